@@ -340,13 +340,13 @@ private:
                 s.op = summaryOpOf(n.fn);
                 s.expr = n.args[0].get();
                 s.unit = &u;
+                n.slot2 = static_cast<int>(summaries_.size());
                 if (n.args.size() == 2) {
                     s.group = -1;
                     s.keyExpr = n.args[1].get();
+                    pendingGroupMatch_.push_back(n.slot2);
                 }
-                n.slot2 = static_cast<int>(summaries_.size());
                 summaries_.push_back(std::move(s));
-                pendingGroupMatch_.push_back(n.slot2);
             }
             break;
         default: break;

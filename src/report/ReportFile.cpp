@@ -173,7 +173,8 @@ public:
             if (line.empty() || line.front() == '#') continue;
             statement(line);
         }
-        if (section_) reader().fail("the section started on line " + std::to_string(section_->line) + " has no end");
+        if (section_)
+            throw ReportError(file_ + ", line " + std::to_string(section_->line) + ": the section started here has no line \"end\"");
         finish();
         return std::move(def_);
     }
