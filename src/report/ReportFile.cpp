@@ -332,7 +332,10 @@ private:
             } else if (k.key == "on") on = k.text;
             else r.fail("unknown table setting '" + (k.key.empty() ? k.text : k.key) + "'");
         }
-        if (t.file.empty()) t.file = t.alias + ".DBF";
+        if (t.file.empty()) {
+            t.file = t.alias + ".DBF";
+            for (char& c : t.file) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
         if (def_.tableIndex(t.alias) >= 0) r.fail("the table " + t.alias + " is named twice");
         if (def_.tables.empty() && t.join != JoinKind::None) r.fail("the first table joins nothing");
         if (!def_.tables.empty() && t.join != JoinKind::None && on.empty())
