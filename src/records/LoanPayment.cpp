@@ -22,12 +22,6 @@ bool isOneOf(const std::string& code, std::initializer_list<const char*> codes) 
     return std::any_of(codes.begin(), codes.end(), [&](const char* c) { return code == c; });
 }
 
-Currency MonthlyAmount(std::string_view frequency, Currency amount) {
-    Currency months = vem32::MonthsPerPeriod(frequency);
-    if (months.isZero()) return Currency();
-    return vem32::RoundDecimals(amount / months, 2);
-}
-
 // Monthly rate of a rate compounded twice a year.
 long double canadianMonthlyRate(double rate) { return std::pow(1 + rate / 200.0L, 1.0L / 6) - 1; }
 
@@ -187,7 +181,7 @@ void Run::levelPayment() {
         const Currency months = vem32::MonthsPerPeriod(t.PER_PERIOD);
         const bool monthly = months <= Currency::fromInt(1);
         const std::int64_t every = months.raw() / Currency::Scale;
-        const Currency monthlyPaid = MonthlyAmount(t.PER_PERIOD, t.PAYMENT);
+        const Currency monthlyPaid = vem32::MonthlyAmount(t.PER_PERIOD, t.PAYMENT);
         balance = runMonths(t.LOANAMT, j, t.BALLON_MOS, [&](int month) {
             if (monthly) return monthlyPaid;
             return month % every == 0 ? t.PAYMENT : Currency();
@@ -238,7 +232,7 @@ void Run::noPayment() {
 
 void Run::typedPayment() {
     if (fundedBalloonKept()) return;
-    const Currency monthlyPaid = MonthlyAmount(t.PER_PERIOD, t.PAYMENT);
+    const Currency monthlyPaid = vem32::MonthlyAmount(t.PER_PERIOD, t.PAYMENT);
     Currency balance = runMonths(t.LOANAMT, t.RATE / 1200.0L, t.BALLON_MOS, [&](int) { return monthlyPaid; });
     balloonAmount(t.PAYMENT + balance);
 }
