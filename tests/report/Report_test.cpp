@@ -400,3 +400,21 @@ end
     EXPECT_GT(body.rect.h, 14);
     EXPECT_GE(end.rect.y, body.rect.y + body.rect.h - 0.01);
 }
+
+TEST(ReportRun, AFormOfFormulasOnlyPrintsOnce) {
+    MemorySource src;
+    Report r(parseReport(R"RPT(
+formula Co_Name = ''
+formula TotalForms = 0
+section details height=14
+  field 0 0 300 14 "'Transmitter: ' + {@Co_Name}"
+  field 0 14 300 14 "'Line 1' + Chr(13) + Chr(10) + 'Line 2' + Chr(13) + 'Line 3'"
+  field 300 0 100 14 {@TotalForms} format="#,##0"
+end
+)RPT", "QX_Lbl99.Rpt"));
+    r.setFormula("Co_Name", "'ACME'");
+    r.setFormula("TotalForms", "1234");
+    PageModel m = r.run(src);
+    EXPECT_EQ(joined(m.pages[0]), "Transmitter: ACME|Line 1\nLine 2\nLine 3|1,234");
+    EXPECT_EQ(m.records, 1u);
+}
