@@ -304,7 +304,7 @@ std::string Table::Impl::readString(const unsigned char* image, int i) {
     case FieldType::Numeric: case FieldType::Float: return detail::generalNumber(b);
     case FieldType::Integer: return std::to_string(readInt32(image + layout().offset(i)));
     case FieldType::Date: {
-        if (blankBytes(image + layout().offset(i), 8)) return {};
+        if (blankBytes(image + layout().offset(i), 8) || b == "00000000") return {};
         auto d = detail::parseDateText(b);
         if (!d || *d == 0) return layout().toProgram(rtrimView(b));  // a damaged date shows as it is
         return base::Date::fromJulian(*d).toMdy();
@@ -663,6 +663,11 @@ void Table::close() {
 const std::vector<FieldDef>& Table::fields() const {
     static const std::vector<FieldDef> none;
     return isOpen() ? d_->layout().fields() : none;
+}
+
+const RecordLayout& Table::layout() const {
+    d_->requireOpen();
+    return d_->layout();
 }
 
 int Table::fieldIndex(std::string_view name) const {

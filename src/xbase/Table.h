@@ -75,6 +75,9 @@ public:
 
     // ---- structure
     const std::vector<FieldDef>& fields() const;
+    // Where each field lies in a record image and the table's code page (for expressions
+    // evaluated against this table's records). Raises Error when the table is not open.
+    const RecordLayout& layout() const;
     // Index of the field by name without regard to case; a repeated name reaches the first, the
     // n-th repeat is reached as NAME_n. -1 when not found.
     int fieldIndex(std::string_view name) const;
