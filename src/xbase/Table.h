@@ -71,6 +71,7 @@ public:
     bool isOpen() const;
     OpenMode mode() const;
     bool readOnly() const { return mode() == OpenMode::ReadOnly; }
+    // The code page the table's text is read in (a table marked 0 reads as Oem437).
     CodePage codePage() const;
 
     // ---- structure
@@ -113,7 +114,7 @@ public:
     const std::string& filter() const;
 
     // ---- index tags of the structural compound index NAME.CDX
-    std::vector<std::string> tagNames() const;
+    std::vector<std::string> tagNames() const;   // empty when the table has no index file
     // Empty name = record order. Tag names match without regard to case; raises Error naming the
     // file when there is no such tag (or the table has no index file).
     void setIndexTag(std::string_view tag);
