@@ -975,7 +975,19 @@ std::unique_ptr<CdxIndex> CdxIndex::open(const std::string& path, Access access)
         Scope scope(*idx, false);
         // The directory and every tag's interior pages are read now, so that a damaged or cut
         // file is reported when it is opened rather than at some later step.
-        for (auto& t : idx->tags_) idx->checkInterior(*t);
+        // Read raw here: the opener has not yet said which tags hold characters.
+        for (auto& t : idx->tags_) {
+            std::uint8_t pad = t->pad_;
+            t->pad_ = 0;
+            try {
+                idx->checkInterior(*t);
+            } catch (...) {
+                t->pad_ = pad;
+                throw;
+            }
+            t->pad_ = pad;
+        }
+        idx->dropCache();
     }
     return idx;
 }

@@ -100,8 +100,11 @@ void decodePage(const std::uint8_t* page, int keyLength, std::uint8_t pad, Node&
     out.attr = getLe16(page);
     if (out.attr > 3) throw PageError("bad node attributes");
     std::size_t n = getLe16(page + 2);
+    // Offset 0 is the file header, so some writers use it for "no neighbour".
     out.left = getLe32(page + 4);
     out.right = getLe32(page + 8);
+    if (out.left == 0) out.left = kNone;
+    if (out.right == 0) out.right = kNone;
     out.keys.resize(n * L);
     out.recnos.resize(n);
     out.children.clear();
@@ -146,7 +149,11 @@ void decodePage(const std::uint8_t* page, int keyLength, std::uint8_t pad, Node&
     out.children.resize(n);
     const std::uint8_t* e = page + 12;
     for (std::size_t i = 0; i < n; ++i, e += L + 8) {
-        std::memcpy(out.keys.data() + i * L, e, L);
+        std::uint8_t* k = out.keys.data() + i * L;
+        std::memcpy(k, e, L);
+        // Some writers pad the keys of interior pages with NULs where the leaves have blanks.
+        if (pad != 0)
+            for (std::size_t b = L; b-- > 0 && k[b] == 0;) k[b] = pad;
         out.recnos[i] = getBe32(e + L);
         out.children[i] = getBe32(e + L + 4);
         if (i > 0 && compareEntry(out.keys.data() + (i - 1) * L, out.recnos[i - 1], out.keys.data() + i * L,
