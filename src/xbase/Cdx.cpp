@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <set>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,6 +220,27 @@ std::string CdxTag::makeKey(std::string_view bytes) const {
 
 Node& CdxTag::node(std::uint32_t page) { return index_->load(page, len_, pad_); }
 
+// A page met on the way down: leaves stand at the tag's height and nowhere else, which keeps
+// every walk of a damaged file finite.
+Node& CdxTag::nodeAt(std::uint32_t page, int depth) {
+    if (height_ < 0) {
+        std::uint32_t p = root_;
+        for (int d = 0;; ++d) {
+            if (d > kMaxDepth) index_->damaged("tree too deep in tag " + name_);
+            Node& n = node(p);
+            if (n.leaf()) {
+                height_ = d;
+                break;
+            }
+            if (n.count() == 0) index_->damaged("empty interior page in tag " + name_);
+            p = n.children[0];
+        }
+    }
+    Node& n = node(page);
+    if (n.leaf() != (depth == height_)) index_->damaged("uneven tree in tag " + name_);
+    return n;
+}
+
 void CdxTag::insert(std::string_view key, std::uint32_t recno) {
     CdxIndex::Scope scope(*index_, true);
     insertEntry(makeKey(key), recno);
@@ -257,6 +279,7 @@ void CdxTag::insertEntry(std::string_view keyText, std::uint32_t recno) {
         }
         out = std::move(up);
         root_ = out.front().page;
+        ++height_;
         headerDirty_ = true;
     }
 }
@@ -265,7 +288,7 @@ bool CdxTag::insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t
                       std::vector<Ref>& out) {
     if (depth > kMaxDepth) index_->damaged("tree too deep in tag " + name_);
     const std::size_t L = std::size_t(len_);
-    Node& n = node(page);
+    Node& n = nodeAt(page, depth);
     std::size_t i = lowerBound(n, key, recno, len_);
     if (n.leaf()) {
         if (i < n.count() && compareEntry(keyAt(n, i, len_), n.recnos[i], key, recno, len_) == 0) return false;
@@ -433,11 +456,13 @@ bool CdxTag::remove(std::string_view keyText, std::uint32_t recno) {
         root->recnos.clear();
         root->children.clear();
         index_->markDirty(root_);
+        height_ = 0;
     }
     while (!root->leaf() && root->count() == 1) {
         std::uint32_t child = root->children[0];
         index_->freePage(root_);
         root_ = child;
+        --height_;
         headerDirty_ = true;
         root = &node(child);
         root->attr |= kRoot;
@@ -450,7 +475,7 @@ bool CdxTag::remove(std::string_view keyText, std::uint32_t recno) {
 CdxTag::Removed CdxTag::removeAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t recno, int depth) {
     if (depth > kMaxDepth) index_->damaged("tree too deep in tag " + name_);
     const std::size_t L = std::size_t(len_);
-    Node& n = node(page);
+    Node& n = nodeAt(page, depth);
     std::size_t i = lowerBound(n, key, recno, len_);
     if (i == n.count()) return Removed::NotFound;
     if (n.leaf()) {
@@ -481,21 +506,21 @@ CdxTag::Removed CdxTag::removeAt(std::uint32_t page, const std::uint8_t* key, st
         n.recnos[i] = c.recnos.back();
         index_->markDirty(page);
         bool last = i + 1 == n.count();
-        maybeMerge(page, i);
+        maybeMerge(page, i, depth);
         return last ? Removed::MaxChanged : Removed::Done;
     }
     case Removed::Done:
-        maybeMerge(page, i);
+        maybeMerge(page, i, depth);
         return Removed::Done;
     }
     return Removed::Done;
 }
 
-void CdxTag::maybeMerge(std::uint32_t parent, std::size_t child) {
+void CdxTag::maybeMerge(std::uint32_t parent, std::size_t child, int depth) {
     Node& p = node(parent);
     if (child >= p.count() || p.count() < 2) return;
     const std::size_t L = std::size_t(len_);
-    Node& c = node(p.children[child]);
+    Node& c = nodeAt(p.children[child], depth + 1);
     auto fits = [&](Node& a, Node& b) {
         if (a.leaf() != b.leaf()) return false;
         if (!a.leaf()) return a.count() + b.count() <= std::size_t(interiorCapacity(len_));
@@ -511,9 +536,9 @@ void CdxTag::maybeMerge(std::uint32_t parent, std::size_t child) {
         return;
     }
     std::size_t a;
-    if (child + 1 < p.count() && fits(c, node(p.children[child + 1])))
+    if (child + 1 < p.count() && fits(c, nodeAt(p.children[child + 1], depth + 1)))
         a = child;
-    else if (child > 0 && fits(node(p.children[child - 1]), c))
+    else if (child > 0 && fits(nodeAt(p.children[child - 1], depth + 1), c))
         a = child - 1;
     else
         return;
@@ -556,7 +581,7 @@ void CdxTag::unlinkAndFree(std::uint32_t page) {
 void CdxTag::collectPages(std::uint32_t page, int depth, std::vector<std::uint32_t>& out) {
     if (depth > kMaxDepth) index_->damaged("tree too deep in tag " + name_);
     out.push_back(page);
-    Node& n = node(page);
+    Node& n = nodeAt(page, depth);
     if (n.leaf()) return;
     std::vector<std::uint32_t> children = n.children;
     for (std::uint32_t c : children) collectPages(c, depth + 1, out);
@@ -590,7 +615,7 @@ bool CdxTag::seekPath(CdxPath& path, const std::uint8_t* key, std::uint32_t recn
     path.generation = index_->generation_;
     std::uint32_t page = root_;
     for (int depth = 0; depth <= kMaxDepth; ++depth) {
-        Node& n = node(page);
+        Node& n = nodeAt(page, depth);
         std::size_t i = strict ? upperBound(n, key, recno, len_) : lowerBound(n, key, recno, len_);
         if (n.leaf()) {
             if (i < n.count()) {
@@ -615,7 +640,7 @@ bool CdxTag::edgePath(CdxPath& path, bool last) {
     path.generation = index_->generation_;
     std::uint32_t page = root_;
     for (int depth = 0; depth <= kMaxDepth; ++depth) {
-        Node& n = node(page);
+        Node& n = nodeAt(page, depth);
         if (n.leaf()) {
             if (n.count() > 0) {
                 path.levels.push_back({page, last ? int(n.count()) - 1 : 0});
@@ -663,7 +688,7 @@ bool CdxTag::stepPath(CdxPath& path, bool forward) {
         std::uint32_t page = node(path.levels.back().page).children[std::size_t(path.levels.back().index)];
         for (;;) {
             if (path.levels.size() > std::size_t(kMaxDepth)) index_->damaged("tree too deep in tag " + name_);
-            Node& n = node(page);
+            Node& n = nodeAt(page, int(path.levels.size()));
             if (n.leaf()) {
                 if (n.count() > 0) {
                     path.levels.push_back({page, forward ? 0 : int(n.count()) - 1});
@@ -1119,6 +1144,7 @@ void CdxIndex::readDirectory() {
     if (len < 1 || len > kMaxKeyLength) damaged("bad tag directory");
     dir_->len_ = len;
     if (!validPage(dir_->root_, fileEnd_)) damaged("bad tag directory root");
+    dir_->height_ = -1;
     dir_->headerDirty_ = false;
     dirHeaderDirty_ = false;
 
@@ -1195,17 +1221,22 @@ void CdxIndex::readTagHeader(CdxTag& t) {
     }
     t.headerDirty_ = false;
     t.alive_ = true;
+    t.height_ = -1;
 }
 
 void CdxIndex::checkInterior(CdxTag& tag) {
     int leafDepth = -1;
-    checkInteriorAt(tag, tag.root_, 0, leafDepth);
+    std::unordered_set<std::uint32_t> seen;
+    checkInteriorAt(tag, tag.root_, 0, leafDepth, seen);
+    tag.height_ = leafDepth;
 }
 
 // Reads the interior pages of a tag: children in the file, keys in order, one height. Leaves
 // are read only where their depth must be learnt (down the left edge).
-void CdxIndex::checkInteriorAt(CdxTag& tag, std::uint32_t page, int depth, int& leafDepth) {
+void CdxIndex::checkInteriorAt(CdxTag& tag, std::uint32_t page, int depth, int& leafDepth,
+                               std::unordered_set<std::uint32_t>& seen) {
     if (depth > kMaxDepth) damaged("tree too deep in tag " + tag.name_);
+    if (!seen.insert(page).second) damaged("page used twice in tag " + tag.name_);
     if (leafDepth >= 0 && depth == leafDepth) {
         if (!validPage(page, fileEnd_)) damaged("page beyond the end of the file in tag " + tag.name_);
         return;
@@ -1219,12 +1250,13 @@ void CdxIndex::checkInteriorAt(CdxTag& tag, std::uint32_t page, int depth, int& 
     if (leafDepth >= 0 && depth >= leafDepth) damaged("uneven tree in tag " + tag.name_);
     if (n.count() == 0) damaged("empty interior page in tag " + tag.name_);
     std::vector<std::uint32_t> children = n.children;
-    for (std::uint32_t c : children) checkInteriorAt(tag, c, depth + 1, leafDepth);
+    for (std::uint32_t c : children) checkInteriorAt(tag, c, depth + 1, leafDepth, seen);
 }
 
 Node& CdxIndex::load(std::uint32_t page, int keyLength, std::uint8_t pad) {
     auto it = cache_.find(page);
     if (it != cache_.end()) {
+        if (it->second->len != keyLength || it->second->pad != pad) damaged("page shared by two tags");
         it->second->tick = ++tick_;
         return it->second->node;
     }
@@ -1435,7 +1467,7 @@ CdxTag& CdxIndex::buildTag(const TagSpec& spec, KeyList& keys) {
     // A new tag's header goes after every page there is: readers take creation order from it.
     t->header_ = std::uint32_t(fileEnd_);
     std::uint32_t end;
-    t->root_ = writeTree(t->header_ + kHeaderSize, keys, t->len_, t->pad_, &end);
+    t->root_ = writeTree(t->header_ + kHeaderSize, keys, t->len_, t->pad_, &end, &t->height_);
     fileEnd_ = end;
     std::uint8_t h[kHeaderSize];
     fillHeader(*t, h);
@@ -1467,7 +1499,9 @@ void CdxIndex::deleteTag(std::string_view name) {
     ++generation_;
 }
 
-std::uint32_t CdxIndex::writeTree(std::uint32_t start, KeyList& keys, int len, std::uint8_t pad, std::uint32_t* end) {
+std::uint32_t CdxIndex::writeTree(std::uint32_t start, KeyList& keys, int len, std::uint8_t pad, std::uint32_t* end,
+                                  int* height) {
+    *height = 0;
     keys.sort();
     PageSink sink([this](std::uint64_t at, const void* b, std::size_t n) { writeAt(at, b, n); }, start);
     const std::size_t n = keys.size();
@@ -1535,6 +1569,7 @@ std::uint32_t CdxIndex::writeTree(std::uint32_t start, KeyList& keys, int len, s
             off += kPageSize;
         }
         refs = std::move(up);
+        ++*height;
     }
     sink.flush();
     *end = std::uint32_t(off);
@@ -1577,7 +1612,7 @@ void CdxIndex::rebuild(std::vector<KeyList>& keys) {
         CdxTag& t = *tags_[i];
         t.header_ = pos;
         std::uint32_t end;
-        t.root_ = writeTree(pos + kHeaderSize, keys[i], t.len_, t.pad_, &end);
+        t.root_ = writeTree(pos + kHeaderSize, keys[i], t.len_, t.pad_, &end, &t.height_);
         std::uint8_t h[kHeaderSize];
         fillHeader(t, h);
         writeAt(t.header_, h, kHeaderSize);
@@ -1588,7 +1623,7 @@ void CdxIndex::rebuild(std::vector<KeyList>& keys) {
     for (auto& t : tags_) dirKeys.add(dirKey(t->name_), t->header_);
     std::uint32_t dirEnd;
     dir_->len_ = kDirKeyLength;
-    dir_->root_ = writeTree(kHeaderSize, dirKeys, kDirKeyLength, ' ', &dirEnd);
+    dir_->root_ = writeTree(kHeaderSize, dirKeys, kDirKeyLength, ' ', &dirEnd, &dir_->height_);
     // Directory pages left over from the estimate start the free list.
     freeHead_ = kNone;
     std::uint32_t reservedEnd = kHeaderSize + dirPages * kPageSize;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The compound index file (.CDX) as the FoxPro family writes it: a tag directory and one B-tree
@@ -121,12 +122,13 @@ private:
 
     CdxTag(CdxIndex* index) : index_(index) {}
     cdx::Node& node(std::uint32_t page);
+    cdx::Node& nodeAt(std::uint32_t page, int depth);
     bool insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t recno, int depth, std::vector<Ref>& out);
     Removed removeAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t recno, int depth);
     void splitLeaf(std::uint32_t page, std::size_t inserted, std::vector<Ref>& out);
     void splitInterior(std::uint32_t page, std::size_t inserted, std::vector<Ref>& out);
     void chainPieces(std::uint32_t page, std::vector<cdx::Node>& pieces, std::vector<Ref>& out);
-    void maybeMerge(std::uint32_t parent, std::size_t child);
+    void maybeMerge(std::uint32_t parent, std::size_t child, int depth);
     void unlinkAndFree(std::uint32_t page);
     void insertEntry(std::string_view key, std::uint32_t recno);
     void collectPages(std::uint32_t page, int depth, std::vector<std::uint32_t>& out);
@@ -143,6 +145,7 @@ private:
     std::uint8_t options_ = 0x60;
     std::uint32_t header_ = 0;   // offset of the tag's 1024-byte header
     std::uint32_t root_ = cdx::kNone;
+    int height_ = -1;            // depth of the leaves; -1 until measured
     bool headerDirty_ = false;
     bool alive_ = true;
 };
@@ -274,7 +277,8 @@ private:
     void readDirectory();
     void readTagHeader(CdxTag& tag);
     void checkInterior(CdxTag& tag);
-    void checkInteriorAt(CdxTag& tag, std::uint32_t page, int depth, int& leafDepth);
+    void checkInteriorAt(CdxTag& tag, std::uint32_t page, int depth, int& leafDepth,
+                         std::unordered_set<std::uint32_t>& seen);
     void writeTagHeader(const CdxTag& tag);
     void writeDirHeader();
     cdx::Node& load(std::uint32_t page, int keyLength, std::uint8_t pad);
@@ -288,7 +292,7 @@ private:
     void readAt(std::uint64_t offset, void* buf, std::size_t n) const;
     void writeAt(std::uint64_t offset, const void* buf, std::size_t n);
     std::uint32_t writeTree(std::uint32_t start, KeyList& keys, int keyLength, std::uint8_t pad,
-                            std::uint32_t* end);
+                            std::uint32_t* end, int* height);
     void fillHeader(const CdxTag& tag, std::uint8_t* hdr) const;
     void checkSpec(const TagSpec& spec) const;
 
