@@ -2,7 +2,7 @@
 // tags in name order and walks each tag ascending (it ignores the descending flag).
 #include "xbase/Cdx.h"
 
-#include "TempDir.h"
+#include "CdxTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ struct Dumped {
 // "key recno" lines; the key may hold blanks, the record number is the last word.
 std::vector<Dumped> dump(const std::string& file, const std::string& tag, const char* type) {
     int status = 0;
-    std::string out = xbtest::run("index_dump --type=" + std::string(type) + " '" + file + "' " + tag + " 2>&1", &status);
+    std::string out = cdxtest::run("index_dump --type=" + std::string(type) + " '" + file + "' " + tag + " 2>&1", &status);
     EXPECT_EQ(status, 0) << out.substr(0, 500);
     std::vector<Dumped> r;
     std::istringstream in(out);
@@ -55,7 +55,7 @@ std::string numberText(double v) {
 class CdxReader : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!xbtest::haveProgram("index_dump")) GTEST_SKIP() << "index_dump (libdbd-xbase-perl) is not installed";
+        if (!cdxtest::haveProgram("index_dump")) GTEST_SKIP() << "index_dump (libdbd-xbase-perl) is not installed";
     }
     xbtest::TempDir dir_;
 };
@@ -98,7 +98,7 @@ TEST_F(CdxReader, ReadsCharacterNumericAndDateTagsAsWeWroteThem) {
             }
         }
     }
-    EXPECT_EQ(xbtest::run("index_dump --type=char '" + path + "'"), "AMOUNT\nDATE_DUE\nL_NAME\n");
+    EXPECT_EQ(cdxtest::run("index_dump --type=char '" + path + "'"), "AMOUNT\nDATE_DUE\nL_NAME\n");
 
     std::vector<Dumped> want;
     for (auto& [k, r] : names) want.push_back({rtrim(k), r});
@@ -172,7 +172,7 @@ TEST_F(CdxReader, TakesOverATagThatAnotherWriterChanged) {
              "for my $i (5..400) { $idx->insert(sprintf('K%04d  Z', ($i*37)%1000), $i); }\n";
     }
     int status = 0;
-    xbtest::run("perl '" + script + "' 2>/dev/null", &status);
+    cdxtest::run("perl '" + script + "' 2>/dev/null", &status);
     ASSERT_EQ(status, 0);
     for (std::uint32_t i = 5; i <= 400; ++i) {
         char k[16];

@@ -1,7 +1,7 @@
 #include "xbase/Cdx.h"
 #include "xbase/CdxPage.h"
 
-#include "TempDir.h"
+#include "CdxTestUtil.h"
 
 #include <gtest/gtest.h>
 
