@@ -350,8 +350,8 @@ TEST(Table, FilterByExpression) {
 TEST(Table, EditInsertPostCancelAndEvents) {
     TempDir dir;
     std::string path = makeTable(dir, 2);
+    std::vector<TableEvent> seen;  // outlives the cursor, whose close may still report
     Table t(path);
-    std::vector<TableEvent> seen;
     t.addListener([&](Table& tbl, TableEvent e, int) {
         seen.push_back(e);
         if (e == TableEvent::NewRecord) tbl.setFloat("AMT", 0);  // a default goes in
