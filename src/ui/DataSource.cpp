@@ -180,7 +180,13 @@ void DataSource::walk(const std::function<void(Dataset&)>& perRow) {
             if (--walkingCounts()[id] == 0) walkingCounts().erase(id);
         }
     } restore{*ds_, id, start, atEof};
-    for (ds_->first(); !ds_->eof(); ds_->next()) perRow(*ds_);
+    Dataset::Position prev = 0;
+    for (ds_->first(); !ds_->eof() && !ds_->isEmpty(); ds_->next()) {
+        Dataset::Position p = ds_->position();
+        if (p == 0 || p == prev) break;   // a cursor that stopped moving
+        prev = p;
+        perRow(*ds_);
+    }
 }
 
 void DataSource::disableControls(const void* identity) {

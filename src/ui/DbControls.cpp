@@ -139,7 +139,8 @@ void DbEdit::load() {
     std::string s;
     if (!mask().empty() || hasFocus()) s = src->editText(link_.field());
     else s = src->displayText(link_.field(), displayFormat_);
-    show(toQ(s));
+    // An upper-case edit shows capitals; the field changes only when the user types.
+    show(upper_ ? upperKeepLength(toQ(s)) : toQ(s));
     updateState();
 }
 

@@ -34,8 +34,8 @@ public:
     const std::string& dataField() const { return link_.fieldName(); }
     const FieldLink& link() const { return link_; }
 
-    // Typed letters become capitals.
-    void setUpperCase(bool on) { upper_ = on; }
+    // Typed letters become capitals (and the field shows in capitals).
+    void setUpperCase(bool on) { upper_ = on; load(); }
     bool upperCase() const { return upper_; }
     // Typed text shows as bullets.
     void setPassword(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }

@@ -116,7 +116,7 @@ int DatasetModel::currentRow() const {
     if (!src_ || !src_->isActive()) return -1;
     if (insertRow_) return static_cast<int>(rows_.size());
     Dataset* ds = src_->dataset();
-    if (ds->isEmpty() || ds->eof()) return -1;
+    if (ds->isEmpty()) return -1;
     return rowOf(ds->position());
 }
 
@@ -285,7 +285,7 @@ void DbGrid::follow() {
     if (r < 0) {
         // A row the grid has not read (added elsewhere, another order): read the rows again.
         Dataset* ds = src->dataset();
-        if (src->state() == xbase::State::Browse && !ds->isEmpty() && !ds->eof() && !model_->reloadPending() &&
+        if (src->state() == xbase::State::Browse && !ds->isEmpty() && !model_->reloadPending() &&
             ds->position() != 0)
             QTimer::singleShot(0, model_, [m = QPointer<DatasetModel>(model_)] {
                 if (m && m->currentRow() < 0) m->reload();
