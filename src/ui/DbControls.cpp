@@ -197,10 +197,11 @@ void DbEdit::onEdited(const QString& typed) {
     if (!m.empty()) {
         std::string shown = fromQ(displayText());
         if (isDateField()) {
-            // A date goes in once it is whole; until then the control holds it.
-            if (!m.isBlank(shown) && !m.isComplete(shown)) { accepted_ = QLineEdit::text(); return; }
-            text = m.isBlank(shown) ? std::string() : withoutBlanks(m.value(shown));
-            if (!text.empty() && !base::parseDate(text)) { accepted_ = QLineEdit::text(); return; }
+            // A date goes in once it is whole; until then (and for a cleared box, until it is
+            // left) the control holds it.
+            if (m.isBlank(shown) || !m.isComplete(shown)) { accepted_ = QLineEdit::text(); return; }
+            text = withoutBlanks(m.value(shown));
+            if (!base::parseDate(text)) { accepted_ = QLineEdit::text(); return; }
         } else {
             auto tt = typedText(t, fd->name);
             if (!tt) { revert(); return; }
@@ -211,7 +212,8 @@ void DbEdit::onEdited(const QString& typed) {
         if (!tt) { revert(); return; }
         text = *tt;
         if (isDateField()) { accepted_ = t; return; }
-        if (isNumberField() && text.find_first_not_of(' ') != std::string::npos && !base::parseNumber(text)) {
+        // A number goes in while it reads as one; a cleared box blanks the field when left.
+        if (isNumberField() && !base::parseNumber(text)) {
             accepted_ = t;
             return;
         }

@@ -300,9 +300,23 @@ void DbGrid::follow() {
     syncing_ = false;
 }
 
+void DbGrid::mousePressEvent(QMouseEvent* e) {
+    userMove_ = true;
+    QTableView::mousePressEvent(e);
+    userMove_ = false;
+}
+
+void DbGrid::keyPressEvent(QKeyEvent* e) {
+    userMove_ = true;
+    QTableView::keyPressEvent(e);
+    userMove_ = false;
+}
+
 void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (syncing_ || !current.isValid() || current.row() == previous.row()) return;
+    // Only the user moves the source through the grid; the view also moves its current index
+    // by itself when rows go or come, which must not move the source.
+    if (syncing_ || !userMove_ || !current.isValid() || current.row() == previous.row()) return;
     DataSource* src = dataSource();
     if (!src || !src->isActive()) return;
     Dataset* ds = src->dataset();

@@ -109,6 +109,8 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void focusMoved(QWidget* old, QWidget* now);
@@ -118,6 +120,7 @@ private:
     DatasetModel* model_;
     bool syncing_ = false;
     bool inside_ = false;
+    bool userMove_ = false;
 };
 
 } // namespace ui

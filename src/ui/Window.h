@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <initializer_list>
@@ -12,7 +13,6 @@
 
 class QLabel;
 class QProgressBar;
-class QPushButton;
 class QStatusBar;
 
 // The window kit: the base classes of the program's dialogs and MDI children and the small

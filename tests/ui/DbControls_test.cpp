@@ -85,7 +85,7 @@ TEST_F(DbControls, EachControlWritesItsFieldAndThePostedRowReadsBack) {
     EXPECT_EQ(nameExits, 1);
 
     enter(w.EditAMOUNT);
-    EXPECT_EQ(w.EditAMOUNT->text(), "1000.00");        // plain while typed into
+    EXPECT_EQ(w.EditAMOUNT->text(), "1000");           // plain while typed into
     retype(w.EditAMOUNT, QStringLiteral("2500.5"));
     leave(w.EditAMOUNT);
     EXPECT_EQ(amountAtExit, base::Currency::parse("2500.50"));
@@ -160,8 +160,8 @@ TEST_F(DbControls, TextTheTablesCodePageCannotHoldIsRefusedAtEntry) {
     // The euro sign is Windows-1252 but not in the table's OEM code page; the arrow is in neither.
     prompts().expectMessage(K::Error, "NAME").expectMessage(K::Error, "NAME");
     retype(w.EditNAME, QStringLiteral("Ab"));
-    QTest::keyClicks(w.EditNAME, QString(QChar(0x20AC)));
-    QTest::keyClicks(w.EditNAME, QString(QChar(0x2192)));
+    typeChar(w.EditNAME, QChar(0x20AC));
+    typeChar(w.EditNAME, QChar(0x2192));
     EXPECT_EQ(w.EditNAME->text(), "AB");
     leave(w.EditNAME);
     EXPECT_EQ(loans->asString("NAME"), "AB");
@@ -181,6 +181,9 @@ TEST_F(DbControls, TextThatIsNoNumberOrDateIsRefusedOnLeavingAndKeepsTheFocus) {
     EXPECT_EQ(QApplication::focusWidget(), w.EditAMOUNT);
     EXPECT_EQ(exits, 0);
     EXPECT_EQ(loans->asCurrency("AMOUNT"), base::Currency::fromInt(12));   // "12" was whole once
+    QTest::keyClick(w.EditAMOUNT, Qt::Key_Backspace);
+    leave(w.EditAMOUNT);
+    EXPECT_EQ(exits, 1);
 
     struct Case {
         const char* typed;

@@ -83,6 +83,7 @@ TEST_F(DbGrids, AnEditableGridWritesTheCellAndPostsWhenItMovesToAnotherRow) {
     ASSERT_EQ(loans->asString("ACCOUNT"), "A200");
     typeToFocus(QStringLiteral("Black"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();          // the editor hands its text over once Enter is done
     EXPECT_EQ(loans->state(), xbase::State::Edit);
     EXPECT_EQ(loans->asString("NAME"), "Black");
 

@@ -12,6 +12,12 @@
 #include <string>
 #include <vector>
 
+#include <QKeyEvent>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace uitest {
 
 // A folder of small tables for one test, removed afterwards.
@@ -69,6 +75,14 @@ protected:
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_Delete);
         QTest::keyClicks(w, text);
+    }
+
+    // Types one character of any kind (QTest only types what a keyboard key has).
+    static void typeChar(QWidget* w, QChar c) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
     }
 
     // Leaves the focused control with Tab.

@@ -46,8 +46,12 @@ TEST_F(WindowKit, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
 TEST_F(WindowKit, TabFollowsTheOrderGiven) {
     TdlgSample dlg;
     ui::setTabOrder({dlg.CancelBtn, dlg.edtName, dlg.OKBtn});
-    EXPECT_EQ(dlg.CancelBtn->nextInFocusChain(), dlg.edtName);
-    EXPECT_EQ(dlg.edtName->nextInFocusChain(), dlg.OKBtn);
+    show(dlg);
+    enter(dlg.CancelBtn);
+    QTest::keyClick(dlg.CancelBtn, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.edtName);
+    QTest::keyClick(dlg.edtName, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.OKBtn);
 }
 
 TEST_F(WindowKit, ASingleInstanceChildIsBroughtForwardInsteadOfOpenedTwice) {
