@@ -140,6 +140,8 @@ SelectItem analyseItem(const std::vector<Token>& toks, std::size_t from, std::si
     } else if (s.size() == 3 && isName(tok(0)) && isPunct(tok(1), ".") && isName(tok(2))) {
         item.qualifier = tok(0).text;
         item.column = tok(2).text;
+    } else if (s.size() >= 4 && isWord(tok(0), "COUNT") && isPunct(tok(1), "(") && isPunct(tok(s.size() - 1), ")")) {
+        item.aggregate = "COUNT";
     } else if ((s.size() == 4 || s.size() == 6) && tok(0).kind == Token::Word && isPunct(tok(1), "(") &&
                isPunct(tok(s.size() - 1), ")")) {
         for (const char* a : aggregates) {

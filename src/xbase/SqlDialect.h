@@ -43,7 +43,7 @@ struct SelectItem {
     bool star = false;          // * or T.*
     bool stringLiteral = false; // a lone 'text'
     std::size_t literalLength = 0;
-    std::string aggregate;      // SUM, MAX, MIN, AVG, TOTAL or COUNT around one column reference
+    std::string aggregate;      // SUM, MAX, MIN, AVG or TOTAL around one column reference; COUNT(..)
     std::string qualifier;      // the column reference of a plain column or of the aggregate: T of T.C
     std::string column;         //                                                              C
 };
