@@ -62,6 +62,7 @@ xbase::State DataSource::state() const { return ds_ ? ds_->state() : xbase::Stat
 void DataSource::setDisplayFormat(std::string_view field, std::string pattern) {
     formats_[base::cp1252::upper(field)].displayFormat = std::move(pattern);
     emit recordChanged();
+    emit datasetChanged();
 }
 void DataSource::setEditFormat(std::string_view field, std::string pattern) {
     formats_[base::cp1252::upper(field)].editFormat = std::move(pattern);
@@ -220,6 +221,7 @@ void DataSource::detach(FieldLink* link) { std::erase(links_, link); }
 
 void DataSource::resync() {
     needsResync_ = false;
+    viewKey_ = ds_ ? ds_->viewKey() : std::string();
     emit activeChanged();
     emit stateChanged();
     emit recordChanged();
@@ -248,6 +250,12 @@ void DataSource::onEvent(xbase::TableEvent e, int field) {
         emit stateChanged();
         break;
     case E::AfterScroll:
+        if (std::string key = ds_->viewKey(); key != viewKey_) {
+            viewKey_ = key;
+            emit datasetChanged();
+        }
+        emit recordChanged();
+        break;
     case E::NewRecord:
     case E::AfterInsert:
         emit recordChanged();

@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace xbase {
+class Query;
+}
+
 namespace ui {
 
 class FieldLink;
@@ -40,10 +44,13 @@ class DataSource : public QObject {
 public:
     explicit DataSource(QObject* parent = nullptr);
     DataSource(xbase::Table& table, QObject* parent = nullptr);
+    DataSource(xbase::Query& query, QObject* parent = nullptr);
     ~DataSource() override;
 
     // The table must outlive the source (or be unset first).
     void setTable(xbase::Table* table);
+    // The query's result rows (read-only); the query must outlive the source.
+    void setQuery(xbase::Query* query);
     void setDataset(std::shared_ptr<Dataset> dataset);
     Dataset* dataset() const { return ds_.get(); }
     xbase::Table* table() const { return ds_ ? ds_->table() : nullptr; }
@@ -110,6 +117,7 @@ private:
     std::map<std::string, FieldFormat> formats_;
     std::vector<FieldLink*> links_;
     bool needsResync_ = false;
+    std::string viewKey_;
 };
 
 // Scope of DataSource::disableControls.
