@@ -64,6 +64,9 @@ public:
     void setDisplayFormat(std::string_view field, std::string pattern);
     void setEditFormat(std::string_view field, std::string pattern);
     void setEditMask(std::string_view field, std::string mask);
+    // Formats by the field's name and type for every field of whatever table the source shows
+    // (the data module's rules); a format set by name above wins over it.
+    void setFormatProvider(std::function<FieldFormat(const xbase::FieldDef&)> provider);
     FieldFormat format(std::string_view field) const;
 
     // The current row's field as shown (display pattern) and as typed (edit pattern); empty
@@ -115,6 +118,7 @@ private:
     int listenerId_ = -1;
     bool autoEdit_ = true;
     std::map<std::string, FieldFormat> formats_;
+    std::function<FieldFormat(const xbase::FieldDef&)> provider_;
     std::vector<FieldLink*> links_;
     bool needsResync_ = false;
     std::string viewKey_;

@@ -264,6 +264,12 @@ void DbGrid::setRowSelect(bool on) {
 }
 
 void DbGrid::applyWidths() {
+    // Widths are set when the columns are new; a width the user dragged stays after a re-read.
+    QString shape;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        shape += model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() + QLatin1Char('\x01');
+    if (shape == widthShape_) return;
+    widthShape_ = shape;
     const auto& cols = model_->columns();
     for (int c = 0; c < model_->columnCount(); ++c) {
         int w = c < static_cast<int>(cols.size()) ? cols[static_cast<std::size_t>(c)].width : 0;

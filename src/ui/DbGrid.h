@@ -121,6 +121,7 @@ private:
     bool syncing_ = false;
     bool inside_ = false;
     bool userMove_ = false;
+    QString widthShape_;
 };
 
 } // namespace ui

@@ -235,6 +235,51 @@ TEST_F(DbControls, MaximumLengthPasswordAndScrollingFollowTheField) {
     EXPECT_EQ(w.cbSTATUS->currentText(), "Past Due");
 }
 
+// The data module's date mask "!99/99/0000;1;_": month and day may be typed with one digit
+// (a slash jumps to the next part), the year takes four; clearing the box blanks the date.
+TEST_F(DbControls, DateEditMaskTakesTheDateAsTyped) {
+    LoanWindow w(*loans);
+    show(w);
+    struct Case {
+        const char* typed;
+        int y, m, d;
+        const char* shown;
+    } cases[] = {
+        {"01052024", 2024, 1, 5, "01/05/2024"},
+        {"1/5/2024", 2024, 1, 5, "01/05/2024"},
+        {"12312099", 2099, 12, 31, "12/31/2099"},
+        {"", 0, 0, 0, "__/__/____"},
+    };
+    for (const auto& c : cases) {
+        retype(w.EditDUE, QString::fromLatin1(c.typed));
+        leave(w.EditDUE);
+        base::Date want = c.y ? base::Date::fromYmd(c.y, c.m, c.d) : base::Date();
+        EXPECT_EQ(loans->asDate("DUE"), want) << c.typed;
+        EXPECT_EQ(w.EditDUE->displayText(), c.shown) << c.typed;
+    }
+}
+
+TEST_F(DbControls, FormatsByFieldNameComeFromTheDataModulesRulesUnlessSetByName) {
+    ui::DataSource src(*loans);
+    src.setFormatProvider([](const xbase::FieldDef& f) {
+        ui::FieldFormat r;
+        if (f.type == xbase::FieldType::Numeric) r.displayFormat = "###,###,##0.00";
+        if (f.type == xbase::FieldType::Date) r.editMask = "!99/99/0000;1;_";
+        return r;
+    });
+    QWidget w;
+    auto* EditAMOUNT = new ui::DbEdit(QStringLiteral("EditAMOUNT"), &w);
+    auto* EditDUE = new ui::DbEdit(QStringLiteral("EditDUE"), &w);
+    EditAMOUNT->setDataSource(&src);
+    EditAMOUNT->setDataField("AMOUNT");
+    EditDUE->setDataSource(&src);
+    EditDUE->setDataField("DUE");
+    EXPECT_EQ(EditAMOUNT->text(), "1,000.00");
+    EXPECT_EQ(EditDUE->inputMask(), "99/99/0000;_");
+    src.setDisplayFormat("AMOUNT", "#0");
+    EXPECT_EQ(EditAMOUNT->text(), "1000");
+}
+
 // A two-digit year typed into a date picker is read as 1950-1999 for 50-99 and 2000-2049 for
 // 00-49; the picker then shows the whole date.
 TEST_F(DbControls, DatePickerReadsTwoDigitYearsInTheFixedWindow) {
