@@ -136,6 +136,11 @@ TData::TData()
                 else
                     OnNewRecord(table);
                 break;
+            case xbase::TableEvent::AfterCancel:
+                // The check history's formats are set again after a cancelled edit.
+                if (&table == &tblChkHist)
+                    onAfterOpen(table, name);
+                break;
             case xbase::TableEvent::AfterInsert:
                 if (&table == &tblEncum)
                     tblEncumAfterInsert(table);
