@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QStatusTipEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -231,6 +232,21 @@ TEST_F(StartUp, TheCompanyValuesComeIntoTheDataModule)
     EXPECT_EQ(Data->TrustAccount, "TRUST1");
     EXPECT_EQ(main->ImageFolder, "/srv/pictures");
     EXPECT_EQ(Data->ProductCode, "QUORVANE");
+}
+
+TEST_F(StartUp, InDebugModeTheOpenCompanyTableIsAnnounced)
+{
+    folder.writeFile("Debug.TXT", "");
+    qvtest::prompts().expectMessage("Company.dbf now open");
+    EXPECT_EQ(startAsAdmin(), Result::Ready);
+}
+
+TEST_F(StartUp, HintsGoToTheFirstPanel)
+{
+    ASSERT_EQ(startAsAdmin(), Result::Ready);
+    QStatusTipEvent tip(QStringLiteral("Enter Borrower and Loan Information"));
+    QApplication::sendEvent(main.get(), &tip);
+    EXPECT_EQ(main->PanelText(0), "Enter Borrower and Loan Information");
 }
 
 // ---- index files -----------------------------------------------------------------------------
