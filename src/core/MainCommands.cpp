@@ -110,14 +110,34 @@ QString defaultOf(const char* key)
 }
 } // namespace
 
+namespace {
+std::string& settingsFile()
+{
+    static std::string file;
+    return file;
+}
+
+std::unique_ptr<QSettings> store()
+{
+    if (settingsFile().empty())
+        return std::make_unique<QSettings>();
+    return std::make_unique<QSettings>(QString::fromStdString(settingsFile()), QSettings::IniFormat);
+}
+} // namespace
+
 std::string Text(const char* key)
 {
-    return QSettings().value(QString::fromLatin1(key), defaultOf(key)).toString().toStdString();
+    return store()->value(QString::fromLatin1(key), defaultOf(key)).toString().toStdString();
 }
 
 void SetText(const char* key, const std::string& value)
 {
-    QSettings().setValue(QString::fromLatin1(key), QString::fromStdString(value));
+    store()->setValue(QString::fromLatin1(key), QString::fromStdString(value));
+}
+
+void UseFile(const std::string& path)
+{
+    settingsFile() = path;
 }
 
 } // namespace settings

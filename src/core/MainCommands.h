@@ -85,8 +85,11 @@ inline constexpr const char* WebDataUpdater = "Programs/WebDataUpdater";
 inline constexpr const char* UserManual = "Links/UserManual";
 inline constexpr const char* Support = "Links/Support";
 inline constexpr const char* WhatsNew = "Links/WhatsNew";
+// Values are UTF-8 text.
 std::string Text(const char* key);
 void SetText(const char* key, const std::string& value);
+// Keeps the settings in an INI file of its own instead of the user's (tests); empty restores.
+void UseFile(const std::string& path);
 } // namespace settings
 
 // The report file the vendor listing runs: "QV_VLIST.RPT", or "QY_VLIST.RPT" when the first is

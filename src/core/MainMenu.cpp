@@ -220,7 +220,7 @@ std::vector<MenuEntry> buildEntries()
         {.parent = "Investor2", .name = "InvestmentBreakdown1", .caption = "Investment Breakdown",
          .gates = {InvestorNew}, .target = "TDlgInveBrkD", .kind = K::Modal,
          .handler = &M::InvestmentBreakdown1Click},
-        {.parent = "Servicing1", .name = "Reports2", .caption = "&Reports", .submenu = true},
+        {.parent = "Servicing1", .name = "Reports2", .caption = "Re&ports", .submenu = true},
         {.parent = "Reports2", .name = "DailyCash1", .caption = "Daily Cash", .target = "TDlgServDailyCash",
          .kind = K::Modal, .handler = &M::DailyCash1Click},
         {.parent = "Reports2", .name = "BankReconciliation1", .caption = "Bank Reconciliation",
