@@ -27,9 +27,6 @@
 
 namespace core {
 
-// The host over the data module (defined beside the data module's glue).
-CommandHost& defaultCommandHost();
-
 namespace {
 
 CommandHost* g_host = nullptr;
@@ -41,7 +38,7 @@ EndProgramHandler g_endProgram;
 
 CommandHost& commandHost()
 {
-    return g_host ? *g_host : defaultCommandHost();
+    return g_host ? *g_host : dataModuleHost();
 }
 
 void setCommandHost(CommandHost* host)
@@ -320,7 +317,7 @@ void TfrmMain::Dispatch(const char* itemName)
                     if (sub->isMinimized())
                         sub->showNormal();
                     sub->show();
-                    mdi_->setActiveSubWindow(sub);
+                    mdiArea()->setActiveSubWindow(sub);
                 } else {
                     open->show();
                     open->raise();
@@ -332,11 +329,11 @@ void TfrmMain::Dispatch(const char* itemName)
         }
         QWidget* window = core::CreateWindowOf(e.target, this, false, {}, &commandHost().OpenFlag(which));
         core::NotifyWindowCreated(*window);
-        QMdiSubWindow* sub = mdi_->addSubWindow(window);
+        QMdiSubWindow* sub = mdiArea()->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowTitle(window->windowTitle());
         sub->show();
-        mdi_->setActiveSubWindow(sub);
+        mdiArea()->setActiveSubWindow(sub);
         break;
     }
     case WindowKind::Modeless: {
@@ -361,7 +358,7 @@ void TfrmMain::Dispatch(const char* itemName)
 
 QWidget* TfrmMain::FindOpenWindow(const char* className) const
 {
-    for (QMdiSubWindow* sub : mdi_->subWindowList())
+    for (QMdiSubWindow* sub : mdiArea()->subWindowList())
         if (sub->widget() && core::WindowClassOf(sub->widget()) == className)
             return sub->widget();
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -456,11 +453,11 @@ void TfrmMain::UpdateWindowMenu()
     for (const char* name : {"Cascade1", "Tile1", "CloseAll1"})
         if (auto* a = findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
             Window1->addAction(a);
-    const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+    const QList<QMdiSubWindow*> windows = mdiArea()->subWindowList();
     if (windows.isEmpty())
         return;
     Window1->addSeparator();
-    QMdiSubWindow* active = mdi_->activeSubWindow();
+    QMdiSubWindow* active = mdiArea()->activeSubWindow();
     for (int i = 0; i < windows.size(); ++i) {
         QMdiSubWindow* sub = windows[i];
         const QString title = sub->windowTitle().isEmpty() && sub->widget() ? sub->widget()->windowTitle()
@@ -473,26 +470,26 @@ void TfrmMain::UpdateWindowMenu()
         connect(a, &QAction::triggered, this, [this, sub] {
             if (sub->isMinimized())
                 sub->showNormal();
-            mdi_->setActiveSubWindow(sub);
+            mdiArea()->setActiveSubWindow(sub);
         });
     }
 }
 
 void TfrmMain::Cascade1Click()
 {
-    mdi_->cascadeSubWindows();
+    mdiArea()->cascadeSubWindows();
 }
 
 void TfrmMain::Tile1Click()
 {
     // Horizontal tiling: each window the full width, stacked from the top.
     QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* sub : mdi_->subWindowList())
+    for (QMdiSubWindow* sub : mdiArea()->subWindowList())
         if (sub->isVisible() && !sub->isMinimized())
             windows << sub;
     if (windows.isEmpty())
         return;
-    const QRect area = mdi_->viewport()->rect();
+    const QRect area = mdiArea()->viewport()->rect();
     const int height = area.height() / static_cast<int>(windows.size());
     for (int i = 0; i < windows.size(); ++i) {
         if (windows[i]->isMaximized())

@@ -52,9 +52,10 @@ public:
     virtual std::string DataFolder() const = 0;
 };
 
-// The host the commands use; the program installs the one over its data module.
+// The host the commands use: the one over the data module `Data` unless another is installed.
 CommandHost& commandHost();
 void setCommandHost(CommandHost* host);
+CommandHost& dataModuleHost();
 
 // Shows a window modally and returns its modal result. Tests install a runner that answers the
 // window instead (nullptr restores exec()).

@@ -2,6 +2,7 @@
 
 #include "base/Text1252.h"
 #include "core/MainCommands.h"
+#include "core/logon.h"
 #include "ui/Prompt.h"
 
 // INTERIM FORM of the two password prompts, until the password dialogs TPasswordDlg and
@@ -18,10 +19,11 @@ std::string trimmedRight(std::string s)
     return s;
 }
 
-// The password fields upper-case what is typed, so passwords are compared upper-cased.
+// The password fields upper-case what is typed; the stored form is a salted hash, or the plain
+// text older data kept.
 bool matches(const std::string& stored, const std::string& typed)
 {
-    return trimmedRight(stored) == base::cp1252::upper(typed);
+    return core::PasswordMatches(stored, base::cp1252::upper(typed));
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // The main menu: every item of the tree with its caption and object name, what shows and what
 // is enabled, and each command's gates run in order before its window opens.
+#include "core/DataMod.h"
 #include "core/Main.h"
 #include "core/MainCommands.h"
 #include "core/MainMenu.h"
 #include "core/Placeholders.h"
+#include "support/DataFolderFixture.h"
 #include "support/ScriptedPrompt.h"
+#include "xbase/Table.h"
 
 #include <QAction>
 #include <QApplication>
@@ -233,81 +236,89 @@ std::string plain(const QString& caption)
     return c.toStdString();
 }
 
-// ---- the data-module side, as the commands see it ---------------------------------------------
-class FakeHost : public core::CommandHost {
+// ---- the data module on a fixture data folder, with a count of the tests the gates run ------
+class CountingHost : public core::CommandHost {
 public:
+    core::CommandHost& real() { return core::dataModuleHost(); }
     bool CheckTableLocks() override
     {
         ++lockTests;
-        if (!locksOk)
-            ui::prompt().warning("Cannot lock files:\nBORROWER\nPlease make sure no one is doing account maintenance.");
-        return locksOk;
+        return real().CheckTableLocks();
     }
-    int UserLevel() const override { return level; }
-    bool ReadOnlyUser() const override { return readOnly; }
+    int UserLevel() const override { return Data->UserLevel; }
+    bool ReadOnlyUser() const override { return Data->ReadOnlyUser; }
     bool ChecksPending() override
     {
         ++pendingTests;
-        return pending;
+        return real().ChecksPending();
     }
-    std::string& CurAccount() override { return account; }
-    std::string& CurInvestor() override { return investor; }
-    std::string& CurVendor() override { return vendor; }
-    bool& VendorAdded() override { return vendorAdded; }
-    bool& InvestorDocs() override { return investorDocs; }
-    bool& AccountExportMode() override { return exportMode; }
-    bool& OpenFlag(core::SingleWindow w) override { return flags[static_cast<int>(w)]; }
-    const core::OptionStrings& Options() const override { return options; }
-    bool IniSwitch(std::string_view s) const override { return iniSwitches.count(std::string(s)) > 0; }
-    std::string CompanyName() const override { return companyName; }
-    std::string CompanyField(const char* f) override { return company[f]; }
+    std::string& CurAccount() override { return real().CurAccount(); }
+    std::string& CurInvestor() override { return real().CurInvestor(); }
+    std::string& CurVendor() override { return real().CurVendor(); }
+    bool& VendorAdded() override { return real().VendorAdded(); }
+    bool& InvestorDocs() override { return real().InvestorDocs(); }
+    bool& AccountExportMode() override { return real().AccountExportMode(); }
+    bool& OpenFlag(core::SingleWindow w) override { return real().OpenFlag(w); }
+    const core::OptionStrings& Options() const override { return Data->Options; }
+    bool IniSwitch(std::string_view s) const override { return core::dataModuleHost().IniSwitch(s); }
+    std::string CompanyName() const override { return Data->CompanyName; }
+    std::string CompanyField(const char* f) override { return real().CompanyField(f); }
     void SettlePendingEdits(const std::vector<std::string>& components) override
     {
-        settled.insert(settled.end(), components.begin(), components.end());
+        real().SettlePendingEdits(components);
     }
-    std::string DataFolder() const override { return dataFolder; }
+    std::string DataFolder() const override { return core::dataModuleHost().DataFolder(); }
 
-    bool locksOk = true;
     int lockTests = 0;
-    int level = 5;
-    bool readOnly = false;
-    bool pending = true;
     int pendingTests = 0;
-    std::string account, investor, vendor;
-    bool vendorAdded = false, investorDocs = false, exportMode = false;
-    bool flags[6] = {};
-    core::OptionStrings options;
-    std::set<std::string> iniSwitches;
-    std::string companyName = "First Lending";
-    std::map<std::string, std::string> company;
-    std::vector<std::string> settled;
-    std::string dataFolder;
 };
 
-// The main window with a fake host, a runner that answers every modal window, and a log of
-// the windows the commands create.
+// The main window over a fresh data folder, a runner that answers every modal window, and a
+// log of the windows the commands create.
 class MainMenuTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        host.dataFolder = dir.path().toStdString();
         core::settings::UseFile(dir.filePath(QStringLiteral("settings.ini")).toStdString());
-        core::setCommandHost(&host);
         core::setModalRunner([this](QDialog& d) { return answer(d); });
         core::setWindowObserver([this](QWidget& w) { created.push_back(core::WindowClassOf(&w)); });
         core::setEndProgramHandler([this] { ++programEnds; });
+        freshData();
         w = std::make_unique<TfrmMain>();
     }
     void TearDown() override
     {
         w.reset();
+        data.reset();
+        folder.reset();
         core::setModalRunner(nullptr);
         core::setWindowObserver(nullptr);
         core::setEndProgramHandler(nullptr);
         core::setCommandHost(nullptr);
         core::settings::UseFile({});
     }
+
+    // A new data folder and data module: a logged-on level-5 user, nothing current.
+    void freshData()
+    {
+        data.reset();
+        folder = std::make_unique<qvtest::FixtureFolder>();
+        qvtest::UseDataFolder(*folder);
+        data = std::make_unique<TData>();
+        data->Connect(folder->path());
+        data->UserName = "ADMIN";
+        data->UserLevel = 5;
+        data->CompanyName = "First Lending";
+        host = CountingHost{};
+        core::setCommandHost(&host);
+    }
+
+    // A table that cannot be opened, as while account maintenance holds it.
+    void breakATable() { folder->writeFile("SERVFILE.DBF", "not a table"); }
+    void addPendingCheck() { folder->addRow("CHK_FILE", {{"INV_NUM", "I1"}, {"ACCOUNT", "1001"}}); }
+    void setOptions(const std::string& defPpp2) { data->Options.assign(defPpp2, {}); }
+    bool& flag(core::SingleWindow which) { return host.OpenFlag(which); }
 
     int answer(QDialog& d)
     {
@@ -348,7 +359,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeHost host;
+    std::unique_ptr<qvtest::FixtureFolder> folder;
+    std::unique_ptr<TData> data;
+    CountingHost host;
     std::unique_ptr<TfrmMain> w;
     std::map<std::string, std::string> pickerAnswers;  // class -> key to choose, "add:key", "" cancel
     std::map<std::string, bool> pickerAddShown;
@@ -453,6 +466,27 @@ TEST_F(MainMenuTest, ShowsAndEnablesItemsAsTheStartUpFindsThem)
     EXPECT_EQ(w->Inventory1, actionOf("Inventory1"));
 }
 
+TEST_F(MainMenuTest, AfterStartUpTheOptionLettersDecideTheRest)
+{
+    // Canadian and Californian features on, nothing else.
+    std::string options(40, ' ');
+    options[1] = 'Y';
+    options[19] = 'Y';
+    folder->setCompany({{"DEF_PPP2", options}});
+    folder->addUser("ADMIN", 5, "SECRET");
+    qvtest::prompts().answerText(K::Input, std::string("ADMIN"), "User Name").answerText(K::Input, std::string("SECRET"), "Password");
+    core::setCommandHost(nullptr);
+    ASSERT_EQ(w->FormCreate(), TfrmMain::StartupResult::Ready);
+    const std::set<std::string> hidden = {"mnuCaDreDp", "PaymentCalculator1", "AmortizationSchedule1",
+                                          "UtilPrimePlus1", "Inventory1"};
+    for (const Row& r : kTree) {
+        QAction* a = actionOf(r.name);
+        EXPECT_EQ(a->isVisible(), !hidden.count(r.name)) << r.name;
+        EXPECT_EQ(a->isEnabled(), !hidden.count(r.name) && std::string(r.name) != "SubServicingReports1") << r.name;
+    }
+    w->close();
+}
+
 // ---- gates ------------------------------------------------------------------------------------
 
 TEST_F(MainMenuTest, EveryCommandOpensItsWindowClassWhenItsGatesPass)
@@ -461,8 +495,7 @@ TEST_F(MainMenuTest, EveryCommandOpensItsWindowClassWhenItsGatesPass)
         if (r.kind != 'M' && r.kind != 'S' && r.kind != 'N' && r.kind != 'C')
             continue;
         SCOPED_TRACE(r.name);
-        host = FakeHost{};
-        host.dataFolder = dir.path().toStdString();
+        freshData();
         allPickersChoose();
         created.clear();
         if (r.kind == 'C')
@@ -491,9 +524,10 @@ TEST_F(MainMenuTest, AFailingGateEndsTheCommandAndNoLaterGateRuns)
             if (g == "AskBorrower" || g == "AskInvestor" || g == "CloseEditors")
                 continue;  // never refuse
             SCOPED_TRACE(std::string(r.name) + " failing at " + g);
-            host = FakeHost{};
-            host.dataFolder = dir.path().toStdString();
+            freshData();
             allPickersChoose();
+            if (std::find(gates.begin(), gates.end(), "Pending") != gates.end() && g != "Pending")
+                addPendingCheck();
             shown.clear();
             created.clear();
             qvtest::prompts().clear();
@@ -511,8 +545,8 @@ TEST_F(MainMenuTest, AFailingGateEndsTheCommandAndNoLaterGateRuns)
                     expectedShown.push_back("TfrmActiveV");
             }
             if (g == "Lock") {
-                host.locksOk = false;
-                qvtest::prompts().expectMessage(K::Warning, "Cannot lock files:");
+                breakATable();
+                qvtest::prompts().expectMessage("Cannot lock files:");
             } else if (g.rfind("Borrower", 0) == 0) {
                 pickerAnswers["TfrmActive"] = "";
             } else if (g.rfind("Investor", 0) == 0) {
@@ -520,23 +554,23 @@ TEST_F(MainMenuTest, AFailingGateEndsTheCommandAndNoLaterGateRuns)
             } else if (g.rfind("Vendor", 0) == 0) {
                 pickerAnswers["TfrmActiveV"] = "";
             } else if (g == "CheckPw") {
-                host.company["CK_PASS"] = "SECRET";
+                folder->setCompany({{"CK_PASS", "SECRET"}});
                 qvtest::prompts()
                     .answerText(K::Input, std::string("wrong"), "Password")
                     .expectMessage(K::Error, "Password Incorrect!");
             } else if (g == "MasterPw") {
-                host.company["DEF_ACCT"] = "SECRET";
+                folder->setCompany({{"DEF_ACCT", "SECRET"}});
                 qvtest::prompts()
                     .answerText(K::Input, std::string("wrong"), "Password")
                     .expectMessage(K::Error, "Password Incorrect! Please Re-enter Password.")
                     .answerText(K::Input, std::nullopt, "Password");
             } else if (g.rfind("Level", 0) == 0) {
-                host.level = std::stoi(g.substr(5)) - 1;
+                data->UserLevel = std::stoi(g.substr(5)) - 1;
                 qvtest::prompts().expectMessage(K::Warning, "Not authorized. Contact an administrator");
             } else if (g == "Writable") {
-                host.readOnly = true;
+                data->ReadOnlyUser = true;
             } else if (g == "Pending") {
-                host.pending = false;
+                // CHK_FILE.DBF stays empty.
             } else {
                 FAIL() << "unknown gate " << g;
             }
@@ -556,7 +590,7 @@ TEST_F(MainMenuTest, PickersShowTheirAddButtonAndNewChoicesClearTheCurrentValue)
 {
     allPickersChoose();
     // Log Payments uses the current account; Request for Demand always asks.
-    host.account = "A1";
+    data->CurAccount = "A1";
     results["TfrmServPaym"] = core::mrCancel;
     trigger("Payment1");
     EXPECT_EQ(shown, (std::vector<std::string>{"TfrmServPaym"}));
@@ -565,84 +599,83 @@ TEST_F(MainMenuTest, PickersShowTheirAddButtonAndNewChoicesClearTheCurrentValue)
     trigger("RequestforDemand1");
     EXPECT_EQ(shown, (std::vector<std::string>{"TfrmActive", "TDlgOnDemand"}));
     EXPECT_FALSE(pickerAddShown["TfrmActive"]);
-    EXPECT_EQ(host.account, "A100");
+    EXPECT_EQ(data->CurAccount, "A100");
 
     // A cancelled new choice leaves no current account.
     shown.clear();
     pickerAnswers["TfrmActive"] = "";
     trigger("FirstPaymentLetter1");
     EXPECT_EQ(shown, (std::vector<std::string>{"TfrmActive"}));
-    EXPECT_EQ(host.account, "");
+    EXPECT_EQ(data->CurAccount, "");
 
     // Portfolio: a new choice of investor, with Add.
-    host.investor = "I1";
+    data->CurInvestor = "I1";
     shown.clear();
     trigger("Portfolio1");
     EXPECT_EQ(shown, (std::vector<std::string>{"TfrmActiveI", "TDlgInvePort"}));
     EXPECT_TRUE(pickerAddShown["TfrmActiveI"]);
-    EXPECT_EQ(host.investor, "I200");
+    EXPECT_EQ(data->CurInvestor, "I200");
 
     // The vendor picker records whether a vendor was added.
     pickerAnswers["TfrmActiveV"] = "add:V9";
     EXPECT_TRUE(w->SelectVendor(true));
-    EXPECT_TRUE(host.vendorAdded);
-    EXPECT_EQ(host.vendor, "V9");
+    EXPECT_TRUE(data->VendorAdded);
+    EXPECT_EQ(data->CurVendor, "V9");
     EXPECT_TRUE(w->SelectVendor(true));  // current now: no picker, and no vendor added this time
-    EXPECT_FALSE(host.vendorAdded);
+    EXPECT_FALSE(data->VendorAdded);
     // Add is refused where the command does not show it.
-    host.vendor.clear();
+    data->CurVendor.clear();
     EXPECT_FALSE(w->SelectVendor(false));
 }
 
 TEST_F(MainMenuTest, DocumentCommandsAskWhetherToChooseAgain)
 {
     allPickersChoose();
-    host.account = "A1";
-    host.exportMode = true;
+    data->CurAccount = "A1";
+    data->AccountExportMode = true;
     qvtest::prompts().answer(K::YesNo, ui::Answer::No, "Do you need to choose a borrower?");
     trigger("CreateDocuments1");
     EXPECT_EQ(shown, (std::vector<std::string>{"TfrmDocPrep"}));
-    EXPECT_EQ(host.account, "A1");
-    EXPECT_FALSE(host.investorDocs);
-    EXPECT_FALSE(host.exportMode);
+    EXPECT_EQ(data->CurAccount, "A1");
+    EXPECT_FALSE(data->InvestorDocs);
+    EXPECT_FALSE(data->AccountExportMode);
 
     shown.clear();
     qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Do you need to choose a borrower?");
     trigger("CreateDocuments1");
     EXPECT_EQ(shown, (std::vector<std::string>{"TfrmActive", "TfrmDocPrep"}));
-    EXPECT_EQ(host.account, "A100");
+    EXPECT_EQ(data->CurAccount, "A100");
 
     // A read-only user gets nothing, after the lock test.
     shown.clear();
-    host.readOnly = true;
+    data->ReadOnlyUser = true;
     trigger("CreateDocuments1");
     EXPECT_TRUE(shown.empty());
-    host.readOnly = false;
+    data->ReadOnlyUser = false;
 
     // Investor documents: Yes clears both the account and the investor.
-    host.investor = "I1";
+    data->CurInvestor = "I1";
     shown.clear();
     qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Do you need to choose an investor?");
     trigger("CreateInvestorDocs1");
     EXPECT_EQ(shown, (std::vector<std::string>{"TfrmActiveI", "TfrmDocPrep"}));
-    EXPECT_EQ(host.account, "");
-    EXPECT_EQ(host.investor, "I200");
-    EXPECT_TRUE(host.investorDocs);
+    EXPECT_EQ(data->CurAccount, "");
+    EXPECT_EQ(data->CurInvestor, "I200");
+    EXPECT_TRUE(data->InvestorDocs);
 }
 
 TEST_F(MainMenuTest, PrintChecksAsksForThePasswordFirstThenNeedsEntriesAndLevelThree)
 {
-    host.company["CK_PASS"] = "SECRET";
+    folder->setCompany({{"CK_PASS", "SECRET"}});
     // No pending entry: the command ends silently after the password.
-    host.pending = false;
     qvtest::prompts().answerText(K::Input, std::string("secret"), "Password");
     trigger("PrintChecks1");
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(host.pendingTests, 1);
 
     // Level 2 with the right password and entries: refused.
-    host.pending = true;
-    host.level = 2;
+    addPendingCheck();
+    data->UserLevel = 2;
     qvtest::prompts()
         .answerText(K::Input, std::string("SECRET"), "Password")
         .expectMessage(K::Warning, "Not authorized. Contact an administrator");
@@ -650,8 +683,8 @@ TEST_F(MainMenuTest, PrintChecksAsksForThePasswordFirstThenNeedsEntriesAndLevelT
     EXPECT_TRUE(shown.empty());
 
     // Level 3: backup offered, zero-payment entries, review, then the check run.
-    host.level = 3;
-    host.options = core::OptionStrings(std::string(9, ' ') + "Z", {});
+    data->UserLevel = 3;
+    setOptions(std::string(9, ' ') + "Z");
     qvtest::prompts()
         .answerText(K::Input, std::string("SECRET"), "Password")
         .answer(K::YesNo, ui::Answer::Yes, "Do you want to do a Backup Before Printing Checks?")
@@ -662,8 +695,8 @@ TEST_F(MainMenuTest, PrintChecksAsksForThePasswordFirstThenNeedsEntriesAndLevelT
 
     // No check password set, no backup, no review, no zero entries.
     shown.clear();
-    host.company["CK_PASS"] = "";
-    host.options = core::OptionStrings();
+    folder->setCompany({{"CK_PASS", ""}});
+    setOptions("");
     qvtest::prompts()
         .answer(K::YesNo, ui::Answer::No, "Backup Before Printing Checks")
         .answer(K::YesNo, ui::Answer::No, "Review the Checks");
@@ -673,8 +706,8 @@ TEST_F(MainMenuTest, PrintChecksAsksForThePasswordFirstThenNeedsEntriesAndLevelT
 
 TEST_F(MainMenuTest, SetupAsksForTheMasterPasswordEvenBelowLevelFive)
 {
-    host.level = 2;
-    host.company["DEF_ACCT"] = "SECRET";
+    data->UserLevel = 2;
+    folder->setCompany({{"DEF_ACCT", "SECRET"}});
     qvtest::prompts()
         .answerText(K::Input, std::string("secret"), "Password")
         .expectMessage(K::Warning, "Not authorized. Contact an administrator");
@@ -687,15 +720,15 @@ TEST_F(MainMenuTest, AccountUtilitiesCloseTheEditorsBeforeAnything)
 {
     allPickersChoose();
     trigger("Borrower1");
-    ASSERT_TRUE(host.flags[static_cast<int>(core::SingleWindow::BorrowerEditor)]);
-    host.level = 3;
+    ASSERT_TRUE(flag(core::SingleWindow::BorrowerEditor));
+    data->UserLevel = 3;
     qvtest::prompts().expectMessage(K::Warning, "Not authorized");
     trigger("ChangeAccount1");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(host.flags[static_cast<int>(core::SingleWindow::BorrowerEditor)]);
+    EXPECT_FALSE(flag(core::SingleWindow::BorrowerEditor));
     EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
 
-    host.level = 4;
+    data->UserLevel = 4;
     created.clear();
     trigger("DeleteAccount1");
     EXPECT_EQ(shown.back(), "TfrmDeleteAcct");
@@ -703,21 +736,21 @@ TEST_F(MainMenuTest, AccountUtilitiesCloseTheEditorsBeforeAnything)
 
 TEST_F(MainMenuTest, AccountExportModeHoldsOnlyWhileTheDialogRuns)
 {
-    host.level = 3;
+    data->UserLevel = 3;
     qvtest::prompts().expectMessage(K::Warning, "Not authorized");
     trigger("ExportImportAccount1");
     EXPECT_TRUE(shown.empty());
-    host.level = 4;
+    data->UserLevel = 4;
     bool modeWhileOpen = false;
     core::setModalRunner([&](QDialog& d) {
         shown.push_back(core::WindowClassOf(&d));
-        modeWhileOpen = host.exportMode;
+        modeWhileOpen = data->AccountExportMode;
         return core::mrOk;
     });
     trigger("ExportImportAccount1");
     EXPECT_EQ(shown, (std::vector<std::string>{"TdlgExportImport"}));
     EXPECT_TRUE(modeWhileOpen);
-    EXPECT_FALSE(host.exportMode);
+    EXPECT_FALSE(data->AccountExportMode);
 }
 
 TEST_F(MainMenuTest, LogoffAllUsersEndsTheProgramEvenWhenCancelled)
@@ -758,22 +791,20 @@ TEST_F(MainMenuTest, CommandsThatSetUpTheirWindow)
     // Coupons: the blank-paper form by option or switch.
     shown.clear();
     trigger("Coupons1");
-    host.options = core::OptionStrings(std::string(13, ' ') + "C", {});
+    setOptions(std::string(13, ' ') + "C");
     trigger("Coupons1");
-    host.options = core::OptionStrings();
-    host.iniSwitches.insert("QCOUPON=TRUE");
+    setOptions("");
+    folder->writeFile("QUORVANE.INI", "[Options]\r\nqcoupon=true\r\n");
     trigger("Coupons1");
     EXPECT_EQ(shown, (std::vector<std::string>{"TDlgCoupon", "TfrmMainCoupon", "TfrmMainCoupon"}));
 
     // The vendor listing: the second family's file when the first is missing; the company
     // name stays one quoted text.
-    host.companyName = "O'Neil Lending";
+    data->CompanyName = "O'Neil Lending";
     trigger("Listing1");
     EXPECT_EQ(props["ReportFile"].toString(), "QY_VLIST.RPT");
     EXPECT_EQ(props["Formula CO_Name"].toString(), "'O''Neil Lending'");
-    QFile f(dir.filePath(QStringLiteral("qv_vlist.rpt")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    folder->writeFile("qv_vlist.rpt", "");
     trigger("Listing1");
     EXPECT_EQ(props["ReportFile"].toString(), "QV_VLIST.RPT");
 }
@@ -795,7 +826,7 @@ TEST_F(MainMenuTest, ASecondCommandBringsTheOpenEditorForward)
         SCOPED_TRACE(s.item);
         trigger(s.item);
         const int count = static_cast<int>(w->mdiArea()->subWindowList().size());
-        EXPECT_TRUE(host.flags[static_cast<int>(s.which)]);
+        EXPECT_TRUE(flag(s.which));
         trigger("Cascade1");  // another window may have become the active one meanwhile
         trigger(s.item);
         EXPECT_EQ(w->mdiArea()->subWindowList().size(), count);
@@ -818,8 +849,8 @@ TEST_F(MainMenuTest, ASecondCommandBringsTheOpenEditorForward)
     trigger("CloseAll1");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
-    for (bool flag : host.flags)
-        EXPECT_FALSE(flag);
+    for (core::SingleWindow s : core::SingleWindows)
+        EXPECT_FALSE(flag(s));
     emit w->Window1->aboutToShow();
     EXPECT_EQ(w->Window1->actions().size(), 3);
 }
@@ -827,28 +858,42 @@ TEST_F(MainMenuTest, ASecondCommandBringsTheOpenEditorForward)
 TEST_F(MainMenuTest, AStaleOpenFlagStillOpensTheEditor)
 {
     allPickersChoose();
-    host.flags[static_cast<int>(core::SingleWindow::BorrowerEditor)] = true;  // no window behind it
+    flag(core::SingleWindow::BorrowerEditor) = true;  // no window behind it
     trigger("Borrower1");
     EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
 }
 
 TEST_F(MainMenuTest, OpeningTheDataMenusSettlesTheInputWindows)
 {
+    folder->addRow("INVESTOR", {{"INV_NUM", "I1"}, {"INV_NAME", "Old Name"}});
+    folder->addRow("LOAN", {{"ACCOUNT", "1001"}});
+    data->AcquireTable(data->tblInvestors);
+    data->AcquireTable(data->tblLoans);
+    data->tblInvestors.first();
+    data->tblInvestors.edit();
+    data->tblInvestors.setString("INV_NAME", "New Name");
+    data->tblLoans.first();
+    data->tblLoans.edit();  // nothing typed
+
+    // No editor open: nothing is settled.
     emit w->Docs1->aboutToShow();
-    EXPECT_TRUE(host.settled.empty());
-    host.flags[static_cast<int>(core::SingleWindow::BorrowerEditor)] = true;
-    emit w->Servicing1->aboutToShow();
-    EXPECT_EQ(host.settled.size(), 15u);
-    EXPECT_EQ(host.settled.front(), "tblCompany");
-    host.settled.clear();
-    host.flags[static_cast<int>(core::SingleWindow::BorrowerEditor)] = false;
-    host.flags[static_cast<int>(core::SingleWindow::InvestorEditor)] = true;
-    emit w->Utilities1->aboutToShow();
+    EXPECT_EQ(data->tblInvestors.state(), xbase::State::Edit);
+
+    // The investor editor is open: its table's edit is posted, the loan's stays.
+    flag(core::SingleWindow::InvestorEditor) = true;
     emit w->Escrow1->aboutToShow();
-    EXPECT_EQ(host.settled, (std::vector<std::string>{"tblInvestors", "tblInvestors"}));
-    host.settled.clear();
+    EXPECT_EQ(data->tblInvestors.state(), xbase::State::Browse);
+    EXPECT_EQ(folder->column("INVESTOR", "INV_NAME"), (std::vector<std::string>{"New Name"}));
+    EXPECT_EQ(data->tblLoans.state(), xbase::State::Edit);
+    // The Help menu settles nothing.
+    flag(core::SingleWindow::BorrowerEditor) = true;
     emit w->Help1->aboutToShow();
-    EXPECT_TRUE(host.settled.empty());
+    EXPECT_EQ(data->tblLoans.state(), xbase::State::Edit);
+    // The borrower editor is open: the unchanged loan row's edit is cancelled.
+    emit w->Servicing1->aboutToShow();
+    EXPECT_EQ(data->tblLoans.state(), xbase::State::Browse);
+    data->ReleaseTable(data->tblLoans);
+    data->ReleaseTable(data->tblInvestors);
 }
 
 // ---- tool bar, hints, edit actions --------------------------------------------------------------
@@ -932,7 +977,7 @@ TEST_F(MainMenuTest, OutsideProgramsAreSettingsAndTheirFailuresAreShown)
     core::settings::SetText(core::settings::UserManual, dir.filePath(QStringLiteral("missing.html")).toStdString());
     qvtest::prompts().expectMessage(K::Error, " Cannot Open: ");
     trigger("UserManual1");
-    host.options = core::OptionStrings("   Y", {});
+    setOptions("   Y");
     qvtest::prompts().expectMessage(K::Information, "Internet access required");
     trigger("WhatsNew1");
 }
