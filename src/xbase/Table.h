@@ -3,6 +3,7 @@
 #include "base/Date.h"
 #include "xbase/Error.h"
 #include "xbase/Field.h"
+#include "xbase/Layout.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,9 +19,6 @@ namespace xbase {
 
 enum class OpenMode { Shared, Exclusive, ReadOnly };
 enum class State { Inactive, Browse, Edit, Insert };
-
-// Code page marks of the DBF header (byte 29).
-enum class CodePage : unsigned char { None = 0x00, Oem437 = 0x01, Cp850 = 0x02, Win1252 = 0x03 };
 
 struct CreateOptions {
     CodePage codePage = CodePage::Oem437;

@@ -1,0 +1,529 @@
+// The DBF half of TableFile: the header, field descriptors and records.
+#include "xbase/Table.h"
+#include "xbase/detail/CodePageMap.h"
+#include "xbase/detail/TableFile.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace xbase::detail {
+
+struct SharedFileState {
+    std::atomic<std::uint64_t> generation{1};
+};
+
+namespace {
+
+// One SharedFileState per file (device and inode) that this program has open.
+std::shared_ptr<SharedFileState> sharedStateFor(dev_t dev, ino_t ino, bool create = true) {
+    static std::mutex mutex;
+    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<SharedFileState>> files;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto key = std::make_pair(dev, ino);
+    auto it = files.find(key);
+    if (it != files.end()) {
+        if (auto p = it->second.lock()) return p;
+    }
+    if (!create) return nullptr;
+    for (auto i = files.begin(); i != files.end();) i = i->second.expired() ? files.erase(i) : std::next(i);
+    auto p = std::make_shared<SharedFileState>();
+    files[key] = p;
+    return p;
+}
+
+std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+void putLe16(unsigned char* p, std::uint32_t v) { p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; }
+void putLe32(unsigned char* p, std::uint32_t v) {
+    p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; p[2] = (v >> 16) & 0xFF; p[3] = (v >> 24) & 0xFF;
+}
+
+bool knownVersion(unsigned char v) {
+    switch (v) {
+    case 0x02: case 0x03: case 0x04: case 0x05: case 0x30: case 0x31: case 0x32:
+    case 0x43: case 0x63: case 0x83: case 0x8B: case 0xCB: case 0xF5: case 0xFB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void todayYmd(unsigned char* p) {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    p[0] = static_cast<unsigned char>(tm.tm_year & 0xFF);  // years since 1900
+    p[1] = static_cast<unsigned char>(tm.tm_mon + 1);
+    p[2] = static_cast<unsigned char>(tm.tm_mday);
+}
+
+std::string sysError(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Writes the whole of data to a new file beside path and renames it over path, so that a
+// table is never seen half written.
+void writeFileAtomically(const std::string& path, const std::vector<unsigned char>& data,
+                         const std::string& nameForErrors) {
+    std::string tmp = path + ".XXXXXX";
+    std::vector<char> name(tmp.begin(), tmp.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) throw Error(nameForErrors, sysError("cannot create the file"));
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            std::string why = sysError("cannot write the file");
+            ::close(fd);
+            ::unlink(name.data());
+            throw Error(nameForErrors, why);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // mkstemp makes the file private; a table gets the permissions a plain create would give.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    if (::rename(name.data(), path.c_str()) != 0) {
+        std::string why = sysError("cannot replace the file");
+        ::unlink(name.data());
+        throw Error(nameForErrors, why);
+    }
+}
+
+} // namespace
+
+std::string TableFile::baseFileName(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string TableFile::resolvePath(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return path;
+    auto slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return path;
+    std::string found;
+    while (dirent* e = ::readdir(d)) {
+        if (equalNoCase(e->d_name, name)) { found = e->d_name; break; }
+    }
+    ::closedir(d);
+    if (found.empty()) return path;
+    return slash == std::string::npos ? found : path.substr(0, slash + 1) + found;
+}
+
+TableFile::TableFile() = default;
+TableFile::~TableFile() { close(); }
+
+bool TableFile::writable() const { return isOpen() && mode_ != OpenMode::ReadOnly; }
+
+std::uint64_t TableFile::generation() const { return shared_ ? shared_->generation.load() : 0; }
+
+void TableFile::create(const std::string& requested, const std::vector<FieldDef>& fields,
+                       unsigned char codePageMark, int memoBlockSize) {
+    std::string path = resolvePath(requested);
+    std::string name = baseFileName(path);
+    if (fields.empty()) throw Error(name, "a table needs at least one field");
+    if (fields.size() > 2046) throw Error(name, "a table holds at most 2046 fields");
+    std::uint32_t recLen = 1;
+    bool memo = false;
+    for (const auto& f : fields) {
+        auto badField = [&](const std::string& why) { throw Error(name, "field " + f.name + ": " + why); };
+        if (f.name.empty() || f.name.size() > 10) badField("a field name has 1 to 10 characters");
+        for (char c : f.name)
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+                badField("the name holds a character other than letters, digits and _");
+        switch (f.type) {
+        case FieldType::Char:
+            if (f.width < 1 || f.width > 65534 || f.decimals != 0) badField("a Char field is 1 to 65534 wide");
+            break;
+        case FieldType::Numeric:
+        case FieldType::Float:
+            if (f.width < 1 || f.width > 20 || f.decimals < 0 || f.decimals > 15 ||
+                (f.decimals > 0 && f.decimals > f.width - 2))
+                badField("width " + std::to_string(f.width) + " and decimals " + std::to_string(f.decimals) +
+                         " are not a number layout");
+            break;
+        case FieldType::Date: if (f.width != 8) badField("a Date field is 8 wide"); break;
+        case FieldType::Logical: if (f.width != 1) badField("a Logical field is 1 wide"); break;
+        case FieldType::Memo: if (f.width != 10) badField("a Memo field is 10 wide"); memo = true; break;
+        case FieldType::Integer: if (f.width != 4) badField("an Integer field is 4 wide"); break;
+        }
+        recLen += static_cast<std::uint32_t>(f.width);
+        if (recLen > 65535) throw Error(name, "the record is longer than 65535 bytes");
+    }
+    if (memo && (memoBlockSize < 32 || memoBlockSize > 65535))
+        throw Error(name, "memo block size " + std::to_string(memoBlockSize) + " is not 32 to 65535");
+
+    std::uint32_t headerLen = 32 + 32 * static_cast<std::uint32_t>(fields.size()) + 1;
+    std::vector<unsigned char> h(headerLen + 1, 0);
+    h[0] = memo ? 0xF5 : 0x03;
+    todayYmd(&h[1]);
+    putLe32(&h[4], 0);
+    putLe16(&h[8], headerLen);
+    putLe16(&h[10], recLen);
+    h[28] = 0;
+    h[29] = codePageMark;
+    std::uint32_t at = 1;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        unsigned char* d = &h[32 + 32 * i];
+        const auto& f = fields[i];
+        for (std::size_t k = 0; k < f.name.size(); ++k) {
+            char c = f.name[k];
+            d[k] = static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 32 : c);
+        }
+        d[11] = static_cast<unsigned char>(f.type);
+        putLe32(&d[12], at);
+        if (f.type == FieldType::Char) {
+            d[16] = static_cast<unsigned char>(f.width & 0xFF);
+            d[17] = static_cast<unsigned char>((f.width >> 8) & 0xFF);  // the wide-character form
+        } else {
+            d[16] = static_cast<unsigned char>(f.width);
+            d[17] = static_cast<unsigned char>(f.decimals);
+        }
+        at += static_cast<std::uint32_t>(f.width);
+    }
+    h[headerLen - 1] = 0x0D;
+    h[headerLen] = 0x1A;
+
+    if (memo) {
+        std::string memoPath = path;
+        auto dot = memoPath.find_last_of('.');
+        auto slash = memoPath.find_last_of('/');
+        std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                              ? std::string() : memoPath.substr(dot + 1);
+        bool lower = !ext.empty() && std::all_of(ext.begin(), ext.end(), [](char c) { return !(c >= 'A' && c <= 'Z'); });
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) memoPath.resize(dot);
+        memoPath = resolvePath(memoPath + (lower ? ".fpt" : ".FPT"));
+        std::uint32_t bs = static_cast<std::uint32_t>(memoBlockSize);
+        std::uint32_t first = (512 + bs - 1) / bs;
+        std::vector<unsigned char> m(512, 0);
+        m[0] = (first >> 24) & 0xFF; m[1] = (first >> 16) & 0xFF; m[2] = (first >> 8) & 0xFF; m[3] = first & 0xFF;
+        m[6] = (bs >> 8) & 0xFF; m[7] = bs & 0xFF;
+        m.resize(static_cast<std::size_t>(first) * bs, 0);
+        writeFileAtomically(memoPath, m, baseFileName(memoPath));
+    }
+    writeFileAtomically(path, h, name);
+
+    // A cursor of this program that still has the replaced file open keeps the old file; make
+    // sure a cursor on the same inode (none normally) re-reads its header.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        if (auto s = sharedStateFor(st.st_dev, st.st_ino, false)) s->generation.fetch_add(1);
+}
+
+void TableFile::open(const std::string& requested, OpenMode mode) {
+    close();
+    path_ = resolvePath(requested);
+    fileName_ = baseFileName(path_);
+    mode_ = mode;
+    int flags = (mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    fd_ = ::open(path_.c_str(), flags);
+    if (fd_ < 0) {
+        int e = errno;
+        std::string why = e == ENOENT ? "file not found" : std::string("cannot open: ") + std::strerror(e);
+        fd_ = -1;
+        throw Error(fileName_, why);
+    }
+    try {
+        struct stat st;
+        if (::fstat(fd_, &st) != 0) fail(sysError("cannot read the file"));
+        if (!S_ISREG(st.st_mode)) fail("not a table");
+        shared_ = sharedStateFor(st.st_dev, st.st_ino);
+        seen_ = shared_->generation.load();
+        readHeader();
+        if (layout_.hasMemo()) openMemo();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void TableFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    if (memoFd_ >= 0) ::close(memoFd_);
+    fd_ = memoFd_ = -1;
+    shared_.reset();
+    cache_.clear();
+    cache_.shrink_to_fit();
+    cacheCount_ = 0;
+    memoKind_ = MemoKind::None;
+    dateStamped_ = false;
+}
+
+void TableFile::preadAll(int fd, void* buf, std::size_t n, std::uint64_t off, const std::string& file) const {
+    auto* p = static_cast<unsigned char*>(buf);
+    while (n > 0) {
+        ssize_t r = ::pread(fd, p, n, static_cast<off_t>(off));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) throw Error(file, sysError("read failed"));
+        if (r == 0) throw Error(file, "truncated");
+        p += r;
+        n -= static_cast<std::size_t>(r);
+        off += static_cast<std::uint64_t>(r);
+    }
+}
+
+void TableFile::pwriteAll(int fd, const void* buf, std::size_t n, std::uint64_t off, const std::string& file) const {
+    const auto* p = static_cast<const unsigned char*>(buf);
+    while (n > 0) {
+        ssize_t r = ::pwrite(fd, p, n, static_cast<off_t>(off));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) throw Error(file, sysError("write failed"));
+        p += r;
+        n -= static_cast<std::size_t>(r);
+        off += static_cast<std::uint64_t>(r);
+    }
+}
+
+void TableFile::readHeader() {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) fail(sysError("cannot read the file"));
+    auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size < 32) fail(size == 0 ? "not a table (empty file)" : "not a table (truncated header)");
+    unsigned char h[32];
+    preadAll(fd_, h, 32, 0, fileName_);
+    if (!knownVersion(h[0])) fail("not a table");
+    DbfHeader hd;
+    hd.version = h[0];
+    hd.recordCount = le32(&h[4]);
+    hd.headerLength = le16(&h[8]);
+    hd.recordLength = le16(&h[10]);
+    hd.flags = h[28];
+    hd.codePageMark = h[29];
+    if (hd.headerLength < 33 || hd.recordLength < 1) fail("not a table (damaged header)");
+    if (hd.headerLength > size) fail("truncated");
+
+    std::vector<unsigned char> rest(hd.headerLength - 32u);
+    preadAll(fd_, rest.data(), rest.size(), 32, fileName_);
+    std::vector<FieldDef> fields;
+    std::uint32_t at = 1;
+    std::size_t pos = 0;
+    for (;;) {
+        if (pos >= rest.size()) break;        // some writers end the descriptors without 0x0D
+        if (rest[pos] == 0x0D) break;
+        if (pos + 32 > rest.size()) fail("damaged field descriptors");
+        const unsigned char* d = &rest[pos];
+        FieldDef f;
+        for (int k = 0; k < 11 && d[k]; ++k) {
+            unsigned char c = d[k];
+            if (c < 0x20 || c > 0x7E) fail("damaged field descriptors");
+            f.name += static_cast<char>(c);
+        }
+        while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+        if (f.name.empty()) fail("damaged field descriptors (a field without a name)");
+        int len = d[16], dec = d[17];
+        char type = static_cast<char>(d[11]);
+        if (type >= 'a' && type <= 'z') type = static_cast<char>(type - 32);
+        auto badLayout = [&] { fail("field " + f.name + " has a damaged layout"); };
+        switch (type) {
+        case 'C':
+            f.type = FieldType::Char;
+            f.width = len | (dec << 8);
+            break;
+        case 'N': case 'F':
+            f.type = type == 'N' ? FieldType::Numeric : FieldType::Float;
+            f.width = len;
+            f.decimals = dec;
+            if (len < 1 || dec >= len) badLayout();
+            break;
+        case 'D': f.type = FieldType::Date; f.width = len; if (len != 8) badLayout(); break;
+        case 'L': f.type = FieldType::Logical; f.width = len; if (len != 1) badLayout(); break;
+        case 'M': f.type = FieldType::Memo; f.width = len; if (len != 10 && len != 4) badLayout(); break;
+        case 'I': f.type = FieldType::Integer; f.width = len; if (len != 4) badLayout(); break;
+        default:
+            fail("field " + f.name + " has the type '" + std::string(1, static_cast<char>(d[11])) +
+                 "', which this program does not read");
+        }
+        if (f.width < 1) badLayout();
+        at += static_cast<std::uint32_t>(f.width);
+        if (at > hd.recordLength) fail("field " + f.name + " lies beyond the record length");
+        fields.push_back(std::move(f));
+        pos += 32;
+    }
+    if (fields.empty()) fail("not a table (no fields)");
+
+    auto cp = codePageOfMark(hd.codePageMark);
+    if (!cp) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "0x%02X", hd.codePageMark);
+        fail(std::string("the code page mark ") + buf + " is not one this program reads");
+    }
+
+    // The count is reconciled with the file: a program stopped in the middle of an append can
+    // leave the header one row behind the records, or a partial record at the end.
+    std::uint64_t room = (size - hd.headerLength) / hd.recordLength;
+    if (hd.recordCount > room) {
+        hd.recordCount = static_cast<std::uint32_t>(room);
+    } else if (room > hd.recordCount) {
+        std::uint32_t n = hd.recordCount;
+        unsigned char flag;
+        while (n < room && n < 0xFFFFFFFFu) {
+            preadAll(fd_, &flag, 1, hd.headerLength + static_cast<std::uint64_t>(n) * hd.recordLength, fileName_);
+            if (flag != ' ' && flag != '*') break;
+            ++n;
+        }
+        if (n != hd.recordCount) {
+            hd.recordCount = n;
+            header_ = hd;
+            if (mode_ != OpenMode::ReadOnly) {
+                writeHeaderCount();
+                afterWrite();
+            }
+        }
+    }
+    header_ = hd;
+    layout_ = RecordLayout(std::move(fields), *cp, fileName_, hd.recordLength);
+    cacheCount_ = 0;
+}
+
+void TableFile::reloadHeader() {
+    unsigned char h[12];
+    preadAll(fd_, h, sizeof h, 0, fileName_);
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) fail(sysError("cannot read the file"));
+    std::uint32_t count = le32(&h[4]);
+    auto size = static_cast<std::uint64_t>(st.st_size);
+    std::uint64_t room = size > header_.headerLength ? (size - header_.headerLength) / header_.recordLength : 0;
+    header_.recordCount = count > room ? static_cast<std::uint32_t>(room) : count;
+    cacheCount_ = 0;
+    if (shared_) seen_ = shared_->generation.load();
+}
+
+bool TableFile::sync() {
+    if (!shared_) return false;
+    std::uint64_t g = shared_->generation.load(std::memory_order_acquire);
+    if (g == seen_) return false;
+    reloadHeader();
+    seen_ = g;
+    return true;
+}
+
+void TableFile::afterWrite() {
+    cacheCount_ = 0;
+    // Another cursor of this program on the same file sees the change by the counter. When no
+    // one else wrote since this cursor last looked, its header is still current.
+    std::uint64_t old = shared_->generation.fetch_add(1, std::memory_order_acq_rel);
+    if (old == seen_) seen_ = old + 1;
+}
+
+const unsigned char* TableFile::record(std::uint32_t recNo, bool backward) {
+    sync();
+    if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
+    if (cacheCount_ && recNo >= cacheFirst_ && recNo - cacheFirst_ < cacheCount_)
+        return cache_.data() + static_cast<std::size_t>(recNo - cacheFirst_) * header_.recordLength;
+    std::uint32_t perBuffer = std::max<std::uint32_t>(1, (64 * 1024) / header_.recordLength);
+    std::uint32_t first = recNo, count;
+    if (backward) {
+        first = recNo > perBuffer ? recNo - perBuffer + 1 : 1;
+        count = recNo - first + 1;
+    } else {
+        count = std::min<std::uint32_t>(perBuffer, header_.recordCount - recNo + 1);
+    }
+    cache_.resize(static_cast<std::size_t>(count) * header_.recordLength);
+    cacheCount_ = 0;
+    preadAll(fd_, cache_.data(), cache_.size(), recordOffset(first), fileName_);
+    cacheFirst_ = first;
+    cacheCount_ = count;
+    return cache_.data() + static_cast<std::size_t>(recNo - first) * header_.recordLength;
+}
+
+void TableFile::readRecord(std::uint32_t recNo, unsigned char* out) {
+    std::memcpy(out, record(recNo), header_.recordLength);
+}
+
+void TableFile::writeRecord(std::uint32_t recNo, const unsigned char* image) {
+    if (!writable()) fail("the table is open read-only");
+    sync();
+    if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
+    pwriteAll(fd_, image, header_.recordLength, recordOffset(recNo), fileName_);
+    if (!dateStamped_) writeHeaderCount();
+    afterWrite();
+}
+
+void TableFile::writeDeletionFlag(std::uint32_t recNo, bool deleted) {
+    if (!writable()) fail("the table is open read-only");
+    sync();
+    if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
+    unsigned char flag = deleted ? '*' : ' ';
+    pwriteAll(fd_, &flag, 1, recordOffset(recNo), fileName_);
+    if (!dateStamped_) writeHeaderCount();
+    afterWrite();
+}
+
+std::uint32_t TableFile::appendRecord(const unsigned char* image) {
+    if (!writable()) fail("the table is open read-only");
+    sync();
+    if (header_.recordCount == 0xFFFFFFFFu) fail("the table is full");
+    // The record and the end-of-file mark in one write; the header's count after it, so the
+    // count never names a record that is not there.
+    std::uint32_t recNo = header_.recordCount + 1;
+    std::size_t n = header_.recordLength;
+    if (cache_.size() < n + 1) cache_.resize(n + 1);
+    cacheCount_ = 0;
+    std::memcpy(cache_.data(), image, n);
+    cache_[n] = 0x1A;
+    pwriteAll(fd_, cache_.data(), n + 1, recordOffset(recNo), fileName_);
+    header_.recordCount = recNo;
+    writeHeaderCount();
+    afterWrite();
+    return recNo;
+}
+
+void TableFile::writeHeaderCount() {
+    unsigned char h[7];
+    todayYmd(h);
+    putLe32(&h[3], header_.recordCount);
+    pwriteAll(fd_, h, sizeof h, 1, fileName_);
+    dateStamped_ = true;
+}
+
+void TableFile::truncateRecords(std::uint32_t count) {
+    if (!writable()) fail("the table is open read-only");
+    sync();
+    if (count > header_.recordCount) fail("cannot keep more records than there are");
+    header_.recordCount = count;
+    writeHeaderCount();
+    unsigned char eof = 0x1A;
+    std::uint64_t end = header_.headerLength + static_cast<std::uint64_t>(count) * header_.recordLength;
+    pwriteAll(fd_, &eof, 1, end, fileName_);
+    if (::ftruncate(fd_, static_cast<off_t>(end + 1)) != 0) fail(sysError("cannot shorten the file"));
+    afterWrite();
+}
+
+void TableFile::setHeaderFlags(unsigned char flags) {
+    if (!writable()) fail("the table is open read-only");
+    pwriteAll(fd_, &flags, 1, 28, fileName_);
+    header_.flags = flags;
+    afterWrite();
+}
+
+} // namespace xbase::detail

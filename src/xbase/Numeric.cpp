@@ -1,0 +1,169 @@
+#include "xbase/detail/Numeric.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "base/Date.h"
+
+namespace xbase::detail {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\0'; }
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+double parseFieldNumber(std::string_view bytes, bool* blank) {
+    std::string_view s = trimBlanks(bytes);
+    if (blank) *blank = s.empty();
+    if (s.empty()) return 0;
+    if (s.front() == '+') s.remove_prefix(1);
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+    if (ec != std::errc()) return 0;
+    (void)p;
+    return v == 0 ? 0.0 : v;
+}
+
+std::string plainDecimal(double value) {
+    if (!std::isfinite(value)) return {};
+    if (value == 0) return "0";
+    char buf[512];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (ec != std::errc()) return {};
+    return std::string(buf, p);
+}
+
+std::string plainDecimal(std::int64_t value) { return std::to_string(value); }
+
+std::string plainDecimalScaled(std::int64_t raw, int scaleDigits) {
+    bool neg = raw < 0;
+    // Work in unsigned so the most negative value keeps its digits.
+    std::uint64_t u = neg ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
+    std::string digits = std::to_string(u);
+    if (static_cast<int>(digits.size()) <= scaleDigits)
+        digits.insert(0, static_cast<std::size_t>(scaleDigits + 1) - digits.size(), '0');
+    std::string out = neg ? "-" : "";
+    out += digits.substr(0, digits.size() - static_cast<std::size_t>(scaleDigits));
+    if (scaleDigits > 0) out += "." + digits.substr(digits.size() - static_cast<std::size_t>(scaleDigits));
+    return out;
+}
+
+std::optional<std::string> normalizeNumber(std::string_view text) {
+    std::string_view s = trimBlanks(text);
+    bool neg = false;
+    if (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
+        neg = true;
+        s = trimBlanks(s.substr(1, s.size() - 2));
+    }
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        if (neg) return std::nullopt;
+        neg = s.front() == '-';
+        s = trimBlanks(s.substr(1));
+    }
+    std::string out;
+    bool digits = false, point = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c >= '0' && c <= '9') { out += c; digits = true; }
+        else if (c == '.' && !point) { out += c; point = true; }
+        else if (c == ',' && !point && digits) continue;
+        else return std::nullopt;
+    }
+    if (!digits) return std::nullopt;
+    if (out.front() == '.') out.insert(0, "0");
+    if (neg) out.insert(0, "-");
+    return out;
+}
+
+std::optional<std::string> fitNumber(std::string_view plain, int width, int dec) {
+    bool neg = !plain.empty() && plain.front() == '-';
+    if (neg) plain.remove_prefix(1);
+    auto dot = plain.find('.');
+    std::string ip(plain.substr(0, dot));
+    std::string fp(dot == std::string_view::npos ? std::string_view{} : plain.substr(dot + 1));
+    if (ip.empty()) ip = "0";
+
+    bool roundUp = static_cast<int>(fp.size()) > dec && fp[static_cast<std::size_t>(dec)] >= '5';
+    fp.resize(static_cast<std::size_t>(dec), '0');
+    if (roundUp) {
+        std::string all = ip + fp;
+        int i = static_cast<int>(all.size()) - 1;
+        for (; i >= 0; --i) {
+            if (all[static_cast<std::size_t>(i)] == '9') all[static_cast<std::size_t>(i)] = '0';
+            else { ++all[static_cast<std::size_t>(i)]; break; }
+        }
+        if (i < 0) all.insert(0, "1");
+        ip = all.substr(0, all.size() - static_cast<std::size_t>(dec));
+        fp = all.substr(all.size() - static_cast<std::size_t>(dec));
+    }
+    auto nz = ip.find_first_not_of('0');
+    ip = nz == std::string::npos ? "0" : ip.substr(nz);
+    if (ip == "0" && fp.find_first_not_of('0') == std::string::npos) neg = false;
+
+    std::string out = (neg ? "-" : "") + ip + (dec > 0 ? "." + fp : "");
+    if (static_cast<int>(out.size()) > width && ip == "0" && dec > 0)
+        out = (neg ? "-" : "") + ("." + fp);  // ".50" where "0.50" would not fit
+    if (static_cast<int>(out.size()) > width) return std::nullopt;
+    return std::string(static_cast<std::size_t>(width) - out.size(), ' ') + out;
+}
+
+std::optional<std::int32_t> parseDateText(std::string_view text) {
+    std::string_view s = trimBlanks(text);
+    if (s.empty() || s == "/  /" || s == "  /  /") return 0;
+    auto valid = [](int y, int m, int d) -> std::optional<std::int32_t> {
+        if (!base::Date::isValid(y, m, d)) return std::nullopt;
+        return base::Date::fromYmd(y, m, d).julian();
+    };
+    if (s.size() == 8 && s.find_first_not_of("0123456789") == std::string_view::npos) {
+        auto n = [&](std::size_t at, std::size_t len) {
+            int v = 0;
+            for (std::size_t i = at; i < at + len; ++i) v = v * 10 + (s[i] - '0');
+            return v;
+        };
+        return valid(n(0, 4), n(4, 2), n(6, 2));
+    }
+    int part[3] = {0, 0, 0}, digits[3] = {0, 0, 0}, k = 0;
+    for (char c : s) {
+        if (c >= '0' && c <= '9') {
+            if (digits[k] >= 4) return std::nullopt;
+            part[k] = part[k] * 10 + (c - '0');
+            ++digits[k];
+        } else if (c == '/' || c == '-' || c == '.') {
+            if (++k > 2) return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (k != 2 || !digits[0] || !digits[1] || !digits[2] || digits[0] > 2 || digits[1] > 2) return std::nullopt;
+    int y = part[2];
+    if (digits[2] <= 2) y += y < 50 ? 2000 : 1900;
+    else if (digits[2] != 4) return std::nullopt;
+    return valid(y, part[0], part[1]);
+}
+
+std::string generalNumber(std::string_view bytes) {
+    std::string_view s = trimBlanks(bytes);
+    if (s.empty()) return {};
+    auto plain = normalizeNumber(s);
+    if (!plain) return plainDecimal(parseFieldNumber(s));
+    std::string out = *plain;
+    if (out.find('.') != std::string::npos) {
+        while (out.back() == '0') out.pop_back();
+        if (out.back() == '.') out.pop_back();
+    }
+    bool neg = out.front() == '-';
+    std::string digits = neg ? out.substr(1) : out;
+    auto nz = digits.find_first_not_of('0');
+    if (nz == std::string::npos) return "0";
+    if (digits[nz] == '.') --nz;
+    digits = digits.substr(nz);
+    return (neg ? "-" : "") + digits;
+}
+
+} // namespace xbase::detail

@@ -1,0 +1,1375 @@
+#include "xbase/Table.h"
+
+#include "base/Error.h"
+#include "xbase/detail/CodePageMap.h"
+#include "xbase/detail/Numeric.h"
+#include "xbase/detail/TableImpl.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace xbase {
+
+using detail::TableFile;
+
+// ---------------------------------------------------------------- creating tables
+
+void createTable(const std::string& path, const std::vector<FieldDef>& fields, const CreateOptions& options) {
+    TableFile::create(path, fields, static_cast<unsigned char>(options.codePage), options.memoBlockSize);
+}
+
+void createTable(const std::string& path, std::string_view fieldList, const CreateOptions& options) {
+    std::vector<FieldDef> fields;
+    try {
+        fields = parseFieldList(fieldList);
+    } catch (const Error& e) {
+        throw Error(TableFile::baseFileName(path), e.reason());
+    }
+    createTable(path, fields, options);
+}
+
+// ---------------------------------------------------------------- record order
+
+namespace detail {
+
+std::uint32_t RecordOrder::first() {
+    pos_ = file_.recordCount() ? 1 : 0;
+    return pos_;
+}
+
+std::uint32_t RecordOrder::last() {
+    pos_ = file_.recordCount();
+    return pos_;
+}
+
+std::uint32_t RecordOrder::next() {
+    if (pos_ >= file_.recordCount()) return 0;
+    return ++pos_;
+}
+
+std::uint32_t RecordOrder::prior() {
+    if (pos_ <= 1) return 0;
+    std::uint32_t n = file_.recordCount();
+    if (pos_ > n + 1) pos_ = n + 1;
+    return --pos_;
+}
+
+std::uint32_t RecordOrder::seek(const Value&, SeekMode, const Visible&) {
+    throw Error(file_.fileName(), "no index tag is active");
+}
+
+void RecordOrder::setRange(std::string_view, std::string_view) {
+    throw Error(file_.fileName(), "no index tag is active");
+}
+
+} // namespace detail
+
+// ---------------------------------------------------------------- Impl helpers
+
+namespace {
+
+std::string upperName(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
+}
+
+bool blankBytes(const unsigned char* p, int n) {
+    for (int i = 0; i < n; ++i)
+        if (p[i] != ' ' && p[i] != 0) return false;
+    return true;
+}
+
+std::string_view bytesOf(const unsigned char* image, std::uint32_t offset, int width) {
+    return std::string_view(reinterpret_cast<const char*>(image + offset), static_cast<std::size_t>(width));
+}
+
+std::string_view rtrimView(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+    return s;
+}
+
+std::int32_t readInt32(const unsigned char* p) {
+    auto u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+             (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<std::int32_t>(u);
+}
+
+void writeInt32(unsigned char* p, std::int32_t v) {
+    auto u = static_cast<std::uint32_t>(v);
+    p[0] = u & 0xFF; p[1] = (u >> 8) & 0xFF; p[2] = (u >> 16) & 0xFF; p[3] = (u >> 24) & 0xFF;
+}
+
+std::string layoutText(const FieldDef& f) {
+    switch (f.type) {
+    case FieldType::Numeric: return "N(" + std::to_string(f.width) + "," + std::to_string(f.decimals) + ")";
+    case FieldType::Float: return "F(" + std::to_string(f.width) + "," + std::to_string(f.decimals) + ")";
+    case FieldType::Integer: return "I";
+    default: return std::string(1, static_cast<char>(f.type)) + "(" + std::to_string(f.width) + ")";
+    }
+}
+
+bool isNumberType(FieldType t) { return t == FieldType::Numeric || t == FieldType::Float || t == FieldType::Integer; }
+
+// Prefix of TRUE or FALSE in any case, as typed values of logical fields are read.
+std::optional<bool> parseLogical(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    if (s.empty()) return std::nullopt;
+    auto prefixOf = [&](const char* word) {
+        std::size_t n = std::strlen(word);
+        if (s.size() > n) return false;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            char c = s[i];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+            if (c != word[i]) return false;
+        }
+        return true;
+    };
+    if (prefixOf("TRUE")) return true;
+    if (prefixOf("FALSE")) return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string Table::Impl::fileName() const {
+    if (file.isOpen()) return file.fileName();
+    return TableFile::baseFileName(path);
+}
+
+void Table::Impl::fail(const std::string& reason) const { throw Error(fileName(), reason); }
+
+void Table::Impl::requireOpen() const {
+    if (!file.isOpen()) fail("the table is not open");
+}
+
+void Table::Impl::requireWritable() const {
+    requireOpen();
+    if (!file.writable()) fail("the table is open read-only");
+}
+
+void Table::Impl::requireEditing() const {
+    requireOpen();
+    if (state != State::Edit && state != State::Insert) fail("the table is not in edit or insert state");
+}
+
+void Table::Impl::requireIndex() const {
+    requireOpen();
+    if (!index) fail("the table has no index");
+}
+
+int Table::Impl::fieldOrThrow(std::string_view name) const {
+    int i = layout().fieldIndex(name);
+    if (i < 0) fail("field " + upperName(name) + " not found");
+    return i;
+}
+
+int Table::Impl::fieldOrThrow(int i) const {
+    if (i < 0 || i >= layout().fieldCount()) fail("field number " + std::to_string(i) + " not found");
+    return i;
+}
+
+void Table::Impl::notify(TableEvent e, int field) {
+    if (listeners.empty()) return;
+    auto copy = listeners;  // a listener may add or remove listeners
+    for (auto& l : copy) l.fn(self, e, field);
+}
+
+void Table::Impl::blankImage(std::vector<unsigned char>& image) const {
+    image.assign(layout().recordLength(), ' ');
+    for (int i = 0; i < layout().fieldCount(); ++i) {
+        const FieldDef& f = layout().field(i);
+        if (f.type == FieldType::Integer || (f.type == FieldType::Memo && f.width == 4))
+            std::memset(image.data() + layout().offset(i), 0, static_cast<std::size_t>(f.width));
+    }
+}
+
+const unsigned char* Table::Impl::rowImage() {
+    if (state == State::Browse && cur && file.generation() != bufGeneration) {
+        // Another cursor of this program wrote: take in the row as it is now.
+        file.sync();
+        if (cur <= file.header().recordCount) file.readRecord(cur, buf.data());
+        bufGeneration = file.generation();
+    }
+    return buf.data();
+}
+
+bool Table::Impl::visible(std::uint32_t recNo) {
+    const unsigned char* img = file.record(recNo);
+    if (!showDeleted && img[0] == '*') return false;
+    if (!filter.empty()) {
+        evalContext.recNo = recNo;
+        return filter.test(img, evalContext);
+    }
+    return true;
+}
+
+std::uint32_t Table::Impl::skipForward(std::uint32_t r) {
+    while (r && !visible(r)) r = order->next();
+    return r;
+}
+
+std::uint32_t Table::Impl::skipBackward(std::uint32_t r) {
+    while (r) {
+        file.record(r, true);  // read ahead towards record 1
+        if (visible(r)) break;
+        r = order->prior();
+    }
+    return r;
+}
+
+void Table::Impl::setCurrent(std::uint32_t r) {
+    file.readRecord(r, buf.data());
+    cur = r;
+    bufGeneration = file.generation();
+}
+
+void Table::Impl::setEmpty() {
+    cur = 0;
+    blankImage(buf);
+    bof = eof = true;
+}
+
+void Table::Impl::syncOrder() {
+    if (cur) order->position(cur, buf.data());
+}
+
+void Table::Impl::checkBrowseMode() {
+    if (state == State::Edit || state == State::Insert) {
+        if (modified) self.post();
+        else self.cancel();
+    }
+}
+
+// ---- the write path
+
+std::uint32_t Table::Impl::writeAppend(const unsigned char* image) {
+    if (index) index->beforeAppend(image);
+    std::uint32_t r = file.appendRecord(image);
+    if (index) index->afterAppend(r, image);
+    return r;
+}
+
+void Table::Impl::writeUpdate(std::uint32_t recNo, const unsigned char* oldImage, const unsigned char* newImage) {
+    if (index) index->beforeUpdate(recNo, oldImage, newImage);
+    file.writeRecord(recNo, newImage);
+    if (index) index->afterUpdate(recNo, oldImage, newImage);
+}
+
+void Table::Impl::writeFlag(std::uint32_t recNo, bool deleted) {
+    std::vector<unsigned char> before(layout().recordLength());
+    file.readRecord(recNo, before.data());
+    std::vector<unsigned char> after = before;
+    after[0] = deleted ? '*' : ' ';
+    if (index) index->beforeUpdate(recNo, before.data(), after.data());
+    file.writeDeletionFlag(recNo, deleted);
+    if (index) index->afterUpdate(recNo, before.data(), after.data());
+}
+
+void Table::Impl::writePack() {
+    std::uint32_t n = file.recordCount();
+    std::vector<unsigned char> img(layout().recordLength());
+    std::uint32_t kept = 0;
+    for (std::uint32_t r = 1; r <= n; ++r) {
+        file.readRecord(r, img.data());
+        if (img[0] == '*') continue;
+        ++kept;
+        if (kept != r) file.writeRecord(kept, img.data());
+    }
+    file.truncateRecords(kept);
+    if (index) index->afterPack();
+}
+
+void Table::Impl::writeZap() {
+    file.truncateRecords(0);
+    file.resetMemo();
+    if (index) index->afterZap();
+}
+
+// ---- reading field values
+
+std::string Table::Impl::readMemoNative(const unsigned char* image, int field) {
+    if (image == buf.data() && pendingMemo[static_cast<std::size_t>(field)])
+        return *pendingMemo[static_cast<std::size_t>(field)];
+    return file.readMemo(file.memoBlock(image, field));
+}
+
+std::string Table::Impl::readString(const unsigned char* image, int i) {
+    const FieldDef& f = layout().field(i);
+    std::string_view b = bytesOf(image, layout().offset(i), f.width);
+    switch (f.type) {
+    case FieldType::Char: return layout().toProgram(rtrimView(b));
+    case FieldType::Numeric: case FieldType::Float: return detail::generalNumber(b);
+    case FieldType::Integer: return std::to_string(readInt32(image + layout().offset(i)));
+    case FieldType::Date: {
+        if (blankBytes(image + layout().offset(i), 8)) return {};
+        auto d = detail::parseDateText(b);
+        if (!d || *d == 0) return layout().toProgram(rtrimView(b));  // a damaged date shows as it is
+        return base::Date::fromJulian(*d).toMdy();
+    }
+    case FieldType::Logical: {
+        char c = b[0];
+        if (c == 'T' || c == 't' || c == 'Y' || c == 'y') return "True";
+        if (c == 'F' || c == 'f' || c == 'N' || c == 'n') return "False";
+        return {};
+    }
+    case FieldType::Memo: return layout().toProgram(readMemoNative(image, i));
+    }
+    return {};
+}
+
+double Table::Impl::readFloat(const unsigned char* image, int i) {
+    const FieldDef& f = layout().field(i);
+    std::string_view b = bytesOf(image, layout().offset(i), f.width);
+    switch (f.type) {
+    case FieldType::Numeric: case FieldType::Float: return detail::parseFieldNumber(b);
+    case FieldType::Integer: return readInt32(image + layout().offset(i));
+    case FieldType::Char: {
+        std::string text = readString(image, i);
+        if (rtrimView(text).empty()) return 0;
+        auto plain = detail::normalizeNumber(text);
+        if (!plain) fail("field " + f.name + ": \"" + text + "\" is not a number");
+        return detail::parseFieldNumber(*plain);
+    }
+    case FieldType::Date: {
+        base::Date d = readDate(image, i);
+        return d.isBlank() ? 0 : d.serial();
+    }
+    default: fail("field " + f.name + " is not a number field");
+    }
+}
+
+base::Currency Table::Impl::readCurrency(const unsigned char* image, int i) {
+    const FieldDef& f = layout().field(i);
+    std::string_view b = bytesOf(image, layout().offset(i), f.width);
+    try {
+        switch (f.type) {
+        case FieldType::Numeric: case FieldType::Float: {
+            auto plain = detail::normalizeNumber(b);
+            if (!plain) return {};  // blank, or bytes another program wrote that are no number
+            return base::Currency::parse(*plain);
+        }
+        case FieldType::Integer: return base::Currency::fromInt(readInt32(image + layout().offset(i)));
+        case FieldType::Char: {
+            std::string text = readString(image, i);
+            if (rtrimView(text).empty()) return {};
+            auto plain = detail::normalizeNumber(text);
+            if (!plain) fail("field " + f.name + ": \"" + text + "\" is not a number");
+            return base::Currency::parse(*plain);
+        }
+        default: fail("field " + f.name + " is not a number field");
+        }
+    } catch (const base::ValueError&) {
+        fail("field " + f.name + ": the value is beyond the range of a currency");
+    }
+}
+
+base::Date Table::Impl::readDate(const unsigned char* image, int i) {
+    const FieldDef& f = layout().field(i);
+    std::string_view b = bytesOf(image, layout().offset(i), f.width);
+    switch (f.type) {
+    case FieldType::Date: {
+        auto d = detail::parseDateText(b);
+        return d ? base::Date::fromJulian(*d) : base::Date();
+    }
+    case FieldType::Char: {
+        std::string text = readString(image, i);
+        auto d = detail::parseDateText(text);
+        if (!d) fail("field " + f.name + ": \"" + text + "\" is not a date");
+        return base::Date::fromJulian(*d);
+    }
+    default: fail("field " + f.name + " is not a date field");
+    }
+}
+
+bool Table::Impl::readBoolean(const unsigned char* image, int i) {
+    const FieldDef& f = layout().field(i);
+    const unsigned char* p = image + layout().offset(i);
+    switch (f.type) {
+    case FieldType::Logical: case FieldType::Char: {
+        unsigned char c = p[0];
+        return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+    }
+    case FieldType::Numeric: case FieldType::Float: case FieldType::Integer: return readFloat(image, i) != 0;
+    default: fail("field " + f.name + " is not a logical field");
+    }
+}
+
+bool Table::Impl::readBlank(const unsigned char* image, int i) {
+    const FieldDef& f = layout().field(i);
+    const unsigned char* p = image + layout().offset(i);
+    switch (f.type) {
+    case FieldType::Logical: return p[0] == ' ' || p[0] == '?' || p[0] == 0;
+    case FieldType::Integer: return false;
+    case FieldType::Memo:
+        if (image == buf.data() && pendingMemo[static_cast<std::size_t>(i)])
+            return pendingMemo[static_cast<std::size_t>(i)]->empty();
+        return file.memoBlock(image, i) == 0;
+    default: return blankBytes(p, f.width);
+    }
+}
+
+// ---- storing field values
+
+std::string Table::Impl::toNative(int i, std::string_view text) const {
+    std::string out;
+    char bad = 0;
+    if (!layout().fromProgram(text, out, &bad))
+        fail("field " + layout().field(i).name + ": the character '" + std::string(1, bad) +
+             "' has no place in the table's code page");
+    return out;
+}
+
+void Table::Impl::storeBlank(unsigned char* image, int i) {
+    const FieldDef& f = layout().field(i);
+    unsigned char* p = image + layout().offset(i);
+    if (f.type == FieldType::Integer) std::memset(p, 0, 4);
+    else if (f.type == FieldType::Memo) file.setMemoBlock(image, i, 0);
+    else std::memset(p, ' ', static_cast<std::size_t>(f.width));
+}
+
+void Table::Impl::storeString(unsigned char* image, int i, std::string_view text) {
+    const FieldDef& f = layout().field(i);
+    unsigned char* p = image + layout().offset(i);
+    switch (f.type) {
+    case FieldType::Char: {
+        if (text.size() > static_cast<std::size_t>(f.width)) text = text.substr(0, static_cast<std::size_t>(f.width));
+        const auto& map = layout().codePageMap();
+        for (char c : text)
+            if (map.fromProgram[static_cast<unsigned char>(c)] < 0)
+                fail("field " + f.name + ": the character '" + std::string(1, c) +
+                     "' has no place in the table's code page");
+        for (std::size_t k = 0; k < text.size(); ++k)
+            p[k] = static_cast<unsigned char>(map.fromProgram[static_cast<unsigned char>(text[k])]);
+        std::memset(p + text.size(), ' ', static_cast<std::size_t>(f.width) - text.size());
+        return;
+    }
+    case FieldType::Numeric: case FieldType::Float: case FieldType::Integer: {
+        if (rtrimView(text).find_first_not_of(' ') == std::string_view::npos) {
+            storeBlank(image, i);
+            return;
+        }
+        auto plain = detail::normalizeNumber(text);
+        if (!plain) fail("field " + f.name + ": \"" + std::string(text) + "\" is not a number");
+        storeNumberText(image, i, *plain);
+        return;
+    }
+    case FieldType::Date: {
+        auto d = detail::parseDateText(text);
+        if (!d) fail("field " + f.name + ": \"" + std::string(text) + "\" is not a date");
+        storeDate(image, i, base::Date::fromJulian(*d));
+        return;
+    }
+    case FieldType::Logical: {
+        if (rtrimView(text).find_first_not_of(' ') == std::string_view::npos) {
+            storeBlank(image, i);
+            return;
+        }
+        auto b = parseLogical(text);
+        if (!b) fail("field " + f.name + ": \"" + std::string(text) + "\" is not a logical value");
+        p[0] = *b ? 'T' : 'F';
+        return;
+    }
+    case FieldType::Memo: fail("field " + f.name + " is a memo field");
+    }
+}
+
+void Table::Impl::storeNumberText(unsigned char* image, int i, const std::string& plain) {
+    const FieldDef& f = layout().field(i);
+    unsigned char* p = image + layout().offset(i);
+    switch (f.type) {
+    case FieldType::Numeric: case FieldType::Float: {
+        auto text = detail::fitNumber(plain, f.width, f.decimals);
+        if (!text) fail("value " + plain + " does not fit " + layoutText(f) + " (field " + f.name + ")");
+        std::memcpy(p, text->data(), static_cast<std::size_t>(f.width));
+        return;
+    }
+    case FieldType::Integer: {
+        auto whole = detail::fitNumber(plain, 20, 0);
+        long long v = 0;
+        bool ok = whole.has_value();
+        if (ok) {
+            std::string_view s = *whole;
+            while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+            errno = 0;
+            char* end = nullptr;
+            std::string t(s);
+            v = std::strtoll(t.c_str(), &end, 10);
+            ok = errno == 0 && end && *end == '\0' && v >= INT32_MIN && v <= INT32_MAX;
+        }
+        if (!ok) fail("value " + plain + " does not fit I (field " + f.name + ")");
+        writeInt32(p, static_cast<std::int32_t>(v));
+        return;
+    }
+    case FieldType::Char: storeString(image, i, plain); return;
+    default: fail("field " + f.name + " is not a number field");
+    }
+}
+
+void Table::Impl::storeFloat(unsigned char* image, int i, double value) {
+    const FieldDef& f = layout().field(i);
+    std::string plain = detail::plainDecimal(value);
+    switch (f.type) {
+    case FieldType::Char: storeString(image, i, detail::generalNumber(plain)); return;
+    case FieldType::Numeric: case FieldType::Float: case FieldType::Integer:
+        if (plain.empty()) fail("value " + std::to_string(value) + " does not fit " + layoutText(f) + " (field " + f.name + ")");
+        storeNumberText(image, i, plain);
+        return;
+    case FieldType::Date:
+        if (!std::isfinite(value) || std::fabs(value) > 3e6) fail("field " + f.name + ": " + std::to_string(value) + " is not a date");
+        storeDate(image, i, base::Date::fromSerial(static_cast<std::int32_t>(std::floor(value))));
+        return;
+    case FieldType::Logical: image[layout().offset(i)] = value != 0 ? 'T' : 'F'; return;
+    case FieldType::Memo: fail("field " + f.name + " is a memo field");
+    }
+}
+
+void Table::Impl::storeInteger(unsigned char* image, int i, std::int64_t value) {
+    const FieldDef& f = layout().field(i);
+    switch (f.type) {
+    case FieldType::Char: storeString(image, i, std::to_string(value)); return;
+    case FieldType::Numeric: case FieldType::Float: case FieldType::Integer:
+        storeNumberText(image, i, std::to_string(value));
+        return;
+    case FieldType::Logical: image[layout().offset(i)] = value != 0 ? 'T' : 'F'; return;
+    default: fail("field " + f.name + " is not a number field");
+    }
+}
+
+void Table::Impl::storeCurrency(unsigned char* image, int i, base::Currency value) {
+    const FieldDef& f = layout().field(i);
+    std::string plain = detail::plainDecimalScaled(value.raw(), 4);
+    switch (f.type) {
+    case FieldType::Char: storeString(image, i, detail::generalNumber(plain)); return;
+    case FieldType::Numeric: case FieldType::Float: case FieldType::Integer: storeNumberText(image, i, plain); return;
+    default: fail("field " + f.name + " is not a number field");
+    }
+}
+
+void Table::Impl::storeDate(unsigned char* image, int i, base::Date value) {
+    const FieldDef& f = layout().field(i);
+    switch (f.type) {
+    case FieldType::Date: {
+        std::string t = value.toDbf();
+        std::memcpy(image + layout().offset(i), t.data(), 8);
+        return;
+    }
+    case FieldType::Char: storeString(image, i, value.toMdy()); return;
+    default: fail("field " + f.name + " is not a date field");
+    }
+}
+
+void Table::Impl::storeBoolean(unsigned char* image, int i, bool value) {
+    const FieldDef& f = layout().field(i);
+    switch (f.type) {
+    case FieldType::Logical: image[layout().offset(i)] = value ? 'T' : 'F'; return;
+    case FieldType::Char: storeString(image, i, value ? "T" : "F"); return;
+    case FieldType::Numeric: case FieldType::Float: case FieldType::Integer: storeInteger(image, i, value ? 1 : 0); return;
+    default: fail("field " + f.name + " is not a logical field");
+    }
+}
+
+void Table::Impl::afterSet(int field) {
+    modified = true;
+    notify(TableEvent::DataChanged, field);
+}
+
+// ---------------------------------------------------------------- Table
+
+Table::Table() : d_(std::make_unique<Impl>(*this)) {}
+
+Table::Table(std::string path) : Table() { d_->path = std::move(path); }
+
+Table::~Table() {
+    try {
+        close();
+    } catch (...) {
+        // A destructor never throws; the file is closed by TableFile in any case.
+    }
+}
+
+void Table::setPath(std::string path) {
+    if (isOpen()) d_->fail("cannot change the file of an open table");
+    d_->path = std::move(path);
+}
+
+const std::string& Table::path() const { return d_->path; }
+std::string Table::fileName() const { return d_->fileName(); }
+bool Table::isOpen() const { return d_->file.isOpen(); }
+OpenMode Table::mode() const { return d_->file.mode(); }
+
+CodePage Table::codePage() const {
+    d_->requireOpen();
+    return d_->layout().codePage();
+}
+
+void Table::open(OpenMode mode) {
+    Impl& d = *d_;
+    if (isOpen()) return;
+    if (d.path.empty()) throw Error({}, "no table file named");
+    d.notify(TableEvent::BeforeOpen);
+    d.file.open(d.path, mode);
+    d.order = std::make_unique<detail::RecordOrder>(d.file);
+    // The structural index joins here: when the header flags a CDX, open it as d.index.
+    d.index.reset();
+    d.pendingMemo.assign(static_cast<std::size_t>(d.layout().fieldCount()), std::nullopt);
+    d.evalContext.memo = [&d](int field, const unsigned char* rec) { return d.file.readMemo(d.file.memoBlock(rec, field)); };
+    d.filter = Expr();
+    if (!d.filterText.empty()) {
+        try {
+            d.filter = Expr::parse(d.filterText, d.layout());
+        } catch (...) {
+            d.file.close();
+            throw;
+        }
+    }
+    d.blankImage(d.buf);
+    d.state = State::Browse;
+    d.modified = false;
+    d.notify(TableEvent::StateChanged);
+    std::uint32_t r = d.skipForward(d.order->first());
+    if (r) {
+        d.setCurrent(r);
+        d.bof = true;
+        d.eof = false;
+    } else {
+        d.setEmpty();
+    }
+    d.notify(TableEvent::AfterOpen);
+    d.notify(TableEvent::AfterScroll);
+}
+
+void Table::close() {
+    Impl& d = *d_;
+    if (!isOpen()) return;
+    d.notify(TableEvent::BeforeClose);
+    d.state = State::Inactive;
+    d.modified = false;
+    d.index.reset();
+    d.order.reset();
+    d.file.close();
+    d.cur = 0;
+    d.bof = d.eof = true;
+    d.buf.clear();
+    d.orig.clear();
+    d.pendingMemo.clear();
+    d.evalContext.memo = nullptr;
+    d.notify(TableEvent::StateChanged);
+    d.notify(TableEvent::AfterClose);
+}
+
+const std::vector<FieldDef>& Table::fields() const {
+    static const std::vector<FieldDef> none;
+    return isOpen() ? d_->layout().fields() : none;
+}
+
+int Table::fieldIndex(std::string_view name) const {
+    if (!isOpen()) return -1;
+    return d_->layout().fieldIndex(name);
+}
+
+// ---- navigation
+
+void Table::first() {
+    Impl& d = *d_;
+    d.requireOpen();
+    d.checkBrowseMode();
+    std::uint32_t r = d.skipForward(d.order->first());
+    if (r) {
+        d.setCurrent(r);
+        d.bof = true;
+        d.eof = false;
+    } else {
+        d.setEmpty();
+    }
+    d.notify(TableEvent::AfterScroll);
+}
+
+void Table::last() {
+    Impl& d = *d_;
+    d.requireOpen();
+    d.checkBrowseMode();
+    std::uint32_t r = d.skipBackward(d.order->last());
+    if (r) {
+        d.setCurrent(r);
+        d.eof = true;
+        d.bof = false;
+    } else {
+        d.setEmpty();
+    }
+    d.notify(TableEvent::AfterScroll);
+}
+
+int Table::moveBy(int n) {
+    Impl& d = *d_;
+    d.requireOpen();
+    d.checkBrowseMode();
+    int moved = 0;
+    if (!d.cur) {
+        d.bof = d.eof = true;
+        return 0;
+    }
+    std::uint32_t start = d.cur;
+    if (n > 0) {
+        d.bof = false;
+        while (moved < n) {
+            std::uint32_t r = d.skipForward(d.order->next());
+            if (!r) {
+                d.eof = true;
+                d.syncOrder();
+                break;
+            }
+            d.setCurrent(r);
+            d.eof = false;
+            ++moved;
+        }
+    } else if (n < 0) {
+        d.eof = false;
+        while (moved < -n) {
+            std::uint32_t r = d.skipBackward(d.order->prior());
+            if (!r) {
+                d.bof = true;
+                d.syncOrder();
+                break;
+            }
+            d.setCurrent(r);
+            d.bof = false;
+            ++moved;
+        }
+    }
+    if (d.cur != start) d.notify(TableEvent::AfterScroll);
+    return n < 0 ? -moved : moved;
+}
+
+void Table::next() { moveBy(1); }
+void Table::prior() { moveBy(-1); }
+
+bool Table::eof() const { return !isOpen() || d_->eof; }
+bool Table::bof() const { return !isOpen() || d_->bof; }
+
+bool Table::isEmpty() const {
+    Impl& d = *d_;
+    if (!isOpen()) return true;
+    if (d.state == State::Insert) return false;
+    if (d.cur && d.cur <= d.file.recordCount() && d.visible(d.cur)) return false;
+    std::uint32_t r = d.skipForward(d.order->first());
+    d.syncOrder();
+    return r == 0;
+}
+
+std::uint32_t Table::recNo() const {
+    if (!isOpen() || d_->state == State::Insert) return 0;
+    return d_->cur;
+}
+
+void Table::go(std::uint32_t recNo) {
+    Impl& d = *d_;
+    d.requireOpen();
+    d.checkBrowseMode();
+    if (recNo < 1 || recNo > d.file.recordCount()) d.fail("record " + std::to_string(recNo) + " does not exist");
+    d.setCurrent(recNo);
+    d.bof = d.eof = false;
+    d.syncOrder();
+    d.notify(TableEvent::AfterScroll);
+}
+
+std::uint32_t Table::recordCount() const {
+    d_->requireOpen();
+    return d_->file.recordCount();
+}
+
+Bookmark Table::bookmark() const { return Bookmark{recNo()}; }
+
+void Table::gotoBookmark(Bookmark b) {
+    if (!b.valid()) d_->fail("the bookmark names no row");
+    go(b.recNo);
+}
+
+void Table::refresh() {
+    Impl& d = *d_;
+    d.requireOpen();
+    d.checkBrowseMode();
+    d.file.reloadHeader();
+    if (d.cur && d.cur <= d.file.recordCount()) {
+        d.setCurrent(d.cur);
+        d.syncOrder();
+        if (!d.visible(d.cur)) {
+            std::uint32_t r = d.skipForward(d.order->next());
+            if (!r) {
+                d.syncOrder();
+                r = d.skipBackward(d.order->prior());
+                if (r) d.eof = true;
+            }
+            if (r) d.setCurrent(r);
+            else d.setEmpty();
+            d.syncOrder();
+        }
+    } else {
+        std::uint32_t r = d.skipForward(d.order->first());
+        if (r) {
+            d.setCurrent(r);
+            d.bof = true;
+            d.eof = false;
+        } else {
+            d.setEmpty();
+        }
+    }
+    d.notify(TableEvent::DataChanged, -1);
+}
+
+// ---- deleted rows
+
+void Table::setShowDeleted(bool show) {
+    if (isOpen()) d_->checkBrowseMode();
+    d_->showDeleted = show;
+}
+
+bool Table::showDeleted() const { return d_->showDeleted; }
+
+bool Table::isDeleted() const {
+    Impl& d = *d_;
+    if (!isOpen() || !d.cur || d.state == State::Insert) return false;
+    return d.rowImage()[0] == '*';
+}
+
+// ---- filter
+
+void Table::setFilter(std::string_view expression) {
+    Impl& d = *d_;
+    std::string text(expression);
+    bool blank = text.find_first_not_of(" \t") == std::string::npos;
+    if (!isOpen()) {
+        d.filterText = blank ? std::string() : text;
+        return;
+    }
+    d.checkBrowseMode();
+    Expr e;
+    if (!blank) e = Expr::parse(text, d.layout());
+    d.filter = std::move(e);
+    d.filterText = blank ? std::string() : text;
+    first();
+}
+
+const std::string& Table::filter() const { return d_->filterText; }
+
+// ---- index tags: the structural CDX plugs in through Impl::index
+
+std::vector<std::string> Table::tagNames() const {
+    if (!isOpen() || !d_->index) return {};
+    return d_->index->tagNames();
+}
+
+void Table::setIndexTag(std::string_view tag) {
+    Impl& d = *d_;
+    d.requireOpen();
+    d.checkBrowseMode();
+    std::string name(tag);
+    bool blank = name.find_first_not_of(' ') == std::string::npos;
+    if (blank) {
+        d.order = std::make_unique<detail::RecordOrder>(d.file);
+    } else {
+        d.requireIndex();
+        d.order = d.index->openTag(name);
+    }
+    if (d.cur) d.syncOrder();
+}
+
+std::string Table::indexTag() const { return isOpen() && d_->order ? d_->order->tagName() : std::string(); }
+
+namespace {
+
+Value keyValue(ValueType t, std::string text, double number, base::Date date) {
+    Value v;
+    v.type = t;
+    v.text = std::move(text);
+    v.number = number;
+    v.date = date;
+    return v;
+}
+
+} // namespace
+
+static bool seekKey(Table::Impl& d, const Value& key, detail::Order::SeekMode mode) {
+    d.requireIndex();
+    d.checkBrowseMode();
+    if (d.order->tagName().empty()) d.fail("no index tag is active");
+    std::uint32_t r = d.order->seek(key, mode, [&d](std::uint32_t recNo) { return d.visible(recNo); });
+    if (!r) return false;
+    d.setCurrent(r);
+    d.bof = d.eof = false;
+    d.notify(TableEvent::AfterScroll);
+    return true;
+}
+
+static Value textKey(Table::Impl& d, std::string_view key) {
+    d.requireIndex();
+    std::string native;
+    char bad = 0;
+    if (!d.layout().fromProgram(key, native, &bad))
+        d.fail(std::string("the key holds the character '") + bad + "', which has no place in the table's code page");
+    return keyValue(ValueType::Char, std::move(native), 0, {});
+}
+
+bool Table::findKey(std::string_view key) { return seekKey(*d_, textKey(*d_, key), detail::Order::SeekMode::Exact); }
+bool Table::findKey(double key) { return seekKey(*d_, keyValue(ValueType::Numeric, {}, key, {}), detail::Order::SeekMode::Exact); }
+bool Table::findKey(base::Date key) { return seekKey(*d_, keyValue(ValueType::Date, {}, 0, key), detail::Order::SeekMode::Exact); }
+
+static void nearest(Table& t, Table::Impl& d, const Value& key) {
+    if (!seekKey(d, key, detail::Order::SeekMode::Nearest)) {
+        t.last();
+        d.eof = true;
+    }
+}
+
+void Table::findNearest(std::string_view key) { nearest(*this, *d_, textKey(*d_, key)); }
+void Table::findNearest(double key) { nearest(*this, *d_, keyValue(ValueType::Numeric, {}, key, {})); }
+void Table::findNearest(base::Date key) { nearest(*this, *d_, keyValue(ValueType::Date, {}, 0, key)); }
+
+void Table::setRange(std::string_view low, std::string_view high) {
+    Impl& d = *d_;
+    d.requireIndex();
+    d.checkBrowseMode();
+    if (d.order->tagName().empty()) d.fail("no index tag is active");
+    std::string lo, hi;
+    char bad = 0;
+    if (!d.layout().fromProgram(low, lo, &bad) || !d.layout().fromProgram(high, hi, &bad))
+        d.fail(std::string("the range holds the character '") + bad + "', which has no place in the table's code page");
+    d.order->setRange(lo, hi);
+    first();
+}
+
+void Table::cancelRange() {
+    Impl& d = *d_;
+    if (!isOpen() || !d.index || d.order->tagName().empty()) return;
+    d.checkBrowseMode();
+    d.order->clearRange();
+    if (d.cur) d.syncOrder();
+}
+
+void Table::addTag(std::string_view name, std::string_view keyExpression, bool descending,
+                   std::string_view forExpression) {
+    Impl& d = *d_;
+    d.requireIndex();
+    d.checkBrowseMode();
+    d.index->addTag(name, keyExpression, descending, forExpression);
+}
+
+void Table::deleteTag(std::string_view name) {
+    Impl& d = *d_;
+    d.requireIndex();
+    d.checkBrowseMode();
+    if (upperName(d.order->tagName()) == upperName(name)) d.order = std::make_unique<detail::RecordOrder>(d.file);
+    d.index->deleteTag(name);
+    if (d.cur) d.syncOrder();
+}
+
+void Table::reindex() {
+    Impl& d = *d_;
+    d.requireIndex();
+    d.checkBrowseMode();
+    d.index->reindex();
+    if (d.cur) d.syncOrder();
+}
+
+// ---- field access
+
+std::string Table::asString(std::string_view field) const {
+    Impl& d = *d_;
+    d.requireOpen();
+    int i = d.fieldOrThrow(field);
+    return d.readString(d.rowImage(), i);
+}
+
+std::string Table::asString(int field) const {
+    Impl& d = *d_;
+    d.requireOpen();
+    int i = d.fieldOrThrow(field);
+    return d.readString(d.rowImage(), i);
+}
+
+double Table::asFloat(std::string_view field) const {
+    Impl& d = *d_;
+    d.requireOpen();
+    int i = d.fieldOrThrow(field);
+    return d.readFloat(d.rowImage(), i);
+}
+
+std::int64_t Table::asInteger(std::string_view field) const {
+    Impl& d = *d_;
+    d.requireOpen();
+    int i = d.fieldOrThrow(field);
+    const unsigned char* img = d.rowImage();
+    if (d.layout().field(i).type == FieldType::Integer) return readInt32(img + d.layout().offset(i));
+    double v = std::nearbyint(d.readFloat(img, i));
+    if (!(std::fabs(v) < 9.2e18)) d.fail("field " + d.layout().field(i).name + ": the value is beyond the range of an integer");
+    return static_cast<std::int64_t>(v);
+}
+
+base::Currency Table::asCurrency(std::string_view field) const {
+    Impl& d = *d_;
+    d.requireOpen();
+    int i = d.fieldOrThrow(field);
+    return d.readCurrency(d.rowImage(), i);
+}
+
+base::Date Table::asDate(std::string_view field) const {
+    Impl& d = *d_;
+    d.requireOpen();
+    int i = d.fieldOrThrow(field);
+    return d.readDate(d.rowImage(), i);
+}
+
+bool Table::asBoolean(std::string_view field) const {
+    Impl& d = *d_;
+    d.requireOpen();
+    int i = d.fieldOrThrow(field);
+    return d.readBoolean(d.rowImage(), i);
+}
+
+bool Table::isBlank(std::string_view field) const {
+    Impl& d = *d_;
+    d.requireOpen();
+    int i = d.fieldOrThrow(field);
+    return d.readBlank(d.rowImage(), i);
+}
+
+void Table::setString(std::string_view field, std::string_view value) {
+    Impl& d = *d_;
+    d.requireEditing();
+    setString(d.fieldOrThrow(field), value);
+}
+
+void Table::setString(int field, std::string_view value) {
+    Impl& d = *d_;
+    d.requireEditing();
+    int i = d.fieldOrThrow(field);
+    if (d.layout().field(i).type == FieldType::Memo) d.pendingMemo[static_cast<std::size_t>(i)] = d.toNative(i, value);
+    else d.storeString(d.buf.data(), i, value);
+    d.afterSet(i);
+}
+
+void Table::setFloat(std::string_view field, double value) {
+    Impl& d = *d_;
+    d.requireEditing();
+    int i = d.fieldOrThrow(field);
+    if (d.layout().field(i).type == FieldType::Memo)
+        d.pendingMemo[static_cast<std::size_t>(i)] = detail::generalNumber(detail::plainDecimal(value));
+    else d.storeFloat(d.buf.data(), i, value);
+    d.afterSet(i);
+}
+
+void Table::setInteger(std::string_view field, std::int64_t value) {
+    Impl& d = *d_;
+    d.requireEditing();
+    int i = d.fieldOrThrow(field);
+    if (d.layout().field(i).type == FieldType::Memo) d.pendingMemo[static_cast<std::size_t>(i)] = std::to_string(value);
+    else d.storeInteger(d.buf.data(), i, value);
+    d.afterSet(i);
+}
+
+void Table::setCurrency(std::string_view field, base::Currency value) {
+    Impl& d = *d_;
+    d.requireEditing();
+    int i = d.fieldOrThrow(field);
+    d.storeCurrency(d.buf.data(), i, value);
+    d.afterSet(i);
+}
+
+void Table::setDate(std::string_view field, base::Date value) {
+    Impl& d = *d_;
+    d.requireEditing();
+    int i = d.fieldOrThrow(field);
+    d.storeDate(d.buf.data(), i, value);
+    d.afterSet(i);
+}
+
+void Table::setBoolean(std::string_view field, bool value) {
+    Impl& d = *d_;
+    d.requireEditing();
+    int i = d.fieldOrThrow(field);
+    d.storeBoolean(d.buf.data(), i, value);
+    d.afterSet(i);
+}
+
+void Table::clearField(std::string_view field) {
+    Impl& d = *d_;
+    d.requireEditing();
+    int i = d.fieldOrThrow(field);
+    if (d.layout().field(i).type == FieldType::Memo) d.pendingMemo[static_cast<std::size_t>(i)] = std::string();
+    else d.storeBlank(d.buf.data(), i);
+    d.afterSet(i);
+}
+
+// ---- edit cycle
+
+State Table::state() const { return isOpen() ? d_->state : State::Inactive; }
+
+void Table::append() {
+    Impl& d = *d_;
+    d.requireWritable();
+    d.checkBrowseMode();
+    d.savedCur = d.cur;
+    d.blankImage(d.buf);
+    for (auto& m : d.pendingMemo) m.reset();
+    d.state = State::Insert;
+    d.bof = d.eof = false;
+    d.notify(TableEvent::StateChanged);
+    d.notify(TableEvent::NewRecord);
+    d.modified = false;
+    d.notify(TableEvent::AfterInsert);
+    d.notify(TableEvent::AfterScroll);
+}
+
+void Table::insert() { append(); }
+
+void Table::edit() {
+    Impl& d = *d_;
+    d.requireWritable();
+    if (d.state == State::Edit || d.state == State::Insert) return;
+    if (!d.cur) {
+        append();  // editing an empty view starts a new row
+        return;
+    }
+    d.setCurrent(d.cur);  // the row as it is now, whatever another cursor posted
+    d.orig = d.buf;
+    for (auto& m : d.pendingMemo) m.reset();
+    d.state = State::Edit;
+    d.modified = false;
+    d.notify(TableEvent::StateChanged);
+}
+
+void Table::post() {
+    Impl& d = *d_;
+    d.requireOpen();
+    if (d.state != State::Edit && d.state != State::Insert) return;
+    d.notify(TableEvent::BeforePost);
+    const RecordLayout& L = d.layout();
+    // Memo text first, so that a record never points at a memo that is not written yet.
+    for (int i = 0; i < L.fieldCount(); ++i) {
+        auto& pending = d.pendingMemo[static_cast<std::size_t>(i)];
+        if (!pending) continue;
+        std::uint32_t old = d.state == State::Edit ? d.file.memoBlock(d.orig.data(), i) : 0;
+        std::uint32_t block = d.file.writeMemo(old, *pending);
+        d.file.setMemoBlock(d.buf.data(), i, block);
+    }
+    if (d.state == State::Insert) {
+        d.buf[0] = ' ';
+        std::uint32_t r = d.writeAppend(d.buf.data());
+        d.cur = r;
+    } else {
+        d.writeUpdate(d.cur, d.orig.data(), d.buf.data());
+    }
+    for (auto& m : d.pendingMemo) m.reset();
+    d.bufGeneration = d.file.generation();
+    d.state = State::Browse;
+    d.modified = false;
+    d.bof = d.eof = false;
+    d.syncOrder();
+    d.notify(TableEvent::StateChanged);
+    d.notify(TableEvent::AfterPost);
+}
+
+void Table::cancel() {
+    Impl& d = *d_;
+    if (!isOpen() || (d.state != State::Edit && d.state != State::Insert)) return;
+    bool wasInsert = d.state == State::Insert;
+    for (auto& m : d.pendingMemo) m.reset();
+    d.state = State::Browse;
+    d.modified = false;
+    if (wasInsert) d.cur = d.savedCur;
+    if (d.cur && d.cur <= d.file.recordCount()) {
+        d.setCurrent(d.cur);
+        d.syncOrder();
+        d.bof = d.eof = false;
+    } else {
+        d.setEmpty();
+    }
+    d.notify(TableEvent::StateChanged);
+    d.notify(TableEvent::AfterCancel);
+    if (wasInsert) d.notify(TableEvent::AfterScroll);
+    else d.notify(TableEvent::DataChanged, -1);
+}
+
+bool Table::modified() const { return isOpen() && d_->modified; }
+
+void Table::deleteRecord() {
+    Impl& d = *d_;
+    d.requireWritable();
+    if (d.state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (d.state == State::Edit) {
+        // Deleting the row being edited drops the edit.
+        for (auto& m : d.pendingMemo) m.reset();
+        d.state = State::Browse;
+        d.modified = false;
+        d.notify(TableEvent::StateChanged);
+    }
+    if (!d.cur) d.fail("there is no current row to delete");
+    d.notify(TableEvent::BeforeDelete);
+    d.writeFlag(d.cur, true);
+    d.setCurrent(d.cur);
+    d.syncOrder();
+    if (!d.visible(d.cur)) {
+        std::uint32_t r = d.skipForward(d.order->next());
+        if (r) {
+            d.setCurrent(r);
+            d.bof = d.eof = false;
+        } else {
+            d.syncOrder();
+            r = d.skipBackward(d.order->prior());
+            if (r) {
+                d.setCurrent(r);
+                d.bof = false;
+                d.eof = true;
+            } else {
+                d.setEmpty();
+            }
+        }
+        d.syncOrder();
+    }
+    d.notify(TableEvent::AfterDelete);
+    d.notify(TableEvent::AfterScroll);
+}
+
+void Table::recall() {
+    Impl& d = *d_;
+    d.requireWritable();
+    d.checkBrowseMode();
+    if (!d.cur) d.fail("there is no current row to recall");
+    d.writeFlag(d.cur, false);
+    d.setCurrent(d.cur);
+    d.notify(TableEvent::DataChanged, -1);
+}
+
+// ---- whole-table operations
+
+void Table::emptyTable() {
+    Impl& d = *d_;
+    d.requireWritable();
+    if (d.file.mode() != OpenMode::Exclusive) d.fail("emptying the table needs it open exclusively");
+    cancel();
+    d.writeZap();
+    d.setEmpty();
+    d.order->first();
+    d.notify(TableEvent::AfterScroll);
+}
+
+void Table::pack() {
+    Impl& d = *d_;
+    d.requireWritable();
+    if (d.file.mode() != OpenMode::Exclusive) d.fail("packing the table needs it open exclusively");
+    d.checkBrowseMode();
+    d.writePack();
+    first();
+}
+
+void Table::copyStructure(const std::string& destPath) const {
+    Impl& d = *d_;
+    d.requireOpen();
+    int block = d.file.memoKind() == detail::MemoKind::Fpt ? d.file.memoBlockSize() : CreateOptions{}.memoBlockSize;
+    std::vector<FieldDef> fields = d.layout().fields();
+    for (auto& f : fields)
+        if (f.type == FieldType::Memo) f.width = 10;  // the 4-byte memo form is not written
+    TableFile::create(destPath, fields, d.file.header().codePageMark, block);
+}
+
+void Table::appendFrom(Table& source) {
+    Impl& d = *d_;
+    Impl& s = *source.d_;
+    d.requireWritable();
+    s.requireOpen();
+    d.checkBrowseMode();
+    const RecordLayout& to = d.layout();
+    const RecordLayout& from = s.layout();
+    bool sameText = &to.codePageMap() == &from.codePageMap();
+
+    enum class How { Bytes, Memo, Convert };
+    struct Map { int dest, src; How how; };
+    std::vector<Map> maps;
+    for (int i = 0; i < to.fieldCount(); ++i) {
+        int j = from.fieldIndex(to.accessName(i));
+        if (j < 0) continue;
+        const FieldDef& a = to.field(i);
+        const FieldDef& b = from.field(j);
+        How how = How::Convert;
+        if (a.type == FieldType::Memo || b.type == FieldType::Memo) how = How::Memo;
+        else if (a.type == b.type && a.width == b.width && a.decimals == b.decimals && (a.type != FieldType::Char || sameText))
+            how = How::Bytes;
+        maps.push_back({i, j, how});
+    }
+
+    std::uint32_t count = s.file.recordCount();
+    std::vector<unsigned char> src(from.recordLength()), img;
+    for (std::uint32_t r = 1; r <= count; ++r) {
+        s.file.readRecord(r, src.data());
+        if (src[0] == '*') continue;
+        d.blankImage(img);
+        for (const Map& m : maps) {
+            const FieldDef& a = to.field(m.dest);
+            const FieldDef& b = from.field(m.src);
+            unsigned char* out = img.data() + to.offset(m.dest);
+            const unsigned char* in = src.data() + from.offset(m.src);
+            switch (m.how) {
+            case How::Bytes:
+                std::memcpy(out, in, static_cast<std::size_t>(a.width));
+                break;
+            case How::Memo: {
+                std::string text = s.readString(src.data(), m.src);
+                if (a.type == FieldType::Memo) {
+                    std::string native = sameText && b.type == FieldType::Memo ? s.readMemoNative(src.data(), m.src)
+                                                                               : d.toNative(m.dest, text);
+                    d.file.setMemoBlock(img.data(), m.dest, d.file.writeMemo(0, native));
+                } else {
+                    d.storeString(img.data(), m.dest, text);
+                }
+                break;
+            }
+            case How::Convert:
+                if (a.type == FieldType::Char) {
+                    d.storeString(img.data(), m.dest, s.readString(src.data(), m.src));
+                } else if (s.readBlank(src.data(), m.src)) {
+                    d.storeBlank(img.data(), m.dest);
+                } else if (isNumberType(a.type) && isNumberType(b.type)) {
+                    std::string plain = b.type == FieldType::Integer
+                                            ? std::to_string(readInt32(in))
+                                            : detail::normalizeNumber(bytesOf(src.data(), from.offset(m.src), b.width)).value_or("0");
+                    d.storeNumberText(img.data(), m.dest, plain);
+                } else if (a.type == FieldType::Date && b.type == FieldType::Date) {
+                    d.storeDate(img.data(), m.dest, s.readDate(src.data(), m.src));
+                } else if (a.type == FieldType::Logical && b.type == FieldType::Logical) {
+                    d.storeBoolean(img.data(), m.dest, s.readBoolean(src.data(), m.src));
+                } else {
+                    d.storeString(img.data(), m.dest, s.readString(src.data(), m.src));
+                }
+                break;
+            }
+        }
+        d.writeAppend(img.data());
+    }
+    if (d.cur) d.setCurrent(d.cur);
+    d.notify(TableEvent::DataChanged, -1);
+}
+
+// ---- observers
+
+int Table::addListener(Listener l) {
+    int id = d_->nextListenerId++;
+    d_->listeners.push_back({id, std::move(l)});
+    return id;
+}
+
+void Table::removeListener(int id) {
+    auto& v = d_->listeners;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        if (it->id == id) {
+            v.erase(it);
+            return;
+        }
+    }
+}
+
+} // namespace xbase

@@ -1,0 +1,50 @@
+#pragma once
+#include "xbase/detail/Order.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xbase::detail {
+
+class TableFile;
+
+// The structural compound index of one open table (NAME.CDX), as a cursor sees it: its tags,
+// an Order per tag, tag maintenance, and the write hooks through which every change of a record
+// image reaches the index.
+//
+// The cursor calls the hooks around each write it makes (Table::Impl::write*):
+//   append:          beforeAppend(new image) -> record written -> afterAppend(recNo, new image)
+//   post of an edit, delete (flag '*'), recall (flag ' '):
+//                    beforeUpdate(recNo, old, new) -> record written -> afterUpdate(recNo, old, new)
+//   pack:            records compacted and renumbered -> afterPack()   (the index rebuilds)
+//   zap:             every record dropped -> afterZap()
+// A before-hook may raise Error to stop the write (a key that a unique tag already holds);
+// nothing has been written then.
+class TableIndex {
+public:
+    virtual ~TableIndex() = default;
+
+    virtual std::vector<std::string> tagNames() const = 0;
+    // An Order over the named tag (without regard to case); raises Error naming the file
+    // when there is no such tag.
+    virtual std::unique_ptr<Order> openTag(std::string_view name) = 0;
+    virtual void addTag(std::string_view name, std::string_view keyExpression, bool descending,
+                        std::string_view forExpression) = 0;
+    virtual void deleteTag(std::string_view name) = 0;
+    virtual void reindex() = 0;
+
+    virtual void beforeAppend(const unsigned char* image) { (void)image; }
+    virtual void afterAppend(std::uint32_t recNo, const unsigned char* image) { (void)recNo; (void)image; }
+    virtual void beforeUpdate(std::uint32_t recNo, const unsigned char* oldImage, const unsigned char* newImage) {
+        (void)recNo; (void)oldImage; (void)newImage;
+    }
+    virtual void afterUpdate(std::uint32_t recNo, const unsigned char* oldImage, const unsigned char* newImage) {
+        (void)recNo; (void)oldImage; (void)newImage;
+    }
+    virtual void afterPack() {}
+    virtual void afterZap() {}
+};
+
+} // namespace xbase::detail

@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The text form of numbers in the fixed-width numeric fields of a record.
+namespace xbase::detail {
+
+// The number a numeric field's bytes hold: blanks around it ignored; blank gives 0 with
+// *blank set; bytes that are no number (asterisks another program wrote) give 0.
+double parseFieldNumber(std::string_view bytes, bool* blank = nullptr);
+
+// The shortest plain decimal text that reads back as the value: "12.5", "-0.001", "100".
+// Empty for NaN and infinities.
+std::string plainDecimal(double value);
+std::string plainDecimal(std::int64_t value);
+// A Currency's raw count of 1/10000 as plain decimal text.
+std::string plainDecimalScaled(std::int64_t raw, int scaleDigits);
+
+// A typed number ("1,234.50", " -12 ", "(3.5)", "+7") as plain decimal text; nullopt when the
+// text is not a number.
+std::optional<std::string> normalizeNumber(std::string_view text);
+
+// Plain decimal text rounded to dec decimals (halves away from zero) and right-aligned in
+// width characters; nullopt when the integer part does not fit.
+std::optional<std::string> fitNumber(std::string_view plain, int width, int dec);
+
+// A typed date: MM/DD/YYYY, M/D/YY (a two-digit year is 1950-2049) or YYYYMMDD. 0 (the blank
+// date's day number) for an empty or blank text; nullopt when the text is not a date.
+std::optional<std::int32_t> parseDateText(std::string_view text);
+
+// The general number form of a numeric field for reading as text: no grouping, no trailing
+// zeros, "0" for zero; empty for a blank field.
+std::string generalNumber(std::string_view bytes);
+
+} // namespace xbase::detail

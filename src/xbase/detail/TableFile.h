@@ -1,0 +1,135 @@
+#pragma once
+#include "xbase/Error.h"
+#include "xbase/Field.h"
+#include "xbase/Layout.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xbase {
+enum class OpenMode;
+}
+
+namespace xbase::detail {
+
+struct DbfHeader {
+    unsigned char version = 0x03;    // byte 0: the file type
+    unsigned char flags = 0;         // byte 28: 0x01 structural CDX
+    unsigned char codePageMark = 0x01;
+    std::uint32_t recordCount = 0;
+    std::uint16_t headerLength = 0;
+    std::uint16_t recordLength = 0;
+};
+
+enum class MemoKind { None, Fpt, Dbt };
+
+// What the cursors of this program that have one file open share: a counter every write
+// advances, so a cursor knows when to re-read the header or a record it holds.
+struct SharedFileState;
+
+// All file I/O of one open table: the DBF header, its records and the memo file beside it.
+// Every read and write of table bytes goes through this class, so that locking between
+// programs can be added around header updates and record writes in one place:
+//   header updates: appendRecord, truncateRecords, setHeaderFlags, reloadHeader;
+//   record writes: writeRecord, writeDeletionFlag, appendRecord;
+//   memo allocation: writeMemo.
+// Each Table owns its own TableFile (its own open file description).
+class TableFile {
+public:
+    TableFile();
+    ~TableFile();
+    TableFile(const TableFile&) = delete;
+    TableFile& operator=(const TableFile&) = delete;
+
+    // Writes a new, empty table (with an empty memo file when a field is a memo) at path,
+    // replacing the file there. The header carries codePageMark as it is.
+    static void create(const std::string& path, const std::vector<FieldDef>& fields,
+                       unsigned char codePageMark, int memoBlockSize);
+    // The existing file that path names when names are compared without regard to case
+    // (the path itself when nothing matches).
+    static std::string resolvePath(const std::string& path);
+    static std::string baseFileName(const std::string& path);
+
+    void open(const std::string& path, OpenMode mode);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+    const std::string& fileName() const { return fileName_; }
+    OpenMode mode() const { return mode_; }
+    bool writable() const;
+    const RecordLayout& layout() const { return layout_; }
+    const DbfHeader& header() const { return header_; }
+    MemoKind memoKind() const { return memoKind_; }
+    int memoBlockSize() const { return static_cast<int>(memoBlockSize_); }
+    const std::string& memoPath() const { return memoPath_; }
+
+    // Takes in what other cursors of this program wrote since the last call: re-reads the
+    // header when anything was written. True when something was.
+    bool sync();
+    // Re-reads the header from the file whatever this program wrote (rows other programs
+    // added).
+    void reloadHeader();
+    std::uint32_t recordCount() { sync(); return header_.recordCount; }
+    // Advances with every write to the file by any cursor of this program.
+    std::uint64_t generation() const;
+
+    // The image of record recNo (1-based), served from a read-ahead buffer; the pointer stays
+    // valid until the next call on this object. backward: the caller walks towards record 1.
+    const unsigned char* record(std::uint32_t recNo, bool backward = false);
+    void readRecord(std::uint32_t recNo, unsigned char* out);
+
+    void writeRecord(std::uint32_t recNo, const unsigned char* image);
+    void writeDeletionFlag(std::uint32_t recNo, bool deleted);
+    // Writes the record after the last one (then the header's count); returns its number.
+    std::uint32_t appendRecord(const unsigned char* image);
+    // Keeps the first count records and drops the rest (zap: 0; pack after compacting).
+    void truncateRecords(std::uint32_t count);
+    void setHeaderFlags(unsigned char flags);
+
+    // Memo text as stored (in the table's code page); block 0 is the empty memo.
+    std::string readMemo(std::uint32_t block);
+    // Stores bytes, in place of oldBlock's memo when they fit its blocks, else at the end;
+    // returns the block (0 for an empty text).
+    std::uint32_t writeMemo(std::uint32_t oldBlock, std::string_view bytes);
+    // Empties the memo file (zap).
+    void resetMemo();
+
+    // The block number a memo field of a record image holds (0 = none).
+    std::uint32_t memoBlock(const unsigned char* image, int field) const;
+    void setMemoBlock(unsigned char* image, int field, std::uint32_t block) const;
+
+    [[noreturn]] void fail(const std::string& reason) const { throw Error(fileName_, reason); }
+
+private:
+    void readHeader();
+    void openMemo();
+    void afterWrite();
+    void writeHeaderCount();
+    void preadAll(int fd, void* buf, std::size_t n, std::uint64_t off, const std::string& file) const;
+    void pwriteAll(int fd, const void* buf, std::size_t n, std::uint64_t off, const std::string& file) const;
+    std::uint64_t recordOffset(std::uint32_t recNo) const {
+        return header_.headerLength + static_cast<std::uint64_t>(recNo - 1) * header_.recordLength;
+    }
+    std::uint64_t memoFileSize() const;
+
+    int fd_ = -1;
+    int memoFd_ = -1;
+    OpenMode mode_{};
+    std::string path_, fileName_, memoPath_, memoName_;
+    DbfHeader header_;
+    RecordLayout layout_;
+    MemoKind memoKind_ = MemoKind::None;
+    std::uint32_t memoBlockSize_ = 0;
+    std::shared_ptr<SharedFileState> shared_;
+    std::uint64_t seen_ = 0;
+    bool dateStamped_ = false;
+
+    // Read-ahead buffer: records [cacheFirst_, cacheFirst_ + cacheCount_).
+    std::vector<unsigned char> cache_;
+    std::uint32_t cacheFirst_ = 0, cacheCount_ = 0;
+};
+
+} // namespace xbase::detail

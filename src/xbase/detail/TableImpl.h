@@ -1,0 +1,102 @@
+#pragma once
+#include "xbase/Expr.h"
+#include "xbase/Table.h"
+#include "xbase/detail/Index.h"
+#include "xbase/detail/Order.h"
+#include "xbase/detail/TableFile.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace xbase {
+
+// The inside of a cursor, for the parts of the engine that work with an open table directly
+// (index wiring, SQL virtual tables).
+struct Table::Impl {
+    explicit Impl(Table& self) : self(self) {}
+
+    Table& self;
+    std::string path;
+    detail::TableFile file;
+    State state = State::Inactive;
+
+    // Navigation goes through `order`: record order, or the active tag of `index`.
+    std::unique_ptr<detail::TableIndex> index;   // null: the table has no (usable) index file
+    std::unique_ptr<detail::Order> order;
+
+    std::uint32_t cur = 0;          // current record, 0 = none
+    bool bof = true, eof = true;
+    std::uint32_t savedCur = 0;     // the row that was current when an insert began
+    std::vector<unsigned char> buf; // the current row's image, or the edit buffer
+    std::vector<unsigned char> orig;// the image when the edit began
+    std::uint64_t bufGeneration = 0;
+    std::vector<std::optional<std::string>> pendingMemo;  // memo text set in the edit (table code page)
+    bool modified = false;
+
+    std::string filterText;
+    Expr filter;
+    EvalContext evalContext;        // RECNO() and memo text for filter evaluation
+    bool showDeleted = false;
+
+    struct ListenerEntry { int id; Listener fn; };
+    std::vector<ListenerEntry> listeners;
+    int nextListenerId = 1;
+
+    // ---- helpers
+    const RecordLayout& layout() const { return file.layout(); }
+    std::string fileName() const;
+    [[noreturn]] void fail(const std::string& reason) const;
+    void requireOpen() const;
+    void requireWritable() const;
+    void requireEditing() const;
+    int fieldOrThrow(std::string_view name) const;
+    int fieldOrThrow(int index) const;
+    void notify(TableEvent e, int field = -1);
+
+    void blankImage(std::vector<unsigned char>& image) const;
+    const unsigned char* rowImage();            // the current row (re-read when another cursor wrote)
+    bool visible(std::uint32_t recNo);
+    std::uint32_t skipForward(std::uint32_t r);
+    std::uint32_t skipBackward(std::uint32_t r);
+    void setCurrent(std::uint32_t r);
+    void setEmpty();
+    void syncOrder();
+    void checkBrowseMode();
+    void requireIndex() const;
+
+    // ---- the write path: every change of a record image goes through these, so that index
+    // maintenance (the hooks of TableIndex) sees it.
+    std::uint32_t writeAppend(const unsigned char* image);
+    void writeUpdate(std::uint32_t recNo, const unsigned char* oldImage, const unsigned char* newImage);
+    void writeFlag(std::uint32_t recNo, bool deleted);
+    void writePack();
+    void writeZap();
+
+    // ---- field values of an image
+    std::string readString(const unsigned char* image, int field);
+    double readFloat(const unsigned char* image, int field);
+    base::Currency readCurrency(const unsigned char* image, int field);
+    base::Date readDate(const unsigned char* image, int field);
+    bool readBoolean(const unsigned char* image, int field);
+    bool readBlank(const unsigned char* image, int field);
+    std::string readMemoNative(const unsigned char* image, int field);
+
+    // Memo fields are not stored here: the caller keeps their text (storeMemo below).
+    void storeString(unsigned char* image, int field, std::string_view text);
+    void storeNumberText(unsigned char* image, int field, const std::string& plain);
+    void storeFloat(unsigned char* image, int field, double value);
+    void storeInteger(unsigned char* image, int field, std::int64_t value);
+    void storeCurrency(unsigned char* image, int field, base::Currency value);
+    void storeDate(unsigned char* image, int field, base::Date value);
+    void storeBoolean(unsigned char* image, int field, bool value);
+    void storeBlank(unsigned char* image, int field);
+    // Program text to table text for a field; raises Error naming the field when a character
+    // has no place in the table's code page.
+    std::string toNative(int field, std::string_view text) const;
+
+    void afterSet(int field);
+};
+
+} // namespace xbase

@@ -1,0 +1,640 @@
+#include "xbase/Table.h"
+
+#include "XbaseTest.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace xbase;
+using base::Currency;
+using base::Date;
+using xbtest::TempDir;
+
+namespace {
+
+const char* kList = "NAME,Char,10;AMT,Numeric,12,2;DUE,Date,8;OK,Logical;TXT,Memo;CNT,Integer;";
+
+// A table of n rows: NAME "R<i>", AMT i*1.5, CNT i.
+std::string makeTable(const TempDir& dir, int n, const std::string& name = "T.DBF") {
+    std::string path = dir.file(name);
+    createTable(path, kList);
+    Table t(path);
+    t.open();
+    for (int i = 1; i <= n; ++i) {
+        t.append();
+        t.setString("NAME", "R" + std::to_string(i));
+        t.setFloat("AMT", i * 1.5);
+        t.setInteger("CNT", i);
+        t.post();
+    }
+    return path;
+}
+
+std::vector<std::string> names(Table& t) {
+    std::vector<std::string> out;
+    for (t.first(); !t.eof(); t.next()) out.push_back(t.asString("NAME"));
+    return out;
+}
+
+// The bytes of field `field` of record recNo as they stand in the file.
+std::string rawField(const std::string& path, Table& t, std::uint32_t recNo, const std::string& field) {
+    std::string bytes = xbtest::readFile(path);
+    auto le16 = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8); };
+    std::size_t headerLen = le16(8), recLen = le16(10);
+    std::size_t off = 1;
+    int idx = t.fieldIndex(field);
+    for (int i = 0; i < idx; ++i) off += static_cast<std::size_t>(t.fields()[static_cast<std::size_t>(i)].width);
+    return bytes.substr(headerLen + (recNo - 1) * recLen + off, static_cast<std::size_t>(t.fields()[static_cast<std::size_t>(idx)].width));
+}
+
+} // namespace
+
+TEST(Table, WritesReadsAndNavigatesEveryFieldType) {
+    TempDir dir;
+    std::string path = dir.file("ALL.DBF");
+    createTable(path, kList);
+    {
+        Table t(path);
+        t.open();
+        EXPECT_TRUE(t.isEmpty());
+        EXPECT_TRUE(t.bof() && t.eof());
+        EXPECT_EQ(t.recNo(), 0u);
+        t.append();
+        t.setString("name", "Alpha");
+        t.setCurrency("AMT", Currency::parse("1234.56"));
+        t.setDate("DUE", Date::fromYmd(2024, 1, 31));
+        t.setBoolean("OK", true);
+        t.setString("TXT", "first memo\r\nsecond line");
+        t.setInteger("CNT", -42);
+        t.post();
+        t.append();
+        t.setString("NAME", "Beta");
+        t.post();
+        EXPECT_EQ(t.recNo(), 2u);
+        EXPECT_EQ(t.recordCount(), 2u);
+    }
+    Table t(path);
+    t.open(OpenMode::ReadOnly);
+    EXPECT_EQ(t.codePage(), CodePage::Oem437);
+    ASSERT_EQ(t.recordCount(), 2u);
+    EXPECT_EQ(t.recNo(), 1u);
+    EXPECT_TRUE(t.bof());
+    EXPECT_FALSE(t.eof());
+    EXPECT_EQ(t.asString("NAME"), "Alpha");
+    EXPECT_EQ(t.asString("AMT"), "1234.56");
+    EXPECT_EQ(t.asCurrency("AMT"), Currency::parse("1234.56"));
+    EXPECT_DOUBLE_EQ(t.asFloat("AMT"), 1234.56);
+    EXPECT_EQ(t.asDate("DUE"), Date::fromYmd(2024, 1, 31));
+    EXPECT_EQ(t.asString("DUE"), "01/31/2024");
+    EXPECT_TRUE(t.asBoolean("OK"));
+    EXPECT_EQ(t.asString("OK"), "True");
+    EXPECT_EQ(t.asString("TXT"), "first memo\r\nsecond line");
+    EXPECT_EQ(t.asInteger("CNT"), -42);
+    EXPECT_EQ(t.asString("CNT"), "-42");
+
+    t.next();
+    EXPECT_EQ(t.recNo(), 2u);
+    EXPECT_FALSE(t.bof());
+    // A blank row reads as "", 0, a blank date and false.
+    EXPECT_EQ(t.asString("AMT"), "");
+    EXPECT_EQ(t.asFloat("AMT"), 0);
+    EXPECT_TRUE(t.isBlank("AMT"));
+    EXPECT_TRUE(t.asDate("DUE").isBlank());
+    EXPECT_EQ(t.asString("DUE"), "");
+    EXPECT_FALSE(t.asBoolean("OK"));
+    EXPECT_EQ(t.asString("OK"), "");
+    EXPECT_EQ(t.asString("TXT"), "");
+    EXPECT_TRUE(t.isBlank("TXT"));
+
+    // Next at the last row: eof, the row stays current.
+    t.next();
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.recNo(), 2u);
+    EXPECT_EQ(t.asString("NAME"), "Beta");
+    t.prior();
+    EXPECT_FALSE(t.eof());
+    EXPECT_EQ(t.recNo(), 1u);
+    t.prior();
+    EXPECT_TRUE(t.bof());
+    EXPECT_EQ(t.recNo(), 1u);
+    t.last();
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.recNo(), 2u);
+    EXPECT_EQ(t.moveBy(-5), -1);
+    EXPECT_TRUE(t.bof());
+    t.go(2);
+    EXPECT_EQ(t.asString("NAME"), "Beta");
+    EXPECT_THROW(t.go(3), Error);
+    EXPECT_THROW(t.edit(), Error);  // read-only
+}
+
+TEST(Table, NumbersAreRoundedAndRightAlignedAndNeverOverflow) {
+    TempDir dir;
+    std::string path = dir.file("NUM.DBF");
+    createTable(path, "V,Numeric,7,2;W,Numeric,3,0;I,Integer;");
+    Table t(path);
+    t.open();
+    t.append();
+    struct Case { std::function<void()> set; const char* stored; } cases[] = {
+        {[&] { t.setFloat("V", 12.345); }, "  12.35"},
+        {[&] { t.setFloat("V", 1.005); }, "   1.01"},
+        {[&] { t.setFloat("V", -2.5); }, "  -2.50"},
+        {[&] { t.setFloat("V", -0.001); }, "   0.00"},
+        {[&] { t.setString("V", " 1,234.5 "); }, "1234.50"},
+        {[&] { t.setString("V", "(3.5)"); }, "  -3.50"},
+        {[&] { t.setCurrency("V", Currency::parse("0.125")); }, "   0.13"},
+        {[&] { t.setInteger("V", 9999); }, "9999.00"},
+        {[&] { t.setFloat("V", 9999.994); }, "9999.99"},
+        {[&] { t.setString("V", ""); }, "       "},
+    };
+    for (auto& c : cases) {
+        c.set();
+        t.post();
+        EXPECT_EQ(rawField(path, t, 1, "V"), c.stored);
+        t.edit();
+    }
+    // The integer part does not fit: an error naming the layout, the field unchanged.
+    t.setFloat("V", 1.5);
+    try {
+        t.setFloat("V", 12345.678);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.file(), "NUM.DBF");
+        EXPECT_THAT(e.reason(), ::testing::HasSubstr("value 12345.678 does not fit N(7,2)"));
+    }
+    EXPECT_THROW(t.setFloat("V", 9999.995), Error);  // rounds to 10000.00
+    EXPECT_THROW(t.setFloat("V", -1000), Error);     // "-1000.00" is 8 wide
+    EXPECT_THROW(t.setString("V", "12abc"), Error);
+    EXPECT_THROW(t.setFloat("W", 1000), Error);
+    EXPECT_THROW(t.setFloat("V", std::nan("")), Error);
+    EXPECT_THROW(t.setInteger("I", 3000000000LL), Error);
+    t.setFloat("W", -99);
+    t.setFloat("I", 2.5);
+    t.post();
+    EXPECT_DOUBLE_EQ(t.asFloat("V"), 1.5);
+    EXPECT_EQ(t.asString("W"), "-99");
+    EXPECT_EQ(t.asInteger("I"), 3);  // halves away from zero, as stored numbers are rounded
+}
+
+TEST(Table, TextIsCutToTheFieldAndReadTrimmed) {
+    TempDir dir;
+    std::string path = dir.file("TXT.DBF");
+    createTable(path, "C,Char,5;D,Date;L,Logical");
+    Table t(path);
+    t.open();
+    t.append();
+    t.setString("C", "abcdefgh");
+    t.setString("D", "1/5/2024");
+    t.setString("L", "tr");
+    t.post();
+    EXPECT_EQ(t.asString("C"), "abcde");
+    EXPECT_EQ(t.asDate("D"), Date::fromYmd(2024, 1, 5));
+    EXPECT_TRUE(t.asBoolean("L"));
+    t.edit();
+    t.setString("C", "ab  ");
+    t.setString("L", "F");
+    EXPECT_THROW(t.setString("L", "maybe"), Error);
+    EXPECT_THROW(t.setString("D", "13/45/2024"), Error);
+    t.post();
+    EXPECT_EQ(t.asString("C"), "ab");
+    EXPECT_EQ(rawField(path, t, 1, "C"), "ab   ");
+    EXPECT_FALSE(t.asBoolean("L"));
+    EXPECT_EQ(t.asString("L"), "False");
+}
+
+TEST(Table, TextIsHeldInTheTablesCodePage) {
+    TempDir dir;
+    std::string oem = dir.file("OEM.DBF");
+    createTable(oem, "NAME,Char,20;TXT,Memo");
+    Table t(oem);
+    t.open();
+    t.append();
+    t.setString("NAME", "M\xFCller \xE9t\xE9");       // Müller été in Windows-1252
+    t.setString("TXT", "Gr\xFC\xDF" "e");             // Grüße
+    t.post();
+    EXPECT_EQ(rawField(oem, t, 1, "NAME").substr(0, 10), "M\x81ller \x82t\x82");
+    EXPECT_EQ(t.asString("NAME"), "M\xFCller \xE9t\xE9");
+    EXPECT_EQ(t.asString("TXT"), "Gr\xFC\xDF" "e");
+    t.edit();
+    // The euro sign has no place in cp437: an error naming the field, nothing changed.
+    try {
+        t.setString("NAME", "5 \x80");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.reason(), ::testing::HasSubstr("NAME"));
+    }
+    EXPECT_THROW(t.setString("TXT", "\x80"), Error);
+    t.cancel();
+    EXPECT_EQ(t.asString("NAME"), "M\xFCller \xE9t\xE9");
+
+    std::string ansi = dir.file("ANSI.DBF");
+    CreateOptions o;
+    o.codePage = CodePage::Win1252;
+    createTable(ansi, "NAME,Char,20", o);
+    Table a(ansi);
+    a.open();
+    EXPECT_EQ(a.codePage(), CodePage::Win1252);
+    a.append();
+    a.setString("NAME", "5 \x80");
+    a.post();
+    EXPECT_EQ(rawField(ansi, a, 1, "NAME").substr(0, 3), "5 \x80");
+    a.close();
+
+    // Mark 0 is read as OEM.
+    std::string bytes = xbtest::readFile(oem);
+    bytes[29] = 0;
+    xbtest::writeFile(dir.file("NONE.DBF"), bytes);
+    xbtest::writeFile(dir.file("NONE.FPT"), xbtest::readFile(dir.file("OEM.FPT")));
+    Table n(dir.file("NONE.DBF"));
+    n.open(OpenMode::ReadOnly);
+    EXPECT_EQ(n.asString("NAME"), "M\xFCller \xE9t\xE9");
+}
+
+TEST(Table, DeletedRowsAreHiddenUnlessShown) {
+    TempDir dir;
+    std::string path = makeTable(dir, 5);
+    Table t(path);
+    t.open(OpenMode::Exclusive);
+    t.go(2);
+    t.deleteRecord();
+    EXPECT_EQ(t.recNo(), 3u);  // the next row becomes current
+    t.last();
+    t.deleteRecord();          // the last row: the one before it, at eof
+    EXPECT_EQ(t.recNo(), 4u);
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(names(t), (std::vector<std::string>{"R1", "R3", "R4"}));
+    EXPECT_EQ(t.recordCount(), 5u);
+
+    t.setShowDeleted(true);
+    EXPECT_EQ(names(t), (std::vector<std::string>{"R1", "R2", "R3", "R4", "R5"}));
+    t.go(2);
+    EXPECT_TRUE(t.isDeleted());
+    t.recall();
+    EXPECT_FALSE(t.isDeleted());
+    t.setShowDeleted(false);
+    EXPECT_EQ(names(t), (std::vector<std::string>{"R1", "R2", "R3", "R4"}));
+
+    // Delete while walking with the deleted rows shown.
+    t.setShowDeleted(true);
+    for (t.first(); !t.eof(); t.next())
+        if (t.asInteger("CNT") % 2 == 1) t.deleteRecord();
+    t.setShowDeleted(false);
+    EXPECT_EQ(names(t), (std::vector<std::string>{"R2", "R4"}));
+
+    t.pack();
+    EXPECT_EQ(t.recordCount(), 2u);
+    EXPECT_EQ(names(t), (std::vector<std::string>{"R2", "R4"}));
+    t.emptyTable();
+    EXPECT_EQ(t.recordCount(), 0u);
+    EXPECT_TRUE(t.isEmpty());
+    t.close();
+    EXPECT_EQ(xbtest::readFile(path).size(), 32u + 32u * 6 + 1 + 1);
+
+    Table shared(path);
+    shared.open();
+    EXPECT_THROW(shared.pack(), Error);
+    EXPECT_THROW(shared.emptyTable(), Error);
+}
+
+TEST(Table, FilterByExpression) {
+    TempDir dir;
+    std::string path = makeTable(dir, 6);
+    Table t(path);
+    t.open();
+    t.setFilter("CNT >= 3 .AND. NAME <> 'R5'");
+    EXPECT_EQ(names(t), (std::vector<std::string>{"R3", "R4", "R6"}));
+    t.last();
+    EXPECT_EQ(t.asString("NAME"), "R6");
+    t.prior();
+    EXPECT_EQ(t.asString("NAME"), "R4");
+    // A bad expression is an error; the filter in force stays.
+    try {
+        t.setFilter("CNT >= ");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("CNT >= "));
+    }
+    EXPECT_EQ(t.filter(), "CNT >= 3 .AND. NAME <> 'R5'");
+    EXPECT_EQ(names(t).size(), 3u);
+    t.setFilter("CNT > 100");
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_TRUE(t.eof() && t.bof());
+    t.setFilter("");
+    EXPECT_EQ(names(t).size(), 6u);
+    // A filter set before opening applies from the first row on.
+    Table u(path);
+    u.setFilter("CNT = 2");
+    u.open();
+    EXPECT_EQ(u.asString("NAME"), "R2");
+}
+
+TEST(Table, EditInsertPostCancelAndEvents) {
+    TempDir dir;
+    std::string path = makeTable(dir, 2);
+    Table t(path);
+    std::vector<TableEvent> seen;
+    t.addListener([&](Table& tbl, TableEvent e, int) {
+        seen.push_back(e);
+        if (e == TableEvent::NewRecord) tbl.setFloat("AMT", 0);  // a default goes in
+    });
+    t.open();
+    EXPECT_EQ(seen, (std::vector<TableEvent>{TableEvent::BeforeOpen, TableEvent::StateChanged,
+                                             TableEvent::AfterOpen, TableEvent::AfterScroll}));
+    seen.clear();
+    t.append();
+    EXPECT_EQ(t.state(), State::Insert);
+    EXPECT_FALSE(t.modified());  // defaults of the new row do not count as a change
+    EXPECT_EQ(seen, (std::vector<TableEvent>{TableEvent::StateChanged, TableEvent::NewRecord,
+                                             TableEvent::DataChanged, TableEvent::AfterInsert,
+                                             TableEvent::AfterScroll}));
+    t.setString("NAME", "new");
+    EXPECT_TRUE(t.modified());
+    t.cancel();
+    EXPECT_EQ(t.state(), State::Browse);
+    EXPECT_EQ(t.recordCount(), 2u);
+    EXPECT_EQ(t.asString("NAME"), "R1");
+
+    t.edit();
+    t.setString("NAME", "changed");
+    t.cancel();
+    EXPECT_EQ(t.asString("NAME"), "R1");
+
+    // Moving away posts a modified row.
+    t.edit();
+    t.setString("NAME", "moved");
+    t.next();
+    EXPECT_EQ(t.state(), State::Browse);
+    t.first();
+    EXPECT_EQ(t.asString("NAME"), "moved");
+
+    seen.clear();
+    t.append();
+    t.setString("NAME", "R3");
+    t.post();
+    EXPECT_EQ(t.recNo(), 3u);
+    EXPECT_EQ(t.asFloat("AMT"), 0);
+    EXPECT_EQ(t.asString("AMT"), "0");
+    EXPECT_THAT(seen, ::testing::IsSupersetOf({TableEvent::BeforePost, TableEvent::AfterPost}));
+    EXPECT_THROW(t.setString("NAME", "x"), Error);  // not editing
+
+    // A listener that raises in BeforePost stops the post.
+    int id = t.addListener([](Table&, TableEvent e, int) {
+        if (e == TableEvent::BeforePost) throw Error("T.DBF", "refused");
+    });
+    t.append();
+    t.setString("NAME", "R4");
+    EXPECT_THROW(t.post(), Error);
+    EXPECT_EQ(t.state(), State::Insert);
+    t.removeListener(id);
+    t.post();
+    EXPECT_EQ(t.recordCount(), 4u);
+
+    // Editing an empty view starts a new row.
+    t.setFilter("CNT > 100");
+    t.edit();
+    EXPECT_EQ(t.state(), State::Insert);
+    t.cancel();
+}
+
+TEST(Table, BookmarksAndGoIgnoreTheFilter) {
+    TempDir dir;
+    std::string path = makeTable(dir, 4);
+    Table t(path);
+    t.open();
+    t.go(3);
+    Bookmark b = t.bookmark();
+    t.first();
+    t.setFilter("CNT <> 3");
+    t.gotoBookmark(b);
+    EXPECT_EQ(t.asString("NAME"), "R3");
+    t.next();
+    EXPECT_EQ(t.asString("NAME"), "R4");
+    EXPECT_THROW(t.gotoBookmark(Bookmark{}), Error);
+}
+
+TEST(Table, CursorsOnOneFileSeeEachOthersPosts) {
+    TempDir dir;
+    std::string path = makeTable(dir, 3);
+    Table a(path), b(path);
+    a.open();
+    b.open();
+    b.setFilter("CNT >= 2");
+    b.last();
+    EXPECT_EQ(b.asString("NAME"), "R3");
+
+    a.go(3);
+    a.edit();
+    a.setString("NAME", "three");
+    a.post();
+    EXPECT_EQ(b.asString("NAME"), "three");  // b is on the same row
+
+    a.append();
+    a.setString("NAME", "R4");
+    a.setInteger("CNT", 4);
+    a.post();
+    EXPECT_EQ(b.recordCount(), 4u);
+    b.next();
+    EXPECT_EQ(b.asString("NAME"), "R4");
+    EXPECT_EQ(a.recNo(), 4u);
+    a.first();
+    EXPECT_EQ(a.asString("NAME"), "R1");  // a's own position, no filter
+    EXPECT_EQ(b.recNo(), 4u);
+
+    a.go(4);
+    a.deleteRecord();
+    b.first();
+    EXPECT_EQ(names(b), (std::vector<std::string>{"R2", "three"}));
+}
+
+TEST(Table, RepeatedFieldNamesStayAndAreReachedAsNameN) {
+    TempDir dir;
+    std::string path = dir.file("INVESTOR.DBF");
+    createTable(path, "INV_NUM,Char,8;INV_NAME,Char,80;X,Char,1;INV_NAME,Char,80;");
+    Table t(path);
+    t.open();
+    ASSERT_EQ(t.fields().size(), 4u);
+    EXPECT_EQ(t.fields()[3].name, "INV_NAME");
+    EXPECT_EQ(t.fieldIndex("inv_name"), 1);
+    EXPECT_EQ(t.fieldIndex("INV_NAME_1"), 3);
+    EXPECT_EQ(t.fieldIndex("INV_NAME_2"), -1);
+    t.append();
+    t.setString("INV_NAME", "first");
+    t.setString("Inv_Name_1", "second");
+    t.post();
+    EXPECT_EQ(t.asString("INV_NAME"), "first");
+    EXPECT_EQ(t.asString(3), "second");
+    try {
+        (void)t.asString("NOPE");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "INVESTOR.DBF: field NOPE not found");
+    }
+}
+
+TEST(Table, MemoIsRewrittenInPlaceWhenItFitsElseAtTheEnd) {
+    TempDir dir;
+    std::string path = dir.file("NOTES.DBF");
+    createTable(path, "ACCOUNT,Char,10;COMMENT,Memo;");
+    std::string fpt = dir.file("NOTES.FPT");
+    EXPECT_EQ(xbtest::readFile(fpt).size(), 512u);
+    Table t(path);
+    t.open();
+    std::string longText(300, 'x');  // 308 bytes with its header: five 64-byte blocks
+    for (int i = 0; i < 300; i += 10) longText[static_cast<std::size_t>(i)] = '\n';
+    t.append();
+    t.setString("COMMENT", longText);
+    t.post();
+    t.append();
+    t.setString("COMMENT", "second");
+    t.post();
+    auto size1 = xbtest::readFile(fpt).size();
+    EXPECT_EQ(size1, 512u + 5 * 64 + 64);
+
+    t.go(1);
+    t.edit();
+    t.setString("COMMENT", std::string(250, 'y'));  // still five blocks: in place
+    t.post();
+    EXPECT_EQ(xbtest::readFile(fpt).size(), size1);
+    t.go(2);
+    t.edit();
+    t.setString("COMMENT", std::string(100, 'z'));  // two blocks: at the end
+    t.post();
+    EXPECT_EQ(xbtest::readFile(fpt).size(), size1 + 2 * 64);
+    t.go(1);
+    EXPECT_EQ(t.asString("COMMENT"), std::string(250, 'y'));
+    t.go(2);
+    EXPECT_EQ(t.asString("COMMENT"), std::string(100, 'z'));
+    t.edit();
+    t.clearField("COMMENT");
+    t.post();
+    EXPECT_TRUE(t.isBlank("COMMENT"));
+    t.close();
+    t.open(OpenMode::Exclusive);
+    t.emptyTable();
+    EXPECT_EQ(xbtest::readFile(fpt).size(), 512u);
+}
+
+TEST(Table, CopyStructureAndAppendFromMatchFieldsByName) {
+    TempDir dir;
+    std::string src = makeTable(dir, 3, "SRC.DBF");
+    {
+        Table s(src);
+        s.open();
+        s.go(2);
+        s.edit();
+        s.setString("TXT", "memo of two");
+        s.post();
+        s.go(3);
+        s.deleteRecord();
+    }
+    Table s(src);
+    s.open(OpenMode::ReadOnly);
+    s.copyStructure(dir.file("COPY.DBF"));
+    Table c(dir.file("COPY.DBF"));
+    c.open();
+    EXPECT_EQ(formatFieldList(c.fields()), formatFieldList(s.fields()));
+    EXPECT_EQ(c.recordCount(), 0u);
+    c.appendFrom(s);
+    EXPECT_EQ(c.recordCount(), 2u);  // the deleted row stays behind
+    c.go(2);
+    EXPECT_EQ(c.asString("NAME"), "R2");
+    EXPECT_EQ(c.asString("TXT"), "memo of two");
+    EXPECT_DOUBLE_EQ(c.asFloat("AMT"), 3.0);
+
+    // Another layout: fields by name, converted; a field the source lacks stays blank.
+    std::string other = dir.file("OTHER.DBF");
+    createTable(other, "cnt,Numeric,5,1;NAME,Char,1;TXT,Char,4;EXTRA,Char,3;AMT,Char,10");
+    Table o(other);
+    o.open();
+    o.appendFrom(s);
+    ASSERT_EQ(o.recordCount(), 2u);
+    o.go(2);
+    EXPECT_EQ(o.asString("CNT"), "2");
+    EXPECT_EQ(rawField(other, o, 2, "CNT"), "  2.0");
+    EXPECT_EQ(o.asString("NAME"), "R");
+    EXPECT_EQ(o.asString("TXT"), "memo");
+    EXPECT_TRUE(o.isBlank("EXTRA"));
+    EXPECT_EQ(o.asString("AMT"), "3");
+}
+
+TEST(Table, WideRecordsAndManyFields) {
+    TempDir dir;
+    std::string path = dir.file("WIDE.DBF");
+    std::string list;
+    for (int i = 0; i < 300; ++i) list += "F" + std::to_string(i) + ",Numeric,10,2;";
+    list += "NOTES,Char,8000;NOTES2,Char,8000;";
+    createTable(path, list);
+    Table t(path);
+    t.open();
+    ASSERT_EQ(t.fields().size(), 302u);
+    EXPECT_EQ(t.fields()[300].width, 8000);
+    std::string text(7990, 'n');
+    text += "0123456789ABC";  // longer than the field: cut
+    t.append();
+    for (int i = 0; i < 300; ++i) t.setFloat("F" + std::to_string(i), i + 0.25);
+    t.setString("NOTES", text);
+    t.setString("NOTES2", "short");
+    t.post();
+    t.close();
+    t.open();
+    EXPECT_EQ(t.asString("NOTES"), text.substr(0, 8000));
+    EXPECT_EQ(t.asString("NOTES2"), "short");
+    EXPECT_DOUBLE_EQ(t.asFloat("F299"), 299.25);
+    EXPECT_THROW(createTable(dir.file("BIG.DBF"), "A,Char,65000;B,Char,600"), Error);
+    createTable(dir.file("MAX.DBF"), "A,Char,65534");
+}
+
+TEST(Table, FileNamesMatchWithoutRegardToCase) {
+    TempDir dir;
+    makeTable(dir, 1, "NOTES.DBF");
+    Table t(dir.file("notes.dbf"));
+    t.open();
+    EXPECT_EQ(t.fileName(), "NOTES.DBF");
+    t.edit();
+    t.setString("TXT", "memo");
+    t.post();
+    EXPECT_TRUE(std::filesystem::exists(dir.file("NOTES.FPT")));
+    // Creating under another case replaces the file instead of adding a second one.
+    t.close();
+    createTable(dir.file("Notes.dbf"), kList);
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.path().extension() != ".py";
+    EXPECT_EQ(files, 2);
+}
+
+TEST(Table, ErrorsNameTheFile) {
+    TempDir dir;
+    try {
+        Table t(dir.file("MISSING.DBF"));
+        t.open();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.file(), "MISSING.DBF");
+        EXPECT_EQ(e.reason(), "file not found");
+    }
+    xbtest::writeFile(dir.file("JUNK.DBF"), std::string(100, 'j'));
+    try {
+        Table t(dir.file("JUNK.DBF"));
+        t.open();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.file(), "JUNK.DBF");
+        EXPECT_THAT(e.reason(), ::testing::HasSubstr("not a table"));
+    }
+    std::string path = makeTable(dir, 1);
+    Table t(path);
+    EXPECT_THROW(t.first(), Error);  // not open
+    t.open();
+    EXPECT_THROW(t.setString("NAME", "x"), Error);  // not editing
+    EXPECT_THROW(t.setIndexTag("ACCOUNT"), Error);
+    try {
+        t.findKey("x");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.reason(), ::testing::HasSubstr("has no index"));
+    }
+    EXPECT_TRUE(t.tagNames().empty());
+    t.setIndexTag("");  // record order is always there
+    EXPECT_EQ(t.indexTag(), "");
+    EXPECT_THROW(createTable(dir.file("BAD.DBF"), "A,Text,5"), Error);
+}
