@@ -64,8 +64,11 @@ void CopyValue(xbase::Table& source, const xbase::FieldDef& from, xbase::Table& 
             destination.setString(name, source.asString(from.name));
             break;
         case Kind::Number:
+            // Decimal values keep their exact digits where the four-decimal money type holds them.
             if (from.decimals == 0 && to.decimals == 0)
                 destination.setInteger(name, source.asInteger(from.name));
+            else if (from.decimals <= 4)
+                destination.setCurrency(name, source.asCurrency(from.name));
             else
                 destination.setFloat(name, source.asFloat(from.name));
             break;
