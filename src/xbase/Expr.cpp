@@ -407,8 +407,17 @@ public:
     NodePtr parseAll() {
         NodePtr n = parseOr();
         skip();
-        if (i_ < s_.size()) fail("unexpected \"" + std::string(s_.substr(i_, 10)) + "\"", i_);
+        if (i_ < s_.size()) fail("unexpected \"" + tokenAt(i_) + "\"", i_);
         return n;
+    }
+
+    std::string tokenAt(std::size_t at) const {
+        std::size_t j = at;
+        if (j < s_.size() && identChar(s_[j]))
+            while (j < s_.size() && identChar(s_[j])) ++j;
+        else
+            ++j;
+        return std::string(s_.substr(at, j - at));
     }
 
 private:
@@ -661,7 +670,7 @@ private:
             n->constant = a->constant && b->constant;
             n->a = std::move(a);
             n->b = std::move(b);
-            if (n->constant && op == '/') {
+            if (n->b->constant && op == '/') {
                 // A constant division by zero is the expression's fault: say so now.
                 Arena arena;
                 EvalContext ec;
@@ -761,7 +770,8 @@ private:
             }
             fail("an operand is missing", at);
         }
-        if (!identStart(ch)) fail("unexpected \"" + std::string(1, ch) + "\"", at);
+        if (std::strchr("*/=<>#!$),", ch)) fail("an operand is missing", at);
+        if (!identStart(ch)) fail("unexpected \"" + tokenAt(at) + "\"", at);
 
         std::string word;
         while (i_ < s_.size() && identChar(s_[i_])) word += up(s_[i_++]);
