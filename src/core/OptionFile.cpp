@@ -1,7 +1,7 @@
 #include "core/OptionFile.h"
 
 #include "base/Text1252.h"
-#include "core/FolderFiles.h"
+#include "core/DataFolder.h"
 
 #include <fstream>
 

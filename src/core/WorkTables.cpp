@@ -1,6 +1,6 @@
 #include "core/WorkTables.h"
 
-#include "core/FolderFiles.h"
+#include "core/DataFolder.h"
 #include "core/Layouts.h"
 #include "xbase/Table.h"
 
