@@ -1,0 +1,83 @@
+#include "core/WorkTables.h"
+
+#include "core/DataFolder.h"
+#include "core/Layouts.h"
+#include "xbase/Table.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace core {
+
+namespace {
+
+std::string_view TrimRight(std::string_view s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+// Creates the work table after deleting its stale index file. A table that another program
+// (or cursor) still has open is not replaced under it: it is opened exclusively first.
+bool CreateWorkTable(const std::string& dataFolder, std::string_view table, std::string_view staleIndex)
+{
+    try {
+        if (!DeleteFileInFolder(dataFolder, staleIndex))
+            return false;
+        const std::string path = FileInFolder(dataFolder, std::string(table) + ".DBF");
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) {
+            xbase::Table old(path);
+            old.open(xbase::OpenMode::Exclusive);
+            old.close();
+        }
+        xbase::CreateOptions options;
+        options.codePage = xbase::CodePage::Oem437;
+        xbase::createTable(path, FieldList(table), options);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool CreateTempChk(const std::string& dataFolder)
+{
+    return CreateWorkTable(dataFolder, "TEMPCHK", "TEMPCHK.NTX");
+}
+
+bool CreateTempChkE(const std::string& dataFolder)
+{
+    return CreateWorkTable(dataFolder, "TEMPCHKE", "TEMPCHKE.NTX");
+}
+
+std::string NextTrustNoteNumber(xbase::Table& notes, std::string_view account)
+{
+    const std::string_view wanted = TrimRight(account);
+    std::string key(wanted);
+    key.resize(10, ' ');
+    key += "TR";
+    notes.setIndexTag("ACCOUNT");
+    notes.findNearest(key);
+    long n = 1;
+    while (!notes.eof() && notes.asString("ACCOUNT") == wanted) {
+        const std::string code = notes.asString("CODE");
+        if (code.rfind("TR", 0) != 0)
+            break;
+        const std::string digits = code.substr(2, 6);
+        bool number = !digits.empty();
+        for (char c : digits)
+            number = number && c >= '0' && c <= '9';
+        n = number ? std::stol(digits) + 1 : 1;
+        notes.next();
+    }
+    char text[24];
+    std::snprintf(text, sizeof text, "%06ld", n);
+    return text;
+}
+
+} // namespace core

@@ -1,0 +1,147 @@
+#include "core/Layouts.h"
+#include "core/RecordCopy.h"
+#include "xbase/Table.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using base::Currency;
+using base::Date;
+
+namespace {
+
+class RecordCopyTest : public ::testing::Test {
+protected:
+    // A table of the folder, created from a field list and opened; new rows get the defaults a
+    // data-module table gives them (0 in numbers, false in logicals), and 7 in COUNT.
+    xbase::Table& table(const std::string& file, std::string_view fields) {
+        const std::string path = dir_.path().toStdString() + "/" + file;
+        xbase::createTable(path, fields);
+        auto t = std::make_unique<xbase::Table>(path);
+        t->open();
+        t->addListener([](xbase::Table& tb, xbase::TableEvent e, int) {
+            if (e != xbase::TableEvent::NewRecord) return;
+            for (const auto& f : tb.fields()) {
+                if (f.type == xbase::FieldType::Numeric) tb.setInteger(f.name, f.name == "COUNT" ? 7 : 0);
+                if (f.type == xbase::FieldType::Logical) tb.setBoolean(f.name, false);
+            }
+        });
+        tables_.push_back(std::move(t));
+        return *tables_.back();
+    }
+
+    QTemporaryDir dir_;
+    std::vector<std::unique_ptr<xbase::Table>> tables_;
+};
+
+TEST_F(RecordCopyTest, FieldsOfEqualNameCopiedOthersKeepTheirDefaults) {
+    auto& src = table("SRC.DBF",
+                      "ACCOUNT,Char,10;AMOUNT,Numeric,11,2;DUE,Date;PAID,Logical;NOTE,Char,20;"
+                      "INV_PRCT,Numeric,10,8;EXTRA,Char,5;COUNT,Numeric,3;");
+    auto& dst = table("DST.DBF",
+                      "account,Char,10;AMOUNT,Numeric,11,2;DUE,Date;PAID,Logical;FLAG,Logical;"
+                      "COUNT,Numeric,3;INV_PRCT,Numeric,10,8;NOTE,Numeric,5;SHORT,Char,4;MEMO,Memo;");
+    src.append();
+    src.setString("ACCOUNT", "A100");
+    src.setCurrency("AMOUNT", Currency::parse("1234.56"));
+    src.setDate("DUE", Date::fromDbf("20240301"));
+    src.setBoolean("PAID", true);
+    src.setString("NOTE", "not a number");
+    src.setFloat("INV_PRCT", 0.33333333);
+    src.setString("EXTRA", "XX");
+    src.clearField("COUNT");  // blank in the source stays blank
+    src.post();
+
+    core::AppendRecordCopy(src, dst);
+
+    ASSERT_EQ(dst.state(), xbase::State::Browse);
+    ASSERT_EQ(dst.recordCount(), 1u);
+    dst.first();
+    EXPECT_EQ(dst.asString("ACCOUNT"), "A100");  // names match without regard to case
+    EXPECT_EQ(dst.asCurrency("AMOUNT"), Currency::parse("1234.56"));
+    EXPECT_EQ(dst.asDate("DUE"), Date::fromDbf("20240301"));
+    EXPECT_TRUE(dst.asBoolean("PAID"));
+    EXPECT_DOUBLE_EQ(dst.asFloat("INV_PRCT"), 0.33333333);
+    EXPECT_TRUE(dst.isBlank("COUNT"));
+    // Fields the source lacks, or cannot give (a text into a number), keep the new-row defaults.
+    EXPECT_FALSE(dst.asBoolean("FLAG"));
+    EXPECT_FALSE(dst.isBlank("FLAG"));
+    EXPECT_EQ(dst.asInteger("NOTE"), 0);
+    EXPECT_FALSE(dst.isBlank("NOTE"));
+    EXPECT_TRUE(dst.isBlank("SHORT"));
+    EXPECT_EQ(dst.asString("MEMO"), "");
+}
+
+TEST_F(RecordCopyTest, NullLogicalArrivesAsFalse) {
+    auto& src = table("SRC.DBF", "PAID,Logical;");
+    auto& dst = table("DST.DBF", "PAID,Logical;");
+    src.append();
+    src.clearField("PAID");
+    src.post();
+    ASSERT_TRUE(src.isBlank("PAID"));
+
+    core::AppendRecordCopy(src, dst);
+    dst.first();
+    EXPECT_FALSE(dst.isBlank("PAID"));
+    EXPECT_FALSE(dst.asBoolean("PAID"));
+
+    // Copying onto an existing row: the row stays in edit for the caller, the logical is false.
+    dst.edit();
+    dst.setBoolean("PAID", true);
+    dst.post();
+    core::CopyRecordFields(src, dst, false);
+    EXPECT_EQ(dst.state(), xbase::State::Edit);
+    EXPECT_FALSE(dst.asBoolean("PAID"));
+    EXPECT_FALSE(dst.isBlank("PAID"));
+    dst.post();
+    EXPECT_EQ(dst.recordCount(), 1u);
+}
+
+TEST_F(RecordCopyTest, EmptyIntPaid2TakesDateDueOnlyInServFile) {
+    const std::string layout = core::FieldList("SERVFILE.DBF");
+    auto& src = table("SERVOLD.DBF", layout);
+    auto& serv = table("servfile.dbf", layout);  // the file name is compared in upper case
+    auto& other = table("SERVCOPY.DBF", layout);
+    src.append();
+    src.setString("ACCOUNT", "A1");
+    src.setDate("DATE_DUE", Date::fromDbf("20240215"));
+    src.post();
+    src.append();
+    src.setString("ACCOUNT", "A2");
+    src.setDate("DATE_DUE", Date::fromDbf("20240315"));
+    src.setDate("INT_PAID_2", Date::fromDbf("20240301"));
+    src.post();
+
+    src.first();
+    core::AppendRecordCopy(src, serv);
+    core::AppendRecordCopy(src, other);
+    src.next();
+    core::AppendRecordCopy(src, serv);
+
+    serv.first();
+    EXPECT_EQ(serv.asDate("INT_PAID_2"), Date::fromDbf("20240215"));
+    serv.next();
+    EXPECT_EQ(serv.asDate("INT_PAID_2"), Date::fromDbf("20240301"));  // a date of its own stays
+    other.first();
+    EXPECT_TRUE(other.isBlank("INT_PAID_2"));
+    EXPECT_EQ(other.asDate("DATE_DUE"), Date::fromDbf("20240215"));
+}
+
+TEST_F(RecordCopyTest, AFieldThatCannotTakeTheValueIsSkipped) {
+    auto& src = table("SRC.DBF", "BIG,Numeric,12,2;NAME,Char,10;AMT,Char,10;");
+    auto& dst = table("DST.DBF", "BIG,Numeric,5,2;NAME,Char,10;AMT,Numeric,8,2;");
+    src.append();
+    src.setCurrency("BIG", Currency::parse("123456.78"));
+    src.setString("NAME", "KEPT");
+    src.setString("AMT", " 12.50");
+    src.post();
+    core::AppendRecordCopy(src, dst);
+    dst.first();
+    EXPECT_EQ(dst.asInteger("BIG"), 0);  // too wide for N(5,2): the default stays
+    EXPECT_EQ(dst.asString("NAME"), "KEPT");
+    EXPECT_EQ(dst.asCurrency("AMT"), Currency::parse("12.50"));
+}
+
+} // namespace
