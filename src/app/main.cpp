@@ -1,4 +1,5 @@
 #include "core/Main.h"
+#include "records/Windows.h"
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "quorvane: %s\n", error.c_str());
         return 2;
     }
+    records::RegisterWindows();
     int rc = 0;
     {
         TfrmMain w;

@@ -21,9 +21,9 @@ namespace {
 // the change that builds it (and registers its class).
 const std::vector<std::string_view> kPlaceholderClasses = {
     // pickers
-    "TfrmActive", "TfrmActiveI", "TfrmActiveV",
+    "TfrmActiveI", "TfrmActiveV",
     // Edit
-    "TfrmInpuBorr", "TfrmInveInp2",
+    "TfrmInveInp2",
     // Docs
     "TfrmDocPrep", "TfrmDocMaint", "TDlgActList", "TDlgInvList", "TDlgActStat", "TDlgPipeLine", "TDlgTickler",
     "TDlgLabelPrint", "TDlgLoanStat", "TDlgSignPage", "TfrmWptable", "TDlgLStat852", "TfrmThreshold",

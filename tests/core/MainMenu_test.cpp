@@ -32,6 +32,23 @@ using K = qvtest::ScriptedPrompt::Kind;
 
 namespace {
 
+// The borrower picker and the borrower editor belong to the records windows, which these tests
+// leave out: stand-ins under their class names take their place, so that the commands' gates
+// and window handling are tested on their own.
+const bool kRecordsStandIns = [] {
+    core::RegisterWindowClass("TfrmActive", [](QWidget* parent) -> QWidget* {
+        return new core::TPlaceholderPicker("TfrmActive", "Select A Borrower", core::commandHost().CurAccount(), true,
+                                            parent);
+    });
+    core::RegisterWindowClass("TfrmInpuBorr", [](QWidget* parent) -> QWidget* {
+        auto* w = new core::TPlaceholderWindow("TfrmInpuBorr", parent, {},
+                                               &core::commandHost().OpenFlag(core::SingleWindow::BorrowerEditor));
+        w->setWindowFlags(Qt::Window);
+        return w;
+    });
+    return true;
+}();
+
 // ---- what the spec of the menu says, written out independently of the program's table ------
 // kind: M modal, S single-instance child, N a new non-modal window, C created without being
 // shown, X the command's own steps (tested one by one below), - no window.
@@ -325,7 +342,9 @@ protected:
         const std::string cls = core::WindowClassOf(&d);
         shown.push_back(cls);
         if (auto* picker = qobject_cast<core::TPlaceholderPicker*>(&d)) {
-            pickerAddShown[cls] = picker->addShown();
+            // A picker built elsewhere learns from the property whether it shows its Add button.
+            const QVariant showAdd = d.property("ShowAdd");
+            pickerAddShown[cls] = showAdd.isValid() ? showAdd.toBool() : picker->addShown();
             const auto it = pickerAnswers.find(cls);
             if (it == pickerAnswers.end() || it->second.empty())
                 return core::mrCancel;

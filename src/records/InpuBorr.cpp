@@ -1,0 +1,1590 @@
+#include "records/InpuBorr.h"
+
+#include "base/Format.h"
+#include "base/Text1252.h"
+#include "core/DataMod.h"
+#include "core/Main.h"
+#include "records/InpuBorrPages.h"
+#include "records/LoanWindowRules.h"
+#include "records/NewAccount.h"
+#include "records/Sources.h"
+#include "ui/DataSource.h"
+#include "ui/DatePicker.h"
+#include "ui/DbControls.h"
+#include "ui/DbGrid.h"
+#include "ui/DbNavigator.h"
+#include "ui/LookupCombo.h"
+#include "ui/Prompt.h"
+#include "ui/Text.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <exception>
+
+QPointer<TfrmInpuBorr> frmInpuBorr;
+
+namespace {
+
+using records::FieldControl;
+using records::LoanTable;
+using records::PageField;
+
+QString Q(std::string_view s)
+{
+    return ui::toQ(s);
+}
+
+std::string Trim(std::string_view s)
+{
+    return records::TrimAccount(s);
+}
+
+bool IsEditing(const xbase::Table& t)
+{
+    return t.isOpen() && (t.state() == xbase::State::Edit || t.state() == xbase::State::Insert);
+}
+
+void EditRow(xbase::Table& t)
+{
+    if (t.state() == xbase::State::Browse)
+        t.edit();
+}
+
+bool HasRow(const xbase::Table& t)
+{
+    return t.isOpen() && !t.isEmpty() && !t.eof() && t.recNo() != 0;
+}
+
+// The eighteen tables of the window with the tag each is used in.
+std::vector<std::pair<xbase::Table*, const char*>> WindowTables(TData& d)
+{
+    return {{&d.tblCompany, "LINK"},      {&d.tblBorrowers, "ACCOUNT"}, {&d.tblLoans, "ACCOUNT"},
+            {&d.tblNotes, "ACCOUNT"},     {&d.tblEncum, "ACCOUNT"},     {&d.tblShare, "ACCOUNT"},
+            {&d.tblInvestors, "INV_NUM"}, {&d.tblCrossE, "ACCOUNT"},    {&d.tblLookUp, "TYPE"},
+            {&d.tblLupAdj, "VALUE"},      {&d.tblLupFund, "VALUE"},     {&d.tblLupLStat, "VALUE"},
+            {&d.tblLupLType, "VALUE"},    {&d.tblLupAmort, "VALUE"},    {&d.tblTBill, "PUB_DATE"},
+            {&d.tblCommerce, "ACCOUNT"},  {&d.tblCrossP, "ACCOUNT"},    {&d.tblProperties, "ACCOUNT"}};
+}
+
+xbase::Table& TableOf(LoanTable t)
+{
+    switch (t) {
+    case LoanTable::Borrower: return Data->tblBorrowers;
+    case LoanTable::Loan: return Data->tblLoans;
+    case LoanTable::Property: return Data->tblProperties;
+    case LoanTable::Commerc: return Data->tblCommerce;
+    case LoanTable::Encumber: return Data->tblEncum;
+    case LoanTable::CrossP: return Data->tblCrossP;
+    }
+    return Data->tblLoans;
+}
+
+xbase::Table* LookupTable(const char* component)
+{
+    for (xbase::Table* t : Data->Components())
+        if (Data->ComponentName(*t) == component)
+            return t;
+    return nullptr;
+}
+
+// Group boxes the rules of the window refer to by name.
+QString GroupObjectName(const QString& caption, const QString& page)
+{
+    const QString c = caption.trimmed();
+    if (c == QStringLiteral("Outside Servicing Agency Information"))
+        return QStringLiteral("grpBxOutSvcAgt");
+    if (c == QStringLiteral("Income") && page == QStringLiteral("TsProperty"))
+        return QStringLiteral("IncomeBox");
+    QString name = QStringLiteral("grp");
+    for (const QChar ch : c)
+        if (ch.isLetterOrNumber())
+            name += ch;
+    return name + QLatin1Char('_') + page;
+}
+
+// The four detail boxes that stand inside the additional-information box.
+bool IsAdditionalInfoDetail(const QString& caption)
+{
+    const QString c = caption.trimmed();
+    return c == QStringLiteral("Subordination Provisions") || c == QStringLiteral("Business Entity") ||
+           c == QStringLiteral("Delinquent Encumbrances") || c == QStringLiteral("Bankruptcy");
+}
+
+// The fee-title editors of the closing-cost labels: COMPANY field by label name.
+struct FeeTitle {
+    const char* label;
+    const char* companyField;
+};
+constexpr FeeTitle kFeeTitles[] = {
+    {"lblDTOTPOINTS", "DTOTPOINTS"}, {"lblDLENDORIG", "DLENDORIG"},   {"lblDAPP_FEE", "DAPP_FEE"},
+    {"lblDCR_REPORT", "DCR_REPORT"}, {"lblDLENDINSP", "DLENDINSP"},   {"lblDPROC_FEE", "DPROC_FEE"},
+    {"lblDUNDERWRIT", "DUNDERWRIT"}, {"lblDWIREFEE", "DWIREFEE"},     {"lblDTAX_SERV", "DTAX_SERV"},
+    {"lblDCREDIT_IN", "DCREDIT_IN"}, {"lblDHAZARD_IN", "DHAZARD_IN"}, {"lblDPROP_TAXE", "DPROP_TAXE"},
+    {"lblDVA_FUNDIN", "DVA_FUNDIN"}, {"lblDMOR_RESER", "DMOR_RESER"}, {"lblDPEST_INSP", "DPEST_INSP"},
+    {"lblDBENE_STAT", "DBENE_STAT"}, {"lblDRECON", "DRECON"},         {"lblDCREDIT_LI", "DCREDIT_LI"},
+};
+
+int FeePosition(std::string_view field)
+{
+    const auto fees = records::FeeFields();
+    for (std::size_t i = 0; i < fees.size(); ++i)
+        if (field == fees[i])
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {})
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+// Runs a step of the window and shows what went wrong instead of letting it end the handler
+// that called it.
+template <class F>
+void Guarded(F f)
+{
+    try {
+        f();
+    } catch (const records::SilentAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ui::prompt().error(e.what());
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- creation
+
+TfrmInpuBorr::TfrmInpuBorr(QWidget* parent) : ui::MdiChild(parent)
+{
+    setObjectName(QStringLiteral("frmInpuBorr"));
+    setWindowTitle(QStringLiteral("Edit Borrower Information"));
+    frmInpuBorr = this;
+    FormCreate();
+}
+
+TfrmInpuBorr::~TfrmInpuBorr()
+{
+    if (!released_) {
+        if (Data) {
+            try {
+                releaseTables();
+            } catch (const std::exception&) {
+            }
+        } else {
+            // The data module went first: its tables are gone, so the sources must not reach
+            // back into them on their way out.
+            for (ui::DataSource* s : sources_)
+                s->setParent(nullptr);
+        }
+    }
+    if (frmInpuBorr == this)
+        frmInpuBorr = nullptr;
+}
+
+bool TfrmInpuBorr::mayEdit() const
+{
+    return !Data->ReadOnlyUser;
+}
+
+void TfrmInpuBorr::acquireTables()
+{
+    for (auto [table, tag] : WindowTables(*Data)) {
+        Data->SetIndexName(*table, tag);
+        Data->AcquireTable(*table);
+    }
+}
+
+void TfrmInpuBorr::releaseTables()
+{
+    if (released_)
+        return;
+    released_ = true;
+    for (auto [table, tag] : WindowTables(*Data))
+        Data->ReleaseTable(*table);
+    tblTempShare.close();
+    Data->ForgetTable(tblTempShare);
+    // The controls and sources stop following the tables now; the window is freed later.
+    for (ui::DataSource* s : sources_)
+        s->setTable(nullptr);
+}
+
+void TfrmInpuBorr::FormCreate()
+{
+    created_ = true;
+    ui::BusyCursor busy;
+    // 1. The open flag and the tables.
+    setOpenFlag(&Data->BorrowerEditorOpen);
+    acquireTables();
+    buildWindow();
+    wireHandlers();
+
+    const core::OptionStrings& opt = Data->Options;
+    // 2. Canadian installations.
+    if (opt.OptCanadianFeatures() == 'Y') {
+        showField("ckbxCA_DRE", true);
+        if (auto* b = qobject_cast<QCheckBox*>(control("ckbxNO_P1098")))
+            b->setText(QStringLiteral("Exclude from Printed T5"));
+        if (auto* b = qobject_cast<QCheckBox*>(control("ckbxNO_M1098")))
+            b->setText(QStringLiteral("Exclude from Magnetic T5"));
+    } else {
+        showField("ckbxCA_DRE", false);
+    }
+    // 3. California installations.
+    const bool california = opt.OptCaliforniaFeatures() == 'Y';
+    setPageVisible("tsSec32", california);
+    for (const char* note : {"lblCANote1", "lblCANote2", "lblCANote3"})
+        if (QWidget* w = control(note))
+            w->setVisible(california);
+    // 4. The fee boxes lose their captions; the per-loan APR boxes and the company-wide fee
+    // titles are for administrators only.
+    for (QCheckBox* b : findChildren<QCheckBox*>()) {
+        const std::string name = base::cp1252::upper(ui::fromQ(b->objectName()));
+        if (name.find("CKBX_PPP") != std::string::npos || name.find("CKBX_DEF_PPP") != std::string::npos) {
+            b->setText(QString());
+            b->setFixedWidth(17);
+        }
+        if (name.find("CKBX_DEF_PPP") != std::string::npos)
+            b->setEnabled(false);
+    }
+    for (ui::DbEdit* e : findChildren<ui::DbEdit*>()) {
+        const std::string name = base::cp1252::upper(ui::fromQ(e->objectName()));
+        if (name.find("EDTD") != std::string::npos && e->property("tag").toInt() == 5)
+            e->hide();
+    }
+    // 5. The business-borrower layout of one customer.
+    if (Trim(Data->CompanyAccount) == "KESTRAVIN")
+        applyKestravinLayout();
+    // 6. Step-rate details only for a step-rate loan.
+    if (auto* box = qobject_cast<QCheckBox*>(control("ckbxStepRate")))
+        StepRateButton->setEnabled(box->isChecked());
+    // 7. Start on the borrower page, dated today.
+    if (auto* scroll = page("tsBorrowerPage1")->findChild<QScrollArea*>())
+        scroll->verticalScrollBar()->setValue(0);
+    dtToday->setDate(base::Date::today());
+    FirstDistributionCalc = true;
+}
+
+void TfrmInpuBorr::buildWindow()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    // Head panel.
+    auto* head = new QWidget(this);
+    head->setObjectName(QStringLiteral("pnlHead"));
+    auto* headLayout = new QHBoxLayout(head);
+    headLayout->setContentsMargins(0, 0, 0, 0);
+    auto* lblAccount = Label(head, "lblAccount", QStringLiteral("Borrower Account Number"));
+    EditACCOUNT = new ui::DbEdit(QStringLiteral("EditACCOUNT"), head);
+    EditACCOUNT->setDataReadOnly(true);
+    EditACCOUNT->setReadOnly(true);
+    EditACCOUNT->setFocusPolicy(Qt::ClickFocus);
+    EditACCOUNT->setMaximumWidth(120);
+    lblAccount->setBuddy(EditACCOUNT);
+    auto* lblRequired = Label(head, "lblRequired", QStringLiteral("Red fields are required"));
+    QPalette red = lblRequired->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    lblRequired->setPalette(red);
+    CloseBtn = Button(head, "CloseBtn", QStringLiteral("&Close"));
+    SelectBtn = Button(head, "SelectBtn", QStringLiteral("&Select"));
+    DBNavigator1 = new ui::DbNavigator(QStringLiteral("DBNavigator1"), head);
+    DBNavigator1->setVisibleButtons({ui::NavButton::Post});
+    DBNavigator1->setToolTip(QStringLiteral("Save changes (Close and Select also save)"));
+    headLayout->addWidget(lblAccount);
+    headLayout->addWidget(EditACCOUNT);
+    headLayout->addWidget(lblRequired);
+    headLayout->addStretch(1);
+    headLayout->addWidget(DBNavigator1);
+    headLayout->addWidget(SelectBtn);
+    headLayout->addWidget(CloseBtn);
+    layout->addWidget(head);
+    controls_["EditACCOUNT"] = EditACCOUNT;
+    controls_["CloseBtn"] = CloseBtn;
+    controls_["SelectBtn"] = SelectBtn;
+    controls_["DBNavigator1"] = DBNavigator1;
+
+    pcBorrowerInfo = new ui::PageControl(QStringLiteral("pcBorrowerInfo"), this);
+    layout->addWidget(pcBorrowerInfo, 1);
+
+    // Data sources, named as the data module names its own.
+    auto source = [this](xbase::Table& t, const char* name) {
+        ui::DataSource* s = records::MakeDataSource(t, this);
+        s->setObjectName(QString::fromLatin1(name));
+        sources_.push_back(s);
+        return s;
+    };
+    srcCompany = source(Data->tblCompany, "srcCompany");
+    srcBorrowers = source(Data->tblBorrowers, "srcBorrowers");
+    srcLoans = source(Data->tblLoans, "srcLoans");
+    srcProperties = source(Data->tblProperties, "srcProperties");
+    srcCommerce = source(Data->tblCommerce, "srcCommerce");
+    srcEncum = source(Data->tblEncum, "srcEncum");
+    srcCrossP = source(Data->tblCrossP, "srcCrossP");
+    srcCrossE = source(Data->tblCrossE, "srcCrossE");
+    srcNotes = source(Data->tblNotes, "srcNotes");
+    srcTempShare = source(tblTempShare, "srcTempShare");
+    EditACCOUNT->setDataSource(srcBorrowers);
+    EditACCOUNT->setDataField("ACCOUNT");
+    DBNavigator1->setDataSource(srcLoans);
+
+    buildPages();
+}
+
+void TfrmInpuBorr::buildPages()
+{
+    auto sourceOf = [this](LoanTable t) -> ui::DataSource* {
+        switch (t) {
+        case LoanTable::Borrower: return srcBorrowers;
+        case LoanTable::Loan: return srcLoans;
+        case LoanTable::Property: return srcProperties;
+        case LoanTable::Commerc: return srcCommerce;
+        case LoanTable::Encumber: return srcEncum;
+        case LoanTable::CrossP: return srcCrossP;
+        }
+        return srcLoans;
+    };
+    std::map<std::string, ui::DataSource*> lookupSources;
+
+    for (const records::PageInfo& info : records::LoanWindowPages()) {
+        QWidget* pageWidget = pcBorrowerInfo->addPage(QString::fromLatin1(info.name), Q(info.caption));
+        auto* pageLayout = new QVBoxLayout(pageWidget);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        auto* scroll = new QScrollArea(pageWidget);
+        scroll->setObjectName(QString::fromLatin1(info.name) + QStringLiteral("Scroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        pageLayout->addWidget(scroll);
+        auto* content = new QWidget(scroll);
+        content->setObjectName(QString::fromLatin1(info.name) + QStringLiteral("Content"));
+        auto* contentLayout = new QVBoxLayout(content);
+        scroll->setWidget(content);
+
+        const QString pageName = QString::fromLatin1(info.name);
+        QGroupBox* addlInfo = nullptr;   // the box around the additional-information details
+        std::map<QString, std::pair<QGridLayout*, int>> groups;  // caption -> layout, next cell
+        std::vector<QWidget*> tabChain;
+
+        auto groupLayout = [&](const QString& caption) -> std::pair<QGridLayout*, int>& {
+            auto it = groups.find(caption);
+            if (it != groups.end())
+                return it->second;
+            QWidget* holder = content;
+            QVBoxLayout* holderLayout = contentLayout;
+            if (IsAdditionalInfoDetail(caption)) {
+                if (!addlInfo) {
+                    addlInfo = new QGroupBox(content);
+                    addlInfo->setObjectName(QStringLiteral("GrpBoxAddlInfo"));
+                    addlInfo->setFlat(true);
+                    new QVBoxLayout(addlInfo);
+                    contentLayout->addWidget(addlInfo);
+                    controls_["GrpBoxAddlInfo"] = addlInfo;
+                }
+                holder = addlInfo;
+                holderLayout = static_cast<QVBoxLayout*>(addlInfo->layout());
+            }
+            QWidget* box;
+            if (caption.isEmpty()) {
+                box = new QWidget(holder);
+                box->setObjectName(pageName + QStringLiteral("Fields"));
+            } else {
+                auto* g = new QGroupBox(caption, holder);
+                g->setObjectName(GroupObjectName(caption, pageName));
+                box = g;
+                controls_[ui::fromQ(g->objectName())] = g;
+            }
+            holderLayout->addWidget(box);
+            auto* grid = new QGridLayout(box);
+            return groups.emplace(caption, std::make_pair(grid, 0)).first->second;
+        };
+
+        for (const PageField& f : records::LoanWindowFields()) {
+            if (pageName != QString::fromLatin1(f.page))
+                continue;
+            auto& [grid, cell] = groupLayout(Q(f.group));
+            QWidget* box = grid->parentWidget();
+            ui::DataSource* src = sourceOf(f.table);
+            const QString name = QString::fromLatin1(f.name);
+            QWidget* w = nullptr;
+            QLabel* caption = nullptr;
+            switch (f.control) {
+            case FieldControl::CheckBox: {
+                auto* c = new ui::DbCheckBox(name, Q(f.caption), box);
+                c->setDataSource(src);
+                c->setDataField(f.field);
+                w = c;
+                break;
+            }
+            case FieldControl::Combo: {
+                auto* c = new ui::DbComboBox(name, box);
+                for (const records::ComboValue& v : records::ComboValues(f.field))
+                    c->addValue(v.shown, v.stored);
+                c->setDataSource(src);
+                c->setDataField(f.field);
+                w = c;
+                break;
+            }
+            case FieldControl::Lookup: {
+                auto* c = new ui::LookupCombo(name, box);
+                const char* component = records::LookupComponent(f.field);
+                ui::DataSource*& lookup = lookupSources[component];
+                if (!lookup) {
+                    if (xbase::Table* t = LookupTable(component)) {
+                        lookup = records::MakeDataSource(*t, this);
+                        lookup->setObjectName(QStringLiteral("src") + QString::fromLatin1(component + 3));
+                        sources_.push_back(lookup);
+                    }
+                }
+                c->setLookupSource(lookup);
+                c->setLookupField("VALUE");
+                c->setListFields({"VALUE", "MEANING"}, {"Code", "Meaning"});
+                c->setDataSource(src);
+                c->setDataField(f.field);
+                w = c;
+                break;
+            }
+            case FieldControl::DatePicker: {
+                auto* c = new ui::DatePicker(name, box);
+                c->setDataSource(src);
+                c->setDataField(f.field);
+                c->installEventFilter(this);
+                w = c;
+                break;
+            }
+            case FieldControl::Memo: {
+                auto* c = new ui::DbMemo(name, box);
+                c->setDataSource(src);
+                c->setDataField(f.field);
+                w = c;
+                break;
+            }
+            case FieldControl::Edit:
+            case FieldControl::Password:
+            case FieldControl::DateEdit: {
+                auto* c = new ui::DbEdit(name, box);
+                c->setDataSource(src);
+                c->setDataField(f.field);
+                if (f.control == FieldControl::Password)
+                    c->setPassword(true);
+                if (*f.format)
+                    c->setDisplayFormat(f.format);
+                if (f.readOnly) {
+                    c->setDataReadOnly(true);
+                    c->setReadOnly(true);
+                }
+                w = c;
+                break;
+            }
+            }
+            if (*f.hint)
+                w->setToolTip(Q(f.hint));
+            if (f.control != FieldControl::CheckBox && *f.caption) {
+                caption = new QLabel(Q(f.caption), box);
+                caption->setObjectName(*f.label ? QString::fromLatin1(f.label) : QStringLiteral("lbl") + name);
+                caption->setBuddy(w);
+                captions_[w] = caption;
+                controls_[ui::fromQ(caption->objectName())] = caption;
+            } else if (f.control != FieldControl::CheckBox && *f.label) {
+                caption = new QLabel(box);
+                caption->setObjectName(QString::fromLatin1(f.label));
+                captions_[w] = caption;
+                controls_[f.label] = caption;
+            }
+            // Two label-and-control pairs to a row; a closing-cost fee carries its two boxes.
+            const int row = cell / 2;
+            const int column = (cell % 2) * 4;
+            if (caption)
+                grid->addWidget(caption, row, column);
+            grid->addWidget(w, row, column + 1);
+            tabChain.push_back(w);
+            // The window sees every key before its controls do.
+            w->installEventFilter(this);
+            if (pageName == QStringLiteral("tsClosingCost")) {
+                if (const int n = FeePosition(f.field)) {
+                    auto* inApr = new QCheckBox(QStringLiteral("In APR"), box);
+                    inApr->setObjectName(QStringLiteral("ckbx_Def_PPP%1").arg(n));
+                    auto* toBroker = new QCheckBox(QStringLiteral("To Broker"), box);
+                    toBroker->setObjectName(QStringLiteral("ckbx_PPP%1").arg(n));
+                    grid->addWidget(inApr, row, column + 2);
+                    grid->addWidget(toBroker, row, column + 3);
+                    controls_[ui::fromQ(inApr->objectName())] = inApr;
+                    controls_[ui::fromQ(toBroker->objectName())] = toBroker;
+                    tabChain.push_back(inApr);
+                    tabChain.push_back(toBroker);
+                }
+            }
+            ++cell;
+            controls_[f.name] = w;
+            pageOf_[w] = pageWidget;
+        }
+
+        // What each page holds besides its bound fields.
+        auto* extras = new QWidget(content);
+        extras->setObjectName(pageName + QStringLiteral("Extras"));
+        auto* extrasLayout = new QGridLayout(extras);
+        int extraCell = 0;
+        auto add = [&](QWidget* w) {
+            extrasLayout->addWidget(w, extraCell / 4, extraCell % 4);
+            ++extraCell;
+            controls_[ui::fromQ(w->objectName())] = w;
+            pageOf_[w] = pageWidget;
+            if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QLabel*>(w))
+                tabChain.push_back(w);
+        };
+        if (pageName == QStringLiteral("tsBorrowerPage1")) {
+            add(Button(extras, "btnBorrNotes", QStringLiteral("&Notes"), QStringLiteral("Private notes about this loan")));
+            add(Button(extras, "btnWebNotes", QStringLiteral("&Web Notes"),
+                       QStringLiteral("Appears on Investor Web Statement")));
+            add(Button(extras, "btnPresentAddressGMapx", QStringLiteral("Map Present Address")));
+            add(Button(extras, "btnPresentCityGMap", QStringLiteral("Map Property Address")));
+            add(Button(extras, "EnvelopeBtn", QStringLiteral("&Envelope"),
+                       QStringLiteral("Click To Print Envelope for This Borrower")));
+            add(Label(extras, "lblFirstRatio", QString()));
+            add(Label(extras, "lblSecondRatio", QString()));
+        } else if (pageName == QStringLiteral("tsLoanPage1")) {
+            ckbxCommercial = new QCheckBox(QStringLiteral("Commercial Loan *"), extras);
+            ckbxCommercial->setObjectName(QStringLiteral("ckbxCommercial"));
+            add(ckbxCommercial);
+            StepRateButton = Button(extras, "StepRateButton", QStringLiteral("Details"));
+            add(StepRateButton);
+            add(Button(extras, "IncrementalBtn", QStringLiteral("Increments")));
+            add(Button(extras, "PPPButton", QStringLiteral("Pre-payment Penalty")));
+            add(Button(extras, "btnDefRate", QStringLiteral("Default Rate")));
+            add(Button(extras, "btnBeneCount", QStringLiteral("Count Beneficiaries")));
+            add(Label(extras, "lblPmtWithImpound", QString()));
+        } else if (pageName == QStringLiteral("tsExistingNotes")) {
+            add(Button(extras, "BitBtnDo_Yld", QStringLiteral("Yield"),
+                       QStringLiteral("Compute Yield to Investor (Lender purchase price / Payments)")));
+        } else if (pageName == QStringLiteral("TsProperty")) {
+            add(Label(extras, "lblAppraisal_LTV", QString()));
+            add(Label(extras, "lblBValue_LTV", QString()));
+            auto* legal = new QGroupBox(QStringLiteral("Legal Description"), extras);
+            legal->setObjectName(QStringLiteral("grpLegal"));
+            auto* legalLayout = new QVBoxLayout(legal);
+            auto* editLegal = Button(legal, "EditLegalBtn", QStringLiteral("Edit Legal Description"));
+            auto* memo = new QPlainTextEdit(legal);
+            memo->setObjectName(QStringLiteral("NotesMemo"));
+            memo->hide();
+            legalLayout->addWidget(editLegal);
+            legalLayout->addWidget(memo);
+            controls_["EditLegalBtn"] = editLegal;
+            controls_["NotesMemo"] = memo;
+            add(legal);
+            tabChain.push_back(editLegal);
+            tabChain.push_back(memo);
+            add(Button(extras, "ViewBtn", QStringLiteral("&View Documents")));
+            add(Button(extras, "FolderButton", QStringLiteral("..."), QStringLiteral("Change Directory Location")));
+            add(Label(extras, "lblOpenInZillow", QStringLiteral("Listing")));
+            add(Button(extras, "btnOpenInZillow", QStringLiteral("Open Listing")));
+        } else if (pageName == QStringLiteral("tsAgent")) {
+            add(Button(extras, "btnInsAgent", QStringLiteral("Insurance Agent"), QStringLiteral("Insurance Agent Lookup")));
+            add(Button(extras, "btnEscrowAgent", QStringLiteral("Escrow Agent"), QStringLiteral("Escrow Agent Lookup")));
+            add(Button(extras, "btnTitleAgent", QStringLiteral("Title Agent"), QStringLiteral("Title Agent Lookup")));
+            add(Button(extras, "btnDmdPayoff", QStringLiteral("Tax Authority"), QStringLiteral("Demand Payoff Lookup Info")));
+            add(Button(extras, "btnLoanSource", QStringLiteral("Loan Source"), QStringLiteral("Referral Lookup")));
+        } else if (pageName == QStringLiteral("tsEncumbrance")) {
+            EncumbranceNav = new ui::DbNavigator(QStringLiteral("EncumbranceNav"), extras);
+            EncumbranceNav->setDataSource(srcEncum);
+            add(EncumbranceNav);
+        } else if (pageName == QStringLiteral("tsClosingCost")) {
+            add(Button(extras, "ComputeBtn", QStringLiteral("Press to Re-compute APR (done automatically when exiting)")));
+            add(Button(extras, "Oddd_daysBtn", QStringLiteral("Compute total odd days interest due")));
+            add(Button(extras, "btnClosingCostCustomEdit", QStringLiteral("Edit Titles"),
+                       QStringLiteral("Edit closing cost titles (for all loans) and In APR variable")));
+            for (const char* name : {"lblTotalClosing", "lblAPR", "lblPrepFinChg", "lblAmtFin", "lblTotFin",
+                                     "lblNetProceeds", "lblPerDiem"})
+                add(Label(extras, name, QString()));
+            lbl_io = Label(extras, "lbl_io", QStringLiteral("*"));
+            lbl_io->hide();
+            add(lbl_io);
+            add(Label(extras, "lblCANote1", QStringLiteral("To Broker items included in 881 part III (except commission)")));
+            add(Label(extras, "lblCANote2", QStringLiteral("In APR items are included prepaid finance charge")));
+            add(Label(extras, "lblCANote3", QStringLiteral("(1) - included in 882")));
+            // The company-wide fee titles, each with its editor (shown to administrators only).
+            for (const FeeTitle& t : kFeeTitles) {
+                auto* e = new ui::DbEdit(QStringLiteral("edtD") + QString::fromLatin1(t.companyField + 1), extras);
+                e->setDataSource(srcCompany);
+                e->setDataField(t.companyField);
+                e->setProperty("tag", 5);
+                add(e);
+            }
+        } else if (pageName == QStringLiteral("tsDistribution")) {
+            dtToday = new ui::DatePicker(QStringLiteral("dtToday"), extras);
+            add(Label(extras, "lblAsOf", QStringLiteral("As of")));
+            add(dtToday);
+            LoanDistGrid = new ui::DbGrid(QStringLiteral("LoanDistGrid"), content);
+            LoanDistGrid->setDataSource(srcTempShare);
+            LoanDistGrid->setReadOnly(true);
+            LoanDistGrid->setRowSelect(true);
+            LoanDistNav = new ui::DbNavigator(QStringLiteral("LoanDistNav"), extras);
+            LoanDistNav->setDataSource(srcTempShare);
+            contentLayout->addWidget(LoanDistGrid, 1);
+            controls_["LoanDistGrid"] = LoanDistGrid;
+            pageOf_[LoanDistGrid] = pageWidget;
+            tabChain.push_back(LoanDistGrid);
+            add(LoanDistNav);
+            const std::pair<const char*, const char*> labels[] = {
+                {"lblLoanAmount", "Loan Amount"}, {"lblMonthlyPmt", "Payment"},
+                {"lblLoanType", "Amortization Type"}, {"lblPctAssign", "Percent Assigned"},
+                {"lblUnAssignBal", "Unassigned Balance"}, {"lblTotSvcFee", "Total Servicing Fee"}};
+            for (const auto& [name, text] : labels) {
+                add(Label(extras, (std::string(name) + "Caption").c_str(), Q(text)));
+                add(Label(extras, name, QString()));
+            }
+        } else if (pageName == QStringLiteral("tsCrossProp")) {
+            navCrossP = new ui::DbNavigator(QStringLiteral("navCrossP"), extras);
+            navCrossP->setDataSource(srcCrossP);
+            add(navCrossP);
+            add(Button(extras, "BitBtn1", QStringLiteral("Cross Collateral Encumbrances")));
+            add(Button(extras, "btnUpdatePpty", QStringLiteral("Update First Property"),
+                       QStringLiteral("This will copy Property and Encumbrance data for the 851D")));
+            add(Button(extras, "btn851D", QStringLiteral("851D")));
+        } else if (pageName == QStringLiteral("tsSec32")) {
+            add(Button(extras, "btnLoadDREDflt", QStringLiteral("Load DRE Forms Default Rates"),
+                       QStringLiteral("Press to load/reset to DRE forms default rates")));
+            add(Button(extras, "btnEditDREDflt", QStringLiteral("Edit DRE Forms Default Rates")));
+            add(Button(extras, "btnEdit_TBill", QStringLiteral("T-Bill Rates")));
+        } else if (pageName == QStringLiteral("tsCustomFields")) {
+            add(Button(extras, "btnCustomEdit", QStringLiteral("Edit Titles"),
+                       QStringLiteral("Edit custom field titles (for all loans)")));
+            // Each custom value is titled by the company row, with a hidden title editor.
+            for (int i = 1; i <= 40; ++i) {
+                const std::string field = (i < 10 ? "CUSTOM0" : "CUSTOM") + std::to_string(i) + "D";
+                QWidget* value = control(((i < 10 ? "EditCUSTOM0" : "EditCUSTOM") + std::to_string(i)).c_str());
+                if (!value)
+                    continue;
+                auto* grid = qobject_cast<QGridLayout*>(value->parentWidget()->layout());
+                auto* title = new ui::DbLabel(QStringLiteral("lbl") + Q(field), value->parentWidget());
+                title->setDataSource(srcCompany);
+                title->setDataField(field);
+                auto* editor = new ui::DbEdit(QStringLiteral("edt") + Q(field), value->parentWidget());
+                editor->setDataSource(srcCompany);
+                editor->setDataField(field);
+                editor->hide();
+                if (grid) {
+                    int index = grid->indexOf(value);
+                    int row = 0, column = 0, rs = 0, cs = 0;
+                    grid->getItemPosition(index, &row, &column, &rs, &cs);
+                    auto* stack = new QWidget(value->parentWidget());
+                    auto* v = new QVBoxLayout(stack);
+                    v->setContentsMargins(0, 0, 0, 0);
+                    v->addWidget(title);
+                    v->addWidget(editor);
+                    grid->addWidget(stack, row, column - 1 < 0 ? 0 : column - 1);
+                }
+                captions_[value] = title;
+                controls_[ui::fromQ(title->objectName())] = title;
+                controls_[ui::fromQ(editor->objectName())] = editor;
+            }
+        }
+        contentLayout->addWidget(extras);
+        contentLayout->addStretch(1);
+
+        for (std::size_t i = 1; i < tabChain.size(); ++i)
+            QWidget::setTabOrder(tabChain[i - 1], tabChain[i]);
+    }
+    // The page "Cross Collateral Enc." of the old layout is never shown: its encumbrances are
+    // edited in their own dialog.
+}
+
+QWidget* TfrmInpuBorr::control(const char* name) const
+{
+    auto it = controls_.find(name);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+QWidget* TfrmInpuBorr::page(const char* name) const
+{
+    return pcBorrowerInfo->page(QString::fromLatin1(name));
+}
+
+QLabel* TfrmInpuBorr::captionOf(const QWidget* c) const
+{
+    auto it = captions_.find(c);
+    return it == captions_.end() ? nullptr : it->second;
+}
+
+void TfrmInpuBorr::showField(const char* name, bool visible)
+{
+    QWidget* w = control(name);
+    if (!w)
+        return;
+    w->setVisible(visible);
+    if (QLabel* l = captionOf(w))
+        l->setVisible(visible);
+}
+
+void TfrmInpuBorr::setPageVisible(const char* name, bool visible)
+{
+    if (QWidget* p = page(name))
+        pcBorrowerInfo->setPageVisible(p, visible);
+}
+
+void TfrmInpuBorr::applyKestravinLayout()
+{
+    if (auto* b = qobject_cast<QPushButton*>(control("PPPButton")))
+        b->setText(QStringLiteral("Kestravin Other"));
+    for (const char* name : {"EditMR_MRS", "EditF_NAME", "EditM_NAME", "EditSMR_MRS", "EditSF_NAME", "EditSM_NAME",
+                             "EditSL_NAME", "EditFICO", "EditFICO_DATE", "EditCO_SS_NUM", "ckbxSUBORD", "ckbxCORP",
+                             "ckbxPO_DEL", "ckbxBANKRUPT", "lblFirstRatio", "lblSecondRatio"})
+        showField(name, false);
+    for (const char* group : {"grpEmployment_tsBorrowerPage1", "grpIncome_tsBorrowerPage1", "grpExpenses_tsBorrowerPage1",
+                              "GrpBoxAddlInfo"})
+        if (QWidget* g = control(group))
+            g->hide();
+    if (QWidget* lastName = control("EditL_NAME"))
+        lastName->setMinimumWidth(400);
+    auto retitle = [this](const char* name, const char* text) {
+        if (QWidget* w = control(name))
+            if (QLabel* l = captionOf(w))
+                l->setText(QString::fromLatin1(text));
+    };
+    retitle("EditPRES_STRET", "Company Address");
+    retitle("EditPROP_STRET", "Officer # 1 Address");
+    retitle("EditSS_NUM", "TIN");
+    retitle("EditCOBORR2", "Officer # 1");
+    retitle("EditCOBORR3", "Officer # 2");
+    retitle("EditCOBORR4", "Officer # 3");
+    retitle("EditCOBORR5", "Officer # 4");
+    retitle("EditPROP2A", "Description # 1");
+    retitle("EditPROP2D", "Description # 2");
+    retitle("EditPROP3A", "Description # 3");
+    retitle("EditPROP3D", "Description # 4");
+    for (const char* name : {"EditPROP2A", "EditPROP2D", "EditPROP3A", "EditPROP3D"})
+        if (QWidget* w = control(name))
+            w->setMinimumWidth(350);
+    if (auto* g = qobject_cast<QGroupBox*>(control("grpAdditionalBorrowers_tsBorrowerPage1")))
+        g->setTitle(QStringLiteral("Officers / Signatories"));
+    for (const char* group : {"grpIncome_tsBorrowerPage1", "grpEmployment_tsBorrowerPage1"})
+        if (auto* g = qobject_cast<QGroupBox*>(control(group)))
+            g->setTitle(QString());
+    // The name headings of the names block go with the names.
+    if (auto* g = qobject_cast<QGroupBox*>(control("grpBorrower_tsBorrowerPage1")))
+        g->setTitle(QString());
+}
+
+void TfrmInpuBorr::wireHandlers()
+{
+    auto onExit = [this](const char* name, auto handler) {
+        QWidget* w = control(name);
+        if (auto* e = qobject_cast<ui::DbEdit*>(w))
+            connect(e, &ui::DbEdit::exited, this, handler);
+        else if (auto* d = qobject_cast<ui::DatePicker*>(w))
+            connect(d, &ui::DatePicker::exited, this, handler);
+        else if (auto* c = qobject_cast<ui::DbCheckBox*>(w))
+            connect(c, &ui::DbCheckBox::exited, this, handler);
+        else if (auto* b = qobject_cast<ui::DbComboBox*>(w))
+            connect(b, &ui::DbComboBox::exited, this, handler);
+        else if (auto* l = qobject_cast<ui::LookupCombo*>(w))
+            connect(l, &ui::LookupCombo::exited, this, handler);
+    };
+    auto onEnter = [this](const char* name, auto handler) {
+        QWidget* w = control(name);
+        if (auto* e = qobject_cast<ui::DbEdit*>(w))
+            connect(e, &ui::DbEdit::entered, this, handler);
+        else if (auto* d = qobject_cast<ui::DatePicker*>(w))
+            connect(d, &ui::DatePicker::entered, this, handler);
+    };
+    auto onClick = [this](const char* name, auto handler) {
+        if (auto* b = qobject_cast<QAbstractButton*>(control(name)))
+            connect(b, &QAbstractButton::clicked, this, handler);
+    };
+
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
+    connect(SelectBtn, &QPushButton::clicked, this, [this] { SelectBtnClick(); });
+    CloseBtn->installEventFilter(this);
+    SelectBtn->installEventFilter(this);
+    connect(DBNavigator1, &ui::DbNavigator::clicked, this, [this](ui::NavButton b) { DBNavigator1Click(b); });
+    connect(pcBorrowerInfo, &QTabWidget::currentChanged, this, [this] {
+        QWidget* from = lastPage_;
+        lastPage_ = pcBorrowerInfo->currentWidget();
+        if (from && from != lastPage_)
+            pcBorrowerInfoChanging(from);
+        pcBorrowerInfoChange();
+    });
+    lastPage_ = pcBorrowerInfo->currentWidget();
+
+    // Loan payment.
+    for (const char* name : {"L_LoanAmt", "L_Rate", "L_Term", "L_Type_Loan", "L_Payment", "L_Ballon_Mos", "L_Late_Prc",
+                             "L_Balloon_Day", "edtBorrCollFee", "edtRem_bal", "edtPER_PERIOD", "edtADJ_MARGIN"})
+        onExit(name, [this] { AutoCalcFields(); });
+    onExit("ckbxCA_DRE", [this] { ckbxCA_DREExit(); });
+    onExit("ckbxCONS_LOAN", [this] { ckbxCA_DREExit(); });
+    onEnter("L_Balloon_Day", [this] { L_Balloon_DayEnter(); });
+    // Closing costs.
+    onClick("ComputeBtn", [this] { ComputeBtnClick(); });
+    // Odd days, points, reserves, ratios, loan-to-value, yield.
+    onExit("L_Date_pmt_1", [this] { L_Date_pmt_1Exit(); });
+    onClick("Oddd_daysBtn", [this] { Oddd_daysBtnClick(); });
+    onExit("EditODD_DAY_N", [this] { EditODD_DAY_NExit(); });
+    onExit("EditPOINTS", [this] { EditPOINTSExit(); });
+    onExit("EditHAZ_R_MO", [this] { EditHAZ_R_AMTExit(); });
+    onExit("EditHAZ_R_AMT", [this] { EditHAZ_R_AMTExit(); });
+    onExit("EditMOR_R_MO", [this] { EditMOR_R_AMTExit(); });
+    onExit("EditMOR_R_AMT", [this] { EditMOR_R_AMTExit(); });
+    onExit("EditPRO_R_MO", [this] { EditPRO_R_AMTExit(); });
+    onExit("EditPRO_R_AMT", [this] { EditPRO_R_AMTExit(); });
+    onExit("EditAPP_VALUE", [this] { ComputeLTVs(); });
+    onExit("EditBKR_VALUE", [this] { ComputeLTVs(); });
+    for (const char* name : {"EditDRE_IMP_MO", "edtDRE_IMP_NT", "EditDRE_IMP_LA", "editDRE_IMP_OD"})
+        onExit(name, [this] { ComputePmtWithImpound(); });
+    onClick("BitBtnDo_Yld", [this] { BitBtnDo_YldClick(); });
+    // Distribution.
+    connect(LoanDistGrid, &ui::DbGrid::dblClick, this, [this] { LoanDistGridDblClick(); });
+    LoanDistNav->beforeAction = [this](ui::NavButton b) { return LoanDistNavBeforeAction(b); };
+    connect(LoanDistNav, &ui::DbNavigator::clicked, this, [this](ui::NavButton b) { LoanDistNavClick(b); });
+    connect(dtToday, &ui::DatePicker::changed, this, [this] { dtTodayChange(); });
+    onClick("btnBeneCount", [this] { btnBeneCountClick(); });
+    // Encumbrances and cross-collateral.
+    EncumbranceNav->beforeAction = [this](ui::NavButton b) { return EncumbranceNavBeforeAction(b); };
+    onExit("ckbxCC", [this] { ckbxCCExit(); });
+    navCrossP->beforeAction = [this](ui::NavButton b) { return navCrossPBeforeAction(b); };
+    connect(navCrossP, &ui::DbNavigator::clicked, this, [this](ui::NavButton b) { navCrossPClick(b); });
+    onClick("BitBtn1", [this] { BitBtn1Click(); });
+    onClick("btnUpdatePpty", [this] { btnUpdatePptyClick(); });
+    // 851D.
+    onClick("btn851D", [this] { btn851DClick(); });
+    onClick("btnLoadDREDflt", [this] { btnLoadDREDfltClick(); });
+    onClick("btnEditDREDflt", [this] { btnEditDREDfltClick(); });
+    onClick("btnEdit_TBill", [this] { btnEdit_TBillClick(); });
+    // Fundings.
+    onClick("IncrementalBtn", [this] { IncrementalBtnClick(); });
+    onExit("L_Incr_Loan", [this] { L_Incr_LoanExit(); });
+    // Referrals, notes, links.
+    for (const char* name : {"btnInsAgent", "btnEscrowAgent", "btnTitleAgent", "btnDmdPayoff", "btnLoanSource"}) {
+        auto* b = qobject_cast<QPushButton*>(control(name));
+        if (b)
+            connect(b, &QPushButton::clicked, this, [this, b] { btnLoanSourceClick(b); });
+    }
+    onExit("L_ExNote", [this] { L_ExNoteExit(); });
+    for (const char* name : {"btnBorrNotes", "btnWebNotes"}) {
+        auto* b = qobject_cast<QPushButton*>(control(name));
+        if (b)
+            connect(b, &QPushButton::clicked, this, [this, b] { btnBorrNotesClick(b); });
+    }
+    onClick("EditLegalBtn", [this] { EditLegalBtnClick(); });
+    if (QWidget* memo = control("NotesMemo"))
+        memo->installEventFilter(this);
+    onClick("ViewBtn", [this] { ViewBtnClick(); });
+    onClick("FolderButton", [this] { FolderButtonClick(); });
+    onClick("btnPresentAddressGMapx", [this] { btnPresentAddressGMapxClick(); });
+    onClick("btnPresentCityGMap", [this] { btnPresentCityGMapClick(); });
+    onClick("btnOpenInZillow", [this] { btnOpenInZillowClick(); });
+    // Field rules and buttons.
+    onExit("EditPROP_STRET", [this] { b_prop_stretExit(); });
+    for (const char* name :
+         {"EditB_PMT_1", "EditB_PMT_2", "EditB_PMT_3", "EditB_PMT_4", "EditB_PMT_5", "EditCR_PMT_1", "EditCR_PMT_2",
+          "EditCR_PMT_3", "EditCR_PMT_4", "EditCR_PMT_5", "EditPAYMENT", "EditRENT", "EditCHARGE_PMT", "EditMORT_PMT",
+          "EditCHILD_PMT", "EditLIFE_I_PMT", "EditVEHIC_PMT", "EditOTHER_PMT"})
+        onExit(name, [this] { CalcTotIncExp(); });
+    onEnter("EditTOT_INC", [this] { CalcTotIncExp(); });
+    onEnter("EditTOT_EXP", [this] { CalcTotIncExp(); });
+    for (const char* name : {"ckbxSUBORD", "ckbxCORP", "ckbxPO_DEL", "ckbxBANKRUPT"})
+        onClick(name, [this] { lShowGrpBoxAddl(); });
+    for (const char* name : {"CheckBoxINC_Y_N", "ckbxMO_IMP_TXB", "ckbxCH_IMP_TX", "ckbxCH_IMP_FL", "ckbxCH_IMP_HZ",
+                             "ckbxCH_IMP_MI", "ckbxCH_IMP_OT"})
+        onClick(name, [this] { CheckBoxINC_Y_NClick(); });
+    if (auto* l = qobject_cast<ui::LookupCombo*>(control("L_Type_Loan")))
+        connect(l, &ui::LookupCombo::changed, this, [this] { L_Type_LoanCloseUp(); });
+    if (auto* l = qobject_cast<ui::LookupCombo*>(control("L_PipeStat"))) {
+        connect(l, &ui::LookupCombo::changed, this, [this] { CheckIncremental(); });
+        l->installEventFilter(this);
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(control("ckbxInactive"))) {
+        connect(b, &QAbstractButton::clicked, this, [this] { ckbxInactiveMouseUp(); });
+        b->installEventFilter(this);
+    }
+    for (const char* name : {"L_Date_fund", "EditRECIND_DT", "EditGFE_GOODTH", "EditGFE_ESTSTL"})
+        onExit(name, [this] { L_Date_fundExit(); });
+    if (auto* l = qobject_cast<ui::LookupCombo*>(control("L_Adjustable"))) {
+        connect(l, &ui::LookupCombo::changed, this, [this] { L_AdjustableChanged(); });
+        l->installEventFilter(this);
+    }
+    connect(ckbxCommercial, &QCheckBox::clicked, this, [this] { ckbxCommercialClick(); });
+    onExit("EdtCommOthLoan", [this] { EdtCommOthLoanExit(); });
+    if (auto* b = qobject_cast<QAbstractButton*>(control("ckbxStepRate"))) {
+        connect(b, &QAbstractButton::clicked, this, [this] { ckbxStepRateMouseUp(); });
+        b->installEventFilter(this);
+    }
+    connect(StepRateButton, &QPushButton::clicked, this, [this] { StepRateButtonClick(); });
+    onClick("PPPButton", [this] { PPPButtonClick(); });
+    onClick("btnDefRate", [this] { btnDefRateClick(); });
+    onClick("btnClosingCostCustomEdit", [this] { btnClosingCostCustomEditClick(); });
+    onClick("btnCustomEdit", [this] { btnCustomEditClick(); });
+    onClick("EnvelopeBtn", [this] { EnvelopeBtnClick(); });
+    // Leaving a closing-cost group recomputes the closing costs; the window sees every focus move.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!old || !isAncestorOf(old))
+            return;
+        auto groupOf = [this](QWidget* w) -> QWidget* {
+            for (QWidget* p = w; p && p != this; p = p->parentWidget())
+                if (qobject_cast<QGroupBox*>(p) && pageOf_.count(w) && pageOf_[w] == page("tsClosingCost"))
+                    return p;
+            return nullptr;
+        };
+        QWidget* left = groupOf(old);
+        if (left && left != (now ? groupOf(now) : nullptr))
+            CalcTotalClosing();
+        if (!now || !pcBorrowerInfo->isAncestorOf(now))
+            if (pcBorrowerInfo->isAncestorOf(old))
+                pcBorrowerInfoExit();
+    });
+}
+
+// ---------------------------------------------------------------- activation
+
+void TfrmInpuBorr::showEvent(QShowEvent* e)
+{
+    ui::MdiChild::showEvent(e);
+    hookMdiArea();
+}
+
+void TfrmInpuBorr::hookMdiArea()
+{
+    if (hooked_)
+        return;
+    QMdiSubWindow* sub = subWindow();
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area)
+        return;
+    hooked_ = true;
+    // At the top left of the main window's client area, 800 wide and 80 less high than it.
+    sub->setGeometry(0, 0, 800, std::max(200, area->viewport()->height() - 80));
+    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { onSubWindowActivated(w); });
+    if (area->activeSubWindow() == sub)
+        onSubWindowActivated(sub);
+}
+
+void TfrmInpuBorr::onSubWindowActivated(QMdiSubWindow* w)
+{
+    // No window at all is the program handing the focus to a dialog or another program for a
+    // while: the window stays the active child and keeps what it shows.
+    if (!w || closing_ || released_)
+        return;
+    if (w == subWindow()) {
+        if (!active_) {
+            active_ = true;
+            FormActivate();
+        }
+    } else if (active_) {
+        active_ = false;
+        FormDeactivate();
+    }
+}
+
+void TfrmInpuBorr::postPending(xbase::Table& t)
+{
+    if (!IsEditing(t))
+        return;
+    if (t.modified())
+        t.post();
+    else
+        t.cancel();
+}
+
+void TfrmInpuBorr::FormActivate()
+{
+    if (!Data->BorrowerEditorOpen || released_)
+        return;
+    TData& d = *Data;
+    const core::OptionStrings& opt = d.Options;
+    const bool edit = mayEdit();
+    const std::string account = d.CurAccount;
+    const std::string key = records::AccountKey(account);
+    // 1.
+    ClosedByButton = false;
+    DistributionChanged = false;
+    if (opt.OptCanadianFeatures() == 'Y') {
+        showField("btnOpenInZillow", false);
+        showField("lblOpenInZillow", false);
+    }
+    try {
+        // 2. The account's rows; a missing loan or property row is made again.
+        xbase::Table& borrowers = d.tblBorrowers;
+        if (borrowers.indexTag() != "ACCOUNT")
+            borrowers.setIndexTag("ACCOUNT");
+        if (!borrowers.findKey(key)) {
+            // Another workstation may have removed the account: nothing of another account is
+            // repaired under its number.
+            ui::prompt().warning("Account " + account + " was not found.");
+            return;
+        }
+        xbase::Table& loans = d.tblLoans;
+        if (!loans.findKey(key) && edit) {
+            loans.append();
+            loans.setString("ACCOUNT", account);
+            loans.post();
+            loans.findKey(key);
+            ui::prompt().information("Missing Loan file corrected. Please verify data.");
+        }
+        xbase::Table& properties = d.tblProperties;
+        if (!properties.findKey(key) && edit) {
+            properties.append();
+            properties.setString("ACCOUNT", account);
+            properties.post();
+            properties.findKey(key);
+            ui::prompt().information("Missing property record corrected. Please verify data.");
+        }
+        const bool haveLoan = HasRow(loans) && Trim(loans.asString("ACCOUNT")) == Trim(account);
+        // 3.
+        d.tblEncum.setRange(key, key);
+        // 4. The commercial page.
+        commercialPageRule();
+        if (haveLoan && edit) {
+            // 5. The prepayment penalty terms.
+            records::PenaltyTerms terms;
+            terms.PPP_USED = loans.asBoolean("PPP_USED");
+            terms.PPP_EXP = loans.asDate("PPP_EXP");
+            terms.PPP_MO = static_cast<int>(loans.asInteger("PPP_MO"));
+            terms.PPP_BAL = loans.asFloat("PPP_BAL");
+            terms.BALLON_DAY = loans.asDate("BALLON_DAY");
+            const records::PenaltyRepair repair = records::RepairPrepaymentPenalty(terms);
+            if (repair.any()) {
+                EditRow(loans);
+                if (repair.PPP_EXP)
+                    loans.setDate("PPP_EXP", *repair.PPP_EXP);
+                if (repair.PPP_MO)
+                    loans.setInteger("PPP_MO", *repair.PPP_MO);
+                if (repair.PPP_BAL)
+                    loans.setFloat("PPP_BAL", *repair.PPP_BAL);
+                if (repair.PPP_UNPBAL)
+                    loans.setBoolean("PPP_UNPBAL", *repair.PPP_UNPBAL);
+            }
+        }
+        // 6. Cross-collateral properties of the account and the liens of the current one.
+        d.tblCrossP.setRange(key, key);
+        const std::string crossKey = key + (HasRow(d.tblCrossP) ? d.tblCrossP.asString("PROPERTYNO") : std::string());
+        d.tblCrossE.setRange(crossKey, crossKey);
+        ckbxCCExit();
+        // 7. The note pages.
+        const bool exNote = haveLoan && loans.asBoolean("EXNOTE");
+        const std::string noteType = haveLoan ? loans.asString("EXNOT_TYPE") : std::string();
+        setPageVisible("tsHypotication", exNote && noteType == "H");
+        setPageVisible("tsExistingNotes", exNote && noteType == "E");
+        // 8.
+        setPageVisible("tsCustomFields", opt.OptBorrowerCustomFields() == 'Y');
+        // 9. The borrower collection fee.
+        const bool collectionFee = opt.OptBorrowerCollectionFee() == 'B';
+        showField("edtBorrCollFee", collectionFee);
+        if (!collectionFee && haveLoan && edit && loans.asCurrency("BORR_FEE") != base::Currency()) {
+            EditRow(loans);
+            loans.setInteger("BORR_FEE", 0);
+        }
+        // 10. Tax ids for level 4 and up.
+        showField("EditSS_NUM", d.UserLevel >= 4);
+        showField("EditCO_SS_NUM", d.UserLevel >= 4);
+        // 11. Defaults of the loan.
+        if (haveLoan && edit) {
+            if (Trim(loans.asString("PPP_3")).empty()) {
+                EditRow(loans);
+                loans.setString("PPP_3", d.AprFeeFlags());
+            }
+            if (Trim(loans.asString("PER_PERIOD")).empty()) {
+                EditRow(loans);
+                loans.setString("PER_PERIOD", "Monthly");
+            }
+        }
+        // 12. A logical field that holds nothing reads as unchecked and is stored so.
+        if (edit) {
+            for (const PageField& f : records::LoanWindowFields()) {
+                if (f.control != FieldControl::CheckBox)
+                    continue;
+                xbase::Table& t = TableOf(f.table);
+                if (!HasRow(t) || t.readOnly() || !t.isBlank(f.field))
+                    continue;
+                EditRow(t);
+                t.setBoolean(f.field, false);
+            }
+        }
+        loadFeeBoxes();
+        // 13. The distribution and the ratios.
+        DistLoanAmount = haveLoan ? loans.asCurrency("LOANAMT") : base::Currency();
+        if (auto* l = qobject_cast<QLabel*>(control("lblPctAssign")))
+            l->setText(QStringLiteral("0.00"));
+        if (auto* l = qobject_cast<QLabel*>(control("lblUnAssignBal")))
+            l->setText(QStringLiteral("0.00"));
+        CreateTempShare();
+        DoTheCalc();
+        PCalcRatios();
+        // 14. The property's document folder.
+        if (edit && HasRow(properties) && Trim(properties.asString("IMAGE_NAME")).empty() && frmMain &&
+            !frmMain->ImageFolder.empty()) {
+            EditRow(properties);
+            properties.setString("IMAGE_NAME", frmMain->ImageFolder);
+        }
+        // The repairs are stored at once, so that other windows and workstations see them.
+        for (xbase::Table* t : {&loans, &borrowers, &properties})
+            postPending(*t);
+        // 15.
+        ComputeLTVs();
+        ComputePmtWithImpound();
+        L_AdjustableChanged();
+        if (auto* box = qobject_cast<QCheckBox*>(control("ckbxStepRate")))
+            StepRateButton->setEnabled(box->isChecked());
+        // 16.
+        pcBorrowerInfo->setActivePage(page("tsBorrowerPage1"));
+        if (auto* l = qobject_cast<QLabel*>(control("lblLOANAMT")))
+            l->setText(haveLoan && loans.asString("TYPE_LOAN") == "O" ? QStringLiteral("Asset Price")
+                                                                       : QStringLiteral("Loan Amount"));
+        if (Trim(d.CompanyAccount) != "KESTRAVIN")
+            if (QWidget* w = control("EditMR_MRS"))
+                w->setFocus(Qt::OtherFocusReason);
+    } catch (const std::exception& e) {
+        ui::prompt().error(e.what());
+    }
+}
+
+void TfrmInpuBorr::commercialPageRule()
+{
+    TData& d = *Data;
+    const core::OptionStrings& opt = d.Options;
+    xbase::Table& loans = d.tblLoans;
+    const bool commercial = HasRow(loans) && loans.asString("COMM_OTHLN") == "C";
+    if (!commercial && opt.OptBorrowerCustomFields() != 'Y') {
+        setPageVisible("tsCommerce", false);
+        return;
+    }
+    setPageVisible("tsCommerce", commercial);
+    xbase::Table& commerce = d.tblCommerce;
+    const std::string key = records::AccountKey(d.CurAccount);
+    // The commercial row is made for every user; a table that is open read-only cannot take it.
+    if (!commerce.findKey(key) && !commerce.readOnly()) {
+        commerce.append();
+        commerce.setString("ACCOUNT", d.CurAccount);
+        commerce.post();
+        commerce.findKey(key);
+        if (d.DebugMode())
+            ui::prompt().information("DEBUG - Missing commercial record corrected.");
+    }
+}
+
+void TfrmInpuBorr::loadFeeBoxes()
+{
+    const xbase::Table& loans = Data->tblLoans;
+    const bool haveLoan = HasRow(loans);
+    const std::string toBroker = haveLoan ? loans.asString("PPP_1") : std::string();
+    const std::string inApr = haveLoan ? loans.asString("PPP_3") : std::string();
+    for (QCheckBox* b : findChildren<QCheckBox*>()) {
+        const std::string name = ui::fromQ(b->objectName());
+        if (const int n = records::FeeBoxPosition(name, "ckbx_Def_PPP"))
+            b->setChecked(records::FeeFlag(inApr, n));
+        else if (const int m = records::FeeBoxPosition(name, "ckbx_PPP"))
+            b->setChecked(records::FeeFlag(toBroker, m));
+    }
+}
+
+void TfrmInpuBorr::FormDeactivate()
+{
+    if (ClosedByButton)
+        return;
+    try {
+        PostLoanDist();
+    } catch (const records::SilentAbort&) {
+        // The user stays with the distribution as it is: only the write-back is skipped.
+    } catch (const std::exception& e) {
+        ui::prompt().error(e.what());
+    }
+}
+
+// ---------------------------------------------------------------- pages
+
+void TfrmInpuBorr::pcBorrowerInfoChanging(QWidget* from)
+{
+    if (from == page("tsEncumbrance"))
+        Guarded([this] { pCheckEncumbrance(); });
+}
+
+void TfrmInpuBorr::pcBorrowerInfoChange()
+{
+    if (released_)
+        return;
+    TData& d = *Data;
+    xbase::Table& loans = d.tblLoans;
+    std::string typeMeaning;
+    Guarded([&] {
+        if (mayEdit()) {
+            b_prop_stretExit();
+            CheckIncremental();
+            CalcAll();
+            postPending(d.tblBorrowers);
+            postPending(loans);
+            DistLoanAmount = HasRow(loans) ? loans.asCurrency("LOANAMT") : base::Currency();
+        }
+        if (HasRow(loans) && d.tblLupAmort.isOpen()) {
+            const xbase::Bookmark here = d.tblLupAmort.bookmark();
+            if (d.tblLupAmort.findKey(base::cp1252::upper(loans.asString("TYPE_LOAN"))))
+                typeMeaning = d.tblLupAmort.asString("MEANING");
+            if (here.valid())
+                d.tblLupAmort.gotoBookmark(here);
+        }
+    });
+    auto setLabel = [this](const char* name, const std::string& text) {
+        if (auto* l = qobject_cast<QLabel*>(control(name)))
+            l->setText(Q(text));
+    };
+    const char* pattern = "###,###,##0.00";
+    const bool haveLoan = HasRow(loans);
+    setLabel("lblMonthlyPmt", base::formatCurrency(pattern, haveLoan ? loans.asCurrency("PAYMENT") : base::Currency()));
+    setLabel("lblTotSvcFee", base::formatCurrency(pattern, haveLoan ? loans.asCurrency("SRVC_DOL") : base::Currency()));
+    setLabel("lblLoanAmount", base::formatCurrency(pattern, DistLoanAmount));
+    setLabel("lblLoanType", typeMeaning);
+    dtToday->setDate(base::Date::today());
+    QWidget* now = pcBorrowerInfo->currentWidget();
+    if (now == page("tsDistribution"))
+        Guarded([this] { DoTheCalc(); });
+    else if (now == page("tsClosingCost"))
+        Guarded([this] { UpdateClosingCostTabCustomLabels(); });
+}
+
+void TfrmInpuBorr::pcBorrowerInfoExit()
+{
+    Guarded([this] { SaveLoanPPP(); });
+}
+
+void TfrmInpuBorr::DBNavigator1Click(ui::NavButton button)
+{
+    if (button != ui::NavButton::Post)
+        return;
+    // "Save changes": the account's other rows are stored with the loan row.
+    Guarded([this] {
+        for (xbase::Table* t : {&Data->tblBorrowers, &Data->tblProperties, &Data->tblCommerce})
+            postPending(*t);
+        CalcAll();
+    });
+}
+
+// ---------------------------------------------------------------- leaving
+
+void TfrmInpuBorr::pCheckLoanEntries()
+{
+    TData& d = *Data;
+    xbase::Table& loans = d.tblLoans;
+    if (!HasRow(loans))
+        return;
+    records::LoanEntryFacts f;
+    f.PIPESTAT = Trim(loans.asString("PIPESTAT"));
+    f.INACTIVE = HasRow(d.tblBorrowers) && d.tblBorrowers.asBoolean("INACTIVE");
+    f.DATE_PMT_1 = loans.asDate("DATE_PMT_1");
+    f.NEXT_PMT = loans.asDate("NEXT_PMT");
+    f.DATE_FUND = loans.asDate("DATE_FUND");
+    f.INT_PAID_2 = loans.asDate("INT_PAID_2");
+    f.INCR_LOAN = loans.asBoolean("INCR_LOAN");
+    f.DRE_IMP_MO = loans.asCurrency("DRE_IMP_MO");
+    f.REM_BAL = loans.asCurrency("REM_BAL");
+    f.RATE = loans.asFloat("RATE");
+    f.companyAccount = Trim(d.CompanyAccount);
+    f.zeroRateLoans = d.Options.OptZeroRateLoans() == 'Y';
+    f.mayEdit = mayEdit();
+    const records::LoanEntryChecks checks = records::CheckLoanEntries(f);
+    if (checks.NEXT_PMT || checks.INT_PAID_2) {
+        EditRow(loans);
+        if (checks.NEXT_PMT)
+            loans.setDate("NEXT_PMT", *checks.NEXT_PMT);
+        if (checks.INT_PAID_2)
+            loans.setDate("INT_PAID_2", *checks.INT_PAID_2);
+    }
+    for (const std::string& m : checks.messages)
+        ui::prompt().warning(m);
+}
+
+void TfrmInpuBorr::SelectBtnClick()
+{
+    TData& d = *Data;
+    try {
+        pCheckLoanEntries();
+        if (!PostLoanDist())
+            return;
+        for (xbase::Table* t : {&d.tblBorrowers, &d.tblCommerce, &d.tblCrossE, &d.tblCrossP, &d.tblEncum, &d.tblLoans,
+                                &d.tblProperties})
+            postPending(*t);
+    } catch (const records::SilentAbort&) {
+        return;
+    } catch (const std::exception& e) {
+        ui::prompt().error(e.what());
+        return;
+    }
+    const std::string kept = d.CurAccount;
+    d.CurAccount.clear();
+    bool chosen = false;
+    if (frmMain)
+        chosen = frmMain->SelectBorrower(true);
+    if (!chosen || d.CurAccount.empty())
+        d.CurAccount = kept;
+    FormActivate();
+    if (Trim(d.CompanyAccount) != "KESTRAVIN")
+        if (QWidget* w = control("EditMR_MRS"))
+            w->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmInpuBorr::CloseBtnClick()
+{
+    ClosedByButton = true;
+    if (mayEdit())
+        Guarded([this] { pCheckLoanEntries(); });
+    if (QMdiSubWindow* sub = subWindow())
+        sub->close();
+    else
+        close();
+}
+
+bool TfrmInpuBorr::canClose()
+{
+    if (released_)
+        return true;
+    return FormClose();
+}
+
+bool TfrmInpuBorr::FormClose()
+{
+    if (released_)
+        return true;
+    TData& d = *Data;
+    // 1.
+    pcBorrowerInfo->setActivePage(page("tsBorrowerPage1"));
+    // 2.
+    try {
+        PostLoanDist();
+    } catch (const records::SilentAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        ui::prompt().error(e.what());
+    }
+    closing_ = true;
+    // 3.
+    if (IsEditing(d.tblEncum))
+        Guarded([this] { pCheckEncumbrance(); });
+    // 4.
+    Guarded([&] {
+        for (xbase::Table* t : {&d.tblShare, &d.tblEncum, &d.tblCrossP, &d.tblCrossE})
+            if (t->isOpen())
+                t->cancelRange();
+    });
+    Guarded([this] { SaveLoanPPP(); });
+    // 5. Each table's pending edit is posted or cancelled as it is given back.
+    releaseTables();
+    d.BorrowerEditorOpen = false;
+    return true;
+}
+
+bool TfrmInpuBorr::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (FormKeyDown(ke->key(), ke->modifiers()))
+            return true;
+        if (qobject_cast<ui::DatePicker*>(watched) && StuffDate(static_cast<QWidget*>(watched), ke->key()))
+            return true;
+    } else if (event->type() == QEvent::KeyRelease) {
+        if (watched == control("L_PipeStat"))
+            L_PipeStatKeyUp();
+        else if (watched == control("L_Adjustable"))
+            L_AdjustableKeyUp();
+        else if (watched == control("ckbxInactive") && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
+            ckbxInactiveKeyUp();
+        else if (watched == control("ckbxStepRate") && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
+            ckbxStepRateKeyUp();
+    } else if (event->type() == QEvent::FocusIn) {
+        if (watched == CloseBtn || watched == SelectBtn)
+            CloseBtnEnter();
+    } else if (event->type() == QEvent::FocusOut) {
+        if (watched == control("NotesMemo"))
+            NotesMemoExit();
+    }
+    return ui::MdiChild::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- closing-cost flags
+
+void TfrmInpuBorr::SaveLoanPPP()
+{
+    if (!mayEdit() || released_)
+        return;
+    xbase::Table& loans = Data->tblLoans;
+    if (!HasRow(loans))
+        return;
+    std::vector<std::pair<int, bool>> toBroker, inApr;
+    for (QCheckBox* b : findChildren<QCheckBox*>()) {
+        const std::string name = ui::fromQ(b->objectName());
+        if (const int n = records::FeeBoxPosition(name, "ckbx_Def_PPP"))
+            inApr.emplace_back(n, b->isChecked());
+        else if (const int m = records::FeeBoxPosition(name, "ckbx_PPP"))
+            toBroker.emplace_back(m, b->isChecked());
+    }
+    const std::string first = records::FeeFlagText(toBroker);
+    const std::string second = records::FeeFlagText(inApr);
+    // Nothing to store when the boxes say what the row holds.
+    if (loans.asString("PPP_1") == Trim(first) && loans.asString("PPP_3") == Trim(second))
+        return;
+    EditRow(loans);
+    loans.setString("PPP_1", first);
+    loans.setString("PPP_3", second);
+}
+
+// ---------------------------------------------------------------- handlers of the rules that
+// follow: their rules come with the loan calculations, the distribution, the encumbrances, the
+// fundings, the referrals and notes, and the field rules of the window.
+
+void TfrmInpuBorr::AutoCalcFields() {}
+void TfrmInpuBorr::ckbxCA_DREExit() {}
+void TfrmInpuBorr::L_Balloon_DayEnter() {}
+void TfrmInpuBorr::CalcAll() {}
+void TfrmInpuBorr::CalcClosingCost() {}
+void TfrmInpuBorr::CloseAPR() {}
+void TfrmInpuBorr::ComputeBtnClick() {}
+bool TfrmInpuBorr::fLoanPmtOk()
+{
+    return true;
+}
+void TfrmInpuBorr::sec32compute() {}
+void TfrmInpuBorr::L_Date_pmt_1Exit() {}
+void TfrmInpuBorr::Oddd_daysBtnClick() {}
+void TfrmInpuBorr::CalcODD_DAYS() {}
+void TfrmInpuBorr::EditODD_DAY_NExit() {}
+void TfrmInpuBorr::EditPOINTSExit() {}
+void TfrmInpuBorr::EditHAZ_R_AMTExit() {}
+void TfrmInpuBorr::EditMOR_R_AMTExit() {}
+void TfrmInpuBorr::EditPRO_R_AMTExit() {}
+void TfrmInpuBorr::PCalcRatios() {}
+void TfrmInpuBorr::ComputeLTVs() {}
+void TfrmInpuBorr::ComputePmtWithImpound() {}
+void TfrmInpuBorr::BitBtnDo_YldClick() {}
+void TfrmInpuBorr::CreateTempShare() {}
+void TfrmInpuBorr::DoTheCalc() {}
+int TfrmInpuBorr::xDaysDance(base::Date, base::Date)
+{
+    return 0;
+}
+void TfrmInpuBorr::tblTempShareBeforePost() {}
+void TfrmInpuBorr::tblTempShareBeforeDelete() {}
+bool TfrmInpuBorr::LoanDistNavBeforeAction(ui::NavButton)
+{
+    return true;
+}
+void TfrmInpuBorr::LoanDistNavClick(ui::NavButton) {}
+void TfrmInpuBorr::LoanDistGridDblClick() {}
+void TfrmInpuBorr::dtTodayChange() {}
+bool TfrmInpuBorr::PostLoanDist()
+{
+    return HasRow(Data->tblLoans);
+}
+void TfrmInpuBorr::btnBeneCountClick() {}
+void TfrmInpuBorr::pCheckEncumbrance() {}
+base::Currency TfrmInpuBorr::fSnrEnc(const std::string&)
+{
+    return {};
+}
+bool TfrmInpuBorr::EncumbranceNavBeforeAction(ui::NavButton)
+{
+    return true;
+}
+void TfrmInpuBorr::ckbxCCExit()
+{
+    // The page of the further properties goes with the loan's cross-collateral mark.
+    auto* box = qobject_cast<QCheckBox*>(control("ckbxCC"));
+    const bool marked = (HasRow(Data->tblLoans) && Data->tblLoans.asBoolean("CROSSCOL")) || (box && box->isChecked());
+    setPageVisible("tsCrossProp", marked);
+}
+bool TfrmInpuBorr::navCrossPBeforeAction(ui::NavButton)
+{
+    return true;
+}
+void TfrmInpuBorr::navCrossPClick(ui::NavButton) {}
+void TfrmInpuBorr::BitBtn1Click() {}
+void TfrmInpuBorr::btnUpdatePptyClick() {}
+void TfrmInpuBorr::btn851DClick() {}
+void TfrmInpuBorr::pSetWpTableValue(int, const std::string&) {}
+void TfrmInpuBorr::btnLoadDREDfltClick() {}
+void TfrmInpuBorr::btnEditDREDfltClick() {}
+void TfrmInpuBorr::btnEdit_TBillClick() {}
+void TfrmInpuBorr::IncrementalBtnClick() {}
+void TfrmInpuBorr::L_Incr_LoanExit() {}
+void TfrmInpuBorr::btnLoanSourceClick(QPushButton*) {}
+void TfrmInpuBorr::L_ExNoteExit() {}
+void TfrmInpuBorr::ShowNotesTab() {}
+void TfrmInpuBorr::btnBorrNotesClick(QPushButton*) {}
+void TfrmInpuBorr::EditLegalBtnClick() {}
+void TfrmInpuBorr::NotesMemoExit() {}
+void TfrmInpuBorr::ViewBtnClick() {}
+void TfrmInpuBorr::FolderButtonClick() {}
+void TfrmInpuBorr::btnPresentAddressGMapxClick() {}
+void TfrmInpuBorr::btnPresentCityGMapClick() {}
+void TfrmInpuBorr::btnOpenInZillowClick() {}
+void TfrmInpuBorr::b_prop_stretExit() {}
+void TfrmInpuBorr::CalcTotIncExp() {}
+void TfrmInpuBorr::lShowGrpBoxAddl() {}
+void TfrmInpuBorr::CheckBoxINC_Y_NClick() {}
+void TfrmInpuBorr::L_Type_LoanCloseUp() {}
+void TfrmInpuBorr::CheckIncremental() {}
+void TfrmInpuBorr::L_PipeStatKeyUp() {}
+void TfrmInpuBorr::checkInactive() {}
+void TfrmInpuBorr::ckbxInactiveMouseUp()
+{
+    checkInactive();
+}
+void TfrmInpuBorr::ckbxInactiveKeyUp()
+{
+    checkInactive();
+}
+void TfrmInpuBorr::L_Date_fundExit() {}
+void TfrmInpuBorr::L_AdjustableChanged() {}
+void TfrmInpuBorr::L_AdjustableKeyUp()
+{
+    L_AdjustableChanged();
+}
+void TfrmInpuBorr::CloseBtnEnter() {}
+void TfrmInpuBorr::ckbxCommercialClick() {}
+void TfrmInpuBorr::EdtCommOthLoanExit() {}
+void TfrmInpuBorr::CheckStepRate() {}
+void TfrmInpuBorr::ckbxStepRateMouseUp()
+{
+    CheckStepRate();
+}
+void TfrmInpuBorr::ckbxStepRateKeyUp()
+{
+    CheckStepRate();
+}
+void TfrmInpuBorr::StepRateButtonClick() {}
+void TfrmInpuBorr::PPPButtonClick() {}
+void TfrmInpuBorr::btnDefRateClick() {}
+bool TfrmInpuBorr::FormKeyDown(int, Qt::KeyboardModifiers)
+{
+    return false;
+}
+void TfrmInpuBorr::btnClosingCostCustomEditClick() {}
+void TfrmInpuBorr::UpdateClosingCostTabCustomLabels() {}
+void TfrmInpuBorr::btnCustomEditClick() {}
+bool TfrmInpuBorr::StuffDate(QWidget*, int)
+{
+    return false;
+}
+void TfrmInpuBorr::CalcTotalClosing() {}
+void TfrmInpuBorr::EnvelopeBtnClick() {}
