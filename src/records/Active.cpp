@@ -245,8 +245,11 @@ void TfrmActive::FormCreate()
     edtBorrower->setMaxLength(FieldWidth(t, "ACCOUNT", 10));
     searchText_ = Data->CurAccount;
     showSearchText();
+    // The filter goes on before the grid is positioned: switching it on moves the table to
+    // its first row, which would leave the grid away from the current account.
     if (t.isOpen()) {
         try {
+            t.setFilter(InactiveFilter);
             t.setIndexTag("ACCOUNT");
             positionNearest();
         } catch (const std::exception& e) {
@@ -259,8 +262,6 @@ void TfrmActive::FormCreate()
     }
     sort_ = SortBy::Account;
     AddBtn->setEnabled(!Data->ReadOnlyUser);
-    if (t.isOpen())
-        t.setFilter(InactiveFilter);
 }
 
 void TfrmActive::FormClose()
@@ -399,6 +400,7 @@ void TfrmActive::ckbxShowInactiveClick()
     if (!t.isOpen())
         return;
     t.setFilter(ckbxShowInactive->isChecked() ? "" : InactiveFilter);
+    LocateSearchText();
 }
 
 void TfrmActive::dbgBorrowerselDblClick()
