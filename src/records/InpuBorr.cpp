@@ -71,6 +71,18 @@ bool HasRow(const xbase::Table& t)
     return t.isOpen() && !t.isEmpty() && !t.eof() && t.recNo() != 0;
 }
 
+// The controls over a source show the table's current row when the account has one, and
+// empty fields when it has none.
+void follow(ui::DataSource* src, xbase::Table& t, bool found)
+{
+    if (found) {
+        if (src->table() != &t)
+            src->setTable(&t);
+    } else if (src->table()) {
+        src->setTable(nullptr);
+    }
+}
+
 // The eighteen tables of the window with the tag each is used in.
 std::vector<std::pair<xbase::Table*, const char*>> WindowTables(TData& d)
 {
@@ -214,6 +226,11 @@ TfrmInpuBorr::~TfrmInpuBorr()
 bool TfrmInpuBorr::mayEdit() const
 {
     return !Data->ReadOnlyUser;
+}
+
+bool TfrmInpuBorr::shows(const ui::DataSource* src) const
+{
+    return src && src->table() && HasRow(*src->table());
 }
 
 void TfrmInpuBorr::acquireTables()
@@ -1033,28 +1050,36 @@ void TfrmInpuBorr::FormActivate()
         if (borrowers.indexTag() != "ACCOUNT")
             borrowers.setIndexTag("ACCOUNT");
         if (!borrowers.findKey(key)) {
-            // Another workstation may have removed the account: nothing of another account is
-            // repaired under its number.
+            // Another workstation may have removed the account: the window shows none of
+            // another account's rows and repairs nothing under its number.
+            for (ui::DataSource* s : {srcBorrowers, srcLoans, srcProperties, srcCommerce})
+                s->setTable(nullptr);
             ui::prompt().warning("Account " + account + " was not found.");
             return;
         }
+        follow(srcBorrowers, borrowers, true);
         xbase::Table& loans = d.tblLoans;
-        if (!loans.findKey(key) && edit) {
+        bool haveLoan = loans.findKey(key);
+        if (!haveLoan && edit) {
             loans.append();
             loans.setString("ACCOUNT", account);
             loans.post();
-            loans.findKey(key);
+            haveLoan = loans.findKey(key);
             ui::prompt().information("Missing Loan file corrected. Please verify data.");
         }
+        // A row that is missing (for a user who may not repair it) shows as empty fields, not as
+        // the row the table happens to stand on.
+        follow(srcLoans, loans, haveLoan);
         xbase::Table& properties = d.tblProperties;
-        if (!properties.findKey(key) && edit) {
+        bool haveProperty = properties.findKey(key);
+        if (!haveProperty && edit) {
             properties.append();
             properties.setString("ACCOUNT", account);
             properties.post();
-            properties.findKey(key);
+            haveProperty = properties.findKey(key);
             ui::prompt().information("Missing property record corrected. Please verify data.");
         }
-        const bool haveLoan = HasRow(loans) && Trim(loans.asString("ACCOUNT")) == Trim(account);
+        follow(srcProperties, properties, haveProperty);
         // 3.
         d.tblEncum.setRange(key, key);
         // 4. The commercial page.
@@ -1121,6 +1146,8 @@ void TfrmInpuBorr::FormActivate()
                 xbase::Table& t = TableOf(f.table);
                 if (!HasRow(t) || t.readOnly() || !t.isBlank(f.field))
                     continue;
+                if ((&t == &loans && !haveLoan) || (&t == &properties && !haveProperty))
+                    continue;
                 EditRow(t);
                 t.setBoolean(f.field, false);
             }
@@ -1136,7 +1163,7 @@ void TfrmInpuBorr::FormActivate()
         DoTheCalc();
         PCalcRatios();
         // 14. The property's document folder.
-        if (edit && HasRow(properties) && Trim(properties.asString("IMAGE_NAME")).empty() && frmMain &&
+        if (edit && haveProperty && Trim(properties.asString("IMAGE_NAME")).empty() && frmMain &&
             !frmMain->ImageFolder.empty()) {
             EditRow(properties);
             properties.setString("IMAGE_NAME", frmMain->ImageFolder);
@@ -1168,29 +1195,32 @@ void TfrmInpuBorr::commercialPageRule()
     TData& d = *Data;
     const core::OptionStrings& opt = d.Options;
     xbase::Table& loans = d.tblLoans;
-    const bool commercial = HasRow(loans) && loans.asString("COMM_OTHLN") == "C";
+    const bool commercial = shows(srcLoans) && loans.asString("COMM_OTHLN") == "C";
     if (!commercial && opt.OptBorrowerCustomFields() != 'Y') {
         setPageVisible("tsCommerce", false);
+        follow(srcCommerce, d.tblCommerce, d.tblCommerce.findKey(records::AccountKey(d.CurAccount)));
         return;
     }
     setPageVisible("tsCommerce", commercial);
     xbase::Table& commerce = d.tblCommerce;
     const std::string key = records::AccountKey(d.CurAccount);
     // The commercial row is made for every user; a table that is open read-only cannot take it.
-    if (!commerce.findKey(key) && !commerce.readOnly()) {
+    bool found = commerce.findKey(key);
+    if (!found && !commerce.readOnly()) {
         commerce.append();
         commerce.setString("ACCOUNT", d.CurAccount);
         commerce.post();
-        commerce.findKey(key);
+        found = commerce.findKey(key);
         if (d.DebugMode())
             ui::prompt().information("DEBUG - Missing commercial record corrected.");
     }
+    follow(srcCommerce, commerce, found);
 }
 
 void TfrmInpuBorr::loadFeeBoxes()
 {
     const xbase::Table& loans = Data->tblLoans;
-    const bool haveLoan = HasRow(loans);
+    const bool haveLoan = shows(srcLoans);
     const std::string toBroker = haveLoan ? loans.asString("PPP_1") : std::string();
     const std::string inApr = haveLoan ? loans.asString("PPP_3") : std::string();
     for (QCheckBox* b : findChildren<QCheckBox*>()) {
@@ -1237,9 +1267,9 @@ void TfrmInpuBorr::pcBorrowerInfoChange()
             CalcAll();
             postPending(d.tblBorrowers);
             postPending(loans);
-            DistLoanAmount = HasRow(loans) ? loans.asCurrency("LOANAMT") : base::Currency();
+            DistLoanAmount = shows(srcLoans) ? loans.asCurrency("LOANAMT") : base::Currency();
         }
-        if (HasRow(loans) && d.tblLupAmort.isOpen()) {
+        if (shows(srcLoans) && d.tblLupAmort.isOpen()) {
             const xbase::Bookmark here = d.tblLupAmort.bookmark();
             if (d.tblLupAmort.findKey(base::cp1252::upper(loans.asString("TYPE_LOAN"))))
                 typeMeaning = d.tblLupAmort.asString("MEANING");
@@ -1252,7 +1282,7 @@ void TfrmInpuBorr::pcBorrowerInfoChange()
             l->setText(Q(text));
     };
     const char* pattern = "###,###,##0.00";
-    const bool haveLoan = HasRow(loans);
+    const bool haveLoan = shows(srcLoans);
     setLabel("lblMonthlyPmt", base::formatCurrency(pattern, haveLoan ? loans.asCurrency("PAYMENT") : base::Currency()));
     setLabel("lblTotSvcFee", base::formatCurrency(pattern, haveLoan ? loans.asCurrency("SRVC_DOL") : base::Currency()));
     setLabel("lblLoanAmount", base::formatCurrency(pattern, DistLoanAmount));
@@ -1288,11 +1318,11 @@ void TfrmInpuBorr::pCheckLoanEntries()
 {
     TData& d = *Data;
     xbase::Table& loans = d.tblLoans;
-    if (!HasRow(loans))
+    if (!shows(srcLoans))
         return;
     records::LoanEntryFacts f;
     f.PIPESTAT = Trim(loans.asString("PIPESTAT"));
-    f.INACTIVE = HasRow(d.tblBorrowers) && d.tblBorrowers.asBoolean("INACTIVE");
+    f.INACTIVE = shows(srcBorrowers) && d.tblBorrowers.asBoolean("INACTIVE");
     f.DATE_PMT_1 = loans.asDate("DATE_PMT_1");
     f.NEXT_PMT = loans.asDate("NEXT_PMT");
     f.DATE_FUND = loans.asDate("DATE_FUND");
@@ -1429,7 +1459,7 @@ void TfrmInpuBorr::SaveLoanPPP()
     if (!mayEdit() || released_)
         return;
     xbase::Table& loans = Data->tblLoans;
-    if (!HasRow(loans))
+    if (!shows(srcLoans))
         return;
     std::vector<std::pair<int, bool>> toBroker, inApr;
     for (QCheckBox* b : findChildren<QCheckBox*>()) {
@@ -1494,7 +1524,7 @@ void TfrmInpuBorr::LoanDistGridDblClick() {}
 void TfrmInpuBorr::dtTodayChange() {}
 bool TfrmInpuBorr::PostLoanDist()
 {
-    return HasRow(Data->tblLoans);
+    return shows(srcLoans);
 }
 void TfrmInpuBorr::btnBeneCountClick() {}
 void TfrmInpuBorr::pCheckEncumbrance() {}
@@ -1510,7 +1540,7 @@ void TfrmInpuBorr::ckbxCCExit()
 {
     // The page of the further properties goes with the loan's cross-collateral mark.
     auto* box = qobject_cast<QCheckBox*>(control("ckbxCC"));
-    const bool marked = (HasRow(Data->tblLoans) && Data->tblLoans.asBoolean("CROSSCOL")) || (box && box->isChecked());
+    const bool marked = (shows(srcLoans) && Data->tblLoans.asBoolean("CROSSCOL")) || (box && box->isChecked());
     setPageVisible("tsCrossProp", marked);
 }
 bool TfrmInpuBorr::navCrossPBeforeAction(ui::NavButton)

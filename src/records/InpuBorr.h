@@ -220,6 +220,8 @@ private:
     void setPageVisible(const char* name, bool visible);
     void postPending(xbase::Table& t);
     bool mayEdit() const;
+    // The source shows a row of the account (a missing row leaves it without a table).
+    bool shows(const ui::DataSource* src) const;
     void releaseTables();
     void acquireTables();
     void loadFeeBoxes();

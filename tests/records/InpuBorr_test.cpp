@@ -1,0 +1,513 @@
+// The borrower and loan window headless: opened by its command on the current account, every
+// page's fields bound to their table fields, edits posted, the repairs of activation, the
+// warnings when a record is left, one window for all opens, and the closing that gives the
+// tables back.
+#include "records/InpuBorr.h"
+#include "records/Active.h"
+#include "records/InpuBorrPages.h"
+#include "RecordsFixture.h"
+
+#include "base/Date.h"
+#include "core/Layouts.h"
+#include "ui/DatePicker.h"
+#include "ui/DbControls.h"
+#include "ui/DbGrid.h"
+#include "ui/DbNavigator.h"
+#include "ui/LookupCombo.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+using records::LoanTable;
+using rectest::K;
+
+namespace {
+
+class LoanWindow : public rectest::RecordsTest {
+protected:
+    void SetUp() override
+    {
+        RecordsTest::SetUp();
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        settle();
+    }
+
+    // An account with its four rows; values by table.
+    void addAccount(const std::string& account, const qvtest::FieldValues& loan = {},
+                    const qvtest::FieldValues& borrower = {}, bool withProperty = true)
+    {
+        qvtest::FieldValues b = {{"ACCOUNT", account}, {"F_NAME", "Ann"}, {"L_NAME", "Lee " + account}};
+        b.insert(b.end(), borrower.begin(), borrower.end());
+        folder.addRow("BORROWER", b);
+        qvtest::FieldValues l = {{"ACCOUNT", account}, {"PIPESTAT", "I"},       {"RATE", "10"},
+                                 {"TERM", "360"},      {"PER_PERIOD", "Monthly"}, {"PPP_3", "Y"}};
+        l.insert(l.end(), loan.begin(), loan.end());
+        folder.addRow("LOAN", l);
+        if (withProperty)
+            folder.addRow("PROPERTY", {{"ACCOUNT", account}, {"IMAGE_NAME", "C:\\PICTURES"}});
+    }
+
+    TfrmInpuBorr* open(const std::string& account)
+    {
+        data->CurAccount = account;
+        main->Dispatch("Borrower1");
+        settle();
+        return frmInpuBorr.data();
+    }
+    // Closed from its title bar: the leave warnings of the Close button are not asked.
+    void closeQuietly(TfrmInpuBorr* w)
+    {
+        w->subWindow()->close();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void closeWindow(TfrmInpuBorr* w)
+    {
+        w->CloseBtn->click();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    template <class T>
+    T* get(TfrmInpuBorr* w, const char* name)
+    {
+        T* c = qobject_cast<T*>(w->control(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static QString shown(QWidget* w)
+    {
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            return e->text();
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            return c->currentText();
+        return {};
+    }
+    bool pageShown(TfrmInpuBorr* w, const char* name)
+    {
+        return w->pcBorrowerInfo->pageVisible(w->page(name));
+    }
+};
+
+TEST_F(LoanWindow, OpensOnTheCurrentAccountAndASecondOpenBringsTheSameWindowForward)
+{
+    addAccount("100");
+    addAccount("200");
+    TfrmInpuBorr* w = open("200");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Edit Borrower Information");
+    EXPECT_TRUE(data->BorrowerEditorOpen);
+    EXPECT_EQ(w->EditACCOUNT->text(), "200");
+    EXPECT_EQ(shown(w->control("EditL_NAME")), "Lee 200");
+    EXPECT_EQ(w->pcBorrowerInfo->currentWidget(), w->page("tsBorrowerPage1"));
+    EXPECT_EQ(QApplication::focusWidget(), w->control("EditMR_MRS"));
+
+    main->Dispatch("Borrower1");
+    settle();
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(frmInpuBorr.data(), w);
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), w->subWindow());
+
+    closeWindow(w);
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(data->BorrowerEditorOpen);
+    for (xbase::Table* t : {&data->tblBorrowers, &data->tblLoans, &data->tblCompany, &data->tblProperties,
+                            &data->tblLupAmort, &data->tblCrossE})
+        EXPECT_EQ(data->UseCount(*t), 0) << data->ComponentName(*t);
+    EXPECT_FALSE(data->tblLoans.isOpen());
+}
+
+// Every field of the description shows its own table field: each row of the account holds a
+// value of its own in every text, date and logical field, and each control must show it.
+TEST_F(LoanWindow, EveryPagesFieldsAreBoundToTheirTableFields)
+{
+    setOptions({{19, 'Y'}, {20, 'Y'}, {23, 'B'}});  // custom fields, California, collection fee
+    addAccount("100");
+    folder.addRow("COMMERC", {{"ACCOUNT", "100"}});
+    folder.addRow("ENCUMBER", {{"ACCOUNT", "100"}});
+    folder.addRow("CROSSP", {{"ACCOUNT", "100"}, {"PROPERTYNO", "1"}});
+    std::map<std::string, std::string> expected;  // TABLE.FIELD -> what the control shows
+    int n = 0;
+    for (LoanTable table : {LoanTable::Borrower, LoanTable::Loan, LoanTable::Property, LoanTable::Commerc,
+                            LoanTable::Encumber, LoanTable::CrossP}) {
+        xbase::Table t(folder.file(records::LoanTableFile(table)));
+        t.open();
+        t.first();
+        ASSERT_FALSE(t.eof());
+        t.edit();
+        for (const xbase::FieldDef& f : t.fields()) {
+            const std::string key = std::string(records::LoanTableFile(table)) + "." + f.name;
+            ++n;
+            if (f.name == "ACCOUNT" || f.name == "PROPERTYNO")
+                continue;
+            if (f.type == xbase::FieldType::Char && f.width >= 2) {
+                std::string v = f.name.substr(0, static_cast<std::size_t>(f.width));
+                t.setString(f.name, v);
+                expected[key] = v;
+            } else if (f.type == xbase::FieldType::Date) {
+                const base::Date d = base::Date::fromYmd(2001 + n % 20, 1 + n % 12, 1 + n % 28);
+                t.setDate(f.name, d);
+                expected[key] = d.toMdy();
+            } else if (f.type == xbase::FieldType::Logical) {
+                t.setBoolean(f.name, true);
+                expected[key] = "T";
+            }
+        }
+        t.post();
+    }
+    TfrmInpuBorr* w = open("100");
+    ASSERT_NE(w, nullptr);
+    int checked = 0;
+    for (const records::PageField& f : records::LoanWindowFields()) {
+        const std::string key = std::string(records::LoanTableFile(f.table)) + "." + f.field;
+        SCOPED_TRACE(std::string(f.name) + " " + key);
+        QWidget* c = w->control(f.name);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->parentWidget() && w->page(f.page)->isAncestorOf(c), true) << "on page " << f.page;
+        auto it = expected.find(key);
+        if (it == expected.end())
+            continue;
+        switch (f.control) {
+        case records::FieldControl::CheckBox:
+            EXPECT_TRUE(qobject_cast<QCheckBox*>(c)->isChecked());
+            break;
+        case records::FieldControl::Edit:
+        case records::FieldControl::Password:
+        case records::FieldControl::DateEdit:
+        case records::FieldControl::DatePicker:
+            EXPECT_EQ(shown(c).toStdString(), it->second);
+            break;
+        default:
+            continue;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 350);
+    // Captions stand beside their controls.
+    EXPECT_EQ(w->captionOf(w->control("L_Rate"))->text(), "Int. Rate");
+    EXPECT_EQ(qobject_cast<QCheckBox*>(w->control("ckbxOWNER_OCC"))->text(), "Owner Occupied");
+    EXPECT_EQ(w->captionOf(w->control("EditNOTEO_2"))->text(), "Name of Loan Seller 1");
+    closeQuietly(w);
+}
+
+TEST_F(LoanWindow, DatesAmountsRatesAndCountsShowAsTheLayoutsSayAndCodesThroughTheirLists)
+{
+    folder.addRow("LOOKUP", {{"TYPE", "Z"}, {"VALUE", "A"}, {"MEANING", "Amortized"}});
+    folder.addRow("LOOKUP", {{"TYPE", "Z"}, {"VALUE", "I"}, {"MEANING", "Interest Only"}});
+    addAccount("100", {{"LOANAMT", "123456.78"}, {"RATE", "12.5"}, {"DATE_FUND", "20250131"},
+                       {"TYPE_LOAN", "A"},   {"PER_PERIOD", "Quarterly"}, {"BALLON_MOS", "36"}});
+    TfrmInpuBorr* w = open("100");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(shown(w->control("L_LoanAmt")), "123,456.78");
+    EXPECT_EQ(shown(w->control("L_Rate")), "12.500");
+    EXPECT_EQ(shown(w->control("L_Term")), "360");
+    EXPECT_EQ(shown(w->control("L_Ballon_Mos")), "36");
+    EXPECT_EQ(shown(w->control("L_Date_fund")), "01/31/2025");
+    EXPECT_EQ(shown(w->control("edtPER_PERIOD")), "Quarterly");
+    auto* type = get<ui::LookupCombo>(w, "L_Type_Loan");
+    EXPECT_EQ(type->lookupValue(), "A");
+    EXPECT_GE(type->rowCount(), 2);
+    closeWindow(w);
+}
+
+TEST_F(LoanWindow, AnEditIsPostedBySaveAndByAPageChange)
+{
+    addAccount("100");
+    TfrmInpuBorr* w = open("100");
+    ASSERT_NE(w, nullptr);
+    auto* first = get<ui::DbEdit>(w, "EditF_NAME");
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(first, QStringLiteral("Beth"));
+    w->pcBorrowerInfo->setCurrentWidget(w->page("tsLoanPage1"));
+    settle();
+    EXPECT_EQ(field("BORROWER", "100", "F_NAME"), "Beth");
+
+    auto* rate = get<ui::DbEdit>(w, "L_Rate");
+    rate->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(rate, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(rate, QStringLiteral("7.25"));
+    QTest::keyClick(rate, Qt::Key_Tab);
+    w->DBNavigator1->click(ui::NavButton::Post);
+    settle();
+    EXPECT_EQ(field("LOAN", "100", "RATE"), "7.25");
+    closeWindow(w);
+}
+
+TEST_F(LoanWindow, TabGoesThroughAPageInTheOrderOfItsFields)
+{
+    addAccount("100");
+    TfrmInpuBorr* w = open("100");
+    ASSERT_NE(w, nullptr);
+    w->pcBorrowerInfo->setCurrentWidget(w->page("tsLoanPage1"));
+    settle();
+    std::vector<QWidget*> order;
+    for (const records::PageField& f : records::LoanWindowFields())
+        if (std::string(f.page) == "tsLoanPage1")
+            order.push_back(w->control(f.name));
+    // Each field's next stop (visible ones) is the next field of the description.
+    for (std::size_t i = 0; i + 1 < 6; ++i) {
+        QWidget* next = order[i]->nextInFocusChain();
+        while (next && next != order[i + 1] && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, order[i + 1]) << order[i]->objectName().toStdString();
+    }
+    get<QWidget>(w, "L_LoanAmt")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w->control("L_Rate"));
+    closeWindow(w);
+}
+
+// ---- repairs of activation -----------------------------------------------------------------
+
+TEST_F(LoanWindow, MissingLoanAndPropertyRowsAreMadeAgainOnceWithTheirMessages)
+{
+    folder.addRow("BORROWER", {{"ACCOUNT", "100"}});
+    qvtest::prompts().expectMessage(K::Information, "Missing Loan file corrected. Please verify data.");
+    qvtest::prompts().expectMessage(K::Information, "Missing property record corrected. Please verify data.");
+    TfrmInpuBorr* w = open("100");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(rowsOf("LOAN", "100"), 1);
+    EXPECT_EQ(rowsOf("PROPERTY", "100"), 1);
+    EXPECT_EQ(field("LOAN", "100", "PER_PERIOD"), "Monthly");
+    closeQuietly(w);
+    // A second open finds them.
+    w = open("100");
+    EXPECT_EQ(rowsOf("LOAN", "100"), 1);
+    closeQuietly(w);
+}
+
+TEST_F(LoanWindow, AReadOnlyUserGetsNoRepairsAndNoMessages)
+{
+    folder.addRow("BORROWER", {{"ACCOUNT", "100"}});
+    folder.addRow("BORROWER", {{"ACCOUNT", "200"}});
+    folder.addRow("LOAN", {{"ACCOUNT", "200"}, {"PPP_USED", "T"}, {"BALLON_DAY", "20300601"}});
+    data->ReadOnlyUser = true;
+    data->UserLevel = 1;
+    TfrmInpuBorr* w = open("100");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(rowsOf("LOAN", "100"), 0);
+    EXPECT_EQ(rowsOf("PROPERTY", "100"), 0);
+    closeWindow(w);
+    w = open("200");
+    EXPECT_EQ(field("LOAN", "200", "PPP_EXP"), "");
+    EXPECT_EQ(field("LOAN", "200", "PER_PERIOD"), "");
+    closeWindow(w);
+}
+
+TEST_F(LoanWindow, OpeningRepairsAPenaltyWithoutExpiryAndLeavesOtherLoansAlone)
+{
+    addAccount("100", {{"PPP_USED", "T"}, {"BALLON_DAY", "20300601"}, {"PPP_MO", "0"}, {"PPP_BAL", "0"}});
+    addAccount("200", {{"PPP_USED", "T"}, {"BALLON_DAY", "20300601"}, {"PPP_MO", "3"}, {"PPP_BAL", "50"}});
+    addAccount("300", {{"PPP_USED", "F"}, {"BALLON_DAY", "20300601"}});  // a new account's loan without a penalty
+    for (const char* a : {"100", "200", "300"})
+        closeWindow(open(a));
+    EXPECT_EQ(field("LOAN", "100", "PPP_EXP"), "06/01/2030");
+    EXPECT_EQ(field("LOAN", "100", "PPP_MO"), "6");
+    EXPECT_EQ(field("LOAN", "100", "PPP_BAL"), "80");
+    EXPECT_EQ(field("LOAN", "100", "PPP_UNPBAL"), "True");
+
+    EXPECT_EQ(field("LOAN", "200", "PPP_EXP"), "06/01/2030");
+    EXPECT_EQ(field("LOAN", "200", "PPP_MO"), "3");
+    EXPECT_EQ(field("LOAN", "200", "PPP_BAL"), "50");
+    EXPECT_EQ(field("LOAN", "200", "PPP_UNPBAL"), "False");
+
+    EXPECT_EQ(field("LOAN", "300", "PPP_USED"), "False");
+    EXPECT_EQ(field("LOAN", "300", "PPP_EXP"), "");
+    EXPECT_EQ(field("LOAN", "300", "PPP_MO"), "0");
+}
+
+TEST_F(LoanWindow, OpeningFillsTheLoansDefaultsAndEmptyMarks)
+{
+    setOptions({}, "Y Y");
+    addAccount("100", {{"PPP_3", ""}, {"PER_PERIOD", ""}, {"BORR_FEE", "12.5"}});
+    {
+        // A logical field that holds nothing at all (older rows) reads as unchecked and is stored so.
+        xbase::Table t(folder.file("BORROWER.DBF"));
+        t.open();
+        t.first();
+        t.edit();
+        t.clearField("INACTIVE");
+        t.post();
+    }
+    main->ImageFolder = "C:\\IMAGES";
+    folder.addRow("BORROWER", {{"ACCOUNT", "200"}});
+    folder.addRow("LOAN", {{"ACCOUNT", "200"}});
+    folder.addRow("PROPERTY", {{"ACCOUNT", "200"}});
+    TfrmInpuBorr* w = open("100");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(field("LOAN", "100", "PPP_3"), "Y Y");
+    EXPECT_EQ(field("LOAN", "100", "PER_PERIOD"), "Monthly");
+    EXPECT_EQ(field("LOAN", "100", "BORR_FEE"), "0") << "no collection fee at this company";
+    EXPECT_EQ(field("BORROWER", "100", "INACTIVE"), "False");
+    EXPECT_EQ(field("PROPERTY", "100", "IMAGE_NAME"), "C:\\PICTURES") << "a folder on file stays";
+    EXPECT_TRUE(get<QWidget>(w, "edtBorrCollFee")->isHidden());
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(w->control("ckbx_Def_PPP1"))->isChecked());
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(w->control("ckbx_Def_PPP2"))->isChecked());
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(w->control("ckbx_Def_PPP3"))->isChecked());
+    closeQuietly(w);
+    closeQuietly(open("200"));
+    EXPECT_EQ(field("PROPERTY", "200", "IMAGE_NAME"), "C:\\IMAGES") << "an empty folder takes the program's";
+}
+
+TEST_F(LoanWindow, TheFeeBoxesComeFromTheLoanAndGoBackWhenTheWindowCloses)
+{
+    addAccount("100", {{"PPP_1", "       Y Y"}, {"PPP_3", "Y"}});
+    TfrmInpuBorr* w = open("100");
+    ASSERT_NE(w, nullptr);
+    auto box = [&](const char* name) { return qobject_cast<QCheckBox*>(w->control(name)); };
+    EXPECT_TRUE(box("ckbx_PPP8")->isChecked());
+    EXPECT_TRUE(box("ckbx_PPP10")->isChecked());
+    EXPECT_FALSE(box("ckbx_PPP9")->isChecked());
+    EXPECT_TRUE(box("ckbx_Def_PPP1")->isChecked());
+    EXPECT_FALSE(box("ckbx_Def_PPP1")->isEnabled()) << "the per-loan APR flags are for administrators";
+    EXPECT_EQ(box("ckbx_PPP8")->text(), "");
+    box("ckbx_PPP9")->setChecked(true);
+    closeWindow(w);
+    const std::string toBroker = field("LOAN", "100", "PPP_1");
+    ASSERT_EQ(toBroker.size(), 41u);
+    EXPECT_EQ(toBroker.substr(0, 11), "NNNNNNNYYYN");
+    EXPECT_EQ(field("LOAN", "100", "PPP_3").substr(0, 3), "YNN");
+}
+
+TEST_F(LoanWindow, PagesAndFieldsFollowTheOptionsTheLoanAndTheUser)
+{
+    addAccount("100", {{"EXNOTE", "T"}, {"EXNOT_TYPE", "E"}, {"CROSSCOL", "T"}});
+    addAccount("200", {{"COMM_OTHLN", "C"}});
+    data->UserLevel = 3;
+    TfrmInpuBorr* w = open("100");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(pageShown(w, "tsSec32"));
+    EXPECT_FALSE(pageShown(w, "tsCustomFields"));
+    EXPECT_FALSE(pageShown(w, "tsCommerce"));
+    EXPECT_TRUE(pageShown(w, "tsExistingNotes"));
+    EXPECT_FALSE(pageShown(w, "tsHypotication"));
+    EXPECT_TRUE(pageShown(w, "tsCrossProp"));
+    EXPECT_TRUE(w->control("ckbxCA_DRE")->isHidden());
+    EXPECT_TRUE(w->control("EditSS_NUM")->isHidden()) << "level 3 sees no tax ids";
+    EXPECT_TRUE(w->captionOf(w->control("EditSS_NUM"))->isHidden());
+    EXPECT_EQ(w->LoanDistGrid->rows(), 0) << "the distribution comes with its own rules";
+    EXPECT_EQ(qobject_cast<QLabel*>(w->control("lblPctAssign"))->text(), "0.00");
+    closeWindow(w);
+
+    setOptions({{2, 'Y'}, {20, 'Y'}, {19, 'Y'}});
+    data->UserLevel = 5;
+    w = open("200");
+    EXPECT_TRUE(pageShown(w, "tsSec32"));
+    EXPECT_TRUE(pageShown(w, "tsCustomFields"));
+    EXPECT_TRUE(pageShown(w, "tsCommerce"));
+    EXPECT_FALSE(pageShown(w, "tsExistingNotes"));
+    EXPECT_FALSE(pageShown(w, "tsCrossProp"));
+    EXPECT_FALSE(w->control("ckbxCA_DRE")->isHidden());
+    EXPECT_EQ(qobject_cast<QCheckBox*>(w->control("ckbxNO_P1098"))->text(), "Exclude from Printed T5");
+    EXPECT_FALSE(w->control("EditSS_NUM")->isHidden());
+    EXPECT_EQ(rowsOf("COMMERC", "200"), 1) << "the commercial row is made with the page";
+    closeWindow(w);
+}
+
+TEST_F(LoanWindow, TheBusinessBorrowerLayoutOfOneCustomer)
+{
+    data->CompanyAccount = "KESTRAVIN";
+    addAccount("100");
+    TfrmInpuBorr* w = open("100");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(qobject_cast<QPushButton*>(w->control("PPPButton"))->text(), "Kestravin Other");
+    EXPECT_TRUE(w->control("EditF_NAME")->isHidden());
+    EXPECT_TRUE(w->control("EditMR_MRS")->isHidden());
+    EXPECT_EQ(w->captionOf(w->control("EditSS_NUM"))->text(), "TIN");
+    EXPECT_EQ(w->captionOf(w->control("EditCOBORR2"))->text(), "Officer # 1");
+    EXPECT_EQ(w->captionOf(w->control("EditPROP3D"))->text(), "Description # 4");
+    EXPECT_NE(QApplication::focusWidget(), w->control("EditMR_MRS"));
+    closeWindow(w);
+}
+
+// ---- leaving a record ------------------------------------------------------------------------
+
+TEST_F(LoanWindow, TheCloseButtonWarnsAboutTheLoanAndFillsItsDates)
+{
+    addAccount("100", {{"PIPESTAT", "S"}, {"DATE_PMT_1", "20250301"}, {"DATE_FUND", "20250131"},
+                       {"REM_BAL", "5000"}, {"RATE", "0.5"}});
+    TfrmInpuBorr* w = open("100");
+    ASSERT_NE(w, nullptr);
+    qvtest::prompts().expectMessage(K::Warning, "Funding Dates on the 31st are problematic");
+    qvtest::prompts().expectMessage(K::Warning, "Warning - Verify interest rate");
+    closeWindow(w);
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty()) << "the warnings do not stop the close";
+    EXPECT_EQ(field("LOAN", "100", "NEXT_PMT"), "03/01/2025");
+    EXPECT_EQ(field("LOAN", "100", "INT_PAID_2"), "01/31/2025");
+}
+
+TEST_F(LoanWindow, AnIncompleteLoanWithBothDatesIsNamedWhenLeft)
+{
+    addAccount("100", {{"PIPESTAT", "I"}, {"DATE_PMT_1", "20250301"}, {"DATE_FUND", "20250201"}});
+    TfrmInpuBorr* w = open("100");
+    ASSERT_NE(w, nullptr);
+    qvtest::prompts().expectMessage(K::Warning,
+                                    "This loan is marked Incomplete. Change the status when ready to service.");
+    closeWindow(w);
+}
+
+TEST_F(LoanWindow, SelectChoosesAnotherAccountInTheOpenWindowOrKeepsThisOne)
+{
+    addAccount("100");
+    addAccount("200");
+    TfrmInpuBorr* w = open("100");
+    ASSERT_NE(w, nullptr);
+    std::string pick = "200";
+    bool addShown = false;
+    core::setModalRunner([&](QDialog& d) {
+        auto* picker = qobject_cast<TfrmActive*>(&d);
+        EXPECT_NE(picker, nullptr);
+        if (!picker)
+            return int(ui::mrCancel);
+        addShown = picker->AddBtn->isVisibleTo(picker);
+        d.show();
+        if (pick.empty()) {
+            picker->btnCancel->click();
+        } else {
+            picker->edtBorrower->setText(QString::fromStdString(pick));
+            data->tblBorrowers.findKey(pick);
+            picker->btnSelect->click();
+        }
+        settle();
+        return picker->modalResult();
+    });
+    w->SelectBtn->click();
+    settle();
+    EXPECT_TRUE(addShown);
+    EXPECT_EQ(data->CurAccount, "200");
+    EXPECT_EQ(w->EditACCOUNT->text(), "200");
+    EXPECT_EQ(shown(w->control("EditL_NAME")), "Lee 200");
+
+    pick.clear();
+    w->SelectBtn->click();
+    settle();
+    EXPECT_EQ(data->CurAccount, "200");
+    EXPECT_EQ(w->EditACCOUNT->text(), "200");
+    closeWindow(w);
+}
+
+TEST_F(LoanWindow, SwitchingBackToTheWindowShowsTheAccountChosenMeanwhile)
+{
+    addAccount("100");
+    addAccount("200");
+    TfrmInpuBorr* w = open("100");
+    ASSERT_NE(w, nullptr);
+    // Another window of the program becomes the active one and changes the current account.
+    auto* other = new ui::MdiChild;
+    other->setObjectName(QStringLiteral("frmOther"));
+    ui::addMdiChild(main->mdiArea(), other);
+    settle();
+    EXPECT_NE(main->mdiArea()->activeSubWindow(), w->subWindow());
+    data->CurAccount = "200";
+    main->mdiArea()->setActiveSubWindow(w->subWindow());
+    settle();
+    EXPECT_EQ(w->EditACCOUNT->text(), "200");
+    EXPECT_EQ(shown(w->control("EditL_NAME")), "Lee 200");
+    closeWindow(w);
+}
+
+} // namespace
