@@ -2,6 +2,7 @@
 
 #include "core/DataFolder.h"
 #include "core/Main.h"
+#include "core/UserNames.h"
 #include "ui/Prompt.h"
 
 #include <QApplication>
@@ -394,7 +395,7 @@ std::string TData::ListDataTables()
 std::string TData::NextTempDocName()
 {
     if (Options.OptDocsInProgramFolder() == 'Y')
-        return "WPDOCUMENT_" + UserName;
+        return "WPDOCUMENT_" + core::UserFileName(UserName);
 
     AcquireTable(tblCompany);
     std::string name;
@@ -516,7 +517,7 @@ namespace core {
 
 std::string TempDocumentName(std::string_view userName, int n)
 {
-    return std::string(userName) + "_" + std::to_string(n);
+    return UserFileName(userName) + "_" + std::to_string(n);
 }
 
 std::string TempDocumentExtension(char wordProcessor)

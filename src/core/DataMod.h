@@ -63,6 +63,9 @@ public:
     bool VendorWindowOpen = false;
     bool AdjustmentEditorOpen = false;
     bool TasksWindowOpen = false;
+    // Set once the administrator was told that plain-text passwords of older data stay so until
+    // the tables are updated.
+    bool PlainPasswordNoticeShown = false;
 
     // The company's option strings: AdvancedOptions (COMPANY.DEF_PPP2) and AprFeeFlags
     // (COMPANY.DEF_PPP), each padded with blanks to 40 characters.

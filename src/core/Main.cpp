@@ -4,7 +4,10 @@
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "core/FormCRpt.h"
+#include "core/OptionFile.h"
 #include "core/Startup.h"
+#include "core/UserNames.h"
+#include "core/AuditLog.h"
 #include "core/logon.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
@@ -27,6 +30,7 @@
 
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 
 TfrmMain* frmMain = nullptr;
 std::string DocFolder;
@@ -368,9 +372,10 @@ TfrmMain::StartupResult TfrmMain::FormCreate()
     // 5. Logon, again and again until it succeeds or is cancelled.
     LogonOk = false;
     {
-        TLogonDlg logon(*Data, LogonOk);
-        while (logon.ShowModal() != ui::Answer::Cancel && !LogonOk) {
+        TLogonDlg logon;
+        while (logon.showModal() != ui::mrCancel && !logon.LogonOk) {
         }
+        LogonOk = logon.LogonOk;
     }
 
     // 6. Menus by the options.
@@ -394,7 +399,7 @@ TfrmMain::StartupResult TfrmMain::FormCreate()
 
     // 11. The user's work folder, 12. with its copy of the report work table.
     try {
-        Data->UserFolder = core::PrepareWorkFolder(DataPath(), Data->UserName);
+        Data->UserFolder = core::PrepareWorkFolder(DataPath(), core::UserFileName(Data->UserName));
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
         return result;
@@ -585,6 +590,18 @@ void TfrmMain::CloseEditors()
                 if (w->objectName() == objectName)
                     w->close();
     }
+}
+
+bool TfrmMain::IniSwitch(std::string_view switchText)
+{
+    return core::IniSwitch(DataPath(), switchText);
+}
+
+void TfrmMain::WriteAuditLog(std::string_view account, std::string_view kind, std::string_view entry)
+{
+    if (!Data)
+        throw std::runtime_error("The data module is not there.");
+    core::WriteAuditLog(*Data, account, kind, entry);
 }
 
 void TfrmMain::About1Click()

@@ -1,12 +1,14 @@
 // The program's start-up on a data folder and its shutdown, driven headless: each test lays
-// out a fresh data folder, scripts the logon through the prompt service and runs FormCreate.
+// out a fresh data folder, scripts the logon dialog and runs FormCreate.
 #include "core/About.h"
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "core/FormCRpt.h"
 #include "core/Main.h"
 #include "core/Startup.h"
+#include "core/Passwords.h"
 #include "support/DataFolderFixture.h"
+#include "support/LogonScript.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QAction>
@@ -46,9 +48,9 @@ protected:
 
     void logon(const std::string& name, const std::string& password = "")
     {
-        qvtest::prompts().answerText(K::Input, name, "User Name").answerText(K::Input, password, "Password");
+        qvtest::typeLogon(modals, name, password);
     }
-    void cancelLogon() { qvtest::prompts().answerText(K::Input, std::nullopt, "User Name"); }
+    void cancelLogon() { qvtest::cancelLogon(modals); }
 
     // Start-up with ADMIN (level 5, password SECRET) logging on.
     Result startAsAdmin()
@@ -59,6 +61,7 @@ protected:
     }
 
     qvtest::FixtureFolder folder;
+    qvtest::ModalScript modals;
     std::unique_ptr<TfrmMain> main = std::make_unique<TfrmMain>();
 };
 
@@ -267,6 +270,8 @@ TEST_F(StartUp, CancellingTheLogonEndsTheProgram)
 TEST_F(StartUp, TheFirstNameTypedInANewFolderBecomesItsAdministrator)
 {
     logon("admin", "Secret");
+    qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "User ADMIN Is Not Found, Add New User?");
+    logon("admin", "Secret");
     EXPECT_EQ(main->FormCreate(), Result::Ready);
     EXPECT_EQ(folder.column("USERS", "NAME"), std::vector<std::string>{"ADMIN"});
     EXPECT_EQ(folder.column("USERS", "LEVEL"), std::vector<std::string>{"5"});
@@ -391,9 +396,10 @@ TEST_F(StartUp, TheDesktopShowsTheCompanyNameOnItsNavyBand)
     main->resize(1000, 700);
     QWidget* desk = main->mdiArea()->viewport();
     const QImage shot = desk->grab().toImage();
-    const int y = desk->height() / 3 - 24 + 2;
+    // The band's top-left corner: the name's letters begin to the right of it and below it.
+    const int y = desk->height() / 3 - 24;
     const int nameWidth = QFontMetrics(main->font()).horizontalAdvance("Harbor Lending");
-    const int x = (desk->width() - static_cast<int>(std::lround(1.3 * nameWidth))) / 2 + 1;
+    const int x = (desk->width() - static_cast<int>(std::lround(1.3 * nameWidth))) / 2;
     EXPECT_EQ(shot.pixelColor(x, y), QColor(0, 0, 128));
     // The cover is tiled from the top-left corner.
     EXPECT_EQ(shot.pixelColor(1, 1), main->Cover.toImage().pixelColor(1, 1));
