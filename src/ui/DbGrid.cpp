@@ -240,6 +240,9 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), model_(new DatasetModel(th
 
 DbGrid::DbGrid(const QString& objectName, QWidget* parent) : DbGrid(parent) { setObjectName(objectName); }
 
+// The focus moves while the widget part is torn down, after this part is gone.
+DbGrid::~DbGrid() { disconnect(qApp, nullptr, this, nullptr); }
+
 void DbGrid::setDataSource(DataSource* src) {
     if (DataSource* old = model_->dataSource()) disconnect(old, nullptr, this, nullptr);
     model_->setDataSource(src);
