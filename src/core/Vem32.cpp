@@ -1,5 +1,8 @@
 #include "core/Vem32.h"
 
+#include "base/Text1252.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -7,30 +10,86 @@
 
 namespace vem32 {
 
+// ---- Text ----------------------------------------------------------------------------------
+
+std::string RepeatText(std::string_view text, int n) {
+    std::string r;
+    if (n <= 0 || text.empty()) return r;
+    r.reserve(text.size() * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) r.append(text);
+    return r;
+}
+
+std::string SpaceText(int n) { return n <= 0 ? std::string() : std::string(static_cast<std::size_t>(n), ' '); }
+
+std::string RightText(std::string_view text, int n) {
+    if (n <= 0) return {};
+    if (text.size() <= static_cast<std::size_t>(n)) return std::string(text);
+    return std::string(text.substr(text.size() - static_cast<std::size_t>(n)));
+}
+
+void ReplaceAllText(std::string& text, std::string_view search, std::string_view replacement) {
+    if (search.empty()) return;
+    const bool selfFeeding = replacement.find(search) != std::string_view::npos;
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t at = text.find(search, from);
+        if (at == std::string::npos) return;
+        text.replace(at, search.size(), replacement);
+        if (selfFeeding) {
+            from = at + replacement.size();
+        } else {
+            // Everything before `at` held no occurrence, so a new one must overlap the
+            // replacement: starting a little before it is the same as starting at the beginning.
+            from = at >= search.size() - 1 ? at - (search.size() - 1) : 0;
+        }
+    }
+}
+
+int LastTextPos(std::string_view search, std::string_view text) {
+    if (search.empty()) return static_cast<int>(text.size()) + 1;
+    if (search.size() > text.size()) return 0;
+    std::size_t at = text.rfind(search);
+    return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+// ---- Dialog --------------------------------------------------------------------------------
+
+ui::Answer MessageDlgWithDefault(const std::string& text, MsgDlgType type, MsgDlgButtons buttons,
+                                 ui::Answer def) {
+    using ui::Answer;
+    auto& p = ui::prompt();
+    switch (buttons) {
+    case MsgDlgButtons::Ok:
+        if (type == MsgDlgType::Error) p.error(text);
+        else if (type == MsgDlgType::Warning) p.warning(text);
+        else p.information(text);
+        return Answer::Ok;
+    case MsgDlgButtons::OkCancel:
+        return p.okCancel(text, def == Answer::Cancel ? Answer::Cancel : Answer::Ok);
+    case MsgDlgButtons::YesNo:
+        return p.yesNo(text, def == Answer::No ? Answer::No : Answer::Yes);
+    case MsgDlgButtons::YesNoCancel:
+        return p.yesNoCancel(text, def == Answer::No || def == Answer::Cancel ? def : Answer::Yes);
+    case MsgDlgButtons::YesCancel:
+        return p.yesCancel(text, def == Answer::Cancel ? Answer::Cancel : Answer::Yes);
+    }
+    return Answer::Cancel;
+}
+
+// ---- Money ---------------------------------------------------------------------------------
+
 double RoundDecimals(double value, int decimals) {
     if (!std::isfinite(value)) return value;
-    if (decimals < 0) decimals = 0;
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    if (res.ec != std::errc()) return value;
-    std::string s(buf, res.ptr);
-    bool neg = !s.empty() && s[0] == '-';
-    if (neg) s.erase(0, 1);
-    auto dot = s.find('.');
-    std::string intPart = dot == std::string::npos ? s : s.substr(0, dot);
-    std::string frac = dot == std::string::npos ? std::string() : s.substr(dot + 1);
-    if (static_cast<int>(frac.size()) <= decimals) return value;
-    bool up = frac[static_cast<std::size_t>(decimals)] >= '5';
-    std::string digits = intPart + frac.substr(0, static_cast<std::size_t>(decimals));
-    if (up) {
-        int i = static_cast<int>(digits.size()) - 1;
-        while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') digits[static_cast<std::size_t>(i--)] = '0';
-        if (i < 0) digits.insert(digits.begin(), '1');
-        else ++digits[static_cast<std::size_t>(i)];
-    }
-    if (decimals > 0) digits.insert(digits.end() - decimals, '.');
-    double r = std::strtod(digits.c_str(), nullptr);
-    return neg ? -r : r;
+    const long double p = std::pow(10.0L, decimals);
+    const long double scaled = static_cast<long double>(value) * p;
+    // 1e-10 carries a half that arithmetic left a hair short; beyond about 1e5 (scaled) a double
+    // cannot hold its value that closely, so the nudge grows to a few units of its precision.
+    long double e = std::max(1e-10L, std::fabs(scaled) * 0x1p-50L);
+    if (!(value > 0)) e = -e;
+    long double r = std::nearbyint(scaled + e) / p;
+    double out = static_cast<double>(r);
+    return out == 0 ? 0.0 : out;
 }
 
 base::Currency RoundDecimals(base::Currency value, int decimals) { return value.roundedAway(decimals); }
@@ -55,10 +114,192 @@ base::Currency PeriodsPerYear(std::string_view f) {
     return Currency::fromInt(12);
 }
 
+base::Currency MonthlyAmount(std::string_view frequency, base::Currency amount) {
+    base::Currency months = MonthsPerPeriod(frequency);
+    if (months.isZero()) return {};
+    long double q = amount.real() / months.real();
+    return base::Currency::fromReal(RoundDecimals(static_cast<double>(q), 2));
+}
+
+namespace {
+
+const char* const kUnits[20] = {"",        "One",     "Two",       "Three",    "Four",
+                                "Five",    "Six",     "Seven",     "Eight",    "Nine",
+                                "Ten",     "Eleven",  "Twelve",    "Thirteen", "Fourteen",
+                                "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
+const char* const kTens[10] = {"", "", "Twenty", "Thirty", "Forty", "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
+
+} // namespace
+
+std::string HundredsInWords(int x) {
+    std::string s;
+    if (x <= 0 || x > 999) return s;
+    if (x > 99) {
+        int h = x / 100;
+        s += kUnits[h];
+        s += " hundred";
+        x -= 100 * h;
+        if (x > 0) s += ' ';
+    }
+    if (x > 0 && x < 20) {
+        s += kUnits[x];
+    } else if (x > 19) {
+        int t = x / 10;
+        s += kTens[t];
+        x -= 10 * t;
+        if (x != 0) {
+            s += '-';
+            s += kUnits[x];
+        }
+    }
+    return s;
+}
+
+std::string AmountInWords(base::Currency amount) {
+    // Whole cents as a count; Currency's range (about 9.2e14) fits the trillion group.
+    std::int64_t cents = amount.cents().raw() / 100;
+    std::string s;
+    if (cents < 0) {
+        s = "Minus ";
+        cents = -cents;
+    }
+    std::int64_t whole = cents / 100;
+    int rest = static_cast<int>(cents % 100);
+    struct Group { std::int64_t value; const char* suffix; };
+    static const Group groups[] = {
+        {1000000000000LL, " trillion"}, {1000000000LL, " billion"}, {1000000LL, " million"}, {1000LL, " thousand"}, {1LL, ""}};
+    for (const Group& g : groups) {
+        if (whole >= g.value) {
+            std::int64_t n = whole / g.value;
+            s += HundredsInWords(static_cast<int>(n));
+            s += g.suffix;
+            whole -= n * g.value;
+            if (whole > 0 || rest > 0) s += ' ';
+        }
+    }
+    if (rest != 0) s += "and " + std::to_string(rest) + "/100ths";
+    else s += " exactly";
+    return s;
+}
+
+// ---- Dates ---------------------------------------------------------------------------------
+
+base::Date MonthStart(base::Date d) {
+    if (d.isBlank()) return d;
+    return base::Date::fromYmd(d.year(), d.month(), 1);
+}
+
+base::Date MonthEnd(base::Date d) {
+    if (d.isBlank()) return d;
+    int y = d.year(), m = d.month();
+    return base::Date::fromYmd(y, m, base::Date::daysInMonth(y, m));
+}
+
+base::Date QuarterEnd(base::Date d) {
+    if (d.isBlank()) return d;
+    int y = d.year(), m = (d.month() + 2) / 3 * 3;
+    return base::Date::fromYmd(y, m, base::Date::daysInMonth(y, m));
+}
+
+base::Date SameDayPrevMonth(base::Date d) { return d.addMonths(-1); }
+base::Date SameDayNextMonth(base::Date d) { return d.addMonths(1); }
+int MonthOfDate(base::Date d) { return d.month(); }
+
 int DayCount(bool thirty360, base::Date a, base::Date b) {
     if (b < a) std::swap(a, b);
     if (!thirty360) return b - a;
     return (b.year() - a.year()) * 360 + (b.month() - a.month()) * 30 + (b.day() - a.day());
+}
+
+int VerifyDate(const std::string& what, base::Date date, base::Date today) {
+    if (date.isBlank()) {
+        ui::prompt().information(what + " is not set. Please verify");
+        return -1;
+    }
+    int months = 12 * (date.year() - today.year()) + (date.month() - today.month()) +
+                 (today.day() < date.day() ? 1 : 0) - 1;
+    if (months >= 12) {
+        ui::prompt().information(what + " is over a year from now. Please verify");
+        return 1;
+    }
+    if (months <= -12) {
+        ui::prompt().information(what + " is less than a year from now. Please verify");
+        return -1;
+    }
+    return 0;
+}
+
+// ---- Account import parsers ----------------------------------------------------------------
+
+namespace {
+
+bool allDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s) if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// Month/day/year with one- or two-digit month and day and a four-digit year, the short date form
+// of this program.
+bool isShortDate(std::string_view s) {
+    auto p1 = s.find('/');
+    if (p1 == std::string_view::npos) return false;
+    auto p2 = s.find('/', p1 + 1);
+    if (p2 == std::string_view::npos) return false;
+    auto m = s.substr(0, p1), d = s.substr(p1 + 1, p2 - p1 - 1), y = s.substr(p2 + 1);
+    if (!allDigits(m) || !allDigits(d) || !allDigits(y) || m.size() > 2 || d.size() > 2 || y.size() != 4)
+        return false;
+    return base::Date::isValid(std::atoi(std::string(y).c_str()), std::atoi(std::string(m).c_str()),
+                               std::atoi(std::string(d).c_str()));
+}
+
+} // namespace
+
+std::string ParseMonthNameDate(std::string_view text) {
+    std::string s = base::cp1252::upper(text);
+    static const char* const names[][2] = {
+        {"JANUARY", "01"}, {"JAN", "01"}, {"FEBRUARY", "02"}, {"FEB", "02"},  {"MARCH", "03"},
+        {"MAR", "03"},     {"APRIL", "04"}, {"APR", "04"},    {"MAY", "05"},  {"JUNE", "06"},
+        {"JUN", "06"},     {"JULY", "07"}, {"JUL", "07"},     {"AUGUST", "08"}, {"AUG", "08"},
+        {"SEPTEMBER", "09"}, {"SEP", "09"}, {"OCTOBER", "10"}, {"OCT", "10"}, {"NOVEMBER", "11"},
+        {"NOV", "11"},     {"DECEMBER", "12"}, {"DEC", "12"}};
+    for (auto& n : names) ReplaceAllText(s, n[0], n[1]);
+    ReplaceAllText(s, " ", "/");
+    ReplaceAllText(s, ",", "");
+    return isShortDate(s) ? s : std::string();
+}
+
+double ParseMoneyText(std::string_view text) {
+    std::string s;
+    for (char c : text)
+        if (c != '$' && c != ',' && c != '%') s += c;
+    auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return 0;
+    s = s.substr(b, s.find_last_not_of(' ') - b + 1);
+    // A decimal number only: strtod alone would also take "inf", "nan" and hexadecimal.
+    std::size_t i = 0;
+    if (s[i] == '+' || s[i] == '-') ++i;
+    std::size_t mant = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++mant;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++mant;
+    }
+    if (mant == 0) return 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t ex = 0;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++ex;
+        if (ex == 0) return 0;
+    }
+    if (i != s.size()) return 0;
+    // from_chars reads the C form whatever locale the process runs in.
+    double v = 0;
+    const char* first = s.data() + (s[0] == '+' ? 1 : 0);
+    auto res = std::from_chars(first, s.data() + s.size(), v);
+    if (res.ec != std::errc() || !std::isfinite(v)) return 0;
+    return v;
 }
 
 } // namespace vem32

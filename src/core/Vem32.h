@@ -1,26 +1,103 @@
 #pragma once
 #include "base/Currency.h"
 #include "base/Date.h"
+#include "ui/Prompt.h"
 
+#include <string>
 #include <string_view>
 
-// Text, date and money routines shared by every subsystem.
+// Text, date and money routines shared by every subsystem. They keep no state; texts are
+// Windows-1252 bytes. The main window's own routines (MonthsPerPeriod, AmountInWords, VerifyDate,
+// ...) are free functions here too, so that they run without a window; the window forwards to them.
 namespace vem32 {
 
-// value rounded to `decimals` places with exact halves away from zero. The half is judged on the
-// shortest decimal text that reads back as the same double, so binary representation error cannot
-// move it (100000.125 -> 100000.13, -2.675 -> -2.68, 2.3449999 -> 2.34).
+// ---- Text ----------------------------------------------------------------------------------
+
+// text repeated n times; empty for n <= 0.
+std::string RepeatText(std::string_view text, int n);
+// n blanks; empty for n <= 0.
+std::string SpaceText(int n);
+// The last n characters; the whole text when it is not longer than n; empty for n <= 0.
+std::string RightText(std::string_view text, int n);
+// While text contains search, its first occurrence is replaced (an empty replacement deletes it)
+// and the search starts again at the beginning, so "aabb" with "ab" -> "" ends empty. An empty
+// search changes nothing. A replacement that itself contains the search text would never end;
+// then each occurrence is replaced once, left to right.
+void ReplaceAllText(std::string& text, std::string_view search, std::string_view replacement);
+// 1-based start of the last occurrence of search in text; 0 when absent or longer than text;
+// text's length + 1 for an empty search.
+int LastTextPos(std::string_view search, std::string_view text);
+
+// ---- Dialog --------------------------------------------------------------------------------
+
+enum class MsgDlgType { Warning, Error, Information, Confirmation, Custom };
+enum class MsgDlgButtons { Ok, OkCancel, YesNo, YesNoCancel, YesCancel };
+
+// A message box of the given button set whose focused button is the one answering defaultResult
+// (when the set has it). A set of Ok alone shows a message of the type and answers Ok.
+ui::Answer MessageDlgWithDefault(const std::string& text, MsgDlgType type, MsgDlgButtons buttons,
+                                 ui::Answer defaultResult);
+
+// ---- Money ---------------------------------------------------------------------------------
+
+// value rounded to `decimals` places: round(value * 10^decimals + e) / 10^decimals with halves
+// to even, where the nudge e (away from zero) makes exact halves go away from zero: 2.345 -> 2.35,
+// -2.345 -> -2.35, and 1.15 * 3 (a hair below 3.45 in binary) -> 3.5 at one decimal. The nudge is
+// 1e-10, widened to a few units of the double's precision for large values so that a half that
+// binary cannot represent exactly (1000000.005) still rounds away. A zero result is +0.
 double RoundDecimals(double value, int decimals);
+// Exact on the four-decimal value: halves away from zero.
 base::Currency RoundDecimals(base::Currency value, int decimals);
 
 // Months in one period of a payment frequency word: "Quarterly" 3, "Semi Annual" 6, "Annual" 12,
-// "Bi Monthly" 0.5, "No" 0, any other word (compared exactly) 1.
+// "Bi Monthly" 0.5, "No" 0, any other word (compared exactly, so "Monthly" and "monthly") 1.
 base::Currency MonthsPerPeriod(std::string_view frequency);
 // Periods in a year: "Quarterly" 4, "Semi Annual" 2, "Annual" 1, "Bi Monthly" 24, "No" 0, else 12.
 base::Currency PeriodsPerYear(std::string_view frequency);
+// The monthly equivalent of a periodic amount, rounded to cents; 0 for "No".
+// "Bi Monthly" (twice a month) 100.00 gives 200.00.
+base::Currency MonthlyAmount(std::string_view frequency, base::Currency amount);
+
+// Words of 0 to 999 as checks print them: "Two hundred Thirty-Four"; empty for 0.
+std::string HundredsInWords(int x);
+// The amount in words for checks and documents: 1,234.56 -> "One thousand Two hundred Thirty-Four
+// and 56/100ths", 1,000.00 -> "One thousand exactly", 0.50 -> "and 50/100ths", 0 -> " exactly".
+// The amount is first rounded to cents (halves away from zero) so the words agree with the figure
+// printed beside them. Billions and trillions continue the groups; a negative amount is "Minus "
+// followed by the words of its size.
+std::string AmountInWords(base::Currency amount);
+
+// ---- Dates ---------------------------------------------------------------------------------
+// The blank date gives the blank date (and MonthOfDate 0). A caller holding a DateTime passes
+// its date: these routines never look at a time of day.
+
+base::Date MonthStart(base::Date date);
+base::Date MonthEnd(base::Date date);
+// The last day of the date's calendar quarter (March 31, June 30, September 30, December 31).
+base::Date QuarterEnd(base::Date date);
+// The same day in the previous / next month, clamped to that month's last day
+// (March 31 -> February 28 or 29; January 31 -> February 28 or 29).
+base::Date SameDayPrevMonth(base::Date date);
+base::Date SameDayNextMonth(base::Date date);
+int MonthOfDate(base::Date date);
 
 // Days between two dates in either order, never negative: actual days, or 30/360 as
-// (y2-y1)*360 + (m2-m1)*30 + (d2-d1) with no end-of-month rule.
+// (y2-y1)*360 + (m2-m1)*30 + (d2-d1) with no end-of-month rule (January 31 to March 1 is 30).
 int DayCount(bool thirty360, base::Date date1, base::Date date2);
+
+// Plausibility of a payment's received, deposit or hold date: -1 with "<what> is not set. Please
+// verify" for a blank date; with months = 12(y - yt) + (m - mt) + (1 when dt < d) - 1 against today,
+// 1 with "<what> is over a year from now. Please verify" when months >= 12, -1 with "<what> is less
+// than a year from now. Please verify" when months <= -12, else 0 silently.
+int VerifyDate(const std::string& what, base::Date date, base::Date today = base::Date::today());
+
+// ---- Account import parsers ----------------------------------------------------------------
+
+// The text upper-cased, English month names and their three-letter forms turned into two-digit
+// month numbers, blanks into "/" and commas removed, when that gives a month/day/year date
+// ("January 5, 2010" -> "01/5/2010"); otherwise an empty text.
+std::string ParseMonthNameDate(std::string_view text);
+// The number in text once "$", "," and "%" are removed ("$1,234.50" -> 1234.5); 0 when it is none.
+double ParseMoneyText(std::string_view text);
 
 } // namespace vem32

@@ -48,6 +48,11 @@ Answer ask(QMessageBox::Icon icon, const std::string& text, const std::string& t
 
 } // namespace
 
+Answer Prompt::yesCancel(const std::string& text, Answer def, const std::string& title) {
+    Answer a = okCancel(text, def == Answer::Cancel ? Answer::Cancel : Answer::Ok, title);
+    return a == Answer::Ok ? Answer::Yes : Answer::Cancel;
+}
+
 Prompt& prompt() { return g_prompt ? *g_prompt : qtPrompt(); }
 
 Prompt* installPrompt(Prompt* p) {
@@ -73,6 +78,10 @@ Answer QtPrompt::yesNoCancel(const std::string& text, Answer def, const std::str
 }
 Answer QtPrompt::okCancel(const std::string& text, Answer def, const std::string& title) {
     return ask(QMessageBox::Question, text, title, QMessageBox::Ok | QMessageBox::Cancel, def);
+}
+
+Answer QtPrompt::yesCancel(const std::string& text, Answer def, const std::string& title) {
+    return ask(QMessageBox::Question, text, title, QMessageBox::Yes | QMessageBox::Cancel, def);
 }
 
 std::optional<std::string> QtPrompt::input(const std::string& title, const std::string& label,

@@ -22,6 +22,9 @@ public:
     virtual Answer yesNoCancel(const std::string& text, Answer defaultButton = Answer::Yes, const std::string& title = {}) = 0;
     // Ok or Cancel.
     virtual Answer okCancel(const std::string& text, Answer defaultButton = Answer::Ok, const std::string& title = {}) = 0;
+    // Yes or Cancel (a question with no "No"); defaultButton is Yes or Cancel. The fallback asks
+    // Ok/Cancel and reads Ok as Yes.
+    virtual Answer yesCancel(const std::string& text, Answer defaultButton = Answer::Yes, const std::string& title = {});
     // One line of text; nullopt when cancelled. password hides what is typed.
     virtual std::optional<std::string> input(const std::string& title, const std::string& label,
                                              const std::string& initial = {}, bool password = false) = 0;
@@ -47,6 +50,7 @@ public:
     Answer yesNo(const std::string& text, Answer defaultButton = Answer::Yes, const std::string& title = {}) override;
     Answer yesNoCancel(const std::string& text, Answer defaultButton = Answer::Yes, const std::string& title = {}) override;
     Answer okCancel(const std::string& text, Answer defaultButton = Answer::Ok, const std::string& title = {}) override;
+    Answer yesCancel(const std::string& text, Answer defaultButton = Answer::Yes, const std::string& title = {}) override;
     std::optional<std::string> input(const std::string& title, const std::string& label,
                                      const std::string& initial = {}, bool password = false) override;
     std::optional<std::string> openFile(const std::string& title, const std::string& folder = {},

@@ -37,6 +37,7 @@ struct Node {
     int decimals = 0;
     int pos = 0;             // where the node starts in the text, for messages
     bool constant = false;   // depends on neither the record nor the day
+    int depth = 1;           // of the tree below, which evaluation recurses through
     virtual ~Node() = default;
     virtual double num(Ctx&) const { return 0; }
     virtual bool logic(Ctx&) const { return false; }
@@ -407,8 +408,17 @@ public:
     NodePtr parseAll() {
         NodePtr n = parseOr();
         skip();
-        if (i_ < s_.size()) fail("unexpected \"" + std::string(s_.substr(i_, 10)) + "\"", i_);
+        if (i_ < s_.size()) fail("unexpected \"" + tokenAt(i_) + "\"", i_);
         return n;
+    }
+
+    std::string tokenAt(std::size_t at) const {
+        std::size_t j = at;
+        if (j < s_.size() && identChar(s_[j]))
+            while (j < s_.size() && identChar(s_[j])) ++j;
+        else
+            ++j;
+        return std::string(s_.substr(at, j - at));
     }
 
 private:
@@ -495,6 +505,7 @@ private:
     }
 
     NodePtr parseOr() {
+        Nest nest(*this);
         NodePtr a = parseAnd();
         for (;;) {
             std::size_t at = (skip(), i_);
@@ -508,7 +519,8 @@ private:
             n->constant = a->constant && b->constant;
             n->a = std::move(a);
             n->b = std::move(b);
-            a = fold(std::move(n));
+            n->depth = depthOf(*n->a, *n->b);
+            a = deep(fold(std::move(n)), at);
         }
     }
 
@@ -526,11 +538,13 @@ private:
             n->constant = a->constant && b->constant;
             n->a = std::move(a);
             n->b = std::move(b);
-            a = fold(std::move(n));
+            n->depth = depthOf(*n->a, *n->b);
+            a = deep(fold(std::move(n)), at);
         }
     }
 
     NodePtr parseNot() {
+        Nest nest(*this);
         std::size_t at = (skip(), i_);
         if (takeKeyword("NOT")) {
             NodePtr a = parseNot();
@@ -541,8 +555,9 @@ private:
             n->width = 1;
             n->pos = static_cast<int>(at);
             n->constant = a->constant;
+            n->depth = depthOf(*a);
             n->a = std::move(a);
-            return fold(std::move(n));
+            return deep(fold(std::move(n)), at);
         }
         return parseCompare();
     }
@@ -573,6 +588,7 @@ private:
         n->width = 8;
         n->pos = text->pos;
         n->constant = text->constant;
+        n->depth = depthOf(*text);
         n->args.push_back(std::move(text));
         return fold(std::move(n));
     }
@@ -597,7 +613,8 @@ private:
             n->constant = a->constant && b->constant;
             n->a = std::move(a);
             n->b = std::move(b);
-            a = fold(std::move(n));
+            n->depth = depthOf(*n->a, *n->b);
+            a = deep(fold(std::move(n)), at);
         }
     }
 
@@ -637,7 +654,8 @@ private:
             n->constant = a->constant && b->constant;
             n->a = std::move(a);
             n->b = std::move(b);
-            a = fold(std::move(n));
+            n->depth = depthOf(*n->a, *n->b);
+            a = deep(fold(std::move(n)), at);
         }
     }
 
@@ -661,7 +679,8 @@ private:
             n->constant = a->constant && b->constant;
             n->a = std::move(a);
             n->b = std::move(b);
-            if (n->constant && op == '/') {
+            n->depth = depthOf(*n->a, *n->b);
+            if (n->b->constant && op == '/') {
                 // A constant division by zero is the expression's fault: say so now.
                 Arena arena;
                 EvalContext ec;
@@ -669,11 +688,12 @@ private:
                 Ctx ctx{nullptr, &ec, &arena, &dummy};
                 if (n->b->num(ctx) == 0) fail("division by zero", at);
             }
-            a = fold(std::move(n));
+            a = deep(fold(std::move(n)), at);
         }
     }
 
     NodePtr parseUnary() {
+        Nest nest(*this);
         std::size_t at = (skip(), i_);
         char op = 0;
         if (takeChar('-')) op = '-';
@@ -688,8 +708,9 @@ private:
         n->decimals = a->decimals;
         n->pos = static_cast<int>(at);
         n->constant = a->constant;
+        n->depth = depthOf(*a);
         n->a = std::move(a);
-        return fold(std::move(n));
+        return deep(fold(std::move(n)), at);
     }
 
     NodePtr constant(ValueType t, std::size_t at) {
@@ -761,7 +782,8 @@ private:
             }
             fail("an operand is missing", at);
         }
-        if (!identStart(ch)) fail("unexpected \"" + std::string(1, ch) + "\"", at);
+        if (std::strchr("*/=<>#!$),", ch)) fail("an operand is missing", at);
+        if (!identStart(ch)) fail("unexpected \"" + tokenAt(at) + "\"", at);
 
         std::string word;
         while (i_ < s_.size() && identChar(s_[i_])) word += up(s_[i_++]);
@@ -893,13 +915,33 @@ private:
         case Fn::Space: arg(0, ValueType::Numeric); result(ValueType::Char, constNum(0, 0)); break;
         }
         bool allConst = true;
-        for (const auto& a : n->args) allConst = allConst && a->constant;
+        for (const auto& a : n->args) {
+            allConst = allConst && a->constant;
+            n->depth = std::max(n->depth, a->depth + 1);
+        }
         n->constant = pure && allConst;
-        return fold(std::move(n));
+        return deep(fold(std::move(n)), at);
     }
+
+    // Nesting is bounded so that neither the parser nor an evaluation runs out of stack.
+    static constexpr int MaxDepth = 300;
+    struct Nest {
+        Parser& p;
+        explicit Nest(Parser& parser) : p(parser) {
+            if (++p.depth_ > MaxDepth) p.fail("the expression is nested too deeply", p.i_);
+        }
+        ~Nest() { --p.depth_; }
+    };
+    NodePtr deep(NodePtr n, std::size_t at) {
+        if (n->depth > MaxDepth * 4) fail("the expression is too long", at);
+        return n;
+    }
+    static int depthOf(const Node& a) { return a.depth + 1; }
+    static int depthOf(const Node& a, const Node& b) { return std::max(a.depth, b.depth) + 1; }
 
     std::string_view s_;
     std::size_t i_ = 0;
+    int depth_ = 0;
     const RecordLayout& layout_;
 };
 

@@ -12,6 +12,7 @@ const char* kindName(ScriptedPrompt::Kind k) {
     case ScriptedPrompt::Kind::YesNo: return "yes/no question";
     case ScriptedPrompt::Kind::YesNoCancel: return "yes/no/cancel question";
     case ScriptedPrompt::Kind::OkCancel: return "ok/cancel question";
+    case ScriptedPrompt::Kind::YesCancel: return "yes/cancel question";
     case ScriptedPrompt::Kind::Input: return "input line";
     case ScriptedPrompt::Kind::OpenFile: return "file open";
     case ScriptedPrompt::Kind::SaveFile: return "file save";
@@ -91,6 +92,10 @@ ui::Answer ScriptedPrompt::yesNoCancel(const std::string& t, ui::Answer, const s
 }
 ui::Answer ScriptedPrompt::okCancel(const std::string& t, ui::Answer, const std::string& ti) {
     auto s = take(Kind::OkCancel, t, ti);
+    return s ? s->answer : ui::Answer::Cancel;
+}
+ui::Answer ScriptedPrompt::yesCancel(const std::string& t, ui::Answer, const std::string& ti) {
+    auto s = take(Kind::YesCancel, t, ti);
     return s ? s->answer : ui::Answer::Cancel;
 }
 std::optional<std::string> ScriptedPrompt::input(const std::string& title, const std::string& label,

@@ -13,7 +13,7 @@ namespace qvtest {
 // running test with its text and gets a neutral answer (Cancel, No, nothing chosen).
 class ScriptedPrompt : public ui::Prompt {
 public:
-    enum class Kind { Information, Warning, Error, YesNo, YesNoCancel, OkCancel, Input, OpenFile, SaveFile, Folder };
+    enum class Kind { Information, Warning, Error, YesNo, YesNoCancel, OkCancel, YesCancel, Input, OpenFile, SaveFile, Folder };
 
     struct Record {
         Kind kind;
@@ -44,6 +44,7 @@ public:
     ui::Answer yesNo(const std::string& text, ui::Answer def = ui::Answer::Yes, const std::string& title = {}) override;
     ui::Answer yesNoCancel(const std::string& text, ui::Answer def = ui::Answer::Yes, const std::string& title = {}) override;
     ui::Answer okCancel(const std::string& text, ui::Answer def = ui::Answer::Ok, const std::string& title = {}) override;
+    ui::Answer yesCancel(const std::string& text, ui::Answer def = ui::Answer::Yes, const std::string& title = {}) override;
     std::optional<std::string> input(const std::string& title, const std::string& label,
                                      const std::string& initial = {}, bool password = false) override;
     std::optional<std::string> openFile(const std::string& title, const std::string& folder = {},

@@ -50,12 +50,12 @@ inline bool havePython(const char* module) {
     return std::system(cmd.c_str()) == 0;
 }
 
-// Runs a Python script (written to dir) with the system interpreter; returns its standard
-// output, and its exit status in *status.
+// Runs a Python script (written to dir, and run there) with the system interpreter; returns its
+// standard output, and its exit status in *status.
 inline std::string runPython(const TempDir& dir, const std::string& script, int* status = nullptr) {
     std::string file = dir.file("check.py");
     writeFile(file, script);
-    std::string cmd = "/usr/bin/python3 " + file + " 2>&1";
+    std::string cmd = "cd '" + dir.path() + "' && /usr/bin/python3 check.py 2>&1";
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return "popen failed";
