@@ -155,6 +155,14 @@ TData::TData() : qryActiveB(AdsConnection), qryActiveI(AdsConnection), qryActive
             }
         });
     }
+    for (ui::DataSource* src :
+         {&srcCompany, &srcUsers, &srcBorrowers, &srcInvestors, &srcLoans, &srcEncum, &srcWpTable, &srcProperties,
+          &srcWpdocs, &srcNotes, &srcShare, &srcLookUp, &srcLupAdj, &srcLupFund, &srcLupLStat, &srcLupLType,
+          &srcLupAmort, &srcLupPStat, &srcServFile, &srcChkHist, &srcReports, &srcCommerce, &srcChkFile,
+          &srcUnApplied, &srcBankTrust, &srcTrust1, &srcTrustDbf, &srcVendors, &srcIFund, &srcCrossP, &srcCrossE,
+          &srcReferral, &srcTBill, &srcTasks, &srcAcctLink, &srcTaud, &srcInventory})
+        src->setFormatProvider(FormatProvider(*src->table()));
+    srcReferral.setAutoEdit(false);
     DataCreate();
     if (!Data)
         Data = this;
@@ -505,6 +513,17 @@ std::string TData::DisplayFormat(const xbase::Table& table, std::string_view fie
         return {};
     auto f = it->second.display.find(Upper(field));
     return f == it->second.display.end() ? std::string() : f->second;
+}
+
+std::function<ui::FieldFormat(const xbase::FieldDef&)> TData::FormatProvider(const xbase::Table& table) const
+{
+    const xbase::Table* t = &table;
+    return [this, t](const xbase::FieldDef& f) {
+        ui::FieldFormat format;
+        format.displayFormat = DisplayFormat(*t, f.name);
+        format.editMask = EditMask(*t, f.name);
+        return format;
+    };
 }
 
 std::string TData::EditMask(const xbase::Table& table, std::string_view field) const
