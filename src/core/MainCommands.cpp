@@ -386,7 +386,13 @@ bool TfrmMain::SelectBorrower(bool showAdd)
     std::string& current = commandHost().CurAccount();
     if (!current.empty())
         return true;
-    return RunPicker(*this, "TfrmActive", "Select A Borrower", current, showAdd, nullptr);
+    std::unique_ptr<QDialog> picker(core::CreatePickerOf("TfrmActive", "Select A Borrower", current, showAdd, this));
+    core::NotifyWindowCreated(*picker);
+    const int r = core::ShowModalWindow(*picker);
+    // The picker shows the account in the status bar on every close; its stand-in does too.
+    if (core::IsPlaceholder(picker.get()))
+        SetPanelText(2, "Account# " + commandHost().CurAccount());
+    return r == core::mrOk || r == core::mrYes;
 }
 
 bool TfrmMain::SelectInvestor(bool showAdd)

@@ -600,6 +600,7 @@ TEST_F(MainMenuTest, PickersShowTheirAddButtonAndNewChoicesClearTheCurrentValue)
     EXPECT_EQ(shown, (std::vector<std::string>{"TfrmActive", "TDlgOnDemand"}));
     EXPECT_FALSE(pickerAddShown["TfrmActive"]);
     EXPECT_EQ(data->CurAccount, "A100");
+    EXPECT_EQ(w->PanelText(2), "Account# A100");
 
     // A cancelled new choice leaves no current account.
     shown.clear();
