@@ -1,5 +1,6 @@
 #include "xbase/Error.h"
 #include "xbase/Lock.h"
+#include "xbase/OtherProgram.h"
 #include "xbase/ShareFolder.h"
 #include "xbase/Table.h"
 
@@ -11,55 +12,14 @@
 #include <map>
 #include <random>
 #include <set>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace xbase;
 
 namespace {
 
-// Another program: a child process running `body`, which reports through its exit status
-// (0 = as expected) and whatever files it writes.
-pid_t runOtherProgram(const std::function<int()>& body) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int rc = 3;
-        try {
-            rc = body();
-        } catch (...) {
-            rc = 4;
-        }
-        _exit(rc);
-    }
-    return pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
-
-// A pipe the other program uses to say it has reached a point, and we to let it go on.
-class Signal {
-public:
-    Signal() {
-        if (pipe(fd_) != 0)
-            throw std::runtime_error("pipe");
-    }
-    ~Signal() {
-        close(fd_[0]);
-        close(fd_[1]);
-    }
-    void post() { (void)!write(fd_[1], "x", 1); }
-    void wait() {
-        char c;
-        (void)!read(fd_[0], &c, 1);
-    }
-
-private:
-    int fd_[2];
-};
+using qvtest::OtherProgram;
+using qvtest::Signal;
 
 class MultiUserTest : public ::testing::Test {
 protected:
@@ -109,17 +69,17 @@ TEST_F(MultiUserTest, OpenModesAcrossProgramsAndWithinOne) {
                 // Another program holds it.
                 Signal opened, release;
                 std::string path = path_;
-                pid_t pid = runOtherProgram([&] {
+                OtherProgram other([&] {
                     Table holder(path);
                     holder.open(held);
                     opened.post();
                     release.wait();
                     return 0;
                 });
-                opened.wait();
+                ASSERT_TRUE(opened.wait());
                 EXPECT_EQ(opens(path_, asked), expected) << "across programs";
                 release.post();
-                EXPECT_EQ(waitFor(pid), 0);
+                EXPECT_EQ(other.wait(), 0);
             }
             // Nothing is left held.
             EXPECT_TRUE(opens(path_, OpenMode::Exclusive));
@@ -161,18 +121,19 @@ TEST_F(MultiUserTest, SecondEditorOfARecordGetsTheInUseError) {
     }
     Signal editing, release;
     std::string path = path_;
-    pid_t pid = runOtherProgram([&] {
+    OtherProgram other([&] {
         Table t(path);
         t.open();
         t.first();
         t.edit();
         t.setString("NOTE", "THEIRS");
         editing.post();
-        release.wait();
+        if (!release.wait())
+            return 1;
         t.post();
         return 0;
     });
-    editing.wait();
+    ASSERT_TRUE(editing.wait());
     Table mine(path_), second(path_);
     mine.open();
     mine.first();
@@ -185,7 +146,7 @@ TEST_F(MultiUserTest, SecondEditorOfARecordGetsTheInUseError) {
     }
     EXPECT_EQ(mine.state(), State::Browse);
     release.post();
-    EXPECT_EQ(waitFor(pid), 0);
+    EXPECT_EQ(other.wait(), 0);
     // Now free; the edit starts from the row the other program posted.
     mine.edit();
     EXPECT_EQ(mine.asString("NOTE"), "THEIRS");
@@ -264,10 +225,10 @@ TEST_F(MultiUserTest, TwoProgramsAppendingAndEditingAtOnceLoseNothing) {
             return 0;
         };
     };
-    pid_t a = runOtherProgram(worker(1));
-    pid_t b = runOtherProgram(worker(2));
-    ASSERT_EQ(waitFor(a), 0);
-    ASSERT_EQ(waitFor(b), 0);
+    OtherProgram a(worker(1));
+    OtherProgram b(worker(2));
+    ASSERT_EQ(a.wait(), 0);
+    ASSERT_EQ(b.wait(), 0);
 
     std::map<std::uint32_t, int> increments;
     int appended[3] = {seeded, 0, 0};

@@ -1,0 +1,1066 @@
+#include "report/Report.h"
+#include "report/Formula.h"
+#include "report/Render.h"
+#include "base/Format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <numeric>
+
+namespace report {
+
+// ---------------------------------------------------------------------------------------------
+// What callers set
+
+Report::Report(ReportDef def, std::string folder) : def_(std::move(def)), folder_(std::move(folder)) {}
+
+Report Report::load(const std::string& path) {
+    ReportDef def = loadReport(path);
+    auto slash = path.find_last_of('/');
+    return Report(std::move(def), slash == std::string::npos ? std::string(".") : path.substr(0, slash));
+}
+
+void Report::setTitle(const std::string& title) {
+    if (!title.empty()) def_.title = title;
+}
+
+bool Report::setTableName(std::size_t i, const std::string& file) {
+    if (i >= def_.tables.size()) return false;
+    if (!file.empty()) def_.tables[i].file = file;
+    return true;
+}
+
+void Report::setSelection(const std::string& formula) {
+    if (!formula.empty()) def_.selection = formula;
+}
+
+void Report::setSortField(const std::string& field) {
+    if (field.empty()) return;
+    def_.sorts.clear();
+    def_.sorts.push_back(SortDef{field, false});
+}
+
+bool Report::setFormula(const std::string& name, const std::string& text) {
+    if (name.empty()) return false;
+    if (FormulaDef* f = def_.formula(name)) {
+        f->text = text;
+        return true;
+    }
+    return setParameter(name, text);
+}
+
+bool Report::setParameter(const std::string& name, const std::string& valueText) {
+    if (ParamDef* p = def_.param(name)) {
+        p->value = valueText;
+        return true;
+    }
+    return false;
+}
+
+int Report::setSectionShown(const std::string& name, bool shown) {
+    int n = 0;
+    for (auto& s : def_.sections) {
+        if (!equalsNoCase(s.name, name)) continue;
+        s.suppressIf.clear();
+        s.suppress = !shown;
+        ++n;
+    }
+    return n;
+}
+
+int Report::setNewPageAfter(const std::string& name, bool on) {
+    int n = 0;
+    for (auto& s : def_.sections) {
+        if (!equalsNoCase(s.name, name)) continue;
+        s.newPageAfter = on;
+        ++n;
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run
+
+namespace {
+
+// One formula text of the report, compiled.
+struct Unit {
+    std::string owner;   // "formula @Name", "the record selection", "the field on line 12"
+    std::string text;
+    NodePtr root;
+};
+
+struct LoadedTable {
+    std::string file;
+    std::vector<xbase::FieldDef> columns;  // the fields that the report reads
+    std::vector<Value> cells;              // row-major
+    std::size_t rows = 0;
+    const Value& at(std::size_t row, int col) const { return cells[row * columns.size() + static_cast<std::size_t>(col)]; }
+};
+
+struct ValueLess {
+    bool operator()(const Value& a, const Value& b) const { return compare(a, b) < 0; }
+};
+
+class Accum {
+public:
+    explicit Accum(SummaryOp op) : op_(op) {}
+    void add(const Value& v, const Node& where) {
+        if (v.isNull()) return;
+        ++count_;
+        switch (op_) {
+        case SummaryOp::Sum:
+        case SummaryOp::Average:
+            if (v.type() != Value::Type::Number)
+                throw FormulaError(where.pos, std::string(op_ == SummaryOp::Sum ? "Sum" : "Average") + " needs numbers, not " +
+                                                  Value::typeName(v.type()) + " values");
+            sum_ += v.asNumber();
+            break;
+        case SummaryOp::Count: break;
+        case SummaryOp::Minimum:
+        case SummaryOp::Maximum:
+            if (best_.isNull()) best_ = v;
+            else {
+                if (best_.type() != v.type()) throw FormulaError(where.pos, "cannot compare values of unlike kinds");
+                auto c = compare(v, best_);
+                if ((op_ == SummaryOp::Minimum && c < 0) || (op_ == SummaryOp::Maximum && c > 0)) best_ = v;
+            }
+            break;
+        }
+    }
+    Value result() const {
+        switch (op_) {
+        case SummaryOp::Sum: return Value::number(sum_);
+        case SummaryOp::Count: return Value::number(static_cast<long double>(count_));
+        case SummaryOp::Average: return count_ ? Value::number(sum_ / static_cast<long double>(count_)) : Value();
+        case SummaryOp::Minimum:
+        case SummaryOp::Maximum: return best_;
+        }
+        return Value();
+    }
+    void reset() { sum_ = 0; count_ = 0; best_ = Value(); }
+
+private:
+    SummaryOp op_;
+    long double sum_ = 0;
+    std::size_t count_ = 0;
+    Value best_;
+};
+
+// A total over the records: a summary object, or a Sum(...) of a formula.
+struct Summary {
+    SummaryOp op = SummaryOp::Sum;
+    const Node* expr = nullptr;
+    const Unit* unit = nullptr;     // for messages
+    int group = 0;                  // 0 report, n group level, -1 by the value of keyExpr
+    const Node* keyExpr = nullptr;
+    bool running = false;
+    int state = 0;                  // 0 not computed, 1 computing, 2 done
+    Value total;
+    std::vector<Value> perInstance;
+    std::map<Value, Value, ValueLess> byKey;
+    std::vector<Value> byRow;       // running totals
+};
+
+struct ObjectUnits {
+    const ReportObject* object = nullptr;
+    Unit* value = nullptr;
+    Unit* suppress = nullptr;
+    int summary = -1;
+};
+
+struct SectionUnits {
+    const Section* section = nullptr;
+    Unit* suppress = nullptr;
+    std::vector<ObjectUnits> objects;
+};
+
+SummaryOp summaryOpOf(Fn f) {
+    switch (f) {
+    case Fn::Count: return SummaryOp::Count;
+    case Fn::Maximum: return SummaryOp::Maximum;
+    case Fn::Minimum: return SummaryOp::Minimum;
+    case Fn::Average: return SummaryOp::Average;
+    default: return SummaryOp::Sum;
+    }
+}
+
+bool sameExpr(const Node& a, const Node& b) {
+    if (a.kind != b.kind || a.args.size() != b.args.size()) return false;
+    switch (a.kind) {
+    case Node::Kind::Literal: if (!(a.literal == b.literal) || a.literal.type() != b.literal.type()) return false; break;
+    case Node::Kind::Field: if (a.slot != b.slot || !equalsNoCase(a.field, b.field)) return false; break;
+    case Node::Kind::Formula:
+    case Node::Kind::Parameter: if (a.slot != b.slot) return false; break;
+    case Node::Kind::Unary:
+    case Node::Kind::Binary: if (a.op != b.op) return false; break;
+    case Node::Kind::Call: if (a.fn != b.fn) return false; break;
+    default: break;
+    }
+    for (std::size_t i = 0; i < a.args.size(); ++i) if (!sameExpr(*a.args[i], *b.args[i])) return false;
+    return true;
+}
+
+class Run final : public Env {
+public:
+    Run(const Report& report, TableSource& source, base::Date today)
+        : report_(report), def_(report.def()), source_(source), today_(today) {}
+
+    PageModel execute() {
+        compile();
+        load();
+        join();
+        select();
+        order();
+        PageModel model = layout(0);
+        if (usesTotalPages_) model = layout(static_cast<int>(model.pages.size()));
+        return model;
+    }
+
+    // ---- Env
+    Value field(const Node& n) override {
+        if (!current_) return Value();
+        std::int32_t r = current_[n.slot];
+        if (r < 0) return Value();
+        return tables_[static_cast<std::size_t>(n.slot)].at(static_cast<std::size_t>(r), n.slot2);
+    }
+
+    Value formula(const Node& n) override {
+        auto i = static_cast<std::size_t>(n.slot);
+        if (formulaGen_[i] == generation_) return formulaCache_[i];
+        Value v = evalUnit(*formulaUnits_[i]);
+        formulaCache_[i] = v;
+        formulaGen_[i] = generation_;
+        return v;
+    }
+
+    Value parameter(const Node& n) override { return params_[static_cast<std::size_t>(n.slot)]; }
+
+    Value summary(const Node& call) override {
+        if (phase_ == Phase::Selecting)
+            throw FormulaError(call.pos, call.name + " totals the selected records and cannot stand in the record selection");
+        if (phase_ == Phase::Sorting)
+            throw FormulaError(call.pos, call.name + " totals the selected records and cannot order or group them");
+        return summaryValue(static_cast<std::size_t>(call.slot2), call);
+    }
+
+    Value printValue(const Node& call) override {
+        switch (call.fn) {
+        case Fn::PageNumber: return Value::number(pageNumber_);
+        case Fn::TotalPageCount: return Value::number(totalPages_ > 0 ? totalPages_ : pageNumber_);
+        case Fn::ReportTitle: return Value::string(def_.title);
+        case Fn::RecordNumber: return Value::number(row_ >= 0 ? row_ + 1 : 0);
+        default: return Value();
+        }
+    }
+
+    base::Date today() override { return today_; }
+
+private:
+    enum class Phase { Compiling, Selecting, Sorting, Printing };
+
+    // ---- compiling
+
+    [[noreturn]] void failAt(const Unit& u, const FormulaError& e) const {
+        throw ReportError(def_.fileName + ": " + u.owner + ", " + describePlace(u.text, e.pos()) + ": " + e.message());
+    }
+
+    Unit* addUnit(std::string owner, std::string text) {
+        auto u = std::make_unique<Unit>();
+        u->owner = std::move(owner);
+        u->text = std::move(text);
+        try {
+            u->root = parseFormula(u->text);
+        } catch (const FormulaError& e) {
+            failAt(*u, e);
+        }
+        units_.push_back(std::move(u));
+        Unit* p = units_.back().get();
+        bind(*p);
+        return p;
+    }
+
+    void compileFormula(std::size_t i) {
+        if (formulaState_[i] == 2) return;
+        const FormulaDef& f = def_.formulas[i];
+        auto u = std::make_unique<Unit>();
+        u->owner = "formula @" + f.name;
+        u->text = f.text;
+        try {
+            u->root = parseFormula(u->text);
+        } catch (const FormulaError& e) {
+            failAt(*u, e);
+        }
+        formulaUnits_[i] = std::move(u);
+        formulaState_[i] = 1;
+        bind(*formulaUnits_[i]);
+        formulaState_[i] = 2;
+    }
+
+    void bind(Unit& u) {
+        try {
+            visitMutable(*u.root, [&](Node& n) { bindNode(u, n); });
+        } catch (const FormulaError& e) {
+            failAt(u, e);
+        }
+    }
+
+    void bindNode(Unit& u, Node& n) {
+        switch (n.kind) {
+        case Node::Kind::Field: {
+            int t = def_.tableIndex(n.name);
+            if (t < 0) throw FormulaError(n.pos, "the report has no table " + n.name);
+            n.slot = t;
+            fieldRefs_.push_back(FieldRef{&u, &n});
+            break;
+        }
+        case Node::Kind::Formula: {
+            auto it = std::find_if(def_.formulas.begin(), def_.formulas.end(),
+                                   [&](const FormulaDef& f) { return equalsNoCase(f.name, n.name); });
+            if (it == def_.formulas.end()) throw FormulaError(n.pos, "the report has no formula @" + n.name);
+            auto i = static_cast<std::size_t>(it - def_.formulas.begin());
+            n.slot = static_cast<int>(i);
+            if (formulaState_[i] == 1) throw FormulaError(n.pos, "the formula @" + n.name + " refers to itself");
+            compileFormula(i);
+            break;
+        }
+        case Node::Kind::Parameter: {
+            auto it = std::find_if(def_.params.begin(), def_.params.end(),
+                                   [&](const ParamDef& p) { return equalsNoCase(p.name, n.name); });
+            if (it == def_.params.end()) throw FormulaError(n.pos, "the report has no parameter ?" + n.name);
+            n.slot = static_cast<int>(it - def_.params.begin());
+            break;
+        }
+        case Node::Kind::Call:
+            if (n.fn == Fn::TotalPageCount) usesTotalPages_ = true;
+            if (isSummary(n.fn)) {
+                Summary s;
+                s.op = summaryOpOf(n.fn);
+                s.expr = n.args[0].get();
+                s.unit = &u;
+                n.slot2 = static_cast<int>(summaries_.size());
+                if (n.args.size() == 2) {
+                    s.group = -1;
+                    s.keyExpr = n.args[1].get();
+                    pendingGroupMatch_.push_back(n.slot2);
+                }
+                summaries_.push_back(std::move(s));
+            }
+            break;
+        default: break;
+        }
+    }
+
+    void compile() {
+        phase_ = Phase::Compiling;
+        formulaUnits_.resize(def_.formulas.size());
+        formulaState_.assign(def_.formulas.size(), 0);
+        formulaCache_.assign(def_.formulas.size(), Value());
+        formulaGen_.assign(def_.formulas.size(), 0);
+
+        if (!def_.selection.empty()) selection_ = addUnit("the record selection", def_.selection);
+        for (const auto& g : def_.groups)
+            groups_.push_back(addUnit("group " + std::to_string(groups_.size() + 1) + " (line " + std::to_string(g.line) + ")", g.expr));
+        for (std::size_t i = 0; i < def_.sorts.size(); ++i)
+            sorts_.push_back(addUnit(def_.sorts.size() == 1 ? std::string("the sort field") : "sort field " + std::to_string(i + 1),
+                                     def_.sorts[i].expr));
+        for (const auto& s : def_.sections) {
+            SectionUnits su;
+            su.section = &s;
+            if (!s.suppressIf.empty())
+                su.suppress = addUnit("the suppress condition of section " + s.name, s.suppressIf);
+            for (const auto& o : s.objects) {
+                ObjectUnits ou;
+                ou.object = &o;
+                std::string where = " on line " + std::to_string(o.line);
+                if (o.kind == ObjectKind::Field || o.kind == ObjectKind::Summary) {
+                    ou.value = addUnit(std::string(o.kind == ObjectKind::Field ? "the field" : "the summary") + where, o.expr);
+                    if (o.kind == ObjectKind::Summary) {
+                        Summary sm;
+                        sm.op = o.op;
+                        sm.expr = ou.value->root.get();
+                        sm.unit = ou.value;
+                        sm.group = o.group;
+                        sm.running = o.running;
+                        ou.summary = static_cast<int>(summaries_.size());
+                        summaries_.push_back(std::move(sm));
+                    }
+                }
+                if (!o.suppressIf.empty()) ou.suppress = addUnit("the suppress condition" + where, o.suppressIf);
+                su.objects.push_back(ou);
+            }
+            sections_.push_back(std::move(su));
+        }
+        // Parameters: constant values, typed as declared.
+        for (const auto& p : def_.params) {
+            Unit* u = addUnit("parameter ?" + p.name, p.value);
+            Value v = evalUnit(*u);
+            bool ok = (p.type == ParamType::String && v.type() == Value::Type::String) ||
+                      (p.type == ParamType::Number && v.type() == Value::Type::Number) ||
+                      (p.type == ParamType::Date && (v.type() == Value::Type::Date || v.isNull())) ||
+                      (p.type == ParamType::Boolean && v.type() == Value::Type::Boolean);
+            if (!ok) {
+                static const char* words[] = {"a text", "a number", "a date", "True or False"};
+                throw ReportError(def_.fileName + ": parameter ?" + p.name + " needs " + words[static_cast<int>(p.type)] +
+                                  ", not " + (u->text.empty() ? std::string("nothing") : u->text));
+            }
+            params_.push_back(v);
+        }
+        // Sum(x, {Group.FIELD}) over a field the report groups by totals that group.
+        for (int id : pendingGroupMatch_) {
+            Summary& s = summaries_[static_cast<std::size_t>(id)];
+            for (std::size_t g = 0; g < groups_.size(); ++g) {
+                if (sameExpr(*s.keyExpr, *groups_[g]->root)) { s.group = static_cast<int>(g) + 1; break; }
+            }
+        }
+    }
+
+    // ---- loading and joining
+
+    struct FieldRef {
+        Unit* unit;
+        Node* node;
+    };
+
+    void load() {
+        // The fields each table must deliver: those the formulas name and the join keys.
+        std::vector<std::vector<std::string>> wanted(def_.tables.size());
+        auto want = [&](std::size_t t, const std::string& f) {
+            auto& w = wanted[t];
+            for (std::size_t i = 0; i < w.size(); ++i) if (equalsNoCase(w[i], f)) return static_cast<int>(i);
+            w.push_back(f);
+            return static_cast<int>(w.size() - 1);
+        };
+        joinCols_.assign(def_.tables.size(), {});
+        for (std::size_t t = 0; t < def_.tables.size(); ++t) {
+            for (const auto& k : def_.tables[t].keys) {
+                auto lt = static_cast<std::size_t>(def_.tableIndex(k.leftTable));
+                joinCols_[t].push_back({static_cast<int>(lt), want(lt, k.leftField), want(t, k.rightField)});
+            }
+        }
+        for (auto& r : fieldRefs_) r.node->slot2 = want(static_cast<std::size_t>(r.node->slot), r.node->field);
+
+        std::string folder = report_.dataPath().empty() ? report_.folder() : report_.dataPath();
+        tables_.resize(def_.tables.size());
+        for (std::size_t t = 0; t < def_.tables.size(); ++t) {
+            const TableDef& td = def_.tables[t];
+            LoadedTable& lt = tables_[t];
+            lt.file = td.file;
+            std::unique_ptr<TableReader> reader;
+            try {
+                reader = source_.open(folder, td.file);
+            } catch (const ReportError& e) {
+                throw ReportError(def_.fileName + ": table " + td.alias + ": " + e.what());
+            }
+            const auto& fields = reader->fields();
+            std::vector<int> index;
+            for (const auto& name : wanted[t]) {
+                int found = -1;
+                for (std::size_t i = 0; i < fields.size(); ++i) if (equalsNoCase(fields[i].name, name)) { found = static_cast<int>(i); break; }
+                if (found < 0) missingField(t, name);
+                index.push_back(found);
+                lt.columns.push_back(fields[static_cast<std::size_t>(found)]);
+            }
+            while (reader->next()) {
+                for (int i : index) lt.cells.push_back(reader->value(i));
+                ++lt.rows;
+            }
+        }
+    }
+
+    [[noreturn]] void missingField(std::size_t t, const std::string& name) {
+        std::string what = "the table " + def_.tables[t].file + " (" + def_.tables[t].alias + ") has no field " + name;
+        for (auto& r : fieldRefs_) {
+            if (static_cast<std::size_t>(r.node->slot) == t && equalsNoCase(r.node->field, name))
+                failAt(*r.unit, FormulaError(r.node->pos, what));
+        }
+        throw ReportError(def_.fileName + ", line " + std::to_string(def_.tables[t].line) + ": " + what);
+    }
+
+    struct JoinCol {
+        int leftTable;
+        int leftCol;
+        int rightCol;
+    };
+
+    static std::string keyText(const Value& v) {
+        // Text keys compare as xBase does: trailing blanks do not count (values are read
+        // right-trimmed already); numbers and dates by value.
+        switch (v.type()) {
+        case Value::Type::Null: return std::string("\x01", 1);
+        case Value::Type::String: return "s" + v.asString();
+        case Value::Type::Number: return "n" + base::formatFloat("0.##########", v.asNumber());
+        case Value::Type::Date: return "d" + std::to_string(v.asDate().julian());
+        case Value::Type::Boolean: return v.asBool() ? "T" : "F";
+        default: return "x" + v.toText();
+        }
+    }
+
+    void join() {
+        const std::size_t T = def_.tables.size();
+        width_ = T;
+        // A report without tables (a form of formulas only) prints its details once.
+        if (T == 0) { combined_.clear(); rowCount_ = 1; return; }
+        std::vector<std::int32_t> cur;
+        for (std::size_t r = 0; r < tables_[0].rows; ++r) cur.push_back(static_cast<std::int32_t>(r));
+        for (std::size_t t = 1; t < T; ++t) {
+            const TableDef& td = def_.tables[t];
+            const LoadedTable& right = tables_[t];
+            std::vector<std::int32_t> next;
+            std::size_t n = cur.size() / t;
+            if (td.join == JoinKind::None) {
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t r = 0; r < right.rows; ++r) {
+                        next.insert(next.end(), cur.begin() + static_cast<std::ptrdiff_t>(i * t), cur.begin() + static_cast<std::ptrdiff_t>((i + 1) * t));
+                        next.push_back(static_cast<std::int32_t>(r));
+                    }
+            } else {
+                std::map<std::string, std::vector<std::int32_t>> index;
+                for (std::size_t r = 0; r < right.rows; ++r) {
+                    std::string key;
+                    for (const auto& jc : joinCols_[t]) { key += keyText(right.at(r, jc.rightCol)); key += '\x1f'; }
+                    index[key].push_back(static_cast<std::int32_t>(r));
+                }
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::int32_t* row = cur.data() + i * t;
+                    std::string key;
+                    bool nullKey = false;
+                    for (const auto& jc : joinCols_[t]) {
+                        std::int32_t lr = row[jc.leftTable];
+                        if (lr < 0) { nullKey = true; break; }
+                        key += keyText(tables_[static_cast<std::size_t>(jc.leftTable)].at(static_cast<std::size_t>(lr), jc.leftCol));
+                        key += '\x1f';
+                    }
+                    auto it = nullKey ? index.end() : index.find(key);
+                    if (it == index.end()) {
+                        if (td.join == JoinKind::LeftOuter) {
+                            next.insert(next.end(), row, row + t);
+                            next.push_back(-1);
+                        }
+                        continue;
+                    }
+                    for (std::int32_t r : it->second) {
+                        next.insert(next.end(), row, row + t);
+                        next.push_back(r);
+                    }
+                }
+            }
+            cur.swap(next);
+        }
+        combined_.swap(cur);
+        rowCount_ = combined_.size() / T;
+    }
+
+    void select() {
+        phase_ = Phase::Selecting;
+        selected_.clear();
+        for (std::size_t i = 0; i < rowCount_; ++i) {
+            current_ = width_ ? combined_.data() + i * width_ : nullptr;
+            ++generation_;
+            if (selection_) {
+                Value v = evalUnit(*selection_);
+                if (!v.isNull() && v.type() != Value::Type::Boolean)
+                    throw ReportError(def_.fileName + ": the record selection gives " + std::string(Value::typeName(v.type())) +
+                                      " values, not true or false");
+                if (!v.isTrue()) continue;
+            }
+            selected_.push_back(static_cast<std::int32_t>(i));
+        }
+        current_ = nullptr;
+    }
+
+    void setRow(std::int64_t r) {
+        row_ = r;
+        current_ = width_ && r >= 0 && r < static_cast<std::int64_t>(order_.size())
+                       ? combined_.data() + static_cast<std::size_t>(order_[static_cast<std::size_t>(r)]) * width_
+                       : nullptr;
+        ++generation_;
+    }
+
+    void order() {
+        phase_ = Phase::Sorting;
+        const std::size_t n = selected_.size();
+        const std::size_t G = groups_.size();
+        std::vector<Unit*> keys(groups_.begin(), groups_.end());
+        keys.insert(keys.end(), sorts_.begin(), sorts_.end());
+        std::vector<bool> desc;
+        for (const auto& g : def_.groups) desc.push_back(g.descending);
+        for (const auto& s : def_.sorts) desc.push_back(s.descending);
+        const std::size_t K = keys.size();
+        std::vector<Value> keyValues(n * K);
+        order_ = selected_;
+        for (std::size_t i = 0; i < n; ++i) {
+            setRow(static_cast<std::int64_t>(i));
+            for (std::size_t k = 0; k < K; ++k) keyValues[i * K + k] = evalUnit(*keys[k]);
+        }
+        std::vector<std::size_t> idx(n);
+        std::iota(idx.begin(), idx.end(), 0);
+        std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
+            for (std::size_t k = 0; k < K; ++k) {
+                auto c = compare(keyValues[a * K + k], keyValues[b * K + k]);
+                if (c != 0) return desc[k] ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        std::vector<std::int32_t> sorted(n);
+        for (std::size_t i = 0; i < n; ++i) sorted[i] = selected_[idx[i]];
+        order_.swap(sorted);
+        phase_ = Phase::Printing;
+        // Group instances: a new instance of level g starts where any level up to g changes.
+        groupInstance_.assign(G, std::vector<std::int32_t>(n, 0));
+        groupStarts_.assign(G, {});
+        for (std::size_t i = 0; i < n; ++i) {
+            bool changed = i == 0;
+            for (std::size_t g = 0; g < G; ++g) {
+                if (!changed && compare(keyValues[idx[i] * K + g], keyValues[idx[i - 1] * K + g]) != 0) changed = true;
+                if (changed) groupStarts_[g].push_back(static_cast<std::int32_t>(i));
+                groupInstance_[g][i] = static_cast<std::int32_t>(groupStarts_[g].size()) - 1;
+            }
+        }
+        setRow(-1);
+    }
+
+    // ---- evaluation
+
+    Value evalUnit(const Unit& u) {
+        try {
+            return evaluate(*u.root, *this);
+        } catch (const FormulaError& e) {
+            failAt(u, e);
+        }
+    }
+
+    Value summaryValue(std::size_t id, const Node& where) {
+        Summary& s = summaries_[id];
+        if (s.state == 1) throw FormulaError(where.pos, "a total refers to itself");
+        if (s.state == 0) computeSummary(s);
+        if (s.running) return row_ >= 0 ? s.byRow[static_cast<std::size_t>(row_)] : Value();
+        if (s.group == 0) return s.total;
+        if (row_ < 0) return Value();
+        if (s.group > 0) {
+            auto inst = groupInstance_[static_cast<std::size_t>(s.group - 1)][static_cast<std::size_t>(row_)];
+            return s.perInstance[static_cast<std::size_t>(inst)];
+        }
+        Value key = evaluate(*s.keyExpr, *this);
+        auto it = s.byKey.find(key);
+        return it == s.byKey.end() ? Value() : it->second;
+    }
+
+    void computeSummary(Summary& s) {
+        s.state = 1;
+        const std::int64_t savedRow = row_;
+        const std::size_t n = order_.size();
+        try {
+            Accum acc(s.op);
+            if (s.running) {
+                s.byRow.resize(n);
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (s.group > 0 && i > 0 && groupInstance_[static_cast<std::size_t>(s.group - 1)][i] !=
+                                                    groupInstance_[static_cast<std::size_t>(s.group - 1)][i - 1])
+                        acc.reset();
+                    setRow(static_cast<std::int64_t>(i));
+                    acc.add(evaluate(*s.expr, *this), *s.expr);
+                    s.byRow[i] = acc.result();
+                }
+            } else if (s.group == 0) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    setRow(static_cast<std::int64_t>(i));
+                    acc.add(evaluate(*s.expr, *this), *s.expr);
+                }
+                s.total = acc.result();
+            } else if (s.group > 0) {
+                const auto& inst = groupInstance_[static_cast<std::size_t>(s.group - 1)];
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (i > 0 && inst[i] != inst[i - 1]) { s.perInstance.push_back(acc.result()); acc.reset(); }
+                    setRow(static_cast<std::int64_t>(i));
+                    acc.add(evaluate(*s.expr, *this), *s.expr);
+                }
+                if (n > 0) s.perInstance.push_back(acc.result());
+            } else {
+                std::map<Value, Accum, ValueLess> accs;
+                for (std::size_t i = 0; i < n; ++i) {
+                    setRow(static_cast<std::int64_t>(i));
+                    Value key = evaluate(*s.keyExpr, *this);
+                    auto it = accs.try_emplace(key, s.op).first;
+                    it->second.add(evaluate(*s.expr, *this), *s.expr);
+                }
+                for (auto& [k, a] : accs) s.byKey.emplace(k, a.result());
+            }
+        } catch (const FormulaError& e) {
+            setRow(savedRow);
+            s.state = 0;
+            failAt(*s.unit, e);
+        } catch (...) {
+            setRow(savedRow);
+            s.state = 0;
+            throw;
+        }
+        setRow(savedRow);
+        s.state = 2;
+    }
+
+    // ---- layout
+
+    struct Cursor {
+        PageModel* model = nullptr;
+        double y = 0;
+        double bodyBottom = 0;
+        bool pageOpen = false;
+        bool pageHeaderPending = false;
+        bool bodyUsed = false;         // something besides the page header stands on the page
+        bool pendingNewPage = false;
+        int column = 0;                // next detail column in the current row of details
+        double rowHeight = 0;          // the tallest detail band of the current row
+        int detailRows = 0;            // rows of details on this page
+        std::int64_t lastRow = -1;     // the last record printed on the page
+    };
+
+    PageModel layout(int totalPages) {
+        totalPages_ = totalPages;
+        pageNumber_ = 0;
+        PageModel model;
+        model.title = def_.title;
+        model.width = def_.page.width;
+        model.height = def_.page.height;
+        model.records = order_.size();
+        Cursor c;
+        c.model = &model;
+        const std::size_t n = order_.size();
+        const std::size_t G = groups_.size();
+
+        setRow(n > 0 ? 0 : -1);
+        for (auto& su : sections_) if (su.section->kind == SectionKind::ReportHeader) place(c, su);
+        for (std::size_t i = 0; i < n; ++i) {
+            setRow(static_cast<std::int64_t>(i));
+            for (std::size_t g = 0; g < G; ++g) {
+                if (groupStarts_[g][static_cast<std::size_t>(groupInstance_[g][i])] != static_cast<std::int32_t>(i)) continue;
+                for (auto& su : sections_)
+                    if (su.section->kind == SectionKind::GroupHeader && su.section->group == static_cast<int>(g) + 1) place(c, su);
+            }
+            placeDetails(c);
+            for (std::size_t g = G; g-- > 0;) {
+                bool last = i + 1 == n || groupInstance_[g][i + 1] != groupInstance_[g][i];
+                if (!last) continue;
+                for (auto& su : sections_)
+                    if (su.section->kind == SectionKind::GroupFooter && su.section->group == static_cast<int>(g) + 1) place(c, su);
+            }
+        }
+        setRow(n > 0 ? static_cast<std::int64_t>(n) - 1 : -1);
+        for (auto& su : sections_) if (su.section->kind == SectionKind::ReportFooter) place(c, su);
+        if (!c.pageOpen) openPage(c);
+        closePage(c);
+        setRow(-1);
+        return model;
+    }
+
+    double printableWidth() const { return def_.page.width - def_.page.left - def_.page.right; }
+
+    void openPage(Cursor& c) {
+        c.model->pages.emplace_back();
+        ++pageNumber_;
+        ++generation_;
+        c.pageOpen = true;
+        c.y = def_.page.top;
+        double footer = 0;
+        for (auto& su : sections_) if (su.section->kind == SectionKind::PageFooter && !su.section->suppress) footer += su.section->height;
+        c.bodyBottom = def_.page.height - def_.page.bottom - footer;
+        c.pageHeaderPending = true;
+        c.bodyUsed = false;
+        c.pendingNewPage = false;
+        c.column = 0;
+        c.rowHeight = 0;
+        c.detailRows = 0;
+        c.lastRow = row_;
+    }
+
+    void printPageHeader(Cursor& c) {
+        c.pageHeaderPending = false;
+        for (auto& su : sections_) {
+            if (su.section->kind != SectionKind::PageHeader || suppressed(su)) continue;
+            double h = sectionHeight(su, printableWidth());
+            drawSection(c, su, def_.page.left, c.y, h);
+            c.y += h;
+        }
+    }
+
+    void closePage(Cursor& c) {
+        flushDetailRow(c);
+        if (c.pageHeaderPending) printPageHeader(c);
+        const std::int64_t saved = row_;
+        if (c.lastRow != row_) setRow(c.lastRow);
+        double y = c.bodyBottom;
+        for (auto& su : sections_) {
+            if (su.section->kind != SectionKind::PageFooter || suppressed(su)) continue;
+            double h = su.section->height;
+            drawSection(c, su, def_.page.left, y, h);
+            y += h;
+        }
+        if (row_ != saved) setRow(saved);
+        c.pageOpen = false;
+    }
+
+    void newPage(Cursor& c) {
+        if (c.pageOpen) closePage(c);
+        openPage(c);
+    }
+
+    // Readies the page for a body section: starts the page a previous section asked for, and
+    // prints the page header (on the first page after the report header).
+    void prepare(Cursor& c, bool reportHeader, bool newPageBefore) {
+        if (!c.pageOpen) openPage(c);
+        if (c.pendingNewPage || (newPageBefore && c.bodyUsed)) newPage(c);
+        if (!reportHeader && c.pageHeaderPending) printPageHeader(c);
+    }
+
+    void flushDetailRow(Cursor& c) {
+        if (c.column == 0) return;
+        c.y += c.rowHeight;
+        c.column = 0;
+        c.rowHeight = 0;
+        ++c.detailRows;
+    }
+
+    bool suppressed(SectionUnits& su) {
+        if (su.section->suppress) return true;
+        return su.suppress && evalUnit(*su.suppress).isTrue();
+    }
+
+    void place(Cursor& c, SectionUnits& su) {
+        const Section& s = *su.section;
+        if (!c.pageOpen) openPage(c);
+        if (suppressed(su)) return;
+        bool rh = s.kind == SectionKind::ReportHeader;
+        flushDetailRow(c);
+        prepare(c, rh, s.newPageBefore);
+        double h = sectionHeight(su, printableWidth());
+        if (c.y + h > c.bodyBottom + 0.01 && c.bodyUsed) {
+            newPage(c);
+            if (!rh) printPageHeader(c);
+        }
+        drawSection(c, su, def_.page.left, c.y, h);
+        c.y += h;
+        c.bodyUsed = true;
+        c.lastRow = row_;
+        if (s.newPageAfter) c.pendingNewPage = true;
+    }
+
+    void placeDetails(Cursor& c) {
+        std::vector<SectionUnits*> band;
+        if (!c.pageOpen) openPage(c);
+        for (auto& su : sections_)
+            if (su.section->kind == SectionKind::Details && !suppressed(su)) band.push_back(&su);
+        if (band.empty()) return;
+        const PageSetup& p = def_.page;
+        const int columns = std::max(1, p.columns);
+        const double cellWidth = columns == 1 ? printableWidth()
+                                 : p.columnWidth > 0 ? p.columnWidth
+                                                     : (printableWidth() - p.columnGap * (columns - 1)) / columns;
+        bool breakBefore = false, breakAfter = false;
+        for (auto* su : band) {
+            breakBefore = breakBefore || su->section->newPageBefore;
+            breakAfter = breakAfter || su->section->newPageAfter;
+        }
+        std::vector<double> heights;
+        double h = 0;
+        for (auto* su : band) { heights.push_back(sectionHeight(*su, cellWidth)); h += heights.back(); }
+
+        if (c.column == 0) {
+            prepare(c, false, breakBefore);
+            bool full = p.detailsPerPage > 0 && c.detailRows >= p.detailsPerPage;
+            if ((full || c.y + h > c.bodyBottom + 0.01) && c.bodyUsed) {
+                newPage(c);
+                printPageHeader(c);
+            }
+        }
+        double x = p.left + c.column * (cellWidth + p.columnGap);
+        double y = c.y;
+        for (std::size_t k = 0; k < band.size(); ++k) {
+            drawSection(c, *band[k], x, y, heights[k]);
+            y += heights[k];
+        }
+        c.bodyUsed = true;
+        c.lastRow = row_;
+        c.rowHeight = std::max(c.rowHeight, h);
+        if (++c.column >= columns) flushDetailRow(c);
+        if (breakAfter) {
+            flushDetailRow(c);
+            c.pendingNewPage = true;
+        }
+    }
+
+    // ---- objects
+
+    FontDef fontOf(const ReportObject& o) const {
+        if (!o.font.empty())
+            if (const FontDef* f = def_.font(o.font)) return *f;
+        return def_.fonts.front();
+    }
+
+    std::string textOf(ObjectUnits& ou) {
+        const ReportObject& o = *ou.object;
+        if (o.kind == ObjectKind::Text) return o.text;
+        Value v = ou.summary >= 0 ? summaryValue(static_cast<std::size_t>(ou.summary), *ou.value->root) : evalUnit(*ou.value);
+        switch (v.type()) {
+        case Value::Type::Number: {
+            std::string pattern = o.format;
+            if (pattern.empty()) pattern = defaultNumberFormat(ou);
+            return base::formatFloat(pattern, v.asNumber());
+        }
+        case Value::Type::Date: return base::formatDate(o.format.empty() ? "mm/dd/yyyy" : o.format, v.asDate());
+        case Value::Type::DateTime:
+            return base::formatDateTime(o.format.empty() ? "mm/dd/yyyy hh:nn:ss" : o.format, v.asDateTime());
+        default: return v.toText();
+        }
+    }
+
+    // A numeric field shows its own decimals (whole numbers without grouping, as check and
+    // payment numbers are read); a computed number shows "#,##0.00".
+    std::string defaultNumberFormat(const ObjectUnits& ou) const {
+        const ReportObject& o = *ou.object;
+        if (o.kind == ObjectKind::Summary && o.op == SummaryOp::Count) return "0";
+        const Node& root = *ou.value->root;
+        if (root.kind == Node::Kind::Field) {
+            const auto& col = tables_[static_cast<std::size_t>(root.slot)].columns[static_cast<std::size_t>(root.slot2)];
+            if (col.decimals == 0) return o.kind == ObjectKind::Summary ? "#,##0" : "0";
+            return "#,##0." + std::string(static_cast<std::size_t>(col.decimals), '0');
+        }
+        return "#,##0.00";
+    }
+
+    bool objectSuppressed(ObjectUnits& ou) { return ou.suppress && evalUnit(*ou.suppress).isTrue(); }
+
+    double sectionHeight(SectionUnits& su, double width) {
+        double h = su.section->height;
+        for (auto& ou : su.objects) {
+            const ReportObject& o = *ou.object;
+            if (!o.grow || objectSuppressed(ou)) continue;
+            double w = std::min(o.w, std::max(1.0, width - o.x));
+            auto lines = wrapText(fontOf(o), textOf(ou), w);
+            h = std::max(h, o.y + std::max(o.h, lines.size() * lineHeight(fontOf(o))));
+        }
+        return h;
+    }
+
+    void drawSection(Cursor& c, SectionUnits& su, double x0, double y0, double) {
+        Page& page = c.model->pages.back();
+        for (auto& ou : su.objects) {
+            const ReportObject& o = *ou.object;
+            if (objectSuppressed(ou)) continue;
+            switch (o.kind) {
+            case ObjectKind::Text:
+            case ObjectKind::Field:
+            case ObjectKind::Summary: {
+                TextItem t;
+                t.font = fontOf(o);
+                t.align = o.align;
+                t.rect = Rect{x0 + o.x, y0 + o.y, o.w, o.h};
+                std::string text = textOf(ou);
+                if (o.grow) {
+                    auto lines = wrapText(t.font, text, o.w);
+                    text.clear();
+                    for (std::size_t i = 0; i < lines.size(); ++i) { if (i) text += '\n'; text += lines[i]; }
+                    t.rect.h = std::max(o.h, lines.size() * lineHeight(t.font));
+                }
+                if (text.empty()) break;
+                if (!o.grow) {
+                    // Line breaks of a text that does not wrap: CR LF and CR read as LF.
+                    std::string norm;
+                    for (std::size_t k = 0; k < text.size(); ++k) {
+                        if (text[k] == '\r') { norm += '\n'; if (k + 1 < text.size() && text[k + 1] == '\n') ++k; }
+                        else norm += text[k];
+                    }
+                    text.swap(norm);
+                }
+                t.text = std::move(text);
+                page.items.emplace_back(std::move(t));
+                break;
+            }
+            case ObjectKind::Line:
+                page.items.emplace_back(LineItem{x0 + o.x, y0 + o.y, x0 + o.w, y0 + o.h, o.lineWidth});
+                break;
+            case ObjectKind::Box:
+                page.items.emplace_back(BoxItem{Rect{x0 + o.x, y0 + o.y, o.w, o.h}, o.lineWidth, o.fill});
+                break;
+            case ObjectKind::Picture: {
+                auto path = findFileNoCase(report_.folder(), o.text);
+                if (!path && !report_.dataPath().empty()) path = findFileNoCase(report_.dataPath(), o.text);
+                page.items.emplace_back(PictureItem{Rect{x0 + o.x, y0 + o.y, o.w, o.h}, path ? *path : o.text});
+                break;
+            }
+            }
+        }
+    }
+
+    const Report& report_;
+    const ReportDef& def_;
+    TableSource& source_;
+    base::Date today_;
+    Phase phase_ = Phase::Compiling;
+
+    std::vector<std::unique_ptr<Unit>> units_;
+    std::vector<std::unique_ptr<Unit>> formulaUnits_;
+    std::vector<int> formulaState_;
+    std::vector<Value> formulaCache_;
+    std::vector<std::uint64_t> formulaGen_;
+    std::uint64_t generation_ = 1;
+    std::vector<Value> params_;
+    std::vector<FieldRef> fieldRefs_;
+    std::vector<Summary> summaries_;
+    std::vector<int> pendingGroupMatch_;
+    Unit* selection_ = nullptr;
+    std::vector<Unit*> groups_;
+    std::vector<Unit*> sorts_;
+    std::vector<SectionUnits> sections_;
+    bool usesTotalPages_ = false;
+
+    std::vector<LoadedTable> tables_;
+    std::vector<std::vector<JoinCol>> joinCols_;
+    std::vector<std::int32_t> combined_;   // rows of table row numbers (-1: none), width_ each
+    std::size_t width_ = 0;
+    std::size_t rowCount_ = 0;
+    std::vector<std::int32_t> selected_;
+    std::vector<std::int32_t> order_;      // combined rows in print order
+    std::vector<std::vector<std::int32_t>> groupInstance_;
+    std::vector<std::vector<std::int32_t>> groupStarts_;
+
+    const std::int32_t* current_ = nullptr;
+    std::int64_t row_ = -1;
+    int pageNumber_ = 0;
+    int totalPages_ = 0;
+};
+
+} // namespace
+
+PageModel Report::run(TableSource& source) const {
+    Run run(*this, source, today_ ? *today_ : base::Date::today());
+    return run.execute();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::vector<std::string> Page::texts() const {
+    std::vector<std::string> out;
+    for (const auto& item : items)
+        if (auto* t = std::get_if<TextItem>(&item)) out.push_back(t->text);
+    return out;
+}
+
+std::vector<std::string> PageModel::texts() const {
+    std::vector<std::string> out;
+    for (const auto& p : pages) {
+        auto t = p.texts();
+        out.insert(out.end(), t.begin(), t.end());
+    }
+    return out;
+}
+
+int PageModel::pageOf(const std::string& text) const {
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        for (const auto& t : pages[i].texts())
+            if (t == text) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+} // namespace report

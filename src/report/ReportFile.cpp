@@ -1,0 +1,620 @@
+#include "report/ReportDef.h"
+#include "report/Data.h"
+
+#include <charconv>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace report {
+namespace {
+
+char lowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = lowerChar(c);
+    return out;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+struct Tok {
+    std::string key;       // before '=' (lower case), empty for a plain token
+    std::string text;      // the value (quotes removed)
+    bool quoted = false;   // the value was written in quotes
+    bool brace = false;    // the value is a {...} reference
+};
+
+class LineReader {
+public:
+    LineReader(const std::string& file, int line) : file_(file), line_(line) {}
+
+    [[noreturn]] void fail(const std::string& msg) const {
+        throw ReportError(file_ + ", line " + std::to_string(line_) + ": " + msg);
+    }
+
+    std::vector<Tok> split(std::string_view s) const {
+        std::vector<Tok> out;
+        std::size_t i = 0;
+        while (i < s.size()) {
+            while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+            if (i >= s.size()) break;
+            Tok t;
+            // key=
+            std::size_t j = i;
+            while (j < s.size() && s[j] != ' ' && s[j] != '\t' && s[j] != '=' && s[j] != '"' && s[j] != '{') ++j;
+            if (j < s.size() && s[j] == '=' && j > i) {
+                t.key = lower(s.substr(i, j - i));
+                i = j + 1;
+            }
+            if (i < s.size() && s[i] == '"') {
+                t.quoted = true;
+                ++i;
+                for (;;) {
+                    if (i >= s.size()) fail("a quoted text has no closing \"");
+                    if (s[i] == '"') {
+                        if (i + 1 < s.size() && s[i + 1] == '"') { t.text += '"'; i += 2; continue; }
+                        ++i;
+                        break;
+                    }
+                    t.text += s[i++];
+                }
+            } else if (i < s.size() && s[i] == '{') {
+                t.brace = true;
+                std::size_t close = s.find('}', i);
+                if (close == std::string_view::npos) fail("a { has no closing }");
+                t.text = std::string(s.substr(i, close - i + 1));
+                i = close + 1;
+            } else {
+                while (i < s.size() && s[i] != ' ' && s[i] != '\t') t.text += s[i++];
+            }
+            out.push_back(std::move(t));
+        }
+        return out;
+    }
+
+    double length(const Tok& t) const { return length(t.text); }
+    double length(std::string_view s) const {
+        double scale = 1;
+        std::string_view num = s;
+        auto ends = [&](std::string_view suf) {
+            if (num.size() > suf.size() && lower(num.substr(num.size() - suf.size())) == suf) {
+                num.remove_suffix(suf.size());
+                return true;
+            }
+            return false;
+        };
+        if (ends("in")) scale = 72;
+        else if (ends("mm")) scale = 72 / 25.4;
+        else if (ends("cm")) scale = 72 / 2.54;
+        else if (ends("pt")) scale = 1;
+        double v = 0;
+        auto r = std::from_chars(num.data(), num.data() + num.size(), v);
+        if (r.ec != std::errc() || r.ptr != num.data() + num.size() || num.empty())
+            fail("'" + std::string(s) + "' is not a length (write 72, 72pt, 1in, 25.4mm or 2.54cm)");
+        return v * scale;
+    }
+
+    int integer(const Tok& t, int min, int max) const {
+        int v = 0;
+        auto r = std::from_chars(t.text.data(), t.text.data() + t.text.size(), v);
+        if (r.ec != std::errc() || r.ptr != t.text.data() + t.text.size() || v < min || v > max)
+            fail("'" + t.text + "' is not a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+        return v;
+    }
+
+private:
+    const std::string& file_;
+    int line_;
+};
+
+SectionKind sectionKind(const LineReader& r, const std::string& word) {
+    static const std::map<std::string, SectionKind> kinds = {
+        {"report-header", SectionKind::ReportHeader}, {"rh", SectionKind::ReportHeader},
+        {"page-header", SectionKind::PageHeader},     {"ph", SectionKind::PageHeader},
+        {"group-header", SectionKind::GroupHeader},   {"gh", SectionKind::GroupHeader},
+        {"details", SectionKind::Details},            {"detail", SectionKind::Details},
+        {"d", SectionKind::Details},
+        {"group-footer", SectionKind::GroupFooter},   {"gf", SectionKind::GroupFooter},
+        {"page-footer", SectionKind::PageFooter},     {"pf", SectionKind::PageFooter},
+        {"report-footer", SectionKind::ReportFooter}, {"rf", SectionKind::ReportFooter},
+    };
+    auto it = kinds.find(lower(word));
+    if (it == kinds.end())
+        r.fail("unknown section kind '" + word + "' (report-header, page-header, group-header, details, "
+               "group-footer, page-footer, report-footer)");
+    return it->second;
+}
+
+std::string sectionPrefix(const Section& s) {
+    switch (s.kind) {
+    case SectionKind::ReportHeader: return "RH";
+    case SectionKind::PageHeader: return "PH";
+    case SectionKind::GroupHeader: return "GH" + std::to_string(s.group);
+    case SectionKind::Details: return "D";
+    case SectionKind::GroupFooter: return "GF" + std::to_string(s.group);
+    case SectionKind::PageFooter: return "PF";
+    case SectionKind::ReportFooter: return "RF";
+    }
+    return "S";
+}
+
+Align alignment(const LineReader& r, const std::string& word) {
+    std::string w = lower(word);
+    if (w == "left") return Align::Left;
+    if (w == "center" || w == "centre") return Align::Center;
+    if (w == "right") return Align::Right;
+    r.fail("unknown alignment '" + word + "' (left, center, right)");
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, const std::string& file) : file_(file) {
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            auto nl = text.find('\n', start);
+            if (nl == std::string_view::npos) nl = text.size();
+            lines_.push_back(text.substr(start, nl - start));
+            start = nl + 1;
+        }
+        def_.fileName = file;
+    }
+
+    ReportDef run() {
+        for (index_ = 0; index_ < lines_.size(); ++index_) {
+            std::string_view line = trim(lines_[index_]);
+            if (line.empty() || line.front() == '#') continue;
+            statement(line);
+        }
+        if (section_)
+            throw ReportError(file_ + ", line " + std::to_string(section_->line) + ": the section started here has no line \"end\"");
+        finish();
+        return std::move(def_);
+    }
+
+private:
+    int lineNo() const { return static_cast<int>(index_) + 1; }
+    LineReader reader() const { return LineReader(file_, lineNo()); }
+
+    static std::pair<std::string, std::string_view> firstWord(std::string_view line) {
+        std::size_t i = 0;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        return {lower(line.substr(0, i)), trim(line.substr(i))};
+    }
+
+    // The text of a block that ends with a line "end".
+    std::string block() {
+        int start = lineNo();
+        std::string out;
+        for (++index_; index_ < lines_.size(); ++index_) {
+            std::string_view l = lines_[index_];
+            if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+            if (lower(trim(l)) == "end") return out;
+            if (!out.empty()) out += '\n';
+            out += std::string(l);
+        }
+        index_ = static_cast<std::size_t>(start - 1);
+        reader().fail("the block started here has no line \"end\"");
+    }
+
+    void statement(std::string_view line) {
+        auto [word, rest] = firstWord(line);
+        LineReader r = reader();
+        if (section_) {
+            if (word == "end") { def_.sections.push_back(std::move(*section_)); section_.reset(); return; }
+            object(word, rest);
+            return;
+        }
+        if (word == "report" || word == "title") {
+            auto toks = r.split(rest);
+            for (auto& t : toks) {
+                if (t.key == "title" || (t.key.empty() && word == "title")) def_.title = t.text;
+                else r.fail("unknown setting '" + (t.key.empty() ? t.text : t.key) + "' of " + word);
+            }
+        } else if (word == "page") {
+            page(r, rest);
+        } else if (word == "font") {
+            font(r, rest);
+        } else if (word == "table") {
+            table(r, rest);
+        } else if (word == "parameter") {
+            parameter(r, rest);
+        } else if (word == "selection") {
+            def_.selection = rest.empty() ? block() : std::string(rest);
+        } else if (word == "sort" || word == "group") {
+            auto [dir, expr] = firstWord(rest);
+            bool descending = false;
+            if (dir == "descending" || dir == "ascending") { descending = dir == "descending"; rest = expr; }
+            if (rest.empty()) r.fail(word + " needs a field or formula, as {Borrower.ACCOUNT}");
+            if (word == "sort") def_.sorts.push_back(SortDef{std::string(rest), descending});
+            else def_.groups.push_back(GroupDef{std::string(rest), descending, lineNo()});
+        } else if (word == "formula") {
+            auto eq = rest.find('=');
+            std::string name(trim(eq == std::string_view::npos ? rest : rest.substr(0, eq)));
+            if (name.empty() || name.find(' ') != std::string::npos) r.fail("a formula needs one name: formula Name = text");
+            if (def_.formula(name)) r.fail("the formula " + name + " is defined twice");
+            int at = lineNo();
+            std::string text = eq == std::string_view::npos ? block() : std::string(trim(rest.substr(eq + 1)));
+            def_.formulas.push_back(FormulaDef{name, text, at});
+        } else if (word == "section") {
+            startSection(r, rest);
+        } else {
+            r.fail("unknown statement '" + word + "'");
+        }
+    }
+
+    void page(const LineReader& r, std::string_view rest) {
+        PageSetup& p = def_.page;
+        bool landscape = false;
+        for (auto& t : r.split(rest)) {
+            if (t.key == "size") {
+                std::string s = lower(t.text);
+                if (s == "letter") { p.width = 612; p.height = 792; }
+                else if (s == "legal") { p.width = 612; p.height = 1008; }
+                else if (s == "a4") { p.width = 595.28; p.height = 841.89; }
+                else r.fail("unknown page size '" + t.text + "' (letter, legal, a4, or width= and height=)");
+            } else if (t.key == "width") p.width = r.length(t);
+            else if (t.key == "height") p.height = r.length(t);
+            else if (t.key == "orientation") {
+                std::string o = lower(t.text);
+                if (o == "landscape") landscape = true;
+                else if (o != "portrait") r.fail("orientation is portrait or landscape");
+            } else if (t.key == "margins") {
+                std::vector<double> m;
+                std::string_view v = t.text;
+                std::size_t start = 0;
+                while (start <= v.size()) {
+                    auto comma = v.find(',', start);
+                    if (comma == std::string_view::npos) comma = v.size();
+                    m.push_back(r.length(trim(v.substr(start, comma - start))));
+                    start = comma + 1;
+                }
+                if (m.size() == 1) p.left = p.top = p.right = p.bottom = m[0];
+                else if (m.size() == 4) { p.left = m[0]; p.top = m[1]; p.right = m[2]; p.bottom = m[3]; }
+                else r.fail("margins are one length, or four: left,top,right,bottom");
+            } else if (t.key == "left") p.left = r.length(t);
+            else if (t.key == "top") p.top = r.length(t);
+            else if (t.key == "right") p.right = r.length(t);
+            else if (t.key == "bottom") p.bottom = r.length(t);
+            else if (t.key == "columns") p.columns = r.integer(t, 1, 50);
+            else if (t.key == "column-width") p.columnWidth = r.length(t);
+            else if (t.key == "column-gap") p.columnGap = r.length(t);
+            else if (t.key == "details-per-page") p.detailsPerPage = r.integer(t, 1, 1000);
+            else r.fail("unknown page setting '" + (t.key.empty() ? t.text : t.key) + "'");
+        }
+        if (landscape && p.width < p.height) std::swap(p.width, p.height);
+        if (p.width <= p.left + p.right || p.height <= p.top + p.bottom) r.fail("the margins leave no room on the page");
+    }
+
+    void font(const LineReader& r, std::string_view rest) {
+        auto toks = r.split(rest);
+        if (toks.empty() || !toks[0].key.empty()) r.fail("a font needs a name: font Body family=\"Arial\" size=10");
+        FontDef f;
+        f.name = toks[0].text;
+        for (std::size_t i = 1; i < toks.size(); ++i) {
+            auto& t = toks[i];
+            if (t.key == "family") f.family = t.text;
+            else if (t.key == "size") {
+                f.size = r.length(t);
+                if (f.size <= 0 || f.size > 500) r.fail("a font size lies between 0 and 500 points");
+            } else if (t.key.empty() && lower(t.text) == "bold") f.bold = true;
+            else if (t.key.empty() && lower(t.text) == "italic") f.italic = true;
+            else if (t.key.empty() && lower(t.text) == "underline") f.underline = true;
+            else if (t.key.empty() && lower(t.text) == "monospace") f.monospace = true;
+            else r.fail("unknown font setting '" + (t.key.empty() ? t.text : t.key) + "'");
+        }
+        if (def_.font(f.name)) r.fail("the font " + f.name + " is defined twice");
+        def_.fonts.push_back(f);
+    }
+
+    void table(const LineReader& r, std::string_view rest) {
+        auto toks = r.split(rest);
+        if (toks.empty() || !toks[0].key.empty()) r.fail("a table needs a name: table Loan file=\"LOAN.DBF\"");
+        TableDef t;
+        t.alias = toks[0].text;
+        t.line = lineNo();
+        std::string on;
+        for (std::size_t i = 1; i < toks.size(); ++i) {
+            auto& k = toks[i];
+            if (k.key == "file") t.file = k.text;
+            else if (k.key == "join") {
+                std::string j = lower(k.text);
+                if (j == "inner") t.join = JoinKind::Inner;
+                else if (j == "left" || j == "left-outer") t.join = JoinKind::LeftOuter;
+                else r.fail("join is inner or left");
+            } else if (k.key == "on") on = k.text;
+            else r.fail("unknown table setting '" + (k.key.empty() ? k.text : k.key) + "'");
+        }
+        if (t.file.empty()) {
+            t.file = t.alias + ".DBF";
+            for (char& c : t.file) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        if (def_.tableIndex(t.alias) >= 0) r.fail("the table " + t.alias + " is named twice");
+        if (def_.tables.empty() && t.join != JoinKind::None) r.fail("the first table joins nothing");
+        if (!def_.tables.empty() && t.join != JoinKind::None && on.empty())
+            r.fail("a join needs its fields: on=\"Borrower.ACCOUNT = ACCOUNT\"");
+        if (t.join == JoinKind::None && !on.empty()) r.fail("on= needs join=inner or join=left");
+        // on="Earlier.FIELD = FIELD, Earlier.F2 = F2" (or "... and ...")
+        std::string list = on;
+        for (std::size_t p; (p = lower(list).find(" and ")) != std::string::npos;) list.replace(p, 5, ",");
+        std::size_t start = 0;
+        while (!on.empty() && start <= list.size()) {
+            auto comma = list.find(',', start);
+            if (comma == std::string::npos) comma = list.size();
+            std::string_view pair = trim(std::string_view(list).substr(start, comma - start));
+            start = comma + 1;
+            auto eq = pair.find('=');
+            if (eq == std::string_view::npos) r.fail("a join field pair is written Earlier.FIELD = FIELD");
+            std::string_view left = trim(pair.substr(0, eq)), right = trim(pair.substr(eq + 1));
+            auto strip = [](std::string_view s) {
+                if (s.size() >= 2 && s.front() == '{' && s.back() == '}') s = s.substr(1, s.size() - 2);
+                return s;
+            };
+            left = strip(left);
+            right = strip(right);
+            auto dot = left.find('.');
+            if (dot == std::string_view::npos) r.fail("the left side of a join names a table: Borrower.ACCOUNT");
+            JoinKey key;
+            key.leftTable = std::string(trim(left.substr(0, dot)));
+            key.leftField = std::string(trim(left.substr(dot + 1)));
+            auto rdot = right.find('.');
+            if (rdot != std::string_view::npos) {
+                if (!equalsNoCase(trim(right.substr(0, rdot)), t.alias))
+                    r.fail("the right side of a join is a field of " + t.alias);
+                right = right.substr(rdot + 1);
+            }
+            key.rightField = std::string(trim(right));
+            int li = def_.tableIndex(key.leftTable);
+            if (li < 0) r.fail("the join names " + key.leftTable + ", which is not an earlier table");
+            if (key.leftField.empty() || key.rightField.empty()) r.fail("a join field is missing");
+            t.keys.push_back(std::move(key));
+        }
+        def_.tables.push_back(std::move(t));
+    }
+
+    void parameter(const LineReader& r, std::string_view rest) {
+        auto toks = r.split(rest);
+        if (toks.empty() || !toks[0].key.empty()) r.fail("a parameter needs a name: parameter AsOf type=date");
+        ParamDef p;
+        p.name = toks[0].text;
+        p.line = lineNo();
+        bool haveValue = false;
+        for (std::size_t i = 1; i < toks.size(); ++i) {
+            auto& t = toks[i];
+            if (t.key == "type") {
+                std::string ty = lower(t.text);
+                if (ty == "string" || ty == "text") p.type = ParamType::String;
+                else if (ty == "number") p.type = ParamType::Number;
+                else if (ty == "date") p.type = ParamType::Date;
+                else if (ty == "boolean") p.type = ParamType::Boolean;
+                else r.fail("a parameter type is string, number, date or boolean");
+            } else if (t.key == "value" || t.key == "default") {
+                p.value = t.text;
+                haveValue = true;
+            } else r.fail("unknown parameter setting '" + (t.key.empty() ? t.text : t.key) + "'");
+        }
+        if (!haveValue) {
+            switch (p.type) {
+            case ParamType::String: p.value = "''"; break;
+            case ParamType::Number: p.value = "0"; break;
+            case ParamType::Date: p.value = "CurrentDate"; break;
+            case ParamType::Boolean: p.value = "False"; break;
+            }
+        }
+        if (def_.param(p.name)) r.fail("the parameter " + p.name + " is defined twice");
+        def_.params.push_back(std::move(p));
+    }
+
+    void startSection(const LineReader& r, std::string_view rest) {
+        auto toks = r.split(rest);
+        if (toks.empty() || !toks[0].key.empty()) r.fail("a section needs its kind: section details height=14pt");
+        Section s;
+        s.kind = sectionKind(r, toks[0].text);
+        s.line = lineNo();
+        bool grouped = s.kind == SectionKind::GroupHeader || s.kind == SectionKind::GroupFooter;
+        if (grouped) s.group = 1;
+        for (std::size_t i = 1; i < toks.size(); ++i) {
+            auto& t = toks[i];
+            std::string flag = t.key.empty() ? lower(t.text) : std::string();
+            if (t.key == "name") s.name = t.text;
+            else if (t.key == "height") s.height = r.length(t);
+            else if (t.key == "group") {
+                if (!grouped) r.fail("only group headers and footers belong to a group");
+                s.group = r.integer(t, 1, 99);
+            } else if (t.key == "suppress-if") s.suppressIf = t.text;
+            else if (flag == "suppress") s.suppress = true;
+            else if (flag == "new-page-before") s.newPageBefore = true;
+            else if (flag == "new-page-after") s.newPageAfter = true;
+            else r.fail("unknown section setting '" + (t.key.empty() ? t.text : t.key) + "'");
+        }
+        section_ = std::move(s);
+    }
+
+    void object(const std::string& word, std::string_view rest) {
+        LineReader r = reader();
+        auto toks = r.split(rest);
+        ReportObject o;
+        o.line = lineNo();
+        if (word == "text") o.kind = ObjectKind::Text;
+        else if (word == "field" || word == "formula") o.kind = ObjectKind::Field;
+        else if (word == "summary") o.kind = ObjectKind::Summary;
+        else if (word == "line") o.kind = ObjectKind::Line;
+        else if (word == "box") o.kind = ObjectKind::Box;
+        else if (word == "picture") o.kind = ObjectKind::Picture;
+        else r.fail("unknown object '" + word + "' (text, field, formula, summary, line, box, picture) or a missing \"end\"");
+        std::size_t i = 0;
+        auto positional = [&]() -> const Tok& {
+            if (i >= toks.size() || !toks[i].key.empty()) r.fail(word + " needs x, y, width and height first");
+            return toks[i++];
+        };
+        o.x = r.length(positional());
+        o.y = r.length(positional());
+        o.w = r.length(positional());
+        o.h = r.length(positional());
+        if (o.kind != ObjectKind::Line && (o.w < 0 || o.h < 0)) r.fail("a width or height is negative");
+        if (o.kind == ObjectKind::Summary) {
+            if (i >= toks.size() || !toks[i].key.empty()) r.fail("summary needs its kind: sum, count, min, max or average");
+            std::string op = lower(toks[i++].text);
+            if (op == "sum") o.op = SummaryOp::Sum;
+            else if (op == "count") o.op = SummaryOp::Count;
+            else if (op == "min" || op == "minimum") o.op = SummaryOp::Minimum;
+            else if (op == "max" || op == "maximum") o.op = SummaryOp::Maximum;
+            else if (op == "average") o.op = SummaryOp::Average;
+            else r.fail("unknown summary '" + op + "' (sum, count, min, max, average)");
+        }
+        bool wantsContent = o.kind == ObjectKind::Text || o.kind == ObjectKind::Field ||
+                            o.kind == ObjectKind::Summary || o.kind == ObjectKind::Picture;
+        if (wantsContent) {
+            if (i >= toks.size() || !toks[i].key.empty() || (!toks[i].quoted && !toks[i].brace))
+                r.fail(word == "text" ? "text needs its text in quotes"
+                       : word == "picture" ? "picture needs its file in quotes"
+                                           : word + " needs a {field}, a {@formula} or a formula text in quotes");
+            if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Picture) {
+                if (!toks[i].quoted) r.fail(word + " needs its " + (word == "text" ? "text" : "file") + " in quotes");
+                o.text = toks[i].text;
+            } else {
+                o.expr = toks[i].text;
+            }
+            ++i;
+        }
+        for (; i < toks.size(); ++i) {
+            auto& t = toks[i];
+            std::string flag = t.key.empty() ? lower(t.text) : std::string();
+            if (t.key == "font") o.font = t.text;
+            else if (t.key == "align") o.align = alignment(r, t.text);
+            else if (t.key == "format") o.format = t.text;
+            else if (t.key == "suppress-if") o.suppressIf = t.text;
+            else if (t.key == "width" && (o.kind == ObjectKind::Line || o.kind == ObjectKind::Box)) o.lineWidth = r.length(t);
+            else if (t.key == "fill" && o.kind == ObjectKind::Box) o.fill = t.text;
+            else if (t.key == "group" && o.kind == ObjectKind::Summary) {
+                o.group = lower(t.text) == "report" ? 0 : r.integer(t, 1, 99);
+            } else if (flag == "running" && o.kind == ObjectKind::Summary) o.running = true;
+            else if (flag == "grow") o.grow = true;
+            else r.fail("unknown setting '" + (t.key.empty() ? t.text : t.key) + "' of " + word);
+        }
+        section_->objects.push_back(std::move(o));
+    }
+
+    void finish() {
+        std::map<std::string, int> counts;
+        for (auto& s : def_.sections) {
+            if ((s.kind == SectionKind::GroupHeader || s.kind == SectionKind::GroupFooter) &&
+                s.group > static_cast<int>(def_.groups.size()))
+                throw ReportError(file_ + ", line " + std::to_string(s.line) + ": the report has no group " + std::to_string(s.group));
+            std::string prefix = sectionPrefix(s);
+            int n = counts[prefix]++;
+            if (s.name.empty()) {
+                s.name = prefix;
+                if (n < 26) s.name += static_cast<char>('a' + n);
+                else s.name += std::to_string(n + 1);
+            }
+            for (auto& o : s.objects) {
+                if (!o.font.empty() && !def_.font(o.font))
+                    throw ReportError(file_ + ", line " + std::to_string(o.line) + ": no font named " + o.font);
+                if (o.kind == ObjectKind::Summary && o.group > static_cast<int>(def_.groups.size()))
+                    throw ReportError(file_ + ", line " + std::to_string(o.line) + ": the report has no group " + std::to_string(o.group));
+            }
+        }
+        if (def_.fonts.empty()) def_.fonts.push_back(FontDef{"Default"});
+    }
+
+    const std::string& file_;
+    std::vector<std::string_view> lines_;
+    std::size_t index_ = 0;
+    ReportDef def_;
+    std::optional<Section> section_;
+};
+
+bool exists(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+ReportError::~ReportError() = default;
+TableReader::~TableReader() = default;
+TableSource::~TableSource() = default;
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) if (lowerChar(a[i]) != lowerChar(b[i])) return false;
+    return true;
+}
+
+const FontDef* ReportDef::font(std::string_view name) const {
+    for (auto& f : fonts) if (equalsNoCase(f.name, name)) return &f;
+    return nullptr;
+}
+FormulaDef* ReportDef::formula(std::string_view name) {
+    for (auto& f : formulas) if (equalsNoCase(f.name, name)) return &f;
+    return nullptr;
+}
+const FormulaDef* ReportDef::formula(std::string_view name) const {
+    for (auto& f : formulas) if (equalsNoCase(f.name, name)) return &f;
+    return nullptr;
+}
+ParamDef* ReportDef::param(std::string_view name) {
+    for (auto& p : params) if (equalsNoCase(p.name, name)) return &p;
+    return nullptr;
+}
+const ParamDef* ReportDef::param(std::string_view name) const {
+    for (auto& p : params) if (equalsNoCase(p.name, name)) return &p;
+    return nullptr;
+}
+int ReportDef::tableIndex(std::string_view alias) const {
+    for (std::size_t i = 0; i < tables.size(); ++i) if (equalsNoCase(tables[i].alias, alias)) return static_cast<int>(i);
+    return -1;
+}
+
+ReportDef parseReport(std::string_view text, const std::string& file) {
+    return Parser(text, file).run();
+}
+
+ReportDef loadReport(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    auto found = findFileNoCase(folder, name);
+    if (!found) throw ReportError("Report - " + path + " not found.");
+    std::ifstream in(*found, std::ios::binary);
+    if (!in) throw ReportError(name + ": the file cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parseReport(ss.str(), name);
+}
+
+std::optional<std::string> findFileNoCase(const std::string& folder, const std::string& name) {
+    std::string dir = folder.empty() ? "." : folder;
+    std::string base = name;
+    auto slash = name.find_last_of('/');
+    if (slash != std::string::npos) {
+        dir = name.front() == '/' ? name.substr(0, slash) : dir + "/" + name.substr(0, slash);
+        base = name.substr(slash + 1);
+    }
+    if (base.empty()) return std::nullopt;
+    std::string exact = dir + "/" + base;
+    if (exists(exact)) return exact;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return std::nullopt;
+    std::optional<std::string> found;
+    while (dirent* e = ::readdir(d)) {
+        if (equalsNoCase(e->d_name, base) && exists(dir + "/" + e->d_name)) { found = dir + "/" + e->d_name; break; }
+    }
+    ::closedir(d);
+    return found;
+}
+
+std::string chooseReportFile(const std::string& folder, const std::vector<std::string>& names) {
+    for (auto& n : names) if (findFileNoCase(folder, n)) return n;
+    return names.empty() ? std::string() : names.back();
+}
+
+} // namespace report
