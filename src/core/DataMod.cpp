@@ -70,8 +70,11 @@ constexpr std::array<const char*, 38> kRateFields = {
 
 } // namespace
 
-TData::TData()
+TData::TData() : qryActiveB(AdsConnection), qryActiveI(AdsConnection), qryActiveV(AdsConnection), qTemp(AdsConnection)
 {
+    qryActiveB.setSql(qryActiveBText);
+    qryActiveI.setSql(qryActiveIText);
+    qryActiveV.setSql(qryActiveVText);
     // Component order matters: the table list and the lock test walk it.
     components_ = {
         {"tblCompany", &tblCompany, "COMPANY.DBF", nullptr, true},
@@ -153,6 +156,14 @@ TData::TData()
             }
         });
     }
+    for (ui::DataSource* src :
+         {&srcCompany, &srcUsers, &srcBorrowers, &srcInvestors, &srcLoans, &srcEncum, &srcWpTable, &srcProperties,
+          &srcWpdocs, &srcNotes, &srcShare, &srcLookUp, &srcLupAdj, &srcLupFund, &srcLupLStat, &srcLupLType,
+          &srcLupAmort, &srcLupPStat, &srcServFile, &srcChkHist, &srcReports, &srcCommerce, &srcChkFile,
+          &srcUnApplied, &srcBankTrust, &srcTrust1, &srcTrustDbf, &srcVendors, &srcIFund, &srcCrossP, &srcCrossE,
+          &srcReferral, &srcTBill, &srcTasks, &srcAcctLink, &srcTaud, &srcInventory})
+        src->setFormatProvider(FormatProvider(*src->table()));
+    srcReferral.setAutoEdit(false);
     DataCreate();
     if (!Data)
         Data = this;
@@ -184,9 +195,10 @@ void TData::Disconnect()
 
 void TData::Connect(const std::string& folder)
 {
-    connectionPath_ = folder;
-    while (connectionPath_.size() > 1 && connectionPath_.back() == '/')
-        connectionPath_.pop_back();
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    AdsConnection.setPath(path);
     connected_ = true;
 }
 
@@ -237,14 +249,14 @@ bool TData::IsProtected(const xbase::Table& table) const
 
 bool TData::DebugMode() const
 {
-    return core::FileExistsInFolder(connectionPath_, "debug.txt");
+    return AdsConnection.exists("debug.txt");
 }
 
 void TData::openComponent(Component& c)
 {
     xbase::Table& t = *c.table;
     if (c.file)
-        t.setPath(core::FileInFolder(connectionPath_, c.file));
+        t.setPath(AdsConnection.resolve(c.file));
     // Read-only users may read the protected tables but change none of them.
     const xbase::OpenMode mode = c.isProtected && ReadOnlyUser ? xbase::OpenMode::ReadOnly : xbase::OpenMode::Shared;
     t.open(mode);
@@ -349,7 +361,7 @@ bool TData::CheckTableLocks()
 {
     BusyCursor busy;
     for (Component& c : components_) {
-        if (!c.file || c.table->isOpen() || !core::FileExistsInFolder(connectionPath_, c.file))
+        if (!c.file || c.table->isOpen() || !AdsConnection.exists(c.file))
             continue;
         try {
             openComponent(c);
@@ -373,7 +385,7 @@ std::string TData::ListDataTables()
     std::vector<std::string> names;
     for (Component& c : components_) {
         // tblTemp may point at a user's work table: that is no data file of the folder.
-        if (!c.file || !core::FileExistsInFolder(connectionPath_, c.file))
+        if (!c.file || !AdsConnection.exists(c.file))
             continue;
         if (c.table->isOpen()) {
             c.indexName = c.table->indexTag();
@@ -502,6 +514,17 @@ std::string TData::DisplayFormat(const xbase::Table& table, std::string_view fie
         return {};
     auto f = it->second.display.find(Upper(field));
     return f == it->second.display.end() ? std::string() : f->second;
+}
+
+std::function<ui::FieldFormat(const xbase::FieldDef&)> TData::FormatProvider(const xbase::Table& table) const
+{
+    const xbase::Table* t = &table;
+    return [this, t](const xbase::FieldDef& f) {
+        ui::FieldFormat format;
+        format.displayFormat = DisplayFormat(*t, f.name);
+        format.editMask = EditMask(*t, f.name);
+        return format;
+    };
 }
 
 std::string TData::EditMask(const xbase::Table& table, std::string_view field) const

@@ -2,8 +2,12 @@
 // The data module: the one connection to the data folder, one table component per data file,
 // the values the whole program treats as current, and the shared access to the tables.
 #include "core/Options.h"
+#include "ui/DataSource.h"
+#include "xbase/Connection.h"
+#include "xbase/Query.h"
 #include "xbase/Table.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,11 +20,13 @@ public:
     TData(const TData&) = delete;
     TData& operator=(const TData&) = delete;
 
-    // ---- the connection (AdsConnection): the data folder every table component lives in.
+    // ---- the connection: the data folder every table component and query lives in; names in
+    // it are matched without regard to case.
+    xbase::Connection AdsConnection;
     void Disconnect();
     void Connect(const std::string& folder);
     bool Connected() const { return connected_; }
-    const std::string& ConnectionPath() const { return connectionPath_; }
+    const std::string& ConnectionPath() const { return AdsConnection.path(); }
 
     // ---- table components, in component order. All start closed.
     xbase::Table tblCompany, tblUsers, tblBorrowers, tblInvestors, tblLoans, tblEncum, tblWpTable,
@@ -32,8 +38,23 @@ public:
         tblCrossP, tblCrossE, tblReferral, tblTBill, tblRptGen, tblWebQvIPm, tblWebQvIPo, tblTasks,
         tblAcctLink, tblTaud, tblInventory;
 
-    // The statements of the active-record queries qryActiveB, qryActiveI and qryActiveV (the
-    // pick lists of active borrowers, investors and vendors).
+    // Data sources of the components that data-aware controls bind to, each giving its fields
+    // the component's display formats and edit masks. srcReferral's controls do not start
+    // editing by themselves.
+    ui::DataSource srcCompany{tblCompany}, srcUsers{tblUsers}, srcBorrowers{tblBorrowers},
+        srcInvestors{tblInvestors}, srcLoans{tblLoans}, srcEncum{tblEncum}, srcWpTable{tblWpTable},
+        srcProperties{tblProperties}, srcWpdocs{tblWpDocs}, srcNotes{tblNotes}, srcShare{tblShare},
+        srcLookUp{tblLookUp}, srcLupAdj{tblLupAdj}, srcLupFund{tblLupFund}, srcLupLStat{tblLupLStat},
+        srcLupLType{tblLupLType}, srcLupAmort{tblLupAmort}, srcLupPStat{tblLupPStat}, srcServFile{tblServFile},
+        srcChkHist{tblChkHist}, srcReports{tblReports}, srcCommerce{tblCommerce}, srcChkFile{tblChkFile},
+        srcUnApplied{tblUnApplied}, srcBankTrust{tblBankTrust}, srcTrust1{tblTrust1}, srcTrustDbf{tblTrustDbf},
+        srcVendors{tblVendors}, srcIFund{tblIFund}, srcCrossP{tblCrossP}, srcCrossE{tblCrossE},
+        srcReferral{tblReferral}, srcTBill{tblTBill}, srcTasks{tblTasks}, srcAcctLink{tblAcctLink},
+        srcTaud{tblTaud}, srcInventory{tblInventory};
+
+    // The active borrowers, investors and vendors that the pick lists show, and a free query
+    // whose statement the using window sets.
+    xbase::Query qryActiveB, qryActiveI, qryActiveV, qTemp;
     static constexpr const char* qryActiveBText =
         "SELECT ACCOUNT, F_NAME, L_NAME FROM BORROWER WHERE INACTIVE = FALSE ORDER BY ACCOUNT";
     static constexpr const char* qryActiveIText =
@@ -118,6 +139,8 @@ public:
     std::string DisplayFormat(const xbase::Table& table, std::string_view field) const;
     // "!99/99/0000;1;_" for a date field, else empty.
     std::string EditMask(const xbase::Table& table, std::string_view field) const;
+    // What a data source over the table shows: the formats above, field by field.
+    std::function<ui::FieldFormat(const xbase::FieldDef&)> FormatProvider(const xbase::Table& table) const;
     // The rule behind both: the pattern of a numeric field by its name and the name of the table
     // component it belongs to (SRVC_FEE is a rate only in a component whose name holds "SHARE").
     static std::string DisplayFormatFor(std::string_view componentName, std::string_view fieldName);
@@ -161,7 +184,6 @@ private:
     std::vector<Component> components_;
     std::map<const xbase::Table*, int> foreignCounts_;
     std::map<const xbase::Table*, Formats> formats_;
-    std::string connectionPath_;
     bool connected_ = false;
 };
 

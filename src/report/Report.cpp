@@ -501,7 +501,8 @@ private:
     void join() {
         const std::size_t T = def_.tables.size();
         width_ = T;
-        if (T == 0) { combined_.clear(); rowCount_ = 0; return; }
+        // A report without tables (a form of formulas only) prints its details once.
+        if (T == 0) { combined_.clear(); rowCount_ = 1; return; }
         std::vector<std::int32_t> cur;
         for (std::size_t r = 0; r < tables_[0].rows; ++r) cur.push_back(static_cast<std::int32_t>(r));
         for (std::size_t t = 1; t < T; ++t) {
@@ -556,7 +557,7 @@ private:
         phase_ = Phase::Selecting;
         selected_.clear();
         for (std::size_t i = 0; i < rowCount_; ++i) {
-            current_ = &combined_[i * width_];
+            current_ = width_ ? combined_.data() + i * width_ : nullptr;
             ++generation_;
             if (selection_) {
                 Value v = evalUnit(*selection_);
@@ -572,7 +573,9 @@ private:
 
     void setRow(std::int64_t r) {
         row_ = r;
-        current_ = r >= 0 && r < static_cast<std::int64_t>(order_.size()) ? &combined_[static_cast<std::size_t>(order_[static_cast<std::size_t>(r)]) * width_] : nullptr;
+        current_ = width_ && r >= 0 && r < static_cast<std::int64_t>(order_.size())
+                       ? combined_.data() + static_cast<std::size_t>(order_[static_cast<std::size_t>(r)]) * width_
+                       : nullptr;
         ++generation_;
     }
 
@@ -961,6 +964,15 @@ private:
                     t.rect.h = std::max(o.h, lines.size() * lineHeight(t.font));
                 }
                 if (text.empty()) break;
+                if (!o.grow) {
+                    // Line breaks of a text that does not wrap: CR LF and CR read as LF.
+                    std::string norm;
+                    for (std::size_t k = 0; k < text.size(); ++k) {
+                        if (text[k] == '\r') { norm += '\n'; if (k + 1 < text.size() && text[k + 1] == '\n') ++k; }
+                        else norm += text[k];
+                    }
+                    text.swap(norm);
+                }
                 t.text = std::move(text);
                 page.items.emplace_back(std::move(t));
                 break;
@@ -1022,7 +1034,6 @@ private:
 } // namespace
 
 PageModel Report::run(TableSource& source) const {
-    if (def_.tables.empty()) throw ReportError(def_.fileName + ": the report names no table");
     Run run(*this, source, today_ ? *today_ : base::Date::today());
     return run.execute();
 }

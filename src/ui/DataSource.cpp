@@ -40,8 +40,11 @@ DataSource::DataSource(QObject* parent) : QObject(parent) { allSources().push_ba
 DataSource::DataSource(xbase::Table& table, QObject* parent) : DataSource(parent) { setTable(&table); }
 
 DataSource::~DataSource() {
-    for (FieldLink* l : links_) l->setDataSource(nullptr);
-    setDataset(nullptr);
+    auto links = std::move(links_);
+    links_.clear();
+    for (FieldLink* l : links) l->setDataSource(nullptr);
+    if (ds_ && listenerId_ >= 0) ds_->removeListener(listenerId_);
+    ds_.reset();
     std::erase(allSources(), this);
 }
 
@@ -62,6 +65,7 @@ xbase::State DataSource::state() const { return ds_ ? ds_->state() : xbase::Stat
 void DataSource::setDisplayFormat(std::string_view field, std::string pattern) {
     formats_[base::cp1252::upper(field)].displayFormat = std::move(pattern);
     emit recordChanged();
+    emit datasetChanged();
 }
 void DataSource::setEditFormat(std::string_view field, std::string pattern) {
     formats_[base::cp1252::upper(field)].editFormat = std::move(pattern);
@@ -72,9 +76,26 @@ void DataSource::setEditMask(std::string_view field, std::string mask) {
     emit activeChanged();
 }
 
+void DataSource::setFormatProvider(std::function<FieldFormat(const xbase::FieldDef&)> provider) {
+    provider_ = std::move(provider);
+    emit activeChanged();
+    emit recordChanged();
+    emit datasetChanged();
+}
+
 FieldFormat DataSource::format(std::string_view field) const {
+    FieldFormat f;
+    if (provider_ && ds_ && ds_->isOpen()) {
+        int i = ds_->fieldIndex(field);
+        if (i >= 0) f = provider_(ds_->fields()[static_cast<std::size_t>(i)]);
+    }
     auto it = formats_.find(base::cp1252::upper(field));
-    return it == formats_.end() ? FieldFormat{} : it->second;
+    if (it != formats_.end()) {
+        if (!it->second.displayFormat.empty()) f.displayFormat = it->second.displayFormat;
+        if (!it->second.editFormat.empty()) f.editFormat = it->second.editFormat;
+        if (!it->second.editMask.empty()) f.editMask = it->second.editMask;
+    }
+    return f;
 }
 
 std::string DataSource::displayText(int field, std::string_view given) const {
@@ -220,6 +241,7 @@ void DataSource::detach(FieldLink* link) { std::erase(links_, link); }
 
 void DataSource::resync() {
     needsResync_ = false;
+    viewKey_ = ds_ ? ds_->viewKey() : std::string();
     emit activeChanged();
     emit stateChanged();
     emit recordChanged();
@@ -248,6 +270,12 @@ void DataSource::onEvent(xbase::TableEvent e, int field) {
         emit stateChanged();
         break;
     case E::AfterScroll:
+        if (std::string key = ds_->viewKey(); key != viewKey_) {
+            viewKey_ = key;
+            emit datasetChanged();
+        }
+        emit recordChanged();
+        break;
     case E::NewRecord:
     case E::AfterInsert:
         emit recordChanged();

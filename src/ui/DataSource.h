@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace xbase {
+class Query;
+}
+
 namespace ui {
 
 class FieldLink;
@@ -40,10 +44,13 @@ class DataSource : public QObject {
 public:
     explicit DataSource(QObject* parent = nullptr);
     DataSource(xbase::Table& table, QObject* parent = nullptr);
+    DataSource(xbase::Query& query, QObject* parent = nullptr);
     ~DataSource() override;
 
     // The table must outlive the source (or be unset first).
     void setTable(xbase::Table* table);
+    // The query's result rows (read-only); the query must outlive the source.
+    void setQuery(xbase::Query* query);
     void setDataset(std::shared_ptr<Dataset> dataset);
     Dataset* dataset() const { return ds_.get(); }
     xbase::Table* table() const { return ds_ ? ds_->table() : nullptr; }
@@ -57,6 +64,9 @@ public:
     void setDisplayFormat(std::string_view field, std::string pattern);
     void setEditFormat(std::string_view field, std::string pattern);
     void setEditMask(std::string_view field, std::string mask);
+    // Formats by the field's name and type for every field of whatever table the source shows
+    // (the data module's rules); a format set by name above wins over it.
+    void setFormatProvider(std::function<FieldFormat(const xbase::FieldDef&)> provider);
     FieldFormat format(std::string_view field) const;
 
     // The current row's field as shown (display pattern) and as typed (edit pattern); empty
@@ -108,8 +118,10 @@ private:
     int listenerId_ = -1;
     bool autoEdit_ = true;
     std::map<std::string, FieldFormat> formats_;
+    std::function<FieldFormat(const xbase::FieldDef&)> provider_;
     std::vector<FieldLink*> links_;
     bool needsResync_ = false;
+    std::string viewKey_;
 };
 
 // Scope of DataSource::disableControls.

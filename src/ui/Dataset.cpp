@@ -43,6 +43,10 @@ void TableDataset::setPosition(Position p) {
     t_.gotoBookmark(xbase::Bookmark{static_cast<std::uint32_t>(p)});
 }
 void TableDataset::refresh() { t_.refresh(); }
+std::string TableDataset::viewKey() const {
+    if (!t_.isOpen()) return {};
+    return t_.filter() + '\x01' + t_.indexTag() + (t_.showDeleted() ? "\x01D" : "");
+}
 
 const std::string& TableDataset::fieldName(int field) const {
     const auto& f = t_.fields();

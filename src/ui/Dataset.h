@@ -45,6 +45,9 @@ public:
     virtual void setPosition(Position p) = 0;
     // Re-reads the rows (another workstation's changes, a query run again).
     virtual void refresh() = 0;
+    // Changes when the rows shown change without an event of their own (another filter or
+    // index order on a table).
+    virtual std::string viewKey() const { return {}; }
 
     // The current row's fields, by index into fields().
     virtual std::string asString(int field) const = 0;
@@ -103,6 +106,7 @@ public:
     Position position() const override;
     void setPosition(Position p) override;
     void refresh() override;
+    std::string viewKey() const override;
 
     std::string asString(int field) const override;
     base::Currency asCurrency(int field) const override;

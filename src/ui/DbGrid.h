@@ -85,6 +85,7 @@ class DbGrid : public QTableView {
 public:
     explicit DbGrid(QWidget* parent = nullptr);
     DbGrid(const QString& objectName, QWidget* parent);
+    ~DbGrid() override;
 
     void setDataSource(DataSource* src);
     DataSource* dataSource() const { return model_->dataSource(); }
@@ -121,6 +122,7 @@ private:
     bool syncing_ = false;
     bool inside_ = false;
     bool userMove_ = false;
+    QString widthShape_;
 };
 
 } // namespace ui

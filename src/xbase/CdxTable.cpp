@@ -384,7 +384,8 @@ std::string CdxOrder::seekKey(const Value& key) const {
         return key.text;
     case KeyType::Numeric: {
         double v = key.number;
-        if (key.type == ValueType::Char && !parseNumber(key.text, v)) mismatch();
+        if (key.type == ValueType::Char && !trimmed(key.text).empty() && !parseNumber(key.text, v)) mismatch();
+        if (key.type == ValueType::Char && trimmed(key.text).empty()) v = 0;   // a blank number
         if (key.type != ValueType::Char && key.type != ValueType::Numeric) mismatch();
         return cdxkey::fromNumber(v);
     }

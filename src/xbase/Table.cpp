@@ -33,17 +33,22 @@ void createTable(const std::string& path, std::string_view fieldList, const Crea
 
 namespace detail {
 
+// A walk from either end starts from the file as it is now (rows other programs added, their
+// changes to rows this cursor has buffered); one that reaches the end looks again.
 std::uint32_t RecordOrder::first() {
+    file_.reloadHeader();
     pos_ = file_.recordCount() ? 1 : 0;
     return pos_;
 }
 
 std::uint32_t RecordOrder::last() {
+    file_.reloadHeader();
     pos_ = file_.recordCount();
     return pos_;
 }
 
 std::uint32_t RecordOrder::next() {
+    if (pos_ >= file_.recordCount()) file_.reloadHeader();
     if (pos_ >= file_.recordCount()) return 0;
     return ++pos_;
 }
@@ -305,7 +310,7 @@ std::string Table::Impl::readString(const unsigned char* image, int i) {
     case FieldType::Numeric: case FieldType::Float: return detail::generalNumber(b);
     case FieldType::Integer: return std::to_string(readInt32(image + layout().offset(i)));
     case FieldType::Date: {
-        if (blankBytes(image + layout().offset(i), 8)) return {};
+        if (blankBytes(image + layout().offset(i), 8) || b == "00000000") return {};
         auto d = detail::parseDateText(b);
         if (!d || *d == 0) return layout().toProgram(rtrimView(b));  // a damaged date shows as it is
         return base::Date::fromJulian(*d).toMdy();
@@ -482,9 +487,10 @@ void Table::Impl::storeNumberText(unsigned char* image, int i, const std::string
     unsigned char* p = image + layout().offset(i);
     switch (f.type) {
     case FieldType::Numeric: case FieldType::Float: {
-        auto text = detail::fitNumber(plain, f.width, f.decimals);
-        if (!text) fail("value " + plain + " does not fit " + layoutText(f) + " (field " + f.name + ")");
-        std::memcpy(p, text->data(), static_cast<std::size_t>(f.width));
+        char text[256];
+        if (f.width > static_cast<int>(sizeof text) || !detail::fitNumberInto(plain, f.width, f.decimals, text))
+            fail("value " + plain + " does not fit " + layoutText(f) + " (field " + f.name + ")");
+        std::memcpy(p, text, static_cast<std::size_t>(f.width));
         return;
     }
     case FieldType::Integer: {
@@ -553,8 +559,14 @@ void Table::Impl::storeDate(unsigned char* image, int i, base::Date value) {
     const FieldDef& f = layout().field(i);
     switch (f.type) {
     case FieldType::Date: {
-        std::string t = value.toDbf();
-        std::memcpy(image + layout().offset(i), t.data(), 8);
+        unsigned char* p = image + layout().offset(i);
+        if (value.isBlank()) {
+            std::memset(p, ' ', 8);
+            return;
+        }
+        int y = value.year(), m = value.month(), dd = value.day();
+        const int parts[8] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, dd / 10, dd % 10};
+        for (int k = 0; k < 8; ++k) p[k] = static_cast<unsigned char>('0' + parts[k]);
         return;
     }
     case FieldType::Char: storeString(image, i, value.toMdy()); return;
@@ -584,10 +596,11 @@ Table::Table() : d_(std::make_unique<Impl>(*this)) {}
 Table::Table(std::string path) : Table() { d_->path = std::move(path); }
 
 Table::~Table() {
+    // No events: the observers may be gone already. The file closes with TableFile.
+    d_->listeners.clear();
     try {
         close();
     } catch (...) {
-        // A destructor never throws; the file is closed by TableFile in any case.
     }
 }
 
@@ -670,6 +683,11 @@ void Table::close() {
 const std::vector<FieldDef>& Table::fields() const {
     static const std::vector<FieldDef> none;
     return isOpen() ? d_->layout().fields() : none;
+}
+
+const RecordLayout& Table::layout() const {
+    d_->requireOpen();
+    return d_->layout();
 }
 
 int Table::fieldIndex(std::string_view name) const {
@@ -775,7 +793,9 @@ void Table::go(std::uint32_t recNo) {
     Impl& d = *d_;
     d.requireOpen();
     d.checkBrowseMode();
+    if (recNo > d.file.recordCount()) d.file.reloadHeader();
     if (recNo < 1 || recNo > d.file.recordCount()) d.fail("record " + std::to_string(recNo) + " does not exist");
+    d.file.dropCache();  // the row as it is in the file now
     d.setCurrent(recNo);
     d.bof = d.eof = false;
     d.syncOrder();
@@ -857,6 +877,7 @@ void Table::setFilter(std::string_view expression) {
     d.filter = std::move(e);
     d.filterText = blank ? std::string() : text;
     first();
+    d.notify(TableEvent::DataChanged, -1);  // the visible rows are others now
 }
 
 const std::string& Table::filter() const { return d_->filterText; }
@@ -881,6 +902,7 @@ void Table::setIndexTag(std::string_view tag) {
         d.order = d.index->openTag(name);
     }
     if (d.cur) d.syncOrder();
+    d.notify(TableEvent::DataChanged, -1);  // the rows come in another order
 }
 
 std::string Table::indexTag() const { return isOpen() && d_->order ? d_->order->tagName() : std::string(); }
@@ -945,6 +967,7 @@ void Table::setRange(std::string_view low, std::string_view high) {
         d.fail(std::string("the range holds the character '") + bad + "', which has no place in the table's code page");
     d.order->setRange(lo, hi);
     first();
+    d.notify(TableEvent::DataChanged, -1);
 }
 
 void Table::cancelRange() {
@@ -953,6 +976,7 @@ void Table::cancelRange() {
     d.checkBrowseMode();
     d.order->clearRange();
     if (d.cur) d.syncOrder();
+    d.notify(TableEvent::DataChanged, -1);
 }
 
 void Table::addTag(std::string_view name, std::string_view keyExpression, bool descending,
@@ -1140,7 +1164,16 @@ void Table::edit() {
         append();  // editing an empty view starts a new row
         return;
     }
-    d.setCurrent(d.cur);  // the row as it is now, whatever another cursor posted
+    // The row stays locked until post or cancel; a second editor (another program or another
+    // cursor of this one) gets the in-use error after the record wait.
+    d.file.locks().lockRecord(d.cur);
+    try {
+        d.file.dropCache();
+        d.setCurrent(d.cur);  // the row as it is now, whatever another cursor or program posted
+    } catch (...) {
+        d.file.locks().unlockRecord(d.cur);
+        throw;
+    }
     d.orig = d.buf;
     for (auto& m : d.pendingMemo) m.reset();
     d.state = State::Edit;
@@ -1168,6 +1201,7 @@ void Table::post() {
         d.cur = r;
     } else {
         d.writeUpdate(d.cur, d.orig.data(), d.buf.data());
+        d.file.locks().unlockRecord(d.cur);
     }
     for (auto& m : d.pendingMemo) m.reset();
     d.bufGeneration = d.file.generation();
@@ -1183,6 +1217,7 @@ void Table::cancel() {
     Impl& d = *d_;
     if (!isOpen() || (d.state != State::Edit && d.state != State::Insert)) return;
     bool wasInsert = d.state == State::Insert;
+    if (!wasInsert) d.file.locks().unlockRecord(d.cur);
     for (auto& m : d.pendingMemo) m.reset();
     d.state = State::Browse;
     d.modified = false;
@@ -1209,8 +1244,9 @@ void Table::deleteRecord() {
         cancel();
         return;
     }
-    if (d.state == State::Edit) {
-        // Deleting the row being edited drops the edit.
+    bool editing = d.state == State::Edit;
+    if (editing) {
+        // Deleting the row being edited drops the edit (its record lock goes after the write).
         for (auto& m : d.pendingMemo) m.reset();
         d.state = State::Browse;
         d.modified = false;
@@ -1218,7 +1254,11 @@ void Table::deleteRecord() {
     }
     if (!d.cur) d.fail("there is no current row to delete");
     d.notify(TableEvent::BeforeDelete);
-    d.writeFlag(d.cur, true);
+    {
+        RecordLock lock(d.file.locks(), d.cur);
+        if (editing) d.file.locks().unlockRecord(d.cur);
+        d.writeFlag(d.cur, true);
+    }
     d.setCurrent(d.cur);
     d.syncOrder();
     if (!d.visible(d.cur)) {
@@ -1248,7 +1288,10 @@ void Table::recall() {
     d.requireWritable();
     d.checkBrowseMode();
     if (!d.cur) d.fail("there is no current row to recall");
-    d.writeFlag(d.cur, false);
+    {
+        RecordLock lock(d.file.locks(), d.cur);
+        d.writeFlag(d.cur, false);
+    }
     d.setCurrent(d.cur);
     d.notify(TableEvent::DataChanged, -1);
 }

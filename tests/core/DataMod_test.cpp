@@ -88,7 +88,7 @@ TEST_F(DataModule, ReleasingSettlesThePendingEdit)
     EXPECT_EQ(data.tblLoans.state(), xbase::State::Browse);
     data.tblLoans.edit();  // not modified: cancelled
     data.ReleaseTable(data.tblLoans);
-    EXPECT_EQ(folder.column("LOAN", "LOANAMT"), std::vector<std::string>{"1500.00"});
+    EXPECT_EQ(folder.column("LOAN", "LOANAMT"), std::vector<std::string>{"1500"});
 }
 
 TEST_F(DataModule, AFailedOpenIsShownCountedAndNamedAtTheNextUse)
@@ -105,8 +105,10 @@ TEST_F(DataModule, AFailedOpenIsShownCountedAndNamedAtTheNextUse)
     } catch (const xbase::Error& e) {
         EXPECT_NE(std::string(e.what()).find("LOAN.DBF"), std::string::npos) << e.what();
     }
-    EXPECT_THROW(data.tblLoans.eof(), xbase::Error);
+    EXPECT_THROW(data.tblLoans.findKey("1001"), xbase::Error);
+    EXPECT_THROW(data.tblLoans.setIndexTag("ACCOUNT"), xbase::Error);
     EXPECT_THROW(data.tblLoans.asString("ACCOUNT"), xbase::Error);
+    EXPECT_THROW(data.tblLoans.append(), xbase::Error);
     data.ReleaseTable(data.tblLoans);
     EXPECT_EQ(data.UseCount(data.tblLoans), 0);
 }
@@ -144,6 +146,29 @@ TEST_F(DataModule, DisplayFormatsByFieldName)
     data.ReleaseTable(data.tblServFile);
 }
 
+TEST_F(DataModule, DataSourcesShowTheirComponentsFormats)
+{
+    folder.addRow("SHARE", {{"ACCOUNT", "1001"}, {"SRVC_FEE", "1.25"}, {"PRCT_SHARE", "0.5"}});
+    folder.addRow("SERVFILE", {{"ACCOUNT", "1001"}, {"SRVC_FEE", "1234.5"}});
+    data.AcquireTable(data.tblShare);
+    data.AcquireTable(data.tblServFile);
+    data.tblShare.first();
+    data.tblServFile.first();
+    EXPECT_EQ(data.srcShare.format("SRVC_FEE").displayFormat, "##0.000");
+    EXPECT_EQ(data.srcServFile.format("SRVC_FEE").displayFormat, "###,###,##0.00");
+    EXPECT_EQ(data.srcServFile.format("DATE_DUE").editMask, "!99/99/0000;1;_");
+    const auto shown = [](ui::DataSource& src, const char* field) {
+        return src.displayText(src.dataset()->fieldIndex(field));
+    };
+    EXPECT_EQ(shown(data.srcShare, "SRVC_FEE"), "1.250");
+    EXPECT_EQ(shown(data.srcShare, "PRCT_SHARE"), "0.50000");
+    EXPECT_EQ(shown(data.srcServFile, "SRVC_FEE"), "1,234.50");
+    data.ReleaseTable(data.tblShare);
+    data.ReleaseTable(data.tblServFile);
+    EXPECT_FALSE(data.srcReferral.autoEdit());
+    EXPECT_TRUE(data.srcLoans.autoEdit());
+}
+
 TEST_F(DataModule, AWindowsOwnTableGetsTheFormatsOfItsComponentName)
 {
     xbase::Table work(folder.file("SHARE.DBF"));
@@ -162,7 +187,7 @@ TEST_F(DataModule, NewRowsStartWithZerosFalseAndTheUser)
 {
     data.AcquireTable(data.tblLoans);
     data.tblLoans.append();
-    EXPECT_EQ(data.tblLoans.asString("LOANAMT"), "0.00");
+    EXPECT_EQ(data.tblLoans.asString("LOANAMT"), "0");
     EXPECT_FALSE(data.tblLoans.isBlank("LOANAMT"));
     EXPECT_FALSE(data.tblLoans.isBlank("INCR_LOAN"));
     EXPECT_FALSE(data.tblLoans.asBoolean("INCR_LOAN"));
@@ -245,7 +270,7 @@ TEST_F(DataModule, TotalFeesSumsTheLoansFeeFields)
     data.TotalFees();
     EXPECT_EQ(data.tblLoans.state(), xbase::State::Browse);
     data.ReleaseTable(data.tblLoans);
-    EXPECT_EQ(folder.column("LOAN", "TOTFEES"), std::vector<std::string>{"1261.00"});
+    EXPECT_EQ(folder.column("LOAN", "TOTFEES"), std::vector<std::string>{"1261"});
 }
 
 // ---- temporary document names ----------------------------------------------------------------
@@ -359,8 +384,8 @@ TEST_F(DataModule, TheLockTestFailsOnATableAnotherProgramHoldsExclusively)
     ASSERT_GE(child, 0);
     if (child == 0) {
         char c = 0;
+        xbase::Table t(path);
         try {
-            xbase::Table t(path);
             t.open(xbase::OpenMode::Exclusive);
             c = 1;
         } catch (...) {
@@ -372,16 +397,18 @@ TEST_F(DataModule, TheLockTestFailsOnATableAnotherProgramHoldsExclusively)
     char held = 0;
     ASSERT_EQ(read(ready[0], &held, 1), 1);
     ASSERT_EQ(held, 1) << "the other program could not open the table exclusively";
-
+    auto letGo = [&] {
+        char go = 1;
+        (void)!write(done[1], &go, 1);
+        int status = 0;
+        waitpid(child, &status, 0);
+    };
     qvtest::prompts().expectMessage(std::string(14, ' ') + "Cannot lock files:\n\n" + std::string(13, ' ') +
                                     "SERVFILE.DBF\n\n" + std::string(14, ' ') +
                                     "Please make sure no one is doing account maintenance.");
     EXPECT_FALSE(data.CheckTableLocks());
     EXPECT_FALSE(data.tblServFile.isOpen());
 
-    char go = 1;
-    (void)!write(done[1], &go, 1);
-    int status = 0;
-    waitpid(child, &status, 0);
+    letGo();
     EXPECT_TRUE(data.CheckTableLocks());
 }

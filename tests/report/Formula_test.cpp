@@ -62,6 +62,9 @@ MapEnv loanRow() {
         {"SERVFILE.PRINTED", B(false)},     {"SERVFILE.DEP_DATE", D(2024, 2, 1)},
         {"CHK_HIST.SRVC_FEE", N(12.5L)},    {"CHK_HIST.OTHER_FEES", N(0)},    {"CHK_HIST.ACCOUNT", S("ABC100")},
         {"CHK_HIST.CHK_DATE", D(2024, 1, 31)}, {"IFUND.FUND_AMT", N(5000)},
+        {"LOAN.STEPRT_YN", B(true)},        {"LOAN.STEP2DATE", D(2023, 5, 1)}, {"LOAN.STEP3DATE", D(2024, 5, 1)},
+        {"LOAN.STEP4DATE", Null()},         {"INVESTOR.INACTIVE", B(false)},  {"INVESTOR.COUNSELOR", S("MJ")},
+        {"TRUST1.DEP_DATE", D(2024, 2, 2)}, {"TRUST1.CODE", S("D")},           {"TRUST1.TRUST_NAME", S("TRUST A")},
     };
     env.formulas = {{"DSTART", "Date(2024,01,01)"}, {"DEND", "Date( 2024, 01, 31 )"}};
     return env;
@@ -124,6 +127,45 @@ TEST(FormulaLanguage, ValuesAndOperators) {
         {"DateAdd('m', 1, {@dEnd})", "d:2024-02-29"}, {"DateDiff('d', {@dStart}, {@dEnd})", "n:30"},
         {"if {Loan.REM_BAL} > 0 then 'Open' else 'Paid'", "s:Open"}, {"IIF(False, 1, 2)", "n:2"},
         {"Space(2) + 'x'", "s:  x"}, {"// a note\n'x' // the value", "s:x"},
+    };
+    for (auto& c : cases) {
+        try {
+            EXPECT_EQ(eval(c.text), c.value) << c.text;
+        } catch (const FormulaError& e) {
+            ADD_FAILURE() << c.text << ": " << e.what();
+        }
+    }
+}
+
+// Whole record selections as the report dialogs build them, and formula values as they pass them.
+TEST(FormulaLanguage, CallerSelectionsAndFormulaValues) {
+    struct Case { const char* text; const char* value; } cases[] = {
+        {"{ServFile.DEP_DATE} in Date (2024, 01, 01) to Date (2024, 12, 31) and not {Servfile.PRINTED}and {Servfile.USER} = \"ANN\"", "b:True"},
+        {"{ServFile.DEP_DATE} in Date (2024, 03, 01) to Date (2024, 12, 31) and not {Servfile.PRINTED}", "b:False"},
+        {"{Servfile.DEP_DATE} in Date (2024, 01, 01) to Date (2024, 12, 31) and (not ({Servfile.PAST_CODE} = \"NSF\" "
+         "and {Servfile.AMT_REC} <= 0))and {Servfile.USER} = \"O\"\"NEIL\"", "b:False"},
+        {"(({Chk_hist.SRVC_FEE}+{Chk_hist.OTHER_FEES}>0) and ({Chk_hist.ACCOUNT} <> \"FEES\")) and "
+         "({Chk_hist.CHK_DATE} in Date (2024, 01, 01) to Date (2024, 01, 31))", "b:True"},
+        {"not {Borrower.INACTIVE}  AND IIF(ISNULL({LOOKUP.TYPE}), TRUE, {LOOKUP.TYPE} = \"L\") And ({Loan.REM_BAL} > 0)", "b:True"},
+        {"{Loan.STEPRT_YN} And ({Loan.STEP2DATE} in Date (2024, 01, 01) to Date (2024, 12, 31) Or "
+         "{Loan.STEP3DATE} in Date (2024, 01, 01) to Date (2024, 12, 31) Or "
+         "{Loan.STEP4DATE} in Date (2024, 01, 01) to Date (2024, 12, 31)) and {Loan.REM_BAL} <> 0", "b:True"},
+        {"{Loan.BALLON_DAY} in Date (2024, 07, 01) to Date (2024, 12, 31) and {Loan.REM_BAL} <> 0", "b:False"},
+        {"not {investor.INACTIVE}  And (({investor.COUNSELOR} >= \"A\") and ({investor.COUNSELOR} <= \"ZZZ\")) ", "b:True"},
+        {"(({investor.COUNSELOR} >= \"N\") and ({investor.COUNSELOR} <= \"ZZZ\")) ", "b:False"},
+        {"{Borrower.ACCOUNT} in \"\" to \"ZZZ\" And {Loan.BENE_NUM} > 1 And {Loan.PIPESTAT} <> \"P\" And {Borrower.FORECLOSE}", "b:True"},
+        {"{Loan.ACCOUNT} >= \"ABC100\" and {Loan.ACCOUNT} <= \"ABC100\" and {Loan.DATE_FUND} >= Date (2020, 01, 01) and "
+         "{Loan.DATE_FUND} <= Date (2020, 12, 31)", "b:True"},
+        {"{TRUST1.DEP_DATE} in Date (2024, 02, 01) to Date (2024, 02, 29) and (not ({TRUST1.CODE} = \"TR\"))  And "
+         "{TRUST1.TRUST_NAME} = 'TRUST A'", "b:True"},
+        // formula values: the three date forms, the quoted-text date, texts, letters, flags, numbers
+        {"Date( 2024, 01, 31 )", "d:2024-01-31"}, {"Date(2024,01,31)", "d:2024-01-31"}, {"Date(2024, 01, 31)", "d:2024-01-31"},
+        {"Date (\"2024, 01, 31\")", "d:2024-01-31"}, {"'ACME LENDING, INC.'", "s:ACME LENDING, INC."},
+        {"'O''BRIEN & SONS'", "s:O'BRIEN & SONS"}, {"\"Main Street \"\"A\"\"\"", "s:Main Street \"A\""}, {"' '", "s: "},
+        {"'C'", "s:C"}, {"True", "b:True"}, {"False", "b:False"}, {"100000.00", "n:100000"}, {"7.125", "n:7.125"},
+        {"\"Interest due \" + totext({@dStart}) + \" To \" + totext({@dEnd}) + \" for \" + trim({BORROWER.F_NAME}) + \"\"",
+         "s:Interest due 01/01/2024 To 01/31/2024 for Mary"},
+        {"\"\"", "s:"},
     };
     for (auto& c : cases) {
         try {

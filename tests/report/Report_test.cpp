@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 using namespace report;
 using namespace qvtest;
 using xbase::FieldDef;
@@ -349,4 +352,69 @@ end
     EXPECT_TRUE(d.sections[6].suppress);
     EXPECT_TRUE(d.sections[6].newPageAfter);
     EXPECT_EQ(d.sections[7].suppressIf, "True");
+}
+
+TEST(ReportFile, TheDocumentedExampleRuns) {
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/docs/report-format.md");
+    std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto at = doc.find("## A whole example");
+    ASSERT_NE(at, std::string::npos);
+    auto start = doc.find("```\n", at) + 4;
+    auto end = doc.find("```", start);
+    Report r(parseReport(doc.substr(start, end - start), "QV_LBAL.RPT"));
+    MemorySource src;
+    addBalancesTables(src);
+    PageModel m = r.run(src);
+    ASSERT_EQ(m.pages.size(), 1u);
+    EXPECT_EQ(joined(m.pages[0]),
+              "COMPANY|Account|Page 1 of 1|State CA|A1|Ann Able|100.00|A4|Dee Dunn|50.25|150.25|"
+              "State NV|A2|Bob Baker|200.50|A5|Eve Eads|1,000.00|1,200.50|Grand total|1,350.75");
+}
+
+TEST(ReportRun, GrowingTextWrapsAndPushesWhatFollows) {
+    MemorySource src;
+    addBalancesTables(src);
+    Report r(parseReport(R"RPT(
+table Borrower file="BORROWER.DBF"
+selection {Borrower.ACCOUNT} = 'A1'
+formula Letter
+    "Dear " + Trim({Borrower.F_NAME}) + ", your loan statement follows. "
+    + "Please call us with any questions about the amounts shown."
+end
+section details height=14 new-page-before
+  formula 0 0 120 14 {@Letter} grow
+end
+section report-footer height=14
+  text 0 0 100 14 "End of letter"
+end
+)RPT", "QV_BLAT1.RPT"));
+    PageModel m = r.run(src);
+    ASSERT_EQ(m.pages.size(), 1u);  // a new page before the first details needs no empty page
+    ASSERT_EQ(m.pages[0].items.size(), 2u);
+    auto& body = std::get<TextItem>(m.pages[0].items[0]);
+    auto& end = std::get<TextItem>(m.pages[0].items[1]);
+    auto lines = std::count(body.text.begin(), body.text.end(), '\n') + 1;
+    EXPECT_GE(lines, 4) << body.text;
+    EXPECT_EQ(body.text.substr(0, 9), "Dear Ann,");
+    EXPECT_EQ(body.text.find("  "), std::string::npos);
+    EXPECT_GT(body.rect.h, 14);
+    EXPECT_GE(end.rect.y, body.rect.y + body.rect.h - 0.01);
+}
+
+TEST(ReportRun, AFormOfFormulasOnlyPrintsOnce) {
+    MemorySource src;
+    Report r(parseReport(R"RPT(
+formula Co_Name = ''
+formula TotalForms = 0
+section details height=14
+  field 0 0 300 14 "'Transmitter: ' + {@Co_Name}"
+  field 0 14 300 14 "'Line 1' + Chr(13) + Chr(10) + 'Line 2' + Chr(13) + 'Line 3'"
+  field 300 0 100 14 {@TotalForms} format="#,##0"
+end
+)RPT", "QX_Lbl99.Rpt"));
+    r.setFormula("Co_Name", "'ACME'");
+    r.setFormula("TotalForms", "1234");
+    PageModel m = r.run(src);
+    EXPECT_EQ(joined(m.pages[0]), "Transmitter: ACME|Line 1\nLine 2\nLine 3|1,234");
+    EXPECT_EQ(m.records, 1u);
 }

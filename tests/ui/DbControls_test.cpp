@@ -169,6 +169,25 @@ TEST_F(DbControls, TextTheTablesCodePageCannotHoldIsRefusedAtEntry) {
     EXPECT_TRUE(prompts().saw("U+2192"));
 }
 
+TEST_F(DbControls, ARowAnotherCursorIsEditingRefusesTheChangeWithTheEnginesReason) {
+    LoanWindow w(*loans);
+    show(w);
+    xbase::Table other(path("LOAN.DBF"));
+    other.open();
+    other.first();
+    other.edit();                                   // holds the record lock
+    prompts().expectMessage(K::Error, "LOAN.DBF");
+    enter(w.EditNAME);
+    QTest::keyClicks(w.EditNAME, QStringLiteral("X"));
+    EXPECT_EQ(prompts().pending(), 0u);
+    EXPECT_EQ(loans->state(), xbase::State::Browse);
+    EXPECT_EQ(w.EditNAME->text(), "SMITH");
+    other.cancel();
+    QTest::keyClicks(w.EditNAME, QStringLiteral("Y"));
+    EXPECT_EQ(loans->state(), xbase::State::Edit);
+    w.nav->click(ui::NavButton::Cancel);
+}
+
 TEST_F(DbControls, TextThatIsNoNumberOrDateIsRefusedOnLeavingAndKeepsTheFocus) {
     LoanWindow w(*loans);
     show(w);
@@ -233,6 +252,51 @@ TEST_F(DbControls, MaximumLengthPasswordAndScrollingFollowTheField) {
     EXPECT_TRUE(w.ckbxACTIVE->isChecked());
     EXPECT_TRUE(w.ckbxPAID->isChecked());
     EXPECT_EQ(w.cbSTATUS->currentText(), "Past Due");
+}
+
+// The data module's date mask "!99/99/0000;1;_": month and day may be typed with one digit
+// (a slash jumps to the next part), the year takes four; clearing the box blanks the date.
+TEST_F(DbControls, DateEditMaskTakesTheDateAsTyped) {
+    LoanWindow w(*loans);
+    show(w);
+    struct Case {
+        const char* typed;
+        int y, m, d;
+        const char* shown;
+    } cases[] = {
+        {"01052024", 2024, 1, 5, "01/05/2024"},
+        {"1/5/2024", 2024, 1, 5, "01/05/2024"},
+        {"12312099", 2099, 12, 31, "12/31/2099"},
+        {"", 0, 0, 0, "__/__/____"},
+    };
+    for (const auto& c : cases) {
+        retype(w.EditDUE, QString::fromLatin1(c.typed));
+        leave(w.EditDUE);
+        base::Date want = c.y ? base::Date::fromYmd(c.y, c.m, c.d) : base::Date();
+        EXPECT_EQ(loans->asDate("DUE"), want) << c.typed;
+        EXPECT_EQ(w.EditDUE->displayText(), c.shown) << c.typed;
+    }
+}
+
+TEST_F(DbControls, FormatsByFieldNameComeFromTheDataModulesRulesUnlessSetByName) {
+    ui::DataSource src(*loans);
+    src.setFormatProvider([](const xbase::FieldDef& f) {
+        ui::FieldFormat r;
+        if (f.type == xbase::FieldType::Numeric) r.displayFormat = "###,###,##0.00";
+        if (f.type == xbase::FieldType::Date) r.editMask = "!99/99/0000;1;_";
+        return r;
+    });
+    QWidget w;
+    auto* EditAMOUNT = new ui::DbEdit(QStringLiteral("EditAMOUNT"), &w);
+    auto* EditDUE = new ui::DbEdit(QStringLiteral("EditDUE"), &w);
+    EditAMOUNT->setDataSource(&src);
+    EditAMOUNT->setDataField("AMOUNT");
+    EditDUE->setDataSource(&src);
+    EditDUE->setDataField("DUE");
+    EXPECT_EQ(EditAMOUNT->text(), "1,000.00");
+    EXPECT_EQ(EditDUE->inputMask(), "99/99/0000;_");
+    src.setDisplayFormat("AMOUNT", "#0");
+    EXPECT_EQ(EditAMOUNT->text(), "1000");
 }
 
 // A two-digit year typed into a date picker is read as 1950-1999 for 50-99 and 2000-2049 for

@@ -1,5 +1,7 @@
 #include "UiFixture.h"
 #include "ui/DbGrid.h"
+#include "xbase/Connection.h"
+#include "xbase/Query.h"
 
 #include <QHeaderView>
 
@@ -98,6 +100,15 @@ TEST_F(DbGrids, AnEditableGridWritesTheCellAndPostsWhenItMovesToAnotherRow) {
     // The account column is read-only.
     EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_TRUE(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable);
+
+    // Over a source that does not start editing by itself, typing waits for an explicit edit.
+    src.setAutoEdit(false);
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(2, 1)) & Qt::ItemIsEditable);
+    typeToFocus(QStringLiteral("X"));
+    EXPECT_EQ(loans->state(), xbase::State::Browse);
+    loans->edit();
+    EXPECT_TRUE(grid.model()->flags(grid.model()->index(2, 1)) & Qt::ItemIsEditable);
+    loans->cancel();
 }
 
 TEST_F(DbGrids, WithoutColumnsEveryFieldIsShownUnderItsName) {
@@ -110,6 +121,45 @@ TEST_F(DbGrids, WithoutColumnsEveryFieldIsShownUnderItsName) {
     loans->open();
     loans->first();
     EXPECT_EQ(grid.rows(), 3);
+}
+
+TEST_F(DbGrids, ShowsAQuerysRowsAndFollowsItsCursor) {
+    xbase::Connection conn(dir_.path().toStdString());
+    xbase::Query q(conn);
+    q.setSql("SELECT ACCOUNT, NAME, AMOUNT FROM LOAN WHERE AMOUNT > 100 ORDER BY NAME");
+    q.open();
+    ui::DataSource qrySrc(q);
+    qrySrc.setDisplayFormat("AMOUNT", "###,###,##0.00");
+    ui::DbGrid grid;
+    grid.setDataSource(&qrySrc);
+    grid.setColumns({{"NAME", "Borrower", 0, false}, {"AMOUNT", "Amount", 0, false}});
+    grid.resize(400, 200);
+    show(grid);
+    ASSERT_EQ(grid.rows(), 2);
+    EXPECT_EQ(grid.cellText(0, 0), "Brown");
+    EXPECT_EQ(grid.cellText(1, 1), "1,000.00");
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);   // results are read-only
+
+    q.next();
+    EXPECT_EQ(grid.currentRowNumber(), 1);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cellCenter(grid, 0, 0));
+    EXPECT_EQ(q.asString("ACCOUNT"), "A200");
+
+    // Run again, the query shows its new rows.
+    q.setSql("SELECT ACCOUNT, NAME, AMOUNT FROM LOAN ORDER BY AMOUNT");
+    q.open();
+    ASSERT_EQ(grid.rows(), 3);
+    EXPECT_EQ(grid.cellText(0, 0), "Green");
+}
+
+TEST_F(DbGrids, AnotherFilterOrOrderOnTheTableShowsItsRows) {
+    ui::DbGrid grid;
+    setUp(grid, true);
+    loans->setFilter("AMOUNT > 100");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid.rows() == 2; }, 2000));
+    EXPECT_EQ(grid.cellText(1, 1), "Brown");
+    loans->setFilter("");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid.rows() == 3; }, 2000));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "UiFixture.h"
 #include "ui/LookupCombo.h"
+#include "xbase/Connection.h"
+#include "xbase/Query.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -81,6 +83,28 @@ TEST_F(LookupCombos, AnUnboundComboKeepsTheChosenKeyAndListsNewRowsAfterAMoment)
     enter(&c);
     QTest::keyClick(&c, Qt::Key_End);
     EXPECT_EQ(c.lookupValue(), "B4");
+}
+
+TEST_F(LookupCombos, OverAQueryTheListIsItsRowsAndTheChoiceMovesIt) {
+    xbase::Connection conn(dir_.path().toStdString());
+    xbase::Query qryActiveB(conn);
+    qryActiveB.setSql("SELECT ACCOUNT, F_NAME, L_NAME FROM BORROWER WHERE ACCOUNT <> 'B2' ORDER BY L_NAME DESC");
+    qryActiveB.open();
+    ui::DataSource srcActiveB(qryActiveB);
+    ui::LookupCombo c;
+    c.setLookupSource(&srcActiveB);
+    c.setLookupField("ACCOUNT");
+    c.setListFields({"L_NAME", "F_NAME"});
+    c.setDataSource(&srcLoans);
+    c.setDataField("ACCOUNT");
+    show(c);
+    ASSERT_EQ(c.rowCount(), 2);
+    EXPECT_EQ(c.currentText(), "Cole");          // L1 holds B3
+    enter(&c);
+    QTest::keyClick(&c, Qt::Key_Down);           // Cole -> Adams
+    EXPECT_EQ(loans->asString("ACCOUNT"), "B1");
+    EXPECT_EQ(qryActiveB.asString("F_NAME"), "Ann");
+    loans->post();
 }
 
 } // namespace
