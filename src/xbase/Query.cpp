@@ -595,7 +595,7 @@ std::string Query::asString(int field) const {
         return d.isBlank() ? std::string() : d.toMdy();
     }
     case FieldType::Logical:
-        return asBoolean(field) ? "T" : "F";
+        return asBoolean(field) ? "True" : "False";  // as the table cursor gives them
     case FieldType::Numeric:
     case FieldType::Float:
     case FieldType::Integer: {
