@@ -503,7 +503,8 @@ std::uint32_t TableFile::appendRecord(const unsigned char* image) {
     // The next record number is taken under the header lock from the count as it is on disk
     // now, so two programs appending at once never write the same record.
     HeaderLock header(locks_);
-    reloadHeader();
+    if (locks_.alone()) sync();  // open exclusively: nobody else appends
+    else reloadHeader();
     if (header_.recordCount == 0xFFFFFFFFu) fail("the table is full");
     // The record and the end-of-file mark in one write; the header's count after it, so the
     // count never names a record that is not there.

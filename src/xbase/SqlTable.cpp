@@ -9,6 +9,7 @@
 #include "xbase/detail/TableImpl.h"
 
 #include <cmath>
+#include <unistd.h>
 #include <cstring>
 #include <sqlite3.h>
 #include <strings.h>
@@ -181,6 +182,10 @@ int failWith(sqlite3_vtab* vt, SqlEngine* engine, std::exception_ptr e) {
     return SQLITE_ERROR;
 }
 
+// Statements read tables shared; a file this program may not write (a backup on a read-only
+// medium) is read read-only, and a statement that would change it fails with the engine's error.
+OpenMode modeFor(const std::string& path) { return ::access(path.c_str(), W_OK) == 0 ? OpenMode::Shared : OpenMode::ReadOnly; }
+
 bool numberType(FieldType t) {
     return t == FieldType::Numeric || t == FieldType::Float || t == FieldType::Integer;
 }
@@ -194,7 +199,7 @@ int xCreate(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
     vt->path = engine->pathOf(vt->name);
     try {
         vt->table = std::make_unique<Table>(vt->path);
-        vt->table->open(OpenMode::Shared);
+        vt->table->open(modeFor(vt->path));
         vt->fields = vt->table->fields();
         vt->names = accessNames(vt->fields);
         vt->utf8 = &utf8Map(vt->table->layout().codePageMap());
@@ -333,7 +338,7 @@ int xOpen(sqlite3_vtab* base, sqlite3_vtab_cursor** out) {
     cur->vt = vt;
     try {
         cur->t = std::make_unique<Table>(vt->path);
-        cur->t->open(OpenMode::Shared);
+        cur->t->open(vt->table->mode());
         cur->d = &cur->t->impl();
     } catch (...) {
         return failWith(base, vt->engine, std::current_exception());
