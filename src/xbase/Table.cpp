@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "xbase/detail/CodePageMap.h"
 #include "xbase/detail/Numeric.h"
+#include "xbase/detail/StructuralIndex.h"
 #include "xbase/detail/TableImpl.h"
 
 #include <cmath>
@@ -612,8 +613,14 @@ void Table::open(OpenMode mode) {
     d.notify(TableEvent::BeforeOpen);
     d.file.open(d.path, mode);
     d.order = std::make_unique<detail::RecordOrder>(d.file);
-    // The structural index joins here: when the header flags a CDX, open it as d.index.
-    d.index.reset();
+    // The structural index: opened when the header flags one (a damaged one fails the open).
+    try {
+        d.index = detail::openStructuralIndex(d.file);
+    } catch (...) {
+        d.order.reset();
+        d.file.close();
+        throw;
+    }
     d.pendingMemo.assign(static_cast<std::size_t>(d.layout().fieldCount()), std::nullopt);
     d.evalContext.memo = [&d](int field, const unsigned char* rec) { return d.file.readMemo(d.file.memoBlock(rec, field)); };
     d.filter = Expr();
@@ -951,7 +958,8 @@ void Table::cancelRange() {
 void Table::addTag(std::string_view name, std::string_view keyExpression, bool descending,
                    std::string_view forExpression) {
     Impl& d = *d_;
-    d.requireIndex();
+    d.requireOpen();
+    if (!d.index) d.index = detail::newStructuralIndex(d.file);   // NAME.CDX comes with the first tag
     d.checkBrowseMode();
     d.index->addTag(name, keyExpression, descending, forExpression);
 }

@@ -1,0 +1,321 @@
+#pragma once
+#include "base/Date.h"
+#include "xbase/CdxPage.h"
+#include "xbase/Error.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// The compound index file (.CDX) as the FoxPro family writes it: a tag directory and one B-tree
+// of 512-byte pages per tag, keys of one fixed length compared as bytes, then by record number.
+// Descending tags keep their keys ascending and are walked backwards (CdxCursor does that).
+namespace xbase {
+
+enum class KeyType { Character, Numeric, Date, Logical };
+
+// The byte forms of non-character keys.
+namespace cdxkey {
+inline constexpr int kNumericLength = 8;
+std::string fromNumber(double v);        // IEEE double, big-endian, ordered as bytes
+double toNumber(std::string_view key);
+std::string fromDate(base::Date d);      // the Julian day as a number; blank = 0
+base::Date toDate(std::string_view key);
+std::string fromLogical(bool b);         // "T" / "F"
+} // namespace cdxkey
+
+struct TagSpec {
+    std::string name;                    // 1-10 letters, digits or "_"; stored upper case
+    std::string expression;
+    std::string forExpression;           // empty: every row
+    int keyLength = 0;                   // 1..240
+    KeyType type = KeyType::Character;
+    bool descending = false;
+    bool unique = false;
+};
+
+// Keys gathered for a bulk build, in any order.
+class KeyList {
+public:
+    KeyList(int keyLength, std::uint8_t pad) : len_(keyLength), pad_(pad) {}
+    void reserve(std::size_t n);
+    // The key is padded (or cut) to the key length.
+    void add(std::string_view key, std::uint32_t recno);
+    std::size_t size() const { return recnos_.size(); }
+    int keyLength() const { return len_; }
+    // Orders the entries by key bytes, then record number.
+    void sort();
+    // Entry i in the current order.
+    const std::uint8_t* key(std::size_t i) const { return keys_.data() + std::size_t(len_) * at(i); }
+    std::uint32_t recno(std::size_t i) const { return recnos_[at(i)]; }
+
+private:
+    std::size_t at(std::size_t i) const { return order_.empty() ? i : order_[i]; }
+    int len_;
+    std::uint8_t pad_;
+    std::vector<std::uint8_t> keys_;
+    std::vector<std::uint32_t> recnos_;
+    std::vector<std::uint32_t> order_;
+};
+
+class CdxIndex;
+
+// A place in a tag's tree: the page and entry at each level, root first.
+struct CdxPath {
+    struct Level {
+        std::uint32_t page;
+        int index;
+    };
+    std::vector<Level> levels;
+    std::uint64_t generation = 0;
+};
+
+class CdxTag {
+public:
+    const std::string& name() const { return name_; }
+    const std::string& expression() const { return expr_; }
+    const std::string& forExpression() const { return forExpr_; }
+    int keyLength() const { return len_; }
+    KeyType keyType() const { return type_; }
+    // The file does not say what its keys mean; the opener tells (it decides the pad byte).
+    void setKeyType(KeyType type);
+    bool descending() const { return descending_; }
+    bool unique() const { return unique_; }
+    std::uint8_t pad() const { return pad_; }
+    CdxIndex& index() const { return *index_; }
+    TagSpec spec() const;
+
+    // Pads (or cuts) the bytes to the key length.
+    std::string makeKey(std::string_view bytes) const;
+
+    // Maintenance of (key, record number) entries; keys shorter than the key length are padded.
+    // A unique tag keeps only the first entry of each key.
+    void insert(std::string_view key, std::uint32_t recno);
+    bool remove(std::string_view key, std::uint32_t recno);
+
+    // Every entry in stored (ascending) order; for checks and tools.
+    std::vector<std::pair<std::string, std::uint32_t>> entries();
+
+    // ---- stored-order navigation for CdxCursor. Each leaves path on the entry it found.
+    // The first entry >= (key, recno), or > with strict.
+    bool seekPath(CdxPath& path, const std::uint8_t* key, std::uint32_t recno, bool strict);
+    bool edgePath(CdxPath& path, bool last);
+    bool stepPath(CdxPath& path, bool forward);
+    // The entry a path stands on (its key bytes stay valid until the tree changes).
+    const std::uint8_t* pathKey(const CdxPath& path, std::uint32_t* recno);
+    bool pathCurrent(const CdxPath& path) const;
+
+private:
+    friend class CdxIndex;
+    struct Ref {
+        std::string key;
+        std::uint32_t recno;
+        std::uint32_t page;
+    };
+    enum class Removed { NotFound, Done, MaxChanged, Emptied };
+
+    CdxTag(CdxIndex* index) : index_(index) {}
+    cdx::Node& node(std::uint32_t page);
+    cdx::Node& nodeAt(std::uint32_t page, int depth);
+    bool insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t recno, int depth, std::vector<Ref>& out);
+    Removed removeAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t recno, int depth);
+    void splitLeaf(std::uint32_t page, std::size_t inserted, std::vector<Ref>& out);
+    void splitInterior(std::uint32_t page, std::size_t inserted, std::vector<Ref>& out);
+    void chainPieces(std::uint32_t page, std::vector<cdx::Node>& pieces, std::vector<Ref>& out);
+    void maybeMerge(std::uint32_t parent, std::size_t child, int depth);
+    void unlinkAndFree(std::uint32_t page);
+    void insertEntry(std::string_view key, std::uint32_t recno);
+    void collectPages(std::uint32_t page, int depth, std::vector<std::uint32_t>& out);
+
+    CdxIndex* index_;
+    std::string name_;
+    std::string expr_;
+    std::string forExpr_;
+    int len_ = 10;
+    KeyType type_ = KeyType::Character;
+    std::uint8_t pad_ = ' ';
+    bool descending_ = false;
+    bool unique_ = false;
+    std::uint8_t options_ = 0x60;
+    std::uint32_t header_ = 0;   // offset of the tag's 1024-byte header
+    std::uint32_t root_ = cdx::kNone;
+    int height_ = -1;            // depth of the leaves; -1 until measured
+    bool headerDirty_ = false;
+    bool alive_ = true;
+};
+
+// A walk over a tag in its own order (backwards through the stored keys for a descending tag),
+// limited to a key range. The cursor holds its place as a (key, record number) anchor, so it
+// stays meaningful whatever happens to the tree between calls.
+class CdxCursor {
+public:
+    explicit CdxCursor(CdxTag& tag) : tag_(&tag) {}
+    CdxTag& tag() const { return *tag_; }
+
+    // Inclusive range: a key belongs when its first len(low) bytes are >= low and its first
+    // len(high) bytes are <= high (partial keys). An empty bound is open.
+    void setRange(std::string_view low, std::string_view high);
+    void clearRange();
+    bool hasRange() const { return hasLow_ || hasHigh_; }
+    bool inRange(const std::uint8_t* key) const;
+
+    bool first();
+    bool last();
+    bool next();
+    bool prior();
+    // The first entry (in walk order) whose key starts with the given bytes; unmoved when none.
+    bool seek(std::string_view prefix);
+    // The first entry at or after the given key (in walk order); false (past the end) when none.
+    bool seekNearest(std::string_view prefix);
+    // Places the anchor on (key, record number); true when that entry is in the tag and range.
+    bool place(std::string_view key, std::uint32_t recno);
+
+    bool valid() const { return state_ == State::On; }
+    bool atEnd() const { return state_ == State::AfterLast; }
+    bool atStart() const { return state_ == State::BeforeFirst; }
+    const std::string& key() const { return key_; }
+    std::uint32_t recno() const { return recno_; }
+    void reset() { state_ = State::BeforeFirst; }
+
+private:
+    enum class State { BeforeFirst, On, Between, AfterLast };
+    // Stored-order moves; each sets the anchor from the path.
+    bool storedSeek(const std::string& key, std::uint32_t recno, bool strict);   // first >= / >
+    bool storedSeekBack(const std::string& key, std::uint32_t recno, bool strict); // last <= / <
+    bool storedEdge(bool last);
+    bool storedStep(bool forward);
+    bool take(bool found, bool forwardWalk);
+    std::string lowKey() const;
+    std::string highKey() const;
+
+    CdxTag* tag_;
+    bool hasLow_ = false, hasHigh_ = false;
+    std::string low_, high_;
+    State state_ = State::BeforeFirst;
+    std::string key_;
+    std::uint32_t recno_ = 0;
+    CdxPath path_;
+};
+
+class CdxIndex {
+public:
+    enum class Access { ReadOnly, Shared, Exclusive };
+
+    // Opens an existing file; a truncated or inconsistent one raises Error naming it.
+    static std::unique_ptr<CdxIndex> open(const std::string& path, Access access);
+    // Creates (or replaces) a file with no tags.
+    static std::unique_ptr<CdxIndex> create(const std::string& path, Access access = Access::Exclusive);
+    ~CdxIndex();
+    CdxIndex(const CdxIndex&) = delete;
+    CdxIndex& operator=(const CdxIndex&) = delete;
+
+    const std::string& path() const { return path_; }
+    const std::string& fileName() const { return fileName_; }
+    Access access() const { return access_; }
+
+    // Tags in creation order.
+    std::vector<CdxTag*> tags();
+    // Without regard to case; nullptr when there is none.
+    CdxTag* findTag(std::string_view name);
+
+    // A new, empty tag; entries are then added one at a time.
+    CdxTag& addTag(const TagSpec& spec);
+    // A new tag built from its keys at once: sorted, then written bottom-up.
+    CdxTag& buildTag(const TagSpec& spec, KeyList& keys);
+    void deleteTag(std::string_view name);
+    // Rewrites the whole file: every tag (in creation order, keys[i] for tags()[i]) built anew.
+    void rebuild(std::vector<KeyList>& keys);
+
+    // Writes pending pages. Each outermost write scope ends with one.
+    void flush();
+    // Walks every tag and raises Error on anything inconsistent; returns the entry count.
+    std::uint64_t verify();
+    // Pages decoded and kept (for tuning).
+    void setCacheLimit(std::size_t pages) { cacheLimit_ = pages; }
+
+    // Groups operations: the outermost scope takes the file lock (shared access) and looks for
+    // changes by other writers; a write scope writes its pages when it ends.
+    class Scope {
+    public:
+        Scope(CdxIndex& index, bool write);
+        ~Scope() noexcept(false);
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        CdxIndex& index_;
+        bool write_;
+        int exceptions_;
+    };
+
+    std::uint64_t generation() const { return generation_; }
+    [[noreturn]] void damaged(const std::string& what) const;
+
+private:
+    friend class CdxTag;
+    friend class CdxCursor;
+    struct Cached {
+        cdx::Node node;
+        int len = 0;
+        std::uint8_t pad = ' ';
+        bool dirty = false;
+        std::uint64_t tick = 0;
+    };
+
+    CdxIndex(std::string path, Access access);
+    void enter(bool write);
+    void leave(bool write, bool failed);
+    void lock(short type);
+    void unlock();
+    void sync();
+    void readDirectory();
+    void readTagHeader(CdxTag& tag);
+    void checkInterior(CdxTag& tag);
+    void checkInteriorAt(CdxTag& tag, std::uint32_t page, int depth, int& leafDepth,
+                         std::unordered_set<std::uint32_t>& seen);
+    void writeTagHeader(const CdxTag& tag);
+    void writeDirHeader();
+    cdx::Node& load(std::uint32_t page, int keyLength, std::uint8_t pad);
+    cdx::Node& fresh(std::uint32_t page, int keyLength, std::uint8_t pad);
+    void markDirty(std::uint32_t page);
+    std::uint32_t allocPage();
+    void freePage(std::uint32_t page);
+    void dropCache();
+    void trimCache();
+    void requireWritable() const;
+    void readAt(std::uint64_t offset, void* buf, std::size_t n) const;
+    void writeAt(std::uint64_t offset, const void* buf, std::size_t n);
+    std::uint32_t writeTree(std::uint32_t start, KeyList& keys, int keyLength, std::uint8_t pad,
+                            std::uint32_t* end, int* height);
+    void fillHeader(const CdxTag& tag, std::uint8_t* hdr) const;
+    void checkSpec(const TagSpec& spec) const;
+
+    std::string path_;
+    std::string fileName_;
+    Access access_;
+    int fd_ = -1;
+    std::unique_ptr<CdxTag> dir_;
+    std::vector<std::unique_ptr<CdxTag>> tags_;     // creation order
+    std::vector<std::unique_ptr<CdxTag>> retired_;  // deleted tags, kept so that pointers stay valid
+    std::unordered_map<std::uint32_t, std::unique_ptr<Cached>> cache_;
+    std::unordered_map<std::uint32_t, std::uint32_t> freed_;   // page -> next free page, unwritten
+    std::size_t cacheLimit_ = 65536;
+    std::uint64_t tick_ = 0;
+    std::uint64_t generation_ = 1;
+    std::uint64_t fileEnd_ = 0;
+    std::uint32_t freeHead_ = cdx::kNone;
+    std::uint32_t counter_ = 0;
+    bool dirHeaderDirty_ = false;
+    bool loaded_ = false;
+    int depth_ = 0;
+    bool writing_ = false;
+    bool locked_ = false;
+};
+
+} // namespace xbase

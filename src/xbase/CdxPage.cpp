@@ -1,0 +1,214 @@
+#include "xbase/CdxPage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace xbase::cdx {
+
+namespace {
+
+int bitLength(int v) {
+    int b = 0;
+    while (v > 0) {
+        ++b;
+        v >>= 1;
+    }
+    return b;
+}
+
+// Compares two entries of key length len: key bytes first, then record number.
+int compareEntry(const std::uint8_t* a, std::uint32_t ra, const std::uint8_t* b, std::uint32_t rb, int len) {
+    int c = std::memcmp(a, b, std::size_t(len));
+    if (c != 0) return c;
+    return ra < rb ? -1 : ra > rb ? 1 : 0;
+}
+
+} // namespace
+
+LeafLayout leafLayout(int keyLength, std::uint32_t maxRecno) {
+    LeafLayout l;
+    int b = bitLength(keyLength);
+    l.dupBits = b;
+    l.trailBits = b;
+    l.bytes = b <= 8 ? 3 : b <= 12 ? 4 : 5;
+    l.recBits = 8 * l.bytes - 2 * b;
+    while (l.recBits < 32 && std::uint64_t(maxRecno) > ((std::uint64_t(1) << l.recBits) - 1)) {
+        l.bytes += 1;
+        l.recBits += 8;
+    }
+    return l;
+}
+
+int trailCount(const std::uint8_t* key, int keyLength, std::uint8_t pad) {
+    int t = 0;
+    while (t < keyLength && key[keyLength - 1 - t] == pad) ++t;
+    return t;
+}
+
+int dupCount(const std::uint8_t* prev, int prevTrail, const std::uint8_t* key, int trail, int keyLength) {
+    int cap = keyLength - std::max(trail, prevTrail);
+    int d = 0;
+    while (d < cap && prev[d] == key[d]) ++d;
+    return d;
+}
+
+int leafNeed(const std::uint8_t* keys, const std::uint32_t* recnos, std::size_t n, int keyLength, std::uint8_t pad) {
+    if (n == 0) return 0;
+    std::uint32_t maxRec = 0;
+    int stored = 0;
+    int prevTrail = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t* k = keys + i * std::size_t(keyLength);
+        int trail = trailCount(k, keyLength, pad);
+        int dup = i == 0 ? 0 : dupCount(k - keyLength, prevTrail, k, trail, keyLength);
+        stored += keyLength - dup - trail;
+        prevTrail = trail;
+        maxRec = std::max(maxRec, recnos[i]);
+    }
+    return int(n) * leafLayout(keyLength, maxRec).bytes + stored;
+}
+
+void LeafPacker::reset() {
+    count_ = 0;
+    stored_ = 0;
+    maxRec_ = 0;
+    prev_ = nullptr;
+    prevTrail_ = 0;
+}
+
+int LeafPacker::need() const {
+    return count_ == 0 ? 0 : int(count_) * leafLayout(len_, maxRec_).bytes + stored_;
+}
+
+bool LeafPacker::add(const std::uint8_t* key, std::uint32_t recno) {
+    int trail = trailCount(key, len_, pad_);
+    int dup = prev_ ? dupCount(prev_, prevTrail_, key, trail, len_) : 0;
+    int stored = stored_ + len_ - dup - trail;
+    std::uint32_t maxRec = std::max(maxRec_, recno);
+    if (int(count_ + 1) * leafLayout(len_, maxRec).bytes + stored > kLeafSpace) return false;
+    ++count_;
+    stored_ = stored;
+    maxRec_ = maxRec;
+    prev_ = key;
+    prevTrail_ = trail;
+    return true;
+}
+
+void decodePage(const std::uint8_t* page, int keyLength, std::uint8_t pad, Node& out) {
+    if (keyLength < 1 || keyLength > kMaxKeyLength) throw PageError("bad key length");
+    const std::size_t L = std::size_t(keyLength);
+    out.attr = getLe16(page);
+    if (out.attr > 3) throw PageError("bad node attributes");
+    std::size_t n = getLe16(page + 2);
+    // Offset 0 is the file header, so some writers use it for "no neighbour".
+    out.left = getLe32(page + 4);
+    out.right = getLe32(page + 8);
+    if (out.left == 0) out.left = kNone;
+    if (out.right == 0) out.right = kNone;
+    out.keys.resize(n * L);
+    out.recnos.resize(n);
+    out.children.clear();
+
+    if (out.leaf()) {
+        if (n == 0) return;
+        std::uint32_t recMask = getLe32(page + 14);
+        std::uint32_t dupMask = page[18];
+        std::uint32_t trailMask = page[19];
+        int recBits = page[20];
+        int dupBits = page[21];
+        int trailBits = page[22];
+        int bytes = page[23];
+        if (bytes < 1 || bytes > 8 || recBits + dupBits + trailBits > 8 * bytes || dupBits > 16 || trailBits > 16)
+            throw PageError("bad leaf layout");
+        if (n * std::size_t(bytes) > std::size_t(kLeafSpace)) throw PageError("too many leaf entries");
+        std::size_t low = 24 + n * std::size_t(bytes);   // key bytes may not reach below this
+        std::size_t top = kPageSize;
+        std::uint8_t* k = out.keys.data();
+        for (std::size_t i = 0; i < n; ++i, k += L) {
+            std::uint64_t item = 0;
+            const std::uint8_t* e = page + 24 + i * std::size_t(bytes);
+            for (int b = bytes - 1; b >= 0; --b) item = item << 8 | e[b];
+            std::uint32_t rec = std::uint32_t(item) & recMask;
+            std::size_t dup = std::size_t(item >> recBits) & dupMask;
+            std::size_t trail = std::size_t(item >> (recBits + dupBits)) & trailMask;
+            if (dup + trail > L || (i == 0 && dup != 0)) throw PageError("bad leaf entry");
+            std::size_t len = L - dup - trail;
+            if (top < low + len) throw PageError("leaf keys overlap their entries");
+            top -= len;
+            if (dup) std::memcpy(k, k - L, dup);
+            std::memcpy(k + dup, page + top, len);
+            std::memset(k + dup + len, pad, trail);
+            out.recnos[i] = rec;
+            if (i > 0 && compareEntry(k - L, out.recnos[i - 1], k, rec, keyLength) >= 0)
+                throw PageError("leaf keys out of order");
+        }
+        return;
+    }
+
+    if (n * (L + 8) > std::size_t(kInteriorSpace)) throw PageError("too many interior entries");
+    out.children.resize(n);
+    const std::uint8_t* e = page + 12;
+    for (std::size_t i = 0; i < n; ++i, e += L + 8) {
+        std::uint8_t* k = out.keys.data() + i * L;
+        std::memcpy(k, e, L);
+        // Some writers pad the keys of interior pages with NULs where the leaves have blanks.
+        if (pad != 0)
+            for (std::size_t b = L; b-- > 0 && k[b] == 0;) k[b] = pad;
+        out.recnos[i] = getBe32(e + L);
+        out.children[i] = getBe32(e + L + 4);
+        if (i > 0 && compareEntry(out.keys.data() + (i - 1) * L, out.recnos[i - 1], out.keys.data() + i * L,
+                                  out.recnos[i], keyLength) >= 0)
+            throw PageError("interior keys out of order");
+    }
+}
+
+void encodePage(const Node& node, int keyLength, std::uint8_t pad, std::uint8_t* page) {
+    const std::size_t L = std::size_t(keyLength);
+    const std::size_t n = node.count();
+    std::memset(page, 0, kPageSize);
+    putLe16(page, node.attr);
+    putLe16(page + 2, std::uint16_t(n));
+    putLe32(page + 4, node.left);
+    putLe32(page + 8, node.right);
+    if (!node.leaf()) {
+        if (n > std::size_t(interiorCapacity(keyLength))) throw PageError("interior page overflow");
+        std::uint8_t* e = page + 12;
+        for (std::size_t i = 0; i < n; ++i, e += L + 8) {
+            std::memcpy(e, node.keys.data() + i * L, L);
+            putBe32(e + L, node.recnos[i]);
+            putBe32(e + L + 4, node.children[i]);
+        }
+        return;
+    }
+    std::uint32_t maxRec = 0;
+    for (std::uint32_t r : node.recnos) maxRec = std::max(maxRec, r);
+    LeafLayout lay = leafLayout(keyLength, maxRec);
+    std::uint32_t recMask = lay.recBits >= 32 ? 0xFFFFFFFFu : (std::uint32_t(1) << lay.recBits) - 1;
+    putLe32(page + 14, recMask);
+    page[18] = std::uint8_t((1u << lay.dupBits) - 1);
+    page[19] = std::uint8_t((1u << lay.trailBits) - 1);
+    page[20] = std::uint8_t(lay.recBits);
+    page[21] = std::uint8_t(lay.dupBits);
+    page[22] = std::uint8_t(lay.trailBits);
+    page[23] = std::uint8_t(lay.bytes);
+    std::size_t top = kPageSize;
+    std::size_t low = 24 + n * std::size_t(lay.bytes);
+    int prevTrail = 0;
+    const std::uint8_t* k = node.keys.data();
+    for (std::size_t i = 0; i < n; ++i, k += L) {
+        int trail = trailCount(k, keyLength, pad);
+        int dup = i == 0 ? 0 : dupCount(k - L, prevTrail, k, trail, keyLength);
+        std::size_t len = L - std::size_t(dup) - std::size_t(trail);
+        if (top < low + len) throw PageError("leaf page overflow");
+        top -= len;
+        std::memcpy(page + top, k + dup, len);
+        std::uint64_t item = std::uint64_t(node.recnos[i]) | std::uint64_t(dup) << lay.recBits |
+                             std::uint64_t(trail) << (lay.recBits + lay.dupBits);
+        std::uint8_t* e = page + 24 + i * std::size_t(lay.bytes);
+        for (int b = 0; b < lay.bytes; ++b) e[b] = std::uint8_t(item >> (8 * b));
+        prevTrail = trail;
+    }
+    putLe16(page + 12, std::uint16_t(top - low));
+}
+
+} // namespace xbase::cdx

@@ -1,0 +1,474 @@
+// The structural compound index of an open table: tag keys computed from record images by the
+// tags' expressions, kept up to date through the cursor's write hooks, and walked as an Order.
+#include "xbase/Cdx.h"
+#include "xbase/Expr.h"
+#include "xbase/Table.h"
+#include "xbase/detail/StructuralIndex.h"
+#include "xbase/detail/TableFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace xbase::detail {
+
+namespace {
+
+std::string upperAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return r;
+}
+
+std::string trimmed(std::string_view s) {
+    auto b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    auto e = s.find_last_not_of(' ');
+    return std::string(s.substr(b, e - b + 1));
+}
+
+KeyType keyTypeOf(ValueType t) {
+    switch (t) {
+    case ValueType::Numeric: return KeyType::Numeric;
+    case ValueType::Date: return KeyType::Date;
+    case ValueType::Logical: return KeyType::Logical;
+    default: return KeyType::Character;
+    }
+}
+
+int keyLengthOf(const Expr& e) {
+    switch (e.type()) {
+    case ValueType::Numeric:
+    case ValueType::Date: return cdxkey::kNumericLength;
+    case ValueType::Logical: return 1;
+    default: return e.width();
+    }
+}
+
+CdxIndex::Access accessFor(const TableFile& f) {
+    switch (f.mode()) {
+    case OpenMode::Exclusive: return CdxIndex::Access::Exclusive;
+    case OpenMode::ReadOnly: return CdxIndex::Access::ReadOnly;
+    default: return CdxIndex::Access::Shared;
+    }
+}
+
+// A tag as this table computes it.
+struct TagKeys {
+    CdxTag* tag = nullptr;
+    Expr key;
+    Expr condition;   // FOR clause; empty: every row
+};
+
+class CdxTableIndex;
+
+class CdxOrder final : public Order {
+public:
+    CdxOrder(CdxTableIndex& owner, CdxTag& tag) : owner_(owner), tag_(&tag), cur_(tag) {}
+    std::string tagName() const override { return tag_->name(); }
+    std::uint32_t first() override { return move([](CdxCursor& c) { return c.first(); }); }
+    std::uint32_t last() override { return move([](CdxCursor& c) { return c.last(); }); }
+    std::uint32_t next() override { return move([](CdxCursor& c) { return c.next(); }); }
+    std::uint32_t prior() override { return move([](CdxCursor& c) { return c.prior(); }); }
+    void position(std::uint32_t recNo, const unsigned char* image) override;
+    bool contains(std::uint32_t recNo, const unsigned char* image) override;
+    std::uint32_t seek(const Value& key, SeekMode mode, const Visible& visible) override;
+    void setRange(std::string_view low, std::string_view high) override;
+    void clearRange() override { cur_.clearRange(); }
+
+private:
+    template <class F>
+    std::uint32_t move(F f) {
+        CdxCursor saved = cur_;
+        if (f(cur_)) return cur_.recno();
+        cur_ = saved;
+        return 0;
+    }
+    std::string seekKey(const Value& key) const;
+    std::string boundKey(std::string_view text) const;
+
+    CdxTableIndex& owner_;
+    CdxTag* tag_;
+    CdxCursor cur_;
+};
+
+class CdxTableIndex final : public TableIndex {
+public:
+    CdxTableIndex(TableFile& file, std::unique_ptr<CdxIndex> cdx)
+        : file_(file), path_(structuralIndexPath(file.path())), cdx_(std::move(cdx)) {
+        ctx_.memo = [this](int field, const unsigned char* rec) { return file_.readMemo(file_.memoBlock(rec, field)); };
+        if (cdx_) {
+            CdxIndex::Scope scope(*cdx_, false);
+            refresh();
+        }
+    }
+
+    std::string cdxName() const { return TableFile::baseFileName(path_); }
+    const RecordLayout& layout() const { return file_.layout(); }
+
+    std::vector<std::string> tagNames() const override {
+        std::vector<std::string> r;
+        if (!cdx_) return r;
+        for (CdxTag* t : cdx_->tags()) r.push_back(t->name());
+        return r;
+    }
+
+    std::unique_ptr<Order> openTag(std::string_view name) override {
+        if (!cdx_) throw Error(cdxName(), "the index file is missing; reindex the table");
+        CdxIndex::Scope scope(*cdx_, false);
+        refresh();
+        CdxTag* t = cdx_->findTag(trimmed(name));
+        if (!t) throw Error(cdxName(), "no index tag " + upperAscii(trimmed(name)));
+        return std::make_unique<CdxOrder>(*this, *t);
+    }
+
+    void addTag(std::string_view name, std::string_view keyExpression, bool descending,
+                std::string_view forExpression) override {
+        if (!file_.writable()) throw Error(file_.fileName(), "the table is open read-only");
+        TagKeys k = parse(upperAscii(trimmed(name)), keyExpression, forExpression);
+        TagSpec spec;
+        spec.name = upperAscii(trimmed(name));
+        spec.expression = trimmed(keyExpression);
+        spec.forExpression = trimmed(forExpression);
+        spec.keyLength = keyLengthOf(k.key);
+        spec.type = keyTypeOf(k.key.type());
+        spec.descending = descending;
+        if (spec.keyLength < 1 || spec.keyLength > cdx::kMaxKeyLength)
+            throw Error(cdxName(), "the key of tag " + spec.name + " is " + std::to_string(spec.keyLength) +
+                                       " bytes long; at most 240 are allowed");
+        if (!cdx_) {
+            cdx_ = CdxIndex::create(path_, accessFor(file_));
+            if (!(file_.header().flags & 0x01)) file_.setHeaderFlags(std::uint8_t(file_.header().flags | 0x01));
+        } else if (!(file_.header().flags & 0x01)) {
+            file_.setHeaderFlags(std::uint8_t(file_.header().flags | 0x01));
+        }
+        CdxIndex::Scope scope(*cdx_, true);
+        // A tag of the same name is replaced, as the xBase INDEX ON ... TAG command does.
+        if (cdx_->findTag(spec.name)) cdx_->deleteTag(spec.name);
+        KeyList keys(spec.keyLength, spec.type == KeyType::Numeric || spec.type == KeyType::Date ? 0 : ' ');
+        gather(k, keys);
+        cdx_->buildTag(spec, keys);
+        refresh();
+    }
+
+    void deleteTag(std::string_view name) override {
+        if (!file_.writable()) throw Error(file_.fileName(), "the table is open read-only");
+        if (!cdx_) throw Error(cdxName(), "the index file is missing; reindex the table");
+        bool last;
+        {
+            CdxIndex::Scope scope(*cdx_, true);
+            cdx_->deleteTag(trimmed(name));
+            refresh();
+            last = tags_.empty();
+        }
+        if (last) {
+            // No tag left: the table goes back to having no index file.
+            cdx_.reset();
+            std::error_code ec;
+            std::filesystem::remove(path_, ec);
+            file_.setHeaderFlags(std::uint8_t(file_.header().flags & ~0x01));
+            tags_.clear();
+        }
+    }
+
+    void reindex() override {
+        if (!file_.writable()) throw Error(file_.fileName(), "the table is open read-only");
+        if (!cdx_) {
+            // Nothing to rebuild from: the table carries on without an index.
+            clearMissingFlag();
+            return;
+        }
+        CdxIndex::Scope scope(*cdx_, true);
+        refresh();
+        std::vector<KeyList> lists;
+        for (auto& t : tags_) {
+            lists.emplace_back(t.tag->keyLength(), t.tag->pad());
+            gather(t, lists.back());
+        }
+        cdx_->rebuild(lists);
+    }
+
+    void beforeAppend(const unsigned char*) override { clearMissingFlag(); }
+
+    void afterAppend(std::uint32_t recNo, const unsigned char* image) override {
+        if (!cdx_) return;
+        CdxIndex::Scope scope(*cdx_, true);
+        refresh();
+        for (auto& t : tags_)
+            if (included(t, image, recNo)) t.tag->insert(keyOf(t, image, recNo), recNo);
+    }
+
+    void beforeUpdate(std::uint32_t recNo, const unsigned char*, const unsigned char*) override {
+        clearMissingFlag();
+        if (!cdx_) return;
+        // The keys the index holds come from the record as it is in the file, which another
+        // cursor may have changed since this edit began.
+        disk_.resize(layout().recordLength());
+        file_.readRecord(recNo, disk_.data());
+    }
+
+    void afterUpdate(std::uint32_t recNo, const unsigned char* oldImage, const unsigned char* newImage) override {
+        if (!cdx_) return;
+        const unsigned char* before = disk_.size() == layout().recordLength() ? disk_.data() : oldImage;
+        CdxIndex::Scope scope(*cdx_, true);
+        refresh();
+        for (auto& t : tags_) {
+            bool wasIn = included(t, before, recNo), isIn = included(t, newImage, recNo);
+            std::string oldKey = wasIn ? keyOf(t, before, recNo) : std::string();
+            std::string newKey = isIn ? keyOf(t, newImage, recNo) : std::string();
+            if (wasIn == isIn && oldKey == newKey) continue;
+            if (wasIn) t.tag->remove(oldKey, recNo);
+            if (isIn) t.tag->insert(newKey, recNo);
+        }
+        disk_.clear();
+    }
+
+    void afterPack() override { reindex(); }
+
+    void afterZap() override {
+        if (!cdx_) return;
+        CdxIndex::Scope scope(*cdx_, true);
+        refresh();
+        std::vector<KeyList> lists;
+        for (auto& t : tags_) lists.emplace_back(t.tag->keyLength(), t.tag->pad());
+        cdx_->rebuild(lists);
+    }
+
+    // ---- for the orders
+    const TagKeys& keysOf(CdxTag* tag) {
+        for (auto& t : tags_)
+            if (t.tag == tag) return t;
+        throw Error(cdxName(), "index tag " + tag->name() + " was deleted");
+    }
+    std::string keyOf(const TagKeys& t, const unsigned char* image, std::uint32_t recNo) {
+        ctx_.recNo = recNo;
+        switch (t.tag->keyType()) {
+        case KeyType::Character: return t.tag->makeKey(t.key.keyText(image, ctx_));
+        case KeyType::Numeric: return cdxkey::fromNumber(t.key.evaluate(image, ctx_).number);
+        case KeyType::Date: return cdxkey::fromDate(t.key.evaluate(image, ctx_).date);
+        case KeyType::Logical: return cdxkey::fromLogical(t.key.evaluate(image, ctx_).logical);
+        }
+        return {};
+    }
+    bool included(const TagKeys& t, const unsigned char* image, std::uint32_t recNo) {
+        if (t.condition.empty()) return true;
+        ctx_.recNo = recNo;
+        return t.condition.test(image, ctx_);
+    }
+    // Takes in tags that another cursor added or deleted.
+    void refresh() {
+        std::vector<CdxTag*> now = cdx_->tags();
+        bool same = now.size() == tags_.size();
+        for (std::size_t i = 0; same && i < now.size(); ++i) same = now[i] == tags_[i].tag;
+        if (same) return;
+        std::vector<TagKeys> next;
+        for (CdxTag* t : now) {
+            auto old = std::find_if(tags_.begin(), tags_.end(), [t](const TagKeys& k) { return k.tag == t; });
+            if (old != tags_.end()) {
+                next.push_back(*old);
+                continue;
+            }
+            TagKeys k = parse(t->name(), t->expression(), t->forExpression());
+            k.tag = t;
+            KeyType type = keyTypeOf(k.key.type());
+            if (keyLengthOf(k.key) != t->keyLength() && type != KeyType::Character)
+                throw Error(cdxName(), "tag " + t->name() + " does not fit its key expression; reindex the table");
+            t->setKeyType(type);
+            next.push_back(std::move(k));
+        }
+        tags_ = std::move(next);
+    }
+
+private:
+    TagKeys parse(const std::string& name, std::string_view keyExpression, std::string_view forExpression) {
+        TagKeys k;
+        try {
+            k.key = Expr::parse(trimmed(keyExpression), layout());
+            if (!trimmed(forExpression).empty()) {
+                k.condition = Expr::parse(trimmed(forExpression), layout());
+                if (k.condition.type() != ValueType::Logical)
+                    throw Error(cdxName(), "the FOR clause of tag " + name + " is not a logical expression");
+            }
+        } catch (const Error& e) {
+            if (e.file() == cdxName()) throw;
+            throw Error(cdxName(), "tag " + name + ": " + e.reason());
+        }
+        return k;
+    }
+
+    // Every row's key (deleted rows too, as xBase indexes keep them) for a bulk build.
+    void gather(const TagKeys& t, KeyList& keys) {
+        std::uint32_t n = file_.recordCount();
+        keys.reserve(n);
+        KeyType type = keyTypeOf(t.key.type());
+        for (std::uint32_t r = 1; r <= n; ++r) {
+            const unsigned char* img = file_.record(r);
+            ctx_.recNo = r;
+            if (!t.condition.empty() && !t.condition.test(img, ctx_)) continue;
+            switch (type) {
+            case KeyType::Character: keys.add(t.key.keyText(img, ctx_), r); break;
+            case KeyType::Numeric: keys.add(cdxkey::fromNumber(t.key.evaluate(img, ctx_).number), r); break;
+            case KeyType::Date: keys.add(cdxkey::fromDate(t.key.evaluate(img, ctx_).date), r); break;
+            case KeyType::Logical: keys.add(cdxkey::fromLogical(t.key.evaluate(img, ctx_).logical), r); break;
+            }
+        }
+    }
+
+    void clearMissingFlag() {
+        if (!cdx_ && (file_.header().flags & 0x01) && file_.writable())
+            file_.setHeaderFlags(std::uint8_t(file_.header().flags & ~0x01));
+    }
+
+    TableFile& file_;
+    std::string path_;
+    std::unique_ptr<CdxIndex> cdx_;
+    std::vector<TagKeys> tags_;
+    EvalContext ctx_;
+    std::vector<unsigned char> disk_;
+};
+
+// ---- CdxOrder
+
+void CdxOrder::position(std::uint32_t recNo, const unsigned char* image) {
+    const TagKeys& k = owner_.keysOf(tag_);
+    cur_.place(owner_.keyOf(k, image, recNo), recNo);
+}
+
+bool CdxOrder::contains(std::uint32_t recNo, const unsigned char* image) {
+    const TagKeys& k = owner_.keysOf(tag_);
+    if (!owner_.included(k, image, recNo)) return false;
+    std::string key = owner_.keyOf(k, image, recNo);
+    return cur_.inRange(reinterpret_cast<const std::uint8_t*>(key.data()));
+}
+
+namespace {
+
+bool parseNumber(std::string_view text, double& out) {
+    std::string t = trimmed(text);
+    if (t.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(t.c_str(), &end);
+    return end == t.c_str() + t.size() && errno == 0;
+}
+
+bool parseDate(std::string_view text, base::Date& out) {
+    std::string t = trimmed(text);
+    try {
+        if (t.empty()) {
+            out = base::Date();
+        } else if (t.find('/') != std::string::npos) {
+            out = base::Date::fromMdy(t);
+        } else {
+            out = base::Date::fromDbf(t);
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+// The key bytes a search value stands for on this tag.
+std::string CdxOrder::seekKey(const Value& key) const {
+    auto mismatch = [&]() -> std::string {
+        throw Error(owner_.cdxName(), "the search value does not match the type of tag " + tag_->name());
+    };
+    switch (tag_->keyType()) {
+    case KeyType::Character:
+        if (key.type != ValueType::Char) mismatch();
+        return key.text;
+    case KeyType::Numeric: {
+        double v = key.number;
+        if (key.type == ValueType::Char && !trimmed(key.text).empty() && !parseNumber(key.text, v)) mismatch();
+        if (key.type == ValueType::Char && trimmed(key.text).empty()) v = 0;   // a blank number
+        if (key.type != ValueType::Char && key.type != ValueType::Numeric) mismatch();
+        return cdxkey::fromNumber(v);
+    }
+    case KeyType::Date: {
+        base::Date d = key.date;
+        if (key.type == ValueType::Char && !parseDate(key.text, d)) mismatch();
+        if (key.type != ValueType::Char && key.type != ValueType::Date) mismatch();
+        return cdxkey::fromDate(d);
+    }
+    case KeyType::Logical:
+        if (key.type == ValueType::Logical) return cdxkey::fromLogical(key.logical);
+        if (key.type == ValueType::Char) {
+            std::string t = upperAscii(trimmed(key.text));
+            if (t == "T" || t == ".T." || t == "Y") return "T";
+            if (t == "F" || t == ".F." || t == "N") return "F";
+        }
+        return mismatch();
+    }
+    return {};
+}
+
+std::uint32_t CdxOrder::seek(const Value& key, SeekMode mode, const Visible& visible) {
+    std::string k = seekKey(key);
+    CdxCursor saved = cur_;
+    bool ok = mode == SeekMode::Exact ? cur_.seek(k) : cur_.seekNearest(k);
+    const std::string_view prefix = std::string_view(k).substr(0, std::size_t(tag_->keyLength()));
+    while (ok) {
+        if (mode == SeekMode::Exact && cur_.key().compare(0, prefix.size(), prefix) != 0) break;
+        if (visible(cur_.recno())) return cur_.recno();
+        ok = cur_.next();
+    }
+    cur_ = saved;
+    return 0;
+}
+
+// A range bound given as text, in this tag's key bytes (empty: open).
+std::string CdxOrder::boundKey(std::string_view text) const {
+    switch (tag_->keyType()) {
+    case KeyType::Character: return std::string(text);
+    case KeyType::Numeric: {
+        if (trimmed(text).empty()) return {};
+        double v;
+        if (!parseNumber(text, v)) throw Error(owner_.cdxName(), "\"" + std::string(text) + "\" is not a number");
+        return cdxkey::fromNumber(v);
+    }
+    case KeyType::Date: {
+        if (trimmed(text).empty()) return {};
+        base::Date d;
+        if (!parseDate(text, d)) throw Error(owner_.cdxName(), "\"" + std::string(text) + "\" is not a date");
+        return cdxkey::fromDate(d);
+    }
+    case KeyType::Logical:
+        if (trimmed(text).empty()) return {};
+        return upperAscii(trimmed(text)).substr(0, 1) == "T" ? "T" : "F";
+    }
+    return {};
+}
+
+void CdxOrder::setRange(std::string_view low, std::string_view high) { cur_.setRange(boundKey(low), boundKey(high)); }
+
+} // namespace
+
+std::string structuralIndexPath(const std::string& tablePath) {
+    std::string p = tablePath;
+    auto slash = p.find_last_of('/');
+    auto dot = p.find_last_of('.');
+    std::string ext;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        ext = p.substr(dot + 1);
+        p.resize(dot);
+    }
+    bool lower = !ext.empty() && std::none_of(ext.begin(), ext.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return TableFile::resolvePath(p + (lower ? ".cdx" : ".CDX"));
+}
+
+std::unique_ptr<TableIndex> openStructuralIndex(TableFile& file) {
+    if (!(file.header().flags & 0x01)) return nullptr;
+    std::string path = structuralIndexPath(file.path());
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return std::make_unique<CdxTableIndex>(file, nullptr);
+    return std::make_unique<CdxTableIndex>(file, CdxIndex::open(path, accessFor(file)));
+}
+
+std::unique_ptr<TableIndex> newStructuralIndex(TableFile& file) { return std::make_unique<CdxTableIndex>(file, nullptr); }
+
+} // namespace xbase::detail

@@ -1,0 +1,629 @@
+#include "xbase/Cdx.h"
+#include "xbase/CdxPage.h"
+
+#include "CdxTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <sstream>
+
+using namespace xbase;
+using Entry = std::pair<std::string, std::uint32_t>;
+
+namespace {
+
+// Walks a tag with a cursor in its own order, forwards or backwards.
+std::vector<Entry> walk(CdxTag& tag, bool forward) {
+    CdxCursor c(tag);
+    std::vector<Entry> r;
+    for (bool ok = forward ? c.first() : c.last(); ok; ok = forward ? c.next() : c.prior())
+        r.emplace_back(c.key(), c.recno());
+    return r;
+}
+
+std::vector<std::uint32_t> recnos(CdxCursor& c) {
+    std::vector<std::uint32_t> r;
+    for (bool ok = c.first(); ok; ok = c.next()) r.push_back(c.recno());
+    return r;
+}
+
+// The entries a walk in the tag's order must give.
+std::vector<Entry> expected(const std::set<Entry>& model, bool descending, bool forward) {
+    std::vector<Entry> v(model.begin(), model.end());
+    if (descending != !forward) std::reverse(v.begin(), v.end());
+    return v;
+}
+
+struct Config {
+    const char* name;
+    int keyLength;
+    KeyType type;
+    bool descending;
+    std::uint32_t maxRecno;
+    int ops;
+};
+
+class KeyMaker {
+public:
+    KeyMaker(const Config& c, unsigned seed) : c_(c), rng_(seed) {}
+    std::string operator()() {
+        switch (c_.type) {
+        case KeyType::Numeric: {
+            static const double values[] = {-1e9, -5, -0.5, -0.0, 0, 0.25, 1, 2, 3.5, 10, 99.99, 1e9, 1e300};
+            double v = values[rng_() % std::size(values)];
+            if (rng_() % 3 == 0) v = double(int(rng_() % 20001) - 10000) / 4;
+            return cdxkey::fromNumber(v);
+        }
+        case KeyType::Date:
+            return cdxkey::fromDate(rng_() % 10 == 0 ? base::Date() : base::Date::fromJulian(2450000 + int(rng_() % 4000)));
+        default: {
+            // Few letters and blanks, so that keys share prefixes, repeat and hold inner blanks.
+            static const char letters[] = "AB C";
+            std::string k;
+            int n = int(rng_() % std::uint32_t(c_.keyLength + 1));
+            for (int i = 0; i < n; ++i) k += letters[rng_() % 4];
+            k.resize(std::size_t(c_.keyLength), ' ');
+            return k;
+        }
+        }
+    }
+    std::uint32_t recno() { return 1 + rng_() % c_.maxRecno; }
+    std::mt19937& rng() { return rng_; }
+
+private:
+    Config c_;
+    std::mt19937 rng_;
+};
+
+TagSpec specOf(const Config& c) {
+    TagSpec s;
+    s.name = "T";
+    s.expression = "FIELD";
+    s.keyLength = c.keyLength;
+    s.type = c.type;
+    s.descending = c.descending;
+    return s;
+}
+
+void checkAgainst(CdxIndex& idx, CdxTag& tag, const std::set<Entry>& model, const std::string& when) {
+    ASSERT_NO_THROW(idx.verify()) << when;
+    ASSERT_EQ(tag.entries(), std::vector<Entry>(model.begin(), model.end())) << when;
+    ASSERT_EQ(walk(tag, true), expected(model, tag.descending(), true)) << when;
+    ASSERT_EQ(walk(tag, false), expected(model, tag.descending(), false)) << when;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- pages and keys
+
+TEST(CdxPage, LeafRoundTripWithInnerBlanksAndWideRecordNumbers) {
+    std::mt19937 rng(7);
+    for (int keyLength : {1, 6, 10, 18, 100, 240}) {
+        for (std::uint32_t maxRec : {255u, 65535u, 70000u, 20000000u, 0xFFFFFFF0u}) {
+            // Keys with shared prefixes, inner blanks and trailing blanks, as many as one page takes.
+            std::set<Entry> keys;
+            while (keys.size() < 400) {
+                std::string k;
+                int n = int(rng() % std::uint32_t(keyLength + 1));
+                for (int i = 0; i < n; ++i) k += "A  B"[rng() % 4];
+                k.resize(std::size_t(keyLength), ' ');
+                keys.insert({k, 1 + rng() % maxRec});
+            }
+            cdx::Node node;
+            node.attr = cdx::kLeaf;
+            for (auto& [k, r] : keys) {
+                std::vector<std::uint8_t> nk = node.keys;
+                nk.insert(nk.end(), k.begin(), k.end());
+                std::vector<std::uint32_t> nr = node.recnos;
+                nr.push_back(r);
+                if (cdx::leafNeed(nk.data(), nr.data(), nr.size(), keyLength, ' ') > cdx::kLeafSpace) break;
+                node.keys = nk;
+                node.recnos = nr;
+            }
+            ASSERT_GT(node.count(), 0u);
+            std::uint8_t page[512];
+            cdx::encodePage(node, keyLength, ' ', page);
+            cdx::Node back;
+            cdx::decodePage(page, keyLength, ' ', back);
+            EXPECT_EQ(back.keys, node.keys) << keyLength << " " << maxRec;
+            EXPECT_EQ(back.recnos, node.recnos) << keyLength << " " << maxRec;
+            // The widening rule: 3 bytes hold 24 - 2b bits of record number, one byte more adds 8.
+            std::uint32_t top = *std::max_element(node.recnos.begin(), node.recnos.end());
+            int b = keyLength >= 128 ? 8 : keyLength >= 64 ? 7 : keyLength >= 32 ? 6 : keyLength >= 16 ? 5
+                  : keyLength >= 8 ? 4 : keyLength >= 4 ? 3 : keyLength >= 2 ? 2 : 1;
+            int bytes = 3, bits = 24 - 2 * b;
+            while (bits < 32 && std::uint64_t(top) >= (std::uint64_t(1) << bits)) bytes++, bits += 8;
+            EXPECT_EQ(page[23], bytes);
+            EXPECT_EQ(page[20], bits);
+            EXPECT_EQ(page[21], b);
+            EXPECT_EQ(page[22], b);
+        }
+    }
+}
+
+TEST(CdxPage, DuplicateCountStopsBeforeEitherKeysPad) {
+    // "AB  " followed by "AB  X": the shared part may not run into the first key's pad.
+    const std::uint8_t a[] = {'A', 'B', ' ', ' ', ' '}, b[] = {'A', 'B', ' ', ' ', 'X'};
+    EXPECT_EQ(cdx::dupCount(a, cdx::trailCount(a, 5, ' '), b, cdx::trailCount(b, 5, ' '), 5), 2);
+    EXPECT_EQ(cdx::dupCount(b, 0, a, 3, 5), 2);
+    EXPECT_EQ(cdx::dupCount(b, 0, b, 0, 5), 5);
+}
+
+TEST(CdxPage, DecodingRejectsWhatNoSoundPageHolds) {
+    cdx::Node node;
+    node.attr = cdx::kLeaf | cdx::kRoot;
+    for (int i = 0; i < 10; ++i) {
+        std::string k = "KEY" + std::to_string(i);
+        k.resize(8, ' ');
+        node.keys.insert(node.keys.end(), k.begin(), k.end());
+        node.recnos.push_back(std::uint32_t(i + 1));
+    }
+    std::uint8_t good[512];
+    cdx::encodePage(node, 8, ' ', good);
+    struct Case {
+        const char* what;
+        int offset;
+        std::uint8_t value;
+    } cases[] = {
+        {"attributes", 0, 9},           {"entry count", 2, 200},   {"bytes per entry", 23, 0},
+        {"bit fields too wide", 20, 40}, {"first key shares bytes", 24 + 2, 0xFF},
+    };
+    for (auto& c : cases) {
+        std::uint8_t page[512];
+        std::memcpy(page, good, 512);
+        page[c.offset] = c.value;
+        cdx::Node out;
+        EXPECT_THROW(cdx::decodePage(page, 8, ' ', out), cdx::PageError) << c.what;
+    }
+}
+
+TEST(CdxKey, NumbersAndDatesOrderAsBytes) {
+    std::vector<double> values = {-1e300, -1e9, -2, -1.5, -1, -0.001, 0, 0.001, 1, 1.5, 2, 1e9, 1e300};
+    for (std::size_t i = 0; i + 1 < values.size(); ++i)
+        EXPECT_LT(cdxkey::fromNumber(values[i]), cdxkey::fromNumber(values[i + 1])) << values[i];
+    for (double v : values) EXPECT_EQ(cdxkey::toNumber(cdxkey::fromNumber(v)), v);
+    EXPECT_EQ(cdxkey::fromNumber(-0.0), cdxkey::fromNumber(0.0));
+    EXPECT_EQ(cdxkey::fromNumber(0.0), std::string("\x80\0\0\0\0\0\0\0", 8));
+    // 2024-01-31 is day 2460341: 0x4142C55A80000000 with the sign bit flipped.
+    EXPECT_EQ(cdxkey::fromDate(base::Date::fromYmd(2024, 1, 31)), std::string("\xC1\x42\xC5\x5A\x80\0\0\0", 8));
+    EXPECT_EQ(cdxkey::toDate(cdxkey::fromDate(base::Date::fromYmd(2024, 1, 31))), base::Date::fromYmd(2024, 1, 31));
+    EXPECT_LT(cdxkey::fromDate(base::Date()), cdxkey::fromDate(base::Date::fromYmd(1, 1, 1)));
+}
+
+// ---------------------------------------------------------------- the tree against a model
+
+TEST(CdxTree, RandomInsertsAndDeletesMatchASortedModel) {
+    const Config configs[] = {
+        {"char10", 10, KeyType::Character, false, 5000, 30000},
+        {"char18 desc", 18, KeyType::Character, true, 5000, 20000},
+        {"char1", 1, KeyType::Character, false, 300000, 6000},
+        {"numeric", 8, KeyType::Numeric, false, 100000, 20000},
+        {"date desc", 8, KeyType::Date, true, 70000, 20000},
+        {"char240 wide recnos", 240, KeyType::Character, false, 0xFFFFFFF0u, 3000},
+    };
+    xbtest::TempDir dir;
+    for (const Config& c : configs) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.file(std::string("T") + std::to_string(&c - configs) + ".CDX");
+        std::set<Entry> model;
+        KeyMaker make(c, 11);
+        {
+            auto idx = CdxIndex::create(path);
+            CdxTag* tag = &idx->addTag(specOf(c));
+            for (int op = 1; op <= c.ops; ++op) {
+                std::string k = make();
+                std::uint32_t r = make.recno();
+                if (make.rng()() % 10 < 6 || model.empty()) {
+                    tag->insert(k, r);
+                    model.insert({k, r});
+                } else {
+                    auto it = model.lower_bound({k, r});
+                    if (it == model.end()) it = model.begin();
+                    ASSERT_TRUE(tag->remove(it->first, it->second));
+                    model.erase(it);
+                    EXPECT_FALSE(tag->remove(k + "", 0));   // record 0 is never in the tag
+                }
+                if (op % (c.ops / 4) == 0) checkAgainst(*idx, *tag, model, "after op " + std::to_string(op));
+                if (op == c.ops / 2) {
+                    // Delete nearly everything: pages empty out, merge and go to the free list.
+                    while (model.size() > 5) {
+                        auto it = model.begin();
+                        std::advance(it, make.rng()() % model.size());
+                        ASSERT_TRUE(tag->remove(it->first, it->second));
+                        model.erase(it);
+                    }
+                    checkAgainst(*idx, *tag, model, "after mass delete");
+                }
+            }
+        }
+        auto idx = CdxIndex::open(path, CdxIndex::Access::Shared);
+        CdxTag* tag = idx->findTag("t");
+        ASSERT_NE(tag, nullptr);
+        tag->setKeyType(c.type);
+        EXPECT_EQ(tag->descending(), c.descending);
+        checkAgainst(*idx, *tag, model, "reopened");
+    }
+}
+
+TEST(CdxTree, BulkBuildGivesTheSameTagAsSingleInserts) {
+    xbtest::TempDir dir;
+    for (const Config& c : {Config{"char18", 18, KeyType::Character, false, 200000, 0},
+                            Config{"date", 8, KeyType::Date, true, 200000, 0},
+                            Config{"char240", 240, KeyType::Character, false, 100, 0}}) {
+        SCOPED_TRACE(c.name);
+        KeyMaker make(c, 5);
+        std::set<Entry> model;
+        KeyList keys(c.keyLength, c.type == KeyType::Character ? ' ' : 0);
+        std::size_t n = c.keyLength == 240 ? 500 : 100000;
+        for (std::uint32_t r = 1; r <= n; ++r) {
+            std::string k = make();
+            keys.add(k, r);
+            model.insert({k, r});
+        }
+        auto idx = CdxIndex::create(dir.file("B.CDX"));
+        CdxTag& tag = idx->buildTag(specOf(c), keys);
+        checkAgainst(*idx, tag, model, "built");
+        // The built tree takes further changes like any other.
+        for (int i = 0; i < 3000; ++i) {
+            std::string k = make();
+            std::uint32_t r = std::uint32_t(n) + 1 + make.rng()() % 1000;
+            tag.insert(k, r);
+            model.insert({k, r});
+            auto it = model.lower_bound({make(), make.recno()});
+            if (it == model.end()) it = model.begin();
+            ASSERT_TRUE(tag.remove(it->first, it->second));
+            model.erase(it);
+        }
+        checkAgainst(*idx, tag, model, "after changes");
+    }
+}
+
+TEST(CdxTree, AppendingInKeyOrderFillsPages) {
+    xbtest::TempDir dir;
+    auto idx = CdxIndex::create(dir.file("A.CDX"));
+    TagSpec s{"N", "N", "", 8, KeyType::Numeric, false, false};
+    CdxTag& tag = idx->addTag(s);
+    for (std::uint32_t r = 1; r <= 20000; ++r) tag.insert(cdxkey::fromNumber(r), r);
+    EXPECT_EQ(idx->verify(), 20000u);
+    // Split pages keep what they held, so the file stays close to a bulk build's size.
+    auto size = std::filesystem::file_size(dir.file("A.CDX"));
+    EXPECT_LT(size, 20000u / 60 * 512 * 1.3 + 4096);
+}
+
+// ---------------------------------------------------------------- seeks and ranges
+
+class CdxSeek : public ::testing::Test {
+protected:
+    void SetUp() override {
+        idx_ = CdxIndex::create(dir_.file("S.CDX"));
+        asc_ = &idx_->addTag({"NAME", "NAME", "", 6, KeyType::Character, false, false});
+        desc_ = &idx_->addTag({"NAMED", "NAME", "", 6, KeyType::Character, true, false});
+        empty_ = &idx_->addTag({"EMPTY", "NAME", "", 6, KeyType::Character, false, false});
+        const char* rows[] = {"SMITH", "JONES", "SMITH", "", "SMYTHE", "AB CD", "ADAMS", "JONES"};
+        for (std::uint32_t r = 1; r <= 8; ++r) {
+            asc_->insert(rows[r - 1], r);
+            desc_->insert(rows[r - 1], r);
+        }
+    }
+    xbtest::TempDir dir_;
+    std::unique_ptr<CdxIndex> idx_;
+    CdxTag *asc_, *desc_, *empty_;
+};
+
+TEST_F(CdxSeek, ExactAndPartialKeys) {
+    struct Case {
+        bool descending;
+        const char* value;
+        std::uint32_t found;   // 0 = not found
+    } cases[] = {
+        {false, "SMITH", 1}, {false, "SM", 1},     {false, "SMY", 5},     {false, "JONES", 2},
+        {false, "A", 6},     {false, "AB ", 6},    {false, "AB C", 6},    {false, "ABC", 0},
+        {false, "", 4},      {false, "      ", 4}, {false, "ZZ", 0},      {false, "SMITH X", 0},
+        {false, "SMITH  ", 1}, {false, "smith", 0},
+        {true, "SMITH", 3},  {true, "JONES", 8},   {true, "S", 5},        {true, "", 5},
+        {true, "ABC", 0},    {true, " ", 4},
+    };
+    for (auto& c : cases) {
+        CdxCursor cur(c.descending ? *desc_ : *asc_);
+        ASSERT_TRUE(cur.place(std::string("JONES "), 2));
+        bool found = cur.seek(c.value);
+        EXPECT_EQ(found, c.found != 0) << c.value << (c.descending ? " desc" : "");
+        // Found: on the match; not found: where it was.
+        EXPECT_EQ(cur.recno(), c.found ? c.found : 2u) << c.value << (c.descending ? " desc" : "");
+        EXPECT_TRUE(cur.valid());
+    }
+    CdxCursor e(*empty_);
+    EXPECT_FALSE(e.seek(""));
+    EXPECT_FALSE(e.seek("A"));
+}
+
+TEST_F(CdxSeek, NearestKeys) {
+    struct Case {
+        bool descending;
+        const char* value;
+        std::uint32_t at;   // 0 = past the end
+    } cases[] = {
+        {false, "B", 2},  {false, "SMITH", 1}, {false, "SMZ", 0}, {false, "", 4}, {false, "AC", 7},
+        {false, "SMITHY", 5}, {false, "SMITH Z", 5}, {false, "\x01", 4},
+        {true, "B", 7},   {true, "SMZ", 5},    {true, "A", 7},    {true, " ", 4}, {true, "", 5},
+        {true, "0", 4},   {true, "\x01", 0},   {true, "SMITH Z", 3},
+    };
+    for (auto& c : cases) {
+        CdxCursor cur(c.descending ? *desc_ : *asc_);
+        bool ok = cur.seekNearest(c.value);
+        EXPECT_EQ(ok, c.at != 0) << c.value << (c.descending ? " desc" : "");
+        if (ok) {
+            EXPECT_EQ(cur.recno(), c.at) << c.value << (c.descending ? " desc" : "");
+        } else {
+            EXPECT_TRUE(cur.atEnd());
+        }
+    }
+    CdxCursor e(*empty_);
+    EXPECT_FALSE(e.seekNearest(""));
+    EXPECT_TRUE(e.atEnd());
+}
+
+TEST_F(CdxSeek, RangesLimitWalksAndSeeks) {
+    using V = std::vector<std::uint32_t>;
+    struct Case {
+        bool descending;
+        const char *low, *high;
+        V walk;
+    } cases[] = {
+        {false, "A", "JONES", {6, 7, 2, 8}},
+        {false, "B", "R", {2, 8}},
+        {false, "SMITH", "SMITH", {1, 3}},
+        {false, "SM", "SM", {1, 3, 5}},
+        {false, "", "B", {4, 6, 7}},
+        {false, "K", "", {1, 3, 5}},
+        {false, "T", "Z", {}},
+        {false, "Z", "A", {}},
+        {false, "      ", " ", {4}},
+        {true, "A", "JONES", {8, 2, 7, 6}},
+        {true, "JONES", "A", {8, 2, 7, 6}},
+        {true, "SM", "SM", {5, 3, 1}},
+        {true, "", "B", {7, 6, 4}},
+    };
+    for (auto& c : cases) {
+        CdxCursor cur(c.descending ? *desc_ : *asc_);
+        cur.setRange(c.low, c.high);
+        std::string what = std::string(c.low) + ".." + c.high + (c.descending ? " desc" : "");
+        EXPECT_EQ(recnos(cur), c.walk) << what;
+        V back;
+        for (bool ok = cur.last(); ok; ok = cur.prior()) back.push_back(cur.recno());
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(back, c.walk) << what;
+    }
+    CdxCursor cur(*asc_);
+    cur.setRange("A", "JONES");
+    EXPECT_FALSE(cur.seek("SMITH"));
+    EXPECT_TRUE(cur.seek("J"));
+    EXPECT_EQ(cur.recno(), 2u);
+    EXPECT_TRUE(cur.seekNearest("B"));
+    EXPECT_EQ(cur.recno(), 2u);
+    EXPECT_FALSE(cur.seekNearest("Z"));
+    cur.setRange("K", "");
+    EXPECT_TRUE(cur.seekNearest("B"));
+    EXPECT_EQ(cur.recno(), 1u);
+    // A prefix whose first matches lie below the range still finds the matches within it.
+    cur.setRange("AD", "");
+    EXPECT_TRUE(cur.seek("A"));
+    EXPECT_EQ(cur.recno(), 7u);
+    // From a place outside the range the walk enters the range.
+    cur.setRange("B", "R");
+    cur.place("AB CD ", 6);
+    EXPECT_FALSE(cur.valid());
+    EXPECT_TRUE(cur.next());
+    EXPECT_EQ(cur.recno(), 2u);
+    cur.place("ZZZZZZ", 1);
+    EXPECT_TRUE(cur.prior());
+    EXPECT_EQ(cur.recno(), 8u);
+    EXPECT_FALSE(cur.next());
+}
+
+TEST_F(CdxSeek, CursorKeepsItsPlaceWhileTheTagChanges) {
+    CdxCursor cur(*asc_);
+    ASSERT_TRUE(cur.seek("JONES"));
+    asc_->insert("JONES", 1);      // before the current entry (1 < 2)
+    asc_->insert("JONES", 9);      // after it
+    ASSERT_TRUE(asc_->remove("JONES ", 8));
+    EXPECT_TRUE(cur.next());
+    EXPECT_EQ(cur.recno(), 9u);
+    EXPECT_TRUE(cur.prior());
+    EXPECT_EQ(cur.recno(), 2u);
+    EXPECT_TRUE(cur.prior());
+    EXPECT_EQ(cur.recno(), 1u);
+    // The current entry itself goes: the walk goes on from where it stood.
+    ASSERT_TRUE(asc_->remove("JONES ", 1));
+    EXPECT_TRUE(cur.next());
+    EXPECT_EQ(cur.recno(), 2u);
+}
+
+TEST(CdxSeekTypes, NumericAndDateKeys) {
+    xbtest::TempDir dir;
+    auto idx = CdxIndex::create(dir.file("N.CDX"));
+    CdxTag& num = idx->addTag({"AMT", "AMT", "", 8, KeyType::Numeric, false, false});
+    CdxTag& due = idx->addTag({"DUE", "DUE", "", 8, KeyType::Date, true, false});
+    const double amounts[] = {-5, -0.5, 0, 0, 2, 10, 1e9};
+    for (std::uint32_t r = 1; r <= 7; ++r) num.insert(cdxkey::fromNumber(amounts[r - 1]), r);
+    const base::Date dates[] = {base::Date(), base::Date::fromYmd(2024, 1, 31), base::Date::fromYmd(2023, 12, 31),
+                                base::Date::fromYmd(2024, 2, 1)};
+    for (std::uint32_t r = 1; r <= 4; ++r) due.insert(cdxkey::fromDate(dates[r - 1]), r);
+    struct Case {
+        double value;
+        bool exact;
+        std::uint32_t at;
+    } cases[] = {{2, true, 5}, {0, true, 3}, {-0.0, true, 3}, {3, false, 6}, {1, false, 5}, {-1, false, 2},
+                 {1e10, false, 0}, {-1e10, false, 1}};
+    for (auto& c : cases) {
+        CdxCursor cur(num);
+        if (c.exact) {
+            EXPECT_TRUE(cur.seek(cdxkey::fromNumber(c.value))) << c.value;
+            EXPECT_EQ(cur.recno(), c.at);
+        } else {
+            EXPECT_FALSE(cur.seek(cdxkey::fromNumber(c.value))) << c.value;
+            bool ok = cur.seekNearest(cdxkey::fromNumber(c.value));
+            EXPECT_EQ(ok, c.at != 0) << c.value;
+            if (ok) {
+                EXPECT_EQ(cur.recno(), c.at) << c.value;
+            }
+        }
+    }
+    CdxCursor cur(due);
+    EXPECT_EQ(recnos(cur), (std::vector<std::uint32_t>{4, 2, 3, 1}));   // newest first, blank last
+    EXPECT_TRUE(cur.seekNearest(cdxkey::fromDate(base::Date::fromYmd(2024, 1, 15))));
+    EXPECT_EQ(cur.recno(), 3u);
+    EXPECT_TRUE(cur.seek(cdxkey::fromDate(base::Date())));
+    EXPECT_EQ(cur.recno(), 1u);
+}
+
+// ---------------------------------------------------------------- tags and files
+
+TEST(CdxFile, TagsKeepCreationOrderAndReusePages) {
+    xbtest::TempDir dir;
+    std::string path = dir.file("TAGS.CDX");
+    {
+        auto idx = CdxIndex::create(path);
+        for (const char* n : {"ZETA", "alpha", "Mid_1"}) {
+            CdxTag& t = idx->addTag({n, std::string("UPPER(") + n + ")", "", 10, KeyType::Character, false, false});
+            for (std::uint32_t r = 1; r <= 3000; ++r) t.insert("K" + std::to_string(r * 7919 % 3001), r);
+        }
+        EXPECT_THROW(idx->addTag({"ALPHA", "X", "", 10, KeyType::Character, false, false}), Error);
+        EXPECT_THROW(idx->addTag({"TOO_LONG_NAME", "X", "", 10, KeyType::Character, false, false}), Error);
+        EXPECT_THROW(idx->addTag({"BIG", "X", "", 241, KeyType::Character, false, false}), Error);
+        auto size = std::filesystem::file_size(path);
+        idx->deleteTag("zeta");
+        EXPECT_EQ(idx->findTag("ZETA"), nullptr);
+        EXPECT_THROW(idx->deleteTag("ZETA"), Error);
+        // A new tag of the same size fits in the pages the deleted one left.
+        CdxTag& t = idx->addTag({"NEW", "NEW", "DELETED()", 10, KeyType::Character, true, false});
+        for (std::uint32_t r = 1; r <= 3000; ++r) t.insert("K" + std::to_string(r * 7919 % 3001), r);
+        EXPECT_LE(std::filesystem::file_size(path), size + 2048);
+        EXPECT_EQ(idx->verify(), 9000u);
+    }
+    auto idx = CdxIndex::open(path, CdxIndex::Access::ReadOnly);
+    std::vector<std::string> names;
+    for (CdxTag* t : idx->tags()) names.push_back(t->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"ALPHA", "MID_1", "NEW"}));
+    CdxTag* t = idx->findTag("new");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->expression(), "NEW");
+    EXPECT_EQ(t->forExpression(), "DELETED()");
+    EXPECT_TRUE(t->descending());
+    EXPECT_EQ(idx->findTag("Alpha")->expression(), "UPPER(alpha)");
+    EXPECT_THROW(t->insert("X", 1), Error);   // read-only
+    EXPECT_EQ(idx->verify(), 9000u);
+}
+
+TEST(CdxFile, RebuildRewritesEveryTag) {
+    xbtest::TempDir dir;
+    std::string path = dir.file("R.CDX");
+    auto idx = CdxIndex::create(path);
+    CdxTag& a = idx->addTag({"A", "A", "", 10, KeyType::Character, false, false});
+    CdxTag& b = idx->addTag({"B", "B", "", 8, KeyType::Numeric, true, false});
+    for (std::uint32_t r = 1; r <= 5000; ++r) {
+        a.insert(std::to_string(r % 97), r);
+        b.insert(cdxkey::fromNumber(r % 13), r);
+    }
+    std::vector<KeyList> keys{KeyList(10, ' '), KeyList(8, 0)};
+    std::set<Entry> ma, mb;
+    for (std::uint32_t r = 1; r <= 700; ++r) {
+        keys[0].add(std::to_string(r), r);
+        ma.insert({a.makeKey(std::to_string(r)), r});
+        keys[1].add(cdxkey::fromNumber(-double(r)), r);
+        mb.insert({cdxkey::fromNumber(-double(r)), r});
+    }
+    idx->rebuild(keys);
+    EXPECT_EQ(idx->verify(), 1400u);
+    checkAgainst(*idx, a, ma, "rebuilt a");
+    checkAgainst(*idx, b, mb, "rebuilt b");
+    EXPECT_LT(std::filesystem::file_size(path), 40u * 512);
+    idx.reset();
+    idx = CdxIndex::open(path, CdxIndex::Access::Exclusive);
+    ASSERT_EQ(idx->tags().size(), 2u);
+    idx->tags()[1]->setKeyType(KeyType::Numeric);
+    checkAgainst(*idx, *idx->tags()[1], mb, "reopened b");
+}
+
+TEST(CdxFile, DamagedFilesAreErrorsNamingTheFile) {
+    xbtest::TempDir dir;
+    std::string path = dir.file("LOAN.CDX");
+    {
+        auto idx = CdxIndex::create(path);
+        CdxTag& t = idx->addTag({"ACCOUNT", "ACCOUNT", "", 10, KeyType::Character, false, false});
+        for (std::uint32_t r = 1; r <= 20000; ++r) t.insert(std::to_string(r * 7919 % 20011), r);
+    }
+    auto size = std::filesystem::file_size(path);
+    std::vector<char> good(size);
+    {
+        std::ifstream in(path, std::ios::binary);
+        in.read(good.data(), std::streamsize(size));
+    }
+    auto write = [&](const std::vector<char>& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    };
+    auto expectError = [&](const std::string& what) {
+        try {
+            auto idx = CdxIndex::open(path, CdxIndex::Access::Shared);
+            idx->verify();
+            for (CdxTag* t : idx->tags()) walk(*t, true);
+            ADD_FAILURE() << what << ": no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.file(), "LOAN.CDX") << what;
+        }
+    };
+    for (std::size_t cut : {std::size_t(0), std::size_t(100), std::size_t(1500), size / 2, size - 512}) {
+        write(std::vector<char>(good.begin(), good.begin() + std::ptrdiff_t(cut)));
+        // A cut file is found out when it is opened.
+        EXPECT_THROW(CdxIndex::open(path, CdxIndex::Access::Shared), Error) << "cut at " << cut;
+    }
+    std::mt19937 rng(3);
+    for (int i = 0; i < 40; ++i) {
+        std::vector<char> bad = good;
+        std::size_t page = 2 + rng() % (size / 512 - 2);
+        for (int j = 0; j < 8; ++j) bad[page * 512 + rng() % 512] = char(rng());
+        write(bad);
+        try {
+            auto idx = CdxIndex::open(path, CdxIndex::Access::Shared);
+            for (CdxTag* t : idx->tags()) walk(*t, true), walk(*t, false);
+        } catch (const Error& e) {
+            EXPECT_EQ(e.file(), "LOAN.CDX");
+        }
+    }
+    std::vector<char> bad = good;
+    std::memset(bad.data(), 0xEE, 4);   // the directory's root
+    write(bad);
+    expectError("directory root");
+}
+
+TEST(CdxFile, SharedOpenersSeeEachOthersChanges) {
+    xbtest::TempDir dir;
+    std::string path = dir.file("SH.CDX");
+    CdxIndex::create(path)->addTag({"K", "K", "", 10, KeyType::Character, false, false});
+    auto a = CdxIndex::open(path, CdxIndex::Access::Shared);
+    auto b = CdxIndex::open(path, CdxIndex::Access::Shared);
+    CdxTag* ta = a->findTag("K");
+    CdxTag* tb = b->findTag("K");
+    CdxCursor cb(*tb);
+    EXPECT_FALSE(cb.first());
+    for (std::uint32_t r = 1; r <= 2000; ++r) ta->insert("A" + std::to_string(r), r);
+    EXPECT_TRUE(cb.seek("A1000"));
+    EXPECT_EQ(cb.recno(), 1000u);
+    tb->remove("A1001", 1001);
+    EXPECT_TRUE(cb.next());
+    EXPECT_EQ(cb.recno(), 1002u);
+    CdxCursor ca(*ta);
+    EXPECT_FALSE(ca.seek("A1001"));
+    b->addTag({"SECOND", "K", "", 4, KeyType::Character, false, false}).insert("X", 5);
+    ASSERT_NE(a->findTag("second"), nullptr);
+    CdxCursor c2(*a->findTag("second"));
+    EXPECT_TRUE(c2.seek("X"));
+    EXPECT_EQ(a->verify(), 2000u);
+}
