@@ -1,0 +1,3 @@
+#include "core/FormCRpt.h"
+
+TfrmCRpt* frmCRpt = nullptr;

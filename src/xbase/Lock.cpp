@@ -1,0 +1,161 @@
+#include "xbase/Lock.h"
+
+#include "xbase/Error.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace xbase {
+
+LockWaits& lockWaits() {
+    static LockWaits waits;
+    return waits;
+}
+
+namespace {
+
+struct flock makeLock(short type, std::int64_t start, std::int64_t length) {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(start);
+    fl.l_len = static_cast<off_t>(length);
+    fl.l_pid = 0;  // must be 0 for OFD locks
+    return fl;
+}
+
+std::string systemReason(const char* what, int err) {
+    return std::string(what) + ": " + std::strerror(err);
+}
+
+} // namespace
+
+bool lockRange(int fd, std::int64_t start, std::int64_t length, LockType type,
+               std::chrono::milliseconds wait, const std::string& fileName) {
+    const short t = type == LockType::Write ? F_WRLCK : F_RDLCK;
+    if (wait.count() < 0) {
+        for (;;) {
+            struct flock fl = makeLock(t, start, length);
+            if (fcntl(fd, F_OFD_SETLKW, &fl) == 0)
+                return true;
+            if (errno != EINTR)
+                throw Error(fileName, systemReason("cannot lock", errno));
+        }
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + wait;
+    // Locks are held for short spans (a page write, a user's edit), so polling with a growing
+    // pause keeps the wait bounded without a timer signal to interrupt a blocking request.
+    auto pause = std::chrono::microseconds(50);
+    for (;;) {
+        struct flock fl = makeLock(t, start, length);
+        if (fcntl(fd, F_OFD_SETLK, &fl) == 0)
+            return true;
+        const int err = errno;
+        if (err == EINTR)
+            continue;
+        if (err != EAGAIN && err != EACCES)
+            throw Error(fileName, systemReason("cannot lock", err));
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return false;
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now);
+        std::this_thread::sleep_for(std::min(pause, left));
+        pause = std::min(pause * 2, std::chrono::microseconds(5000));
+    }
+}
+
+void unlockRange(int fd, std::int64_t start, std::int64_t length) {
+    struct flock fl = makeLock(F_UNLCK, start, length);
+    while (fcntl(fd, F_OFD_SETLK, &fl) != 0 && errno == EINTR) {
+    }
+}
+
+bool rangeLockedElsewhere(int fd, std::int64_t start, std::int64_t length, LockType type) {
+    struct flock fl = makeLock(type == LockType::Write ? F_WRLCK : F_RDLCK, start, length);
+    if (fcntl(fd, F_OFD_GETLK, &fl) != 0)
+        return false;
+    return fl.l_type != F_UNLCK;
+}
+
+// ---- TableLocks
+
+void TableLocks::attach(int fd, std::string fileName) {
+    fd_ = fd;
+    file_ = std::move(fileName);
+    held_.clear();
+}
+
+bool TableLocks::acquire(std::int64_t byte, LockType type, std::chrono::milliseconds wait) {
+    auto it = held_.find(byte);
+    if (it != held_.end()) {
+        if (type == LockType::Write && it->second.type == LockType::Read) {
+            // Upgrading: the request replaces our read lock once no other reader holds one.
+            if (!lockRange(fd_, byte, 1, LockType::Write, wait, file_))
+                return false;
+            it->second.type = LockType::Write;
+        }
+        ++it->second.count;
+        return true;
+    }
+    if (!lockRange(fd_, byte, 1, type, wait, file_))
+        return false;
+    held_[byte] = Held{1, type};
+    return true;
+}
+
+void TableLocks::release(std::int64_t byte) {
+    auto it = held_.find(byte);
+    if (it == held_.end())
+        return;
+    if (--it->second.count > 0)
+        return;
+    held_.erase(it);
+    unlockRange(fd_, byte, 1);
+}
+
+void TableLocks::lockOpenShared() {
+    if (!acquire(lockbyte::Open, LockType::Read, lockWaits().open))
+        throw Error(file_, "cannot open the table: another user or window has it open exclusively");
+}
+
+void TableLocks::lockOpenExclusive() {
+    if (!acquire(lockbyte::Open, LockType::Write, lockWaits().open))
+        throw Error(file_, "cannot open the table exclusively: another user or window has it open");
+}
+
+void TableLocks::lockHeader() {
+    if (!acquire(lockbyte::Header, LockType::Write, lockWaits().brief))
+        throw Error(file_, "the table header stays locked by another user; try again later");
+}
+
+void TableLocks::unlockHeader() { release(lockbyte::Header); }
+
+void TableLocks::lockIndex(LockType type) {
+    if (!acquire(lockbyte::Index, type, lockWaits().brief))
+        throw Error(file_, "the index file stays locked by another user; try again later");
+}
+
+void TableLocks::unlockIndex() { release(lockbyte::Index); }
+
+void TableLocks::lockRecord(std::uint32_t recNo) {
+    if (!acquire(lockbyte::Record + recNo, LockType::Write, lockWaits().record))
+        throw Error(file_, "record " + std::to_string(recNo) +
+                               " is in use by another user or window; try again later");
+}
+
+bool TableLocks::tryLockRecord(std::uint32_t recNo) {
+    return acquire(lockbyte::Record + recNo, LockType::Write, std::chrono::milliseconds(0));
+}
+
+void TableLocks::unlockRecord(std::uint32_t recNo) { release(lockbyte::Record + recNo); }
+
+bool TableLocks::holdsRecord(std::uint32_t recNo) const {
+    return held_.count(lockbyte::Record + recNo) != 0;
+}
+
+} // namespace xbase

@@ -1,0 +1,129 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+
+// Locks between cursors and between programs sharing one data folder. The convention (which
+// byte stands for what, who takes which lock when) is written down in docs/locking.md; this
+// header is its only implementation.
+//
+// Every lock is an open-file-description lock (F_OFD_SETLK / F_OFD_SETLKW) on the descriptor a
+// cursor holds on its .DBF file. Such a lock belongs to the descriptor, not to the process, so
+// two cursors of one program (two descriptors) exclude each other exactly as two programs do,
+// and closing one cursor's descriptor never drops the locks of another. Classic POSIX record
+// locks are never used: they belong to the process and vanish when any of its descriptors on
+// the file is closed.
+namespace xbase {
+
+namespace lockbyte {
+// The lock bytes lie far beyond any data a DBF file can hold; they are a name space, not data
+// (the locks are advisory, nothing stops a read or write of real bytes).
+inline constexpr std::int64_t Base = std::int64_t(1) << 40;
+// Read lock: the file is open shared or read-only. Write lock: the file is open exclusively.
+inline constexpr std::int64_t Open = Base;
+// Write lock: the header is being changed (an append takes the next record number and writes
+// its row under it).
+inline constexpr std::int64_t Header = Base + 1;
+// Read lock: index pages are being read. Write lock: index pages are being changed.
+inline constexpr std::int64_t Index = Base + 2;
+// Record n (1-based) is the byte Record + n. Write lock: the row is being edited or deleted.
+inline constexpr std::int64_t Record = Base + (std::int64_t(1) << 32);
+} // namespace lockbyte
+
+enum class LockType { Read, Write };
+
+// How long a cursor waits for a lock another holds before it gives up. A negative wait waits
+// without limit (F_OFD_SETLKW).
+struct LockWaits {
+    // Opening: a lock test of another program opens and closes tables one by one.
+    std::chrono::milliseconds open{250};
+    // A row another user or window is editing: editing and deleting wait this long, then fail
+    // with the in-use error.
+    std::chrono::milliseconds record{1000};
+    // Header and index locks are only held while a few pages are written.
+    std::chrono::milliseconds brief{10000};
+};
+// The waits of this process (tests shorten them).
+LockWaits& lockWaits();
+
+// One lock request on a descriptor. True when granted; false when another descriptor (of this
+// program or another) holds a conflicting lock after `wait`; raises Error naming fileName for
+// any other failure of the system call.
+bool lockRange(int fd, std::int64_t start, std::int64_t length, LockType type,
+               std::chrono::milliseconds wait, const std::string& fileName);
+void unlockRange(int fd, std::int64_t start, std::int64_t length);
+// Whether a lock of `type` on the range would conflict with a lock another descriptor holds.
+bool rangeLockedElsewhere(int fd, std::int64_t start, std::int64_t length, LockType type);
+
+// The locks one cursor holds on its table, in the terms of the convention. Nested requests of
+// the same lock are counted, so an inner release never drops a lock an outer step still needs
+// (an OFD lock itself has no count). Errors name the table's file.
+class TableLocks {
+public:
+    TableLocks() = default;
+    TableLocks(int fd, std::string fileName) { attach(fd, std::move(fileName)); }
+    TableLocks(const TableLocks&) = delete;
+    TableLocks& operator=(const TableLocks&) = delete;
+
+    // Points at a freshly opened descriptor; forgets every count (closing the old descriptor
+    // released its locks).
+    void attach(int fd, std::string fileName);
+    void detach() { attach(-1, {}); }
+    int fd() const { return fd_; }
+    const std::string& fileName() const { return file_; }
+
+    // Marks the file open. Raises Error: open elsewhere exclusively (shared and read-only opens),
+    // or open anywhere else at all (exclusive opens, a second cursor of this program included).
+    void lockOpenShared();
+    void lockOpenExclusive();
+
+    // Raise Error when another user holds the lock beyond the brief wait.
+    void lockHeader();
+    void unlockHeader();
+    void lockIndex(LockType type);
+    void unlockIndex();
+
+    // Raises Error "record n is in use by another user or window" after the record wait.
+    void lockRecord(std::uint32_t recNo);
+    bool tryLockRecord(std::uint32_t recNo);
+    void unlockRecord(std::uint32_t recNo);
+    bool holdsRecord(std::uint32_t recNo) const;
+
+private:
+    struct Held {
+        int count = 0;
+        LockType type = LockType::Read;
+    };
+    bool acquire(std::int64_t byte, LockType type, std::chrono::milliseconds wait);
+    void release(std::int64_t byte);
+
+    int fd_ = -1;
+    std::string file_;
+    std::map<std::int64_t, Held> held_;
+};
+
+// Scoped header and index locks.
+class HeaderLock {
+public:
+    explicit HeaderLock(TableLocks& l) : l_(l) { l_.lockHeader(); }
+    ~HeaderLock() { l_.unlockHeader(); }
+    HeaderLock(const HeaderLock&) = delete;
+    HeaderLock& operator=(const HeaderLock&) = delete;
+
+private:
+    TableLocks& l_;
+};
+
+class IndexLock {
+public:
+    IndexLock(TableLocks& l, LockType type) : l_(l) { l_.lockIndex(type); }
+    ~IndexLock() { l_.unlockIndex(); }
+    IndexLock(const IndexLock&) = delete;
+    IndexLock& operator=(const IndexLock&) = delete;
+
+private:
+    TableLocks& l_;
+};
+
+} // namespace xbase

@@ -1,0 +1,307 @@
+#include "xbase/Error.h"
+#include "xbase/Lock.h"
+#include "xbase/ShareFolder.h"
+#include "xbase/Table.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace xbase;
+
+namespace {
+
+// Another program: a child process running `body`, which reports through its exit status
+// (0 = as expected) and whatever files it writes.
+pid_t runOtherProgram(const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = 3;
+        try {
+            rc = body();
+        } catch (...) {
+            rc = 4;
+        }
+        _exit(rc);
+    }
+    return pid;
+}
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+// A pipe the other program uses to say it has reached a point, and we to let it go on.
+class Signal {
+public:
+    Signal() {
+        if (pipe(fd_) != 0)
+            throw std::runtime_error("pipe");
+    }
+    ~Signal() {
+        close(fd_[0]);
+        close(fd_[1]);
+    }
+    void post() { (void)!write(fd_[1], "x", 1); }
+    void wait() {
+        char c;
+        (void)!read(fd_[0], &c, 1);
+    }
+
+private:
+    int fd_[2];
+};
+
+class MultiUserTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = dir_.file("LOAN.DBF");
+        createTable(path_, "ACCOUNT,Char,10;WRITER,Numeric,2,0;SEQ,Numeric,8,0;COUNTER,Numeric,8,0;NOTE,Char,20;");
+        saved_ = lockWaits();
+        lockWaits().open = std::chrono::milliseconds(20);
+        lockWaits().record = std::chrono::milliseconds(50);
+    }
+    void TearDown() override { lockWaits() = saved_; }
+
+    qvtest::ShareFolder dir_;
+    std::string path_;
+    LockWaits saved_;
+};
+
+bool opens(const std::string& path, OpenMode mode) {
+    Table t(path);
+    try {
+        t.open(mode);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+const char* modeName(OpenMode m) {
+    return m == OpenMode::Shared ? "shared" : m == OpenMode::Exclusive ? "exclusive" : "read-only";
+}
+
+} // namespace
+
+TEST_F(MultiUserTest, OpenModesAcrossProgramsAndWithinOne) {
+    const OpenMode modes[] = {OpenMode::Shared, OpenMode::Exclusive, OpenMode::ReadOnly};
+    for (OpenMode held : modes) {
+        for (OpenMode asked : modes) {
+            const bool expected = held != OpenMode::Exclusive && asked != OpenMode::Exclusive;
+            SCOPED_TRACE(::testing::Message() << modeName(held) << " held, " << modeName(asked) << " asked");
+            {
+                // Another cursor of this program holds the file.
+                Table holder(path_);
+                holder.open(held);
+                EXPECT_EQ(opens(path_, asked), expected) << "within one program";
+            }
+            {
+                // Another program holds it.
+                Signal opened, release;
+                std::string path = path_;
+                pid_t pid = runOtherProgram([&] {
+                    Table holder(path);
+                    holder.open(held);
+                    opened.post();
+                    release.wait();
+                    return 0;
+                });
+                opened.wait();
+                EXPECT_EQ(opens(path_, asked), expected) << "across programs";
+                release.post();
+                EXPECT_EQ(waitFor(pid), 0);
+            }
+            // Nothing is left held.
+            EXPECT_TRUE(opens(path_, OpenMode::Exclusive));
+        }
+    }
+}
+
+TEST_F(MultiUserTest, RefusalsNameTheFileAndTheReason) {
+    Table holder(path_);
+    holder.open(OpenMode::Exclusive);
+    Table other(path_);
+    try {
+        other.open(OpenMode::Shared);
+        FAIL() << "opened a file held exclusively";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.file(), "LOAN.DBF");
+        EXPECT_NE(std::string(e.what()).find("exclusively"), std::string::npos) << e.what();
+    }
+    holder.close();
+    Table ro(path_);
+    ro.open(OpenMode::ReadOnly);
+    for (const auto& write : std::vector<std::function<void()>>{[&] { ro.append(); }, [&] { ro.emptyTable(); }}) {
+        try {
+            write();
+            FAIL() << "a read-only cursor wrote";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.file(), "LOAN.DBF");
+        }
+    }
+}
+
+TEST_F(MultiUserTest, SecondEditorOfARecordGetsTheInUseError) {
+    {
+        Table t(path_);
+        t.open();
+        t.append();
+        t.setString("ACCOUNT", "1001");
+        t.post();
+    }
+    Signal editing, release;
+    std::string path = path_;
+    pid_t pid = runOtherProgram([&] {
+        Table t(path);
+        t.open();
+        t.first();
+        t.edit();
+        t.setString("NOTE", "THEIRS");
+        editing.post();
+        release.wait();
+        t.post();
+        return 0;
+    });
+    editing.wait();
+    Table mine(path_), second(path_);
+    mine.open();
+    mine.first();
+    try {
+        mine.edit();
+        FAIL() << "two programs edit one record";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.file(), "LOAN.DBF");
+        EXPECT_NE(std::string(e.what()).find("record 1 is in use"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(mine.state(), State::Browse);
+    release.post();
+    EXPECT_EQ(waitFor(pid), 0);
+    // Now free; the edit starts from the row the other program posted.
+    mine.edit();
+    EXPECT_EQ(mine.asString("NOTE"), "THEIRS");
+    // A second cursor of this program is another editor too.
+    second.open();
+    second.first();
+    EXPECT_THROW(second.edit(), Error);
+    mine.cancel();
+    EXPECT_NO_THROW(second.edit());
+    second.cancel();
+}
+
+TEST_F(MultiUserTest, TwoProgramsAppendingAndEditingAtOnceLoseNothing) {
+    const int seeded = 20;
+    {
+        Table t(path_);
+        t.open();
+        for (int i = 1; i <= seeded; ++i) {
+            t.append();
+            t.setString("ACCOUNT", "SEED" + std::to_string(i));
+            t.setInteger("WRITER", 0);
+            t.setInteger("SEQ", i);
+            t.post();
+        }
+    }
+    // Each program, for a few seconds: appends rows numbered by its own sequence, and adds 1 to
+    // the counter of a random row (a few rows are hot, so both programs meet on them), counting
+    // each increment it posted. A row the other is editing gives the in-use error, which it
+    // counts and steps over.
+    const auto runFor = std::chrono::milliseconds(2500);
+    auto worker = [&](int id) {
+        return [&, id] {
+            std::mt19937 rng(static_cast<unsigned>(id * 7919));
+            std::map<std::uint32_t, int> posted;
+            int appended = 0, inUse = 0;
+            Table t(path_);
+            t.open();
+            Table reader(path_);
+            reader.open();
+            const auto end = std::chrono::steady_clock::now() + runFor;
+            while (std::chrono::steady_clock::now() < end) {
+                if (rng() % 3 == 0) {
+                    t.append();
+                    t.setString("ACCOUNT", "W" + std::to_string(id) + "-" + std::to_string(appended + 1));
+                    t.setInteger("WRITER", id);
+                    t.setInteger("SEQ", appended + 1);
+                    t.post();
+                    ++appended;
+                    continue;
+                }
+                t.refresh();
+                const std::uint32_t count = t.recordCount();
+                const std::uint32_t r = rng() % 4 == 0 ? 1 + rng() % count : 1 + rng() % 3;
+                t.go(r);
+                try {
+                    t.edit();
+                } catch (const Error& e) {
+                    if (std::string(e.what()).find("is in use") == std::string::npos)
+                        throw;
+                    ++inUse;
+                    continue;
+                }
+                t.setInteger("COUNTER", t.asInteger("COUNTER") + 1);
+                if (rng() % 40 == 0)
+                    usleep(80000);  // a user who keeps the row open longer than the other waits
+                t.post();
+                ++posted[r];
+                // A reader of the other program's rows sees them committed.
+                reader.refresh();
+                reader.last();
+            }
+            std::ofstream out(dir_.file("tally" + std::to_string(id) + ".txt"));
+            out << appended << " " << inUse << "\n";
+            for (const auto& [r, n] : posted)
+                out << r << " " << n << "\n";
+            return 0;
+        };
+    };
+    pid_t a = runOtherProgram(worker(1));
+    pid_t b = runOtherProgram(worker(2));
+    ASSERT_EQ(waitFor(a), 0);
+    ASSERT_EQ(waitFor(b), 0);
+
+    std::map<std::uint32_t, int> increments;
+    int appended[3] = {seeded, 0, 0};
+    int inUse = 0;
+    for (int id : {1, 2}) {
+        std::ifstream in(dir_.file("tally" + std::to_string(id) + ".txt"));
+        int n = 0;
+        in >> appended[id] >> n;
+        inUse += n;
+        std::uint32_t r;
+        int k;
+        while (in >> r >> k)
+            increments[r] += k;
+    }
+    EXPECT_GT(appended[1], 0);
+    EXPECT_GT(appended[2], 0);
+    EXPECT_GT(inUse, 0) << "the hot rows never met: no in-use error was seen";
+
+    Table t(path_);
+    t.open();
+    ASSERT_EQ(t.recordCount(), static_cast<std::uint32_t>(seeded + appended[1] + appended[2]));
+    std::set<std::pair<int, int>> seen;
+    int rows = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        ++rows;
+        auto key = std::make_pair(static_cast<int>(t.asInteger("WRITER")), static_cast<int>(t.asInteger("SEQ")));
+        EXPECT_TRUE(seen.insert(key).second) << "row " << key.first << "/" << key.second << " twice";
+        EXPECT_EQ(t.asInteger("COUNTER"), increments[t.recNo()]) << "record " << t.recNo() << " lost an edit";
+        const std::string expectedAccount =
+            key.first == 0 ? "SEED" + std::to_string(key.second) : "W" + std::to_string(key.first) + "-" + std::to_string(key.second);
+        EXPECT_EQ(t.asString("ACCOUNT"), expectedAccount) << "record " << t.recNo();
+    }
+    EXPECT_EQ(rows, seeded + appended[1] + appended[2]);
+    for (int id : {0, 1, 2})
+        for (int s = 1; s <= appended[id]; ++s)
+            EXPECT_TRUE(seen.count({id, s})) << "row " << id << "/" << s << " missing";
+}
