@@ -1280,6 +1280,7 @@ Node& CdxIndex::load(std::uint32_t page, int keyLength, std::uint8_t pad) {
 Node& CdxIndex::fresh(std::uint32_t page, int keyLength, std::uint8_t pad) {
     auto c = std::make_unique<Cached>();
     c->dirty = true;
+    dirty_.push_back(page);
     c->len = keyLength;
     c->pad = pad;
     c->tick = ++tick_;
@@ -1290,7 +1291,10 @@ Node& CdxIndex::fresh(std::uint32_t page, int keyLength, std::uint8_t pad) {
 
 void CdxIndex::markDirty(std::uint32_t page) {
     auto it = cache_.find(page);
-    if (it != cache_.end()) it->second->dirty = true;
+    if (it != cache_.end() && !it->second->dirty) {
+        it->second->dirty = true;
+        dirty_.push_back(page);
+    }
 }
 
 std::uint32_t CdxIndex::allocPage() {
@@ -1325,6 +1329,7 @@ void CdxIndex::freePage(std::uint32_t page) {
 
 void CdxIndex::dropCache() {
     cache_.clear();
+    dirty_.clear();
     ++generation_;
 }
 
@@ -1342,13 +1347,17 @@ void CdxIndex::trimCache() {
 void CdxIndex::flush() {
     if (fd_ < 0) return;
     std::vector<std::uint32_t> dirty;
-    for (auto& [page, c] : cache_)
-        if (c->dirty) dirty.push_back(page);
+    for (std::uint32_t page : dirty_) {
+        auto it = cache_.find(page);
+        if (it != cache_.end() && it->second->dirty) dirty.push_back(page);
+    }
+    dirty_.clear();
     for (auto& [page, next] : freed_) dirty.push_back(page);
     bool headers = dirHeaderDirty_ || dir_->headerDirty_;
     for (auto& t : tags_) headers = headers || t->headerDirty_;
     if (dirty.empty() && !headers) return;
     std::sort(dirty.begin(), dirty.end());
+    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
     std::vector<std::uint8_t> buf;
     std::uint64_t runStart = 0;
     auto emit = [&]() {

@@ -305,6 +305,7 @@ private:
     std::vector<std::unique_ptr<CdxTag>> retired_;  // deleted tags, kept so that pointers stay valid
     std::unordered_map<std::uint32_t, std::unique_ptr<Cached>> cache_;
     std::unordered_map<std::uint32_t, std::uint32_t> freed_;   // page -> next free page, unwritten
+    std::vector<std::uint32_t> dirty_;                          // pages changed since the last flush
     std::size_t cacheLimit_ = 65536;
     std::uint64_t tick_ = 0;
     std::uint64_t generation_ = 1;

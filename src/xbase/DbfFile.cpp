@@ -440,7 +440,10 @@ const unsigned char* TableFile::record(std::uint32_t recNo, bool backward) {
     if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
     if (cacheCount_ && recNo >= cacheFirst_ && recNo - cacheFirst_ < cacheCount_)
         return cache_.data() + static_cast<std::size_t>(recNo - cacheFirst_) * header_.recordLength;
-    std::uint32_t perBuffer = std::max<std::uint32_t>(1, (64 * 1024) / header_.recordLength);
+    // Read ahead only when the walk goes on from the buffered run; a jump (an index walk, a
+    // key search) reads just its record.
+    bool onward = cacheCount_ && (backward ? recNo + 1 == cacheFirst_ : recNo == cacheFirst_ + cacheCount_);
+    std::uint32_t perBuffer = onward ? std::max<std::uint32_t>(1, (64 * 1024) / header_.recordLength) : 1;
     std::uint32_t first = recNo, count;
     if (backward) {
         first = recNo > perBuffer ? recNo - perBuffer + 1 : 1;

@@ -37,6 +37,7 @@ struct Node {
     int decimals = 0;
     int pos = 0;             // where the node starts in the text, for messages
     bool constant = false;   // depends on neither the record nor the day
+    int depth = 1;           // of the tree below, which evaluation recurses through
     virtual ~Node() = default;
     virtual double num(Ctx&) const { return 0; }
     virtual bool logic(Ctx&) const { return false; }
@@ -504,6 +505,7 @@ private:
     }
 
     NodePtr parseOr() {
+        Nest nest(*this);
         NodePtr a = parseAnd();
         for (;;) {
             std::size_t at = (skip(), i_);
@@ -517,7 +519,8 @@ private:
             n->constant = a->constant && b->constant;
             n->a = std::move(a);
             n->b = std::move(b);
-            a = fold(std::move(n));
+            n->depth = depthOf(*n->a, *n->b);
+            a = deep(fold(std::move(n)), at);
         }
     }
 
@@ -535,11 +538,13 @@ private:
             n->constant = a->constant && b->constant;
             n->a = std::move(a);
             n->b = std::move(b);
-            a = fold(std::move(n));
+            n->depth = depthOf(*n->a, *n->b);
+            a = deep(fold(std::move(n)), at);
         }
     }
 
     NodePtr parseNot() {
+        Nest nest(*this);
         std::size_t at = (skip(), i_);
         if (takeKeyword("NOT")) {
             NodePtr a = parseNot();
@@ -550,8 +555,9 @@ private:
             n->width = 1;
             n->pos = static_cast<int>(at);
             n->constant = a->constant;
+            n->depth = depthOf(*a);
             n->a = std::move(a);
-            return fold(std::move(n));
+            return deep(fold(std::move(n)), at);
         }
         return parseCompare();
     }
@@ -582,6 +588,7 @@ private:
         n->width = 8;
         n->pos = text->pos;
         n->constant = text->constant;
+        n->depth = depthOf(*text);
         n->args.push_back(std::move(text));
         return fold(std::move(n));
     }
@@ -606,7 +613,8 @@ private:
             n->constant = a->constant && b->constant;
             n->a = std::move(a);
             n->b = std::move(b);
-            a = fold(std::move(n));
+            n->depth = depthOf(*n->a, *n->b);
+            a = deep(fold(std::move(n)), at);
         }
     }
 
@@ -646,7 +654,8 @@ private:
             n->constant = a->constant && b->constant;
             n->a = std::move(a);
             n->b = std::move(b);
-            a = fold(std::move(n));
+            n->depth = depthOf(*n->a, *n->b);
+            a = deep(fold(std::move(n)), at);
         }
     }
 
@@ -670,6 +679,7 @@ private:
             n->constant = a->constant && b->constant;
             n->a = std::move(a);
             n->b = std::move(b);
+            n->depth = depthOf(*n->a, *n->b);
             if (n->b->constant && op == '/') {
                 // A constant division by zero is the expression's fault: say so now.
                 Arena arena;
@@ -678,11 +688,12 @@ private:
                 Ctx ctx{nullptr, &ec, &arena, &dummy};
                 if (n->b->num(ctx) == 0) fail("division by zero", at);
             }
-            a = fold(std::move(n));
+            a = deep(fold(std::move(n)), at);
         }
     }
 
     NodePtr parseUnary() {
+        Nest nest(*this);
         std::size_t at = (skip(), i_);
         char op = 0;
         if (takeChar('-')) op = '-';
@@ -697,8 +708,9 @@ private:
         n->decimals = a->decimals;
         n->pos = static_cast<int>(at);
         n->constant = a->constant;
+        n->depth = depthOf(*a);
         n->a = std::move(a);
-        return fold(std::move(n));
+        return deep(fold(std::move(n)), at);
     }
 
     NodePtr constant(ValueType t, std::size_t at) {
@@ -903,13 +915,33 @@ private:
         case Fn::Space: arg(0, ValueType::Numeric); result(ValueType::Char, constNum(0, 0)); break;
         }
         bool allConst = true;
-        for (const auto& a : n->args) allConst = allConst && a->constant;
+        for (const auto& a : n->args) {
+            allConst = allConst && a->constant;
+            n->depth = std::max(n->depth, a->depth + 1);
+        }
         n->constant = pure && allConst;
-        return fold(std::move(n));
+        return deep(fold(std::move(n)), at);
     }
+
+    // Nesting is bounded so that neither the parser nor an evaluation runs out of stack.
+    static constexpr int MaxDepth = 300;
+    struct Nest {
+        Parser& p;
+        explicit Nest(Parser& parser) : p(parser) {
+            if (++p.depth_ > MaxDepth) p.fail("the expression is nested too deeply", p.i_);
+        }
+        ~Nest() { --p.depth_; }
+    };
+    NodePtr deep(NodePtr n, std::size_t at) {
+        if (n->depth > MaxDepth * 4) fail("the expression is too long", at);
+        return n;
+    }
+    static int depthOf(const Node& a) { return a.depth + 1; }
+    static int depthOf(const Node& a, const Node& b) { return std::max(a.depth, b.depth) + 1; }
 
     std::string_view s_;
     std::size_t i_ = 0;
+    int depth_ = 0;
     const RecordLayout& layout_;
 };
 

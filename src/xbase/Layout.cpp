@@ -5,6 +5,17 @@
 namespace xbase {
 namespace {
 
+inline unsigned char upperByte(char c) {
+    auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 32) : u;
+}
+
+std::uint32_t hashName(std::string_view s) {
+    std::uint32_t h = 2166136261u;
+    for (char c : s) h = (h ^ upperByte(c)) * 16777619u;
+    return h;
+}
+
 std::string upperAscii(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -30,38 +41,61 @@ RecordLayout::RecordLayout(std::vector<FieldDef> fields, CodePage codePage, std:
 
     // Every field under its own name first (the first of a repeated name wins), then the
     // repeats as NAME_1, NAME_2, ... unless a field of the table already carries that name.
+    std::size_t cap = 16;
+    while (cap < fields_.size() * 4) cap *= 2;
+    slots_.assign(cap, 0);
     accessNames_.resize(fields_.size());
-    std::unordered_map<std::string, int> repeats;
+    auto add = [&](const std::string& name, std::size_t i) {
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t k = hashName(name) & mask;; k = (k + 1) & mask) {
+            if (slots_[k] == 0) {
+                slots_[k] = static_cast<int>(i) + 1;
+                accessNames_[i] = name;
+                return;
+            }
+        }
+    };
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         std::string up = upperAscii(fields_[i].name);
-        if (byName_.emplace(up, static_cast<int>(i)).second) accessNames_[i] = up;
+        if (find(up) < 0) add(up, i);
     }
+    std::vector<std::pair<std::string, int>> repeats;
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (!accessNames_[i].empty()) continue;
         std::string up = upperAscii(fields_[i].name);
-        int& n = repeats[up];
+        int n = 0;
+        for (auto& r : repeats)
+            if (r.first == up) n = r.second;
         std::string alias;
         do alias = up + "_" + std::to_string(++n);
-        while (byName_.count(alias));
-        byName_.emplace(alias, static_cast<int>(i));
-        accessNames_[i] = alias;
+        while (find(alias) >= 0);
+        bool known = false;
+        for (auto& r : repeats)
+            if (r.first == up) { r.second = n; known = true; }
+        if (!known) repeats.emplace_back(up, n);
+        add(alias, i);
+    }
+}
+
+int RecordLayout::find(std::string_view name) const {
+    if (slots_.empty()) return -1;
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t k = hashName(name) & mask;; k = (k + 1) & mask) {
+        int v = slots_[k];
+        if (v == 0) return -1;
+        const std::string& cand = accessNames_[static_cast<std::size_t>(v - 1)];
+        if (cand.size() == name.size()) {
+            std::size_t j = 0;
+            while (j < name.size() && static_cast<unsigned char>(cand[j]) == upperByte(name[j])) ++j;
+            if (j == name.size()) return v - 1;
+        }
     }
 }
 
 int RecordLayout::fieldIndex(std::string_view name) const {
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    char buf[32];
-    if (name.size() < sizeof buf) {
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            char c = name[i];
-            buf[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-        }
-        auto it = byName_.find(std::string(buf, name.size()));
-        return it == byName_.end() ? -1 : it->second;
-    }
-    auto it = byName_.find(upperAscii(name));
-    return it == byName_.end() ? -1 : it->second;
+    return find(name);
 }
 
 bool RecordLayout::hasMemo() const {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace xbase {
@@ -54,7 +53,9 @@ private:
     std::vector<FieldDef> fields_;
     std::vector<std::uint32_t> offsets_;
     std::vector<std::string> accessNames_;
-    std::unordered_map<std::string, int> byName_;
+    // Open addressing over the upper-cased access names: slot -> field index + 1 (0 = empty).
+    std::vector<int> slots_;
+    int find(std::string_view name) const;
     std::uint32_t recordLength_ = 1;
     CodePage codePage_ = CodePage::Oem437;
     std::string fileName_;

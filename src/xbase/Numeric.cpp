@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "base/Date.h"
 
@@ -81,36 +82,72 @@ std::optional<std::string> normalizeNumber(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> fitNumber(std::string_view plain, int width, int dec) {
+bool fitNumberInto(std::string_view plain, int width, int dec, char* out) {
+    if (width < 1 || dec < 0) return false;
     bool neg = !plain.empty() && plain.front() == '-';
     if (neg) plain.remove_prefix(1);
     auto dot = plain.find('.');
-    std::string ip(plain.substr(0, dot));
-    std::string fp(dot == std::string_view::npos ? std::string_view{} : plain.substr(dot + 1));
-    if (ip.empty()) ip = "0";
+    std::string_view ip = plain.substr(0, dot);
+    std::string_view fp = dot == std::string_view::npos ? std::string_view{} : plain.substr(dot + 1);
+    while (!ip.empty() && ip.front() == '0') ip.remove_prefix(1);
+    // Whatever does not fit the width cannot be stored: no need to look at more digits.
+    if (static_cast<int>(ip.size()) > width) return false;
 
-    bool roundUp = static_cast<int>(fp.size()) > dec && fp[static_cast<std::size_t>(dec)] >= '5';
-    fp.resize(static_cast<std::size_t>(dec), '0');
-    if (roundUp) {
-        std::string all = ip + fp;
-        int i = static_cast<int>(all.size()) - 1;
-        for (; i >= 0; --i) {
-            if (all[static_cast<std::size_t>(i)] == '9') all[static_cast<std::size_t>(i)] = '0';
-            else { ++all[static_cast<std::size_t>(i)]; break; }
-        }
-        if (i < 0) all.insert(0, "1");
-        ip = all.substr(0, all.size() - static_cast<std::size_t>(dec));
-        fp = all.substr(all.size() - static_cast<std::size_t>(dec));
+    // digits: the integer digits and dec decimals, with one place in front for a carry.
+    char small[128];
+    std::string big;
+    std::size_t n = ip.size() + static_cast<std::size_t>(dec) + 1;
+    char* d = small;
+    if (n > sizeof small) {
+        big.resize(n);
+        d = big.data();
     }
-    auto nz = ip.find_first_not_of('0');
-    ip = nz == std::string::npos ? "0" : ip.substr(nz);
-    if (ip == "0" && fp.find_first_not_of('0') == std::string::npos) neg = false;
+    d[0] = '0';
+    std::memcpy(d + 1, ip.data(), ip.size());
+    for (int k = 0; k < dec; ++k)
+        d[1 + ip.size() + static_cast<std::size_t>(k)] = static_cast<std::size_t>(k) < fp.size() ? fp[static_cast<std::size_t>(k)] : '0';
+    if (fp.size() > static_cast<std::size_t>(dec) && fp[static_cast<std::size_t>(dec)] >= '5') {
+        std::size_t i = n;
+        while (i-- > 0) {
+            if (d[i] == '9') d[i] = '0';
+            else { ++d[i]; break; }
+        }
+    }
+    // Integer digits without leading zeros.
+    std::size_t intStart = 0, intEnd = n - static_cast<std::size_t>(dec);
+    while (intStart < intEnd && d[intStart] == '0') ++intStart;
+    std::size_t intLen = intEnd - intStart;
+    bool zero = intLen == 0;
+    for (std::size_t i = intEnd; zero && i < n; ++i) zero = d[i] == '0';
+    if (zero) neg = false;
 
-    std::string out = (neg ? "-" : "") + ip + (dec > 0 ? "." + fp : "");
-    if (static_cast<int>(out.size()) > width && ip == "0" && dec > 0)
-        out = (neg ? "-" : "") + ("." + fp);  // ".50" where "0.50" would not fit
-    if (static_cast<int>(out.size()) > width) return std::nullopt;
-    return std::string(static_cast<std::size_t>(width) - out.size(), ' ') + out;
+    bool leadingZero = intLen == 0;  // "0.50", or ".50" when that is what fits
+    std::size_t len = (neg ? 1 : 0) + (leadingZero ? 1 : intLen) + (dec > 0 ? 1 + static_cast<std::size_t>(dec) : 0);
+    if (len > static_cast<std::size_t>(width) && leadingZero && dec > 0) {
+        leadingZero = false;
+        --len;
+    }
+    if (len > static_cast<std::size_t>(width)) return false;
+    char* p = out;
+    for (std::size_t i = len; i < static_cast<std::size_t>(width); ++i) *p++ = ' ';
+    if (neg) *p++ = '-';
+    if (intLen) {
+        std::memcpy(p, d + intStart, intLen);
+        p += intLen;
+    } else if (leadingZero) {
+        *p++ = '0';
+    }
+    if (dec > 0) {
+        *p++ = '.';
+        std::memcpy(p, d + intEnd, static_cast<std::size_t>(dec));
+    }
+    return true;
+}
+
+std::optional<std::string> fitNumber(std::string_view plain, int width, int dec) {
+    std::string out(static_cast<std::size_t>(width > 0 ? width : 0), ' ');
+    if (!fitNumberInto(plain, width, dec, out.data())) return std::nullopt;
+    return out;
 }
 
 std::optional<std::int32_t> parseDateText(std::string_view text) {

@@ -305,7 +305,7 @@ std::string Table::Impl::readString(const unsigned char* image, int i) {
     case FieldType::Numeric: case FieldType::Float: return detail::generalNumber(b);
     case FieldType::Integer: return std::to_string(readInt32(image + layout().offset(i)));
     case FieldType::Date: {
-        if (blankBytes(image + layout().offset(i), 8)) return {};
+        if (blankBytes(image + layout().offset(i), 8) || b == "00000000") return {};
         auto d = detail::parseDateText(b);
         if (!d || *d == 0) return layout().toProgram(rtrimView(b));  // a damaged date shows as it is
         return base::Date::fromJulian(*d).toMdy();
@@ -482,9 +482,10 @@ void Table::Impl::storeNumberText(unsigned char* image, int i, const std::string
     unsigned char* p = image + layout().offset(i);
     switch (f.type) {
     case FieldType::Numeric: case FieldType::Float: {
-        auto text = detail::fitNumber(plain, f.width, f.decimals);
-        if (!text) fail("value " + plain + " does not fit " + layoutText(f) + " (field " + f.name + ")");
-        std::memcpy(p, text->data(), static_cast<std::size_t>(f.width));
+        char text[256];
+        if (f.width > static_cast<int>(sizeof text) || !detail::fitNumberInto(plain, f.width, f.decimals, text))
+            fail("value " + plain + " does not fit " + layoutText(f) + " (field " + f.name + ")");
+        std::memcpy(p, text, static_cast<std::size_t>(f.width));
         return;
     }
     case FieldType::Integer: {
@@ -553,8 +554,14 @@ void Table::Impl::storeDate(unsigned char* image, int i, base::Date value) {
     const FieldDef& f = layout().field(i);
     switch (f.type) {
     case FieldType::Date: {
-        std::string t = value.toDbf();
-        std::memcpy(image + layout().offset(i), t.data(), 8);
+        unsigned char* p = image + layout().offset(i);
+        if (value.isBlank()) {
+            std::memset(p, ' ', 8);
+            return;
+        }
+        int y = value.year(), m = value.month(), dd = value.day();
+        const int parts[8] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, dd / 10, dd % 10};
+        for (int k = 0; k < 8; ++k) p[k] = static_cast<unsigned char>('0' + parts[k]);
         return;
     }
     case FieldType::Char: storeString(image, i, value.toMdy()); return;
@@ -584,10 +591,11 @@ Table::Table() : d_(std::make_unique<Impl>(*this)) {}
 Table::Table(std::string path) : Table() { d_->path = std::move(path); }
 
 Table::~Table() {
+    // No events: the observers may be gone already. The file closes with TableFile.
+    d_->listeners.clear();
     try {
         close();
     } catch (...) {
-        // A destructor never throws; the file is closed by TableFile in any case.
     }
 }
 
@@ -670,6 +678,11 @@ void Table::close() {
 const std::vector<FieldDef>& Table::fields() const {
     static const std::vector<FieldDef> none;
     return isOpen() ? d_->layout().fields() : none;
+}
+
+const RecordLayout& Table::layout() const {
+    d_->requireOpen();
+    return d_->layout();
 }
 
 int Table::fieldIndex(std::string_view name) const {

@@ -71,10 +71,14 @@ public:
     bool isOpen() const;
     OpenMode mode() const;
     bool readOnly() const { return mode() == OpenMode::ReadOnly; }
+    // The code page the table's text is read in (a table marked 0 reads as Oem437).
     CodePage codePage() const;
 
     // ---- structure
     const std::vector<FieldDef>& fields() const;
+    // Where each field lies in a record image and the table's code page (for expressions
+    // evaluated against this table's records). Raises Error when the table is not open.
+    const RecordLayout& layout() const;
     // Index of the field by name without regard to case; a repeated name reaches the first, the
     // n-th repeat is reached as NAME_n. -1 when not found.
     int fieldIndex(std::string_view name) const;
@@ -110,7 +114,7 @@ public:
     const std::string& filter() const;
 
     // ---- index tags of the structural compound index NAME.CDX
-    std::vector<std::string> tagNames() const;
+    std::vector<std::string> tagNames() const;   // empty when the table has no index file
     // Empty name = record order. Tag names match without regard to case; raises Error naming the
     // file when there is no such tag (or the table has no index file).
     void setIndexTag(std::string_view tag);

@@ -232,6 +232,13 @@ TEST(Expr, BadExpressionsNameTheTextAndThePlace) {
             EXPECT_THAT(e.reason(), ::testing::HasSubstr(c.message)) << c.expr;
         }
     }
+    // Nesting deep enough to exhaust the stack is refused.
+    EXPECT_THROW(Expr::parse(std::string(5000, '(') + "1" + std::string(5000, ')'), row.layout), Error);
+    std::string chain = "AMT";
+    for (int i = 0; i < 5000; ++i) chain += " + AMT";
+    EXPECT_THROW(Expr::parse(chain, row.layout), Error);
+    EXPECT_NO_THROW(Expr::parse(std::string(50, '(') + "AMT" + std::string(50, ')'), row.layout));
+
     // A division by zero that only a row shows is an error of the evaluation.
     Expr e = Expr::parse("AMT / (CNT - 7) > 1", row.layout);
     EXPECT_THROW(e.test(row.image.data()), Error);

@@ -617,3 +617,41 @@ TEST(TableIndexFiles, TwoCursorsKeepOneIndex) {
     EXPECT_TRUE(a.findKey("NEW"));
     EXPECT_EQ(walkForward(a).size(), 501u);
 }
+
+TEST(TableIndexFiles, ForClauseAndReplacedTags) {
+    TempDir dir;
+    std::string path = dir.file("TASKS.DBF");
+    createTable(path, "ACCOUNT,Char,10;PRIORITY,Numeric,1,0;");
+    Table t(path);
+    t.open();
+    for (int i = 1; i <= 30; ++i) {
+        t.append();
+        t.setString("ACCOUNT", "A" + std::to_string(i));
+        t.setFloat("PRIORITY", i % 5 + 1);
+        t.post();
+    }
+    t.addTag("URGENT", "ACCOUNT", false, "PRIORITY = 1");
+    t.setIndexTag("URGENT");
+    std::vector<std::uint32_t> want = {10, 15, 20, 25, 30, 5};   // "A10" < "A15" < ... < "A5"
+    EXPECT_EQ(walkForward(t), want);
+    // A row whose FOR clause turns true joins the tag; one turning false leaves it.
+    t.setIndexTag("");
+    t.go(7);
+    t.edit();
+    t.setFloat("PRIORITY", 1);
+    t.post();
+    t.go(10);
+    t.edit();
+    t.setFloat("PRIORITY", 3);
+    t.post();
+    t.setIndexTag("urgent");
+    EXPECT_EQ(walkForward(t), (std::vector<std::uint32_t>{15, 20, 25, 30, 5, 7}));
+    EXPECT_FALSE(t.findKey("A10"));
+    // Adding a tag of a name that is there replaces it.
+    t.addTag("URGENT", "PRIORITY", true);
+    t.setIndexTag("URGENT");
+    EXPECT_EQ(walkForward(t).size(), 30u);
+    EXPECT_EQ(t.tagNames(), (std::vector<std::string>{"URGENT"}));
+    t.findNearest(3.0);
+    EXPECT_EQ(t.asFloat("PRIORITY"), 3);
+}

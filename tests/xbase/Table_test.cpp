@@ -2,6 +2,9 @@
 
 #include "XbaseTest.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -240,6 +243,22 @@ TEST(Table, TextIsHeldInTheTablesCodePage) {
     EXPECT_EQ(rawField(ansi, a, 1, "NAME").substr(0, 3), "5 \x80");
     a.close();
 
+    // A table marked cp850 is read and written in cp850: it holds the o with a stroke, which
+    // cp437 has no place for.
+    std::string p850 = dir.file("CP850.DBF");
+    o.codePage = CodePage::Cp850;
+    createTable(p850, "NAME,Char,20", o);
+    Table c(p850);
+    c.open();
+    c.append();
+    c.setString("NAME", "S\xF8ren");
+    c.post();
+    EXPECT_EQ(rawField(p850, c, 1, "NAME").substr(0, 5), "S\x9Bren");
+    EXPECT_EQ(c.asString("NAME"), "S\xF8ren");
+    t.edit();
+    EXPECT_THROW(t.setString("NAME", "S\xF8ren"), Error);
+    t.cancel();
+
     // Mark 0 is read as OEM.
     std::string bytes = xbtest::readFile(oem);
     bytes[29] = 0;
@@ -331,8 +350,8 @@ TEST(Table, FilterByExpression) {
 TEST(Table, EditInsertPostCancelAndEvents) {
     TempDir dir;
     std::string path = makeTable(dir, 2);
+    std::vector<TableEvent> seen;  // outlives the cursor, whose close may still report
     Table t(path);
-    std::vector<TableEvent> seen;
     t.addListener([&](Table& tbl, TableEvent e, int) {
         seen.push_back(e);
         if (e == TableEvent::NewRecord) tbl.setFloat("AMT", 0);  // a default goes in
@@ -444,6 +463,40 @@ TEST(Table, CursorsOnOneFileSeeEachOthersPosts) {
     a.deleteRecord();
     b.first();
     EXPECT_EQ(names(b), (std::vector<std::string>{"R2", "three"}));
+}
+
+TEST(Table, RefreshTakesInRowsAnotherProgramAdded) {
+    TempDir dir;
+    std::string path = makeTable(dir, 2);
+    Table t(path);
+    t.open();
+    t.last();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        try {
+            Table other(path);
+            other.open();
+            other.go(2);
+            other.edit();
+            other.setString("NAME", "theirs");
+            other.post();
+            other.append();
+            other.setString("NAME", "R3");
+            other.post();
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    t.refresh();
+    EXPECT_EQ(t.recordCount(), 3u);
+    EXPECT_EQ(t.asString("NAME"), "theirs");
+    t.next();
+    EXPECT_EQ(t.asString("NAME"), "R3");
 }
 
 TEST(Table, RepeatedFieldNamesStayAndAreReachedAsNameN) {

@@ -25,6 +25,8 @@ std::optional<std::string> normalizeNumber(std::string_view text);
 // Plain decimal text rounded to dec decimals (halves away from zero) and right-aligned in
 // width characters; nullopt when the integer part does not fit.
 std::optional<std::string> fitNumber(std::string_view plain, int width, int dec);
+// The same written into out[0, width); false (out unspecified) when it does not fit.
+bool fitNumberInto(std::string_view plain, int width, int dec, char* out);
 
 // A typed date: MM/DD/YYYY, M/D/YY (a two-digit year is 1950-2049) or YYYYMMDD. 0 (the blank
 // date's day number) for an empty or blank text; nullopt when the text is not a date.

@@ -1,0 +1,247 @@
+// A table survives a program killed in the middle of writing it, and damaged or truncated files
+// give errors, never crashes or writes beyond their end.
+#include "xbase/Table.h"
+
+#include "XbaseTest.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace xbase;
+using xbtest::TempDir;
+
+namespace {
+
+std::string memoFor(int i) { return "memo of row " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 150), '.'); }
+
+std::uint32_t le32(const std::string& b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8) |
+           (static_cast<unsigned char>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
+}
+unsigned le16(const std::string& b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+// Every row holds its own number, so a row in the wrong place shows.
+void checkRows(Table& t, int atLeast) {
+    ASSERT_GE(t.recordCount(), static_cast<std::uint32_t>(atLeast));
+    for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
+        t.go(r);
+        ASSERT_EQ(t.asInteger("N"), static_cast<std::int64_t>(r));
+        ASSERT_EQ(t.asString("NAME"), "row " + std::to_string(r));
+        if (r % 7 == 0) {
+            ASSERT_EQ(t.asString("TXT"), memoFor(static_cast<int>(r)));
+        }
+    }
+}
+
+} // namespace
+
+TEST(CrashSafety, KilledWhileAppendingKeepsEveryAcknowledgedRow) {
+    std::mt19937 rng(20240131);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        std::string path = dir.file("LOG.DBF");
+        createTable(path, "N,Numeric,10,0;NAME,Char,20;TXT,Memo;");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            try {
+                Table t(path);
+                t.open();
+                for (int i = 1;; ++i) {
+                    t.append();
+                    t.setInteger("N", i);
+                    t.setString("NAME", "row " + std::to_string(i));
+                    if (i % 7 == 0) t.setString("TXT", memoFor(i));
+                    t.post();
+                    if (::write(fds[1], &i, sizeof i) != sizeof i) _exit(2);  // acknowledged
+                }
+            } catch (...) {
+            }
+            _exit(1);
+        }
+        ::close(fds[1]);
+        int killAfter = std::uniform_int_distribution<int>(200, 4000)(rng);
+        int acked = 0, v = 0;
+        while (acked < killAfter && ::read(fds[0], &v, sizeof v) == sizeof v) acked = v;
+        ::usleep(std::uniform_int_distribution<int>(0, 300)(rng));
+        ::kill(pid, SIGKILL);
+        while (::read(fds[0], &v, sizeof v) == sizeof v) acked = v;
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        Table t(path);
+        t.open();
+        checkRows(t, acked);
+        // The open put the header right: its count matches the whole records in the file.
+        t.close();
+        std::string bytes = xbtest::readFile(path);
+        std::uint32_t count = le32(bytes, 4);
+        unsigned headerLen = le16(bytes, 8), recLen = le16(bytes, 10);
+        EXPECT_GE(count, static_cast<std::uint32_t>(acked));
+        EXPECT_EQ(count, (bytes.size() - headerLen) / recLen);
+        // And it takes new rows after the last whole one.
+        t.open();
+        t.append();
+        t.setInteger("N", count + 1);
+        t.setString("NAME", "row " + std::to_string(count + 1));
+        if ((count + 1) % 7 == 0) t.setString("TXT", memoFor(static_cast<int>(count) + 1));
+        t.post();
+        EXPECT_EQ(t.recNo(), count + 1);
+        checkRows(t, static_cast<int>(count) + 1);
+    }
+}
+
+TEST(CrashSafety, OpenReconcilesTheCountWithTheRecords) {
+    TempDir dir;
+    std::string path = dir.file("R.DBF");
+    createTable(path, "N,Numeric,10,0;NAME,Char,20;TXT,Memo;");
+    {
+        Table t(path);
+        t.open();
+        for (int i = 1; i <= 3; ++i) {
+            t.append();
+            t.setInteger("N", i);
+            t.setString("NAME", "row " + std::to_string(i));
+            t.post();
+        }
+    }
+    std::string good = xbtest::readFile(path);
+    unsigned headerLen = le16(good, 8), recLen = le16(good, 10);
+    std::string whole = good.substr(0, good.size() - 1);  // without the end-of-file mark
+
+    struct Case { const char* what; std::string bytes; std::uint32_t rows; } cases[] = {
+        // killed after the record was written, before the header: the row is there
+        {"header one behind", [&] { std::string b = good; b[4] = 2; return b; }(), 3},
+        // killed in the middle of a record: the partial record is dropped
+        {"partial record", whole + " 0000000004row 4", 3},
+        // a count beyond the file: only the whole records count
+        {"count beyond the file", [&] { std::string b = whole; b[4] = 9; return b; }(), 3},
+        {"records cut", [&] { std::string b = good.substr(0, headerLen + 2 * recLen + 5); return b; }(), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        xbtest::writeFile(path, c.bytes);
+        {
+            Table ro(path);
+            ro.open(OpenMode::ReadOnly);
+            EXPECT_EQ(ro.recordCount(), c.rows);
+        }
+        Table t(path);
+        t.open();
+        checkRows(t, static_cast<int>(c.rows));
+        t.append();
+        t.setInteger("N", c.rows + 1);
+        t.setString("NAME", "row " + std::to_string(c.rows + 1));
+        if ((c.rows + 1) % 7 == 0) t.setString("TXT", memoFor(static_cast<int>(c.rows) + 1));
+        t.post();
+        t.close();
+        std::string after = xbtest::readFile(path);
+        EXPECT_EQ(le32(after, 4), c.rows + 1);
+        // Written right after the last whole record, never beyond the file's end.
+        EXPECT_EQ(after.size(), std::max<std::size_t>(headerLen + (c.rows + 1) * recLen + 1, c.bytes.size()));
+        t.open(OpenMode::ReadOnly);
+        checkRows(t, static_cast<int>(c.rows) + 1);
+    }
+}
+
+TEST(CrashSafety, DamagedFilesGiveErrorsNotCrashes) {
+    TempDir dir;
+    std::string path = dir.file("D.DBF");
+    createTable(path, "N,Numeric,10,0;NAME,Char,300;DUE,Date;OK,Logical;TXT,Memo;");
+    {
+        Table t(path);
+        t.open();
+        for (int i = 1; i <= 4; ++i) {
+            t.append();
+            t.setInteger("N", i);
+            t.setString("NAME", "row " + std::to_string(i));
+            t.setString("TXT", memoFor(i * 30));
+            t.post();
+        }
+    }
+    std::string dbf = xbtest::readFile(path), fpt = xbtest::readFile(dir.file("D.FPT"));
+    auto readAll = [&](const std::string& dbfBytes, const std::string& fptBytes) {
+        xbtest::writeFile(path, dbfBytes);
+        xbtest::writeFile(dir.file("D.FPT"), fptBytes);
+        try {
+            Table t(path);
+            t.open(OpenMode::ReadOnly);
+            for (t.first(); !t.eof(); t.next())
+                for (int i = 0; i < static_cast<int>(t.fields().size()); ++i) {
+                    try {
+                        (void)t.asString(i);
+                    } catch (const Error& e) {
+                        EXPECT_FALSE(e.file().empty());
+                    }
+                }
+        } catch (const Error& e) {
+            EXPECT_FALSE(e.file().empty());
+            EXPECT_FALSE(e.reason().empty());
+        }
+    };
+    for (std::size_t n = 0; n < dbf.size(); n += 7) readAll(dbf.substr(0, n), fpt);
+    for (std::size_t n = 0; n < fpt.size(); n += 5) readAll(dbf, fpt.substr(0, n));
+    std::mt19937 rng(7);
+    for (int k = 0; k < 300; ++k) {
+        std::string d = dbf, m = fpt;
+        for (int j = 0; j < 4; ++j) {
+            std::string& target = (j % 2) ? m : d;
+            std::size_t at = std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(target.size() - 1, 200))(rng);
+            target[at] = static_cast<char>(rng());
+        }
+        readAll(d, m);
+    }
+
+    // Particular damage, each with its reason.
+    struct Case { const char* what; std::string dbfBytes, fptBytes; const char* reason; } cases[] = {
+        {"empty file", "", fpt, "not a table"},
+        {"cut header", dbf.substr(0, 40), fpt, "truncated"},
+        {"unknown type", [&] { std::string b = dbf; b[32 + 11] = 'X'; return b; }(), fpt, "does not read"},
+        {"memo file cut", dbf, fpt.substr(0, 100), "truncated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        xbtest::writeFile(path, c.dbfBytes);
+        xbtest::writeFile(dir.file("D.FPT"), c.fptBytes);
+        try {
+            Table t(path);
+            t.open();
+            FAIL() << "opened";
+        } catch (const Error& e) {
+            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
+        }
+    }
+    // A memo that points past its file's end reads as an error naming the memo file, and a
+    // new memo of that row goes to the end of the file, not over another.
+    xbtest::writeFile(path, dbf);
+    xbtest::writeFile(dir.file("D.FPT"), fpt.substr(0, fpt.size() - 64));
+    Table t(path);
+    t.open();
+    t.last();
+    try {
+        (void)t.asString("TXT");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.file(), "D.FPT");
+    }
+    t.edit();
+    t.setString("TXT", "replaced");
+    t.post();
+    EXPECT_EQ(t.asString("TXT"), "replaced");
+    t.go(3);
+    EXPECT_EQ(t.asString("TXT"), memoFor(90));
+}
