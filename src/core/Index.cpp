@@ -98,6 +98,11 @@ void TIndexDlg::OKBtnClick()
         return;
     FailList.clear();
     StopError.clear();
+    // The run lets the message queue run between tables: no second run, no closing meanwhile.
+    const bool okEnabled = OKBtn->isEnabled();
+    const bool cancelEnabled = CancelBtn->isEnabled();
+    OKBtn->setEnabled(false);
+    CancelBtn->setEnabled(false);
     {
         BusyCursor busy;
         Status->setMaximum(kTableCount);
@@ -105,14 +110,17 @@ void TIndexDlg::OKBtnClick()
         try {
             FailList = core::JoinFailures(core::ReindexDataTables(*Data, HooksOf(*this)));
         } catch (const std::exception& e) {
-            // A table that cannot be had exclusively ends the run; the tables after it keep
-            // their index files, and the window stays for the user to close.
             StopError = e.what();
-            TableName->setText(QStringLiteral(" "));
-            ui::prompt().error(StopError);
-            return;
         }
         TableName->setText(QStringLiteral(" "));
+    }
+    if (!StopError.empty()) {
+        // A table that cannot be had exclusively ends the run; the tables after it keep their
+        // index files, and the window stays for the user to close.
+        OKBtn->setEnabled(okEnabled);
+        CancelBtn->setEnabled(cancelEnabled);
+        ui::prompt().error(StopError);
+        return;
     }
     if (!FailList.empty())
         ui::prompt().warning(core::ReindexFailureMessage(FailList));

@@ -130,6 +130,8 @@ TEST_F(Reindex, EveryTagIsBuiltAnewWithItsExpressionAndDirection)
         if (!folder.exists(item.file))
             continue;
         const std::vector<core::IndexTag> expected = core::IndexTags(item.file);
+        xbase::Table table(core::FileInFolder(folder.path(), item.file));
+        table.open(xbase::OpenMode::ReadOnly);
         auto cdx = xbase::CdxIndex::open(core::FileInFolder(folder.path(), Base(item.file) + ".CDX"),
                                          xbase::CdxIndex::Access::ReadOnly);
         const std::vector<xbase::CdxTag*> tags = cdx->tags();
@@ -138,8 +140,18 @@ TEST_F(Reindex, EveryTagIsBuiltAnewWithItsExpressionAndDirection)
             EXPECT_EQ(tags[i]->name(), expected[i].name) << item.file;
             EXPECT_EQ(tags[i]->expression(), expected[i].expression) << item.file << " " << expected[i].name;
             EXPECT_EQ(tags[i]->descending(), expected[i].descending) << item.file << " " << expected[i].name;
+            // The file does not say what its keys are; a tag on one date or number field has such keys.
+            const int field = table.fieldIndex(expected[i].expression);
+            if (field >= 0) {
+                const xbase::FieldType type = table.fields()[static_cast<std::size_t>(field)].type;
+                if (type == xbase::FieldType::Date)
+                    tags[i]->setKeyType(xbase::KeyType::Date);
+                else if (type == xbase::FieldType::Numeric)
+                    tags[i]->setKeyType(xbase::KeyType::Numeric);
+            }
         }
-        EXPECT_EQ(cdx->verify(), static_cast<std::uint64_t>(physicalRows(item.file)) * tags.size()) << item.file;
+        // Every row (marked deleted or not) has its key in every tag, in order.
+        EXPECT_EQ(cdx->verify(), std::uint64_t{table.recordCount()} * tags.size()) << item.file;
     }
 
     EXPECT_EQ(walk("TASKS.DBF", "DATE_DUE", "ACCOUNT"), (Strings{"1001", "1002", "1003"}));  // descending
@@ -240,4 +252,19 @@ TEST_F(Reindex, ContinueIsDisabledForReadOnlyUsers)
         EXPECT_TRUE(dlg.CancelBtn->isEnabled());
         dlg.setAttribute(Qt::WA_DeleteOnClose, false);
     }
+}
+
+TEST_F(Reindex, AMissingIndexFileAtStartUpReindexesEveryTableUnattended)
+{
+    folder.addRow("BORROWER", {{"ACCOUNT", "1001"}});
+    folder.addRow("BORROWER", {{"ACCOUNT", "1002"}});
+    deleteRowsWhere("BORROWER.DBF", "ACCOUNT", "1002");
+    folder.removeFile("LOAN.CDX");
+    TfrmMain main;
+    CheckIndexFiles();
+    EXPECT_TRUE(folder.exists("LOAN.CDX"));
+    EXPECT_EQ(physicalRows("BORROWER.DBF"), 1u);  // the whole reindex ran, packing included
+    EXPECT_EQ(OpenIndexWindow(), nullptr);
+    EXPECT_FALSE(AutoReindex);
+    EXPECT_EQ(data.IndexName(data.tblBorrowers), "ACCOUNT");
 }
