@@ -7,6 +7,7 @@
 #include "ui/ReportPreview.h"
 #include "xbase/Table.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 
@@ -209,6 +210,11 @@ TEST_F(ReportRunner, ThePreviewWindowOfTheScreen)
     EXPECT_EQ(p->zoomMode(), ui::ReportPreview::Zoom::PageWidth);
     EXPECT_EQ(p->copies(), 3);
     EXPECT_EQ(p->model().title, "Loans Today");
+    for (const char* button : {"btnPrintSetup", "btnClose"}) {
+        auto* a = p->findChild<QAction*>(QString::fromLatin1(button));
+        ASSERT_NE(a, nullptr) << button;
+        EXPECT_TRUE(a->isVisible()) << button;
+    }
     EXPECT_TRUE(ReportWindowClosed);
 
     // The runner returns while the preview stays open; its closing is noted.
