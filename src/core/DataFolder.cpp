@@ -1,5 +1,6 @@
 #include "core/DataFolder.h"
 
+#include "xbase/Connection.h"
 #include "xbase/Table.h"
 
 #include <filesystem>
@@ -39,22 +40,6 @@ std::string Joined(const std::string& folder, std::string_view name)
     return p;
 }
 
-// The existing entry of folder whose name equals name without regard to case; empty when none.
-std::string FindNoCase(const std::string& folder, std::string_view name)
-{
-    std::error_code ec;
-    const std::string exact = Joined(folder, name);
-    if (fs::exists(exact, ec))
-        return exact;
-    fs::directory_iterator it(folder.empty() ? std::string(".") : folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (SameNameNoCase(entry, name))
-            return Joined(folder, entry);
-    }
-    return {};
-}
-
 std::string UpperAscii(std::string_view text)
 {
     std::string s(text);
@@ -88,26 +73,27 @@ void DeleteStaleIndexFiles(const std::string& folder, std::string_view fileName)
 
 std::string FileInFolder(const std::string& folder, std::string_view name)
 {
-    std::string found = FindNoCase(folder, name);
-    return found.empty() ? Joined(folder, name) : found;
+    return xbase::Connection(folder.empty() ? std::string(".") : folder).resolve(name);
 }
 
 bool FileExistsInFolder(const std::string& folder, std::string_view name)
 {
-    return !FindNoCase(folder, name).empty();
+    std::error_code ec;
+    return fs::exists(FileInFolder(folder, name), ec);
 }
 
 bool DeleteFileInFolder(const std::string& folder, std::string_view name)
 {
     // More than one file may match on a case-sensitive file system ("Notes.cdx" and "NOTES.CDX").
-    for (;;) {
-        const std::string found = FindNoCase(folder, name);
-        if (found.empty())
-            return true;
+    for (int guard = 0; guard < 64; ++guard) {
+        const std::string found = FileInFolder(folder, name);
         std::error_code ec;
+        if (!fs::exists(found, ec))
+            return true;
         if (!fs::remove(found, ec) || ec)
             return false;
     }
+    return false;
 }
 
 void BuildIndexTags(const std::string& folder, std::string_view fileName)

@@ -69,8 +69,11 @@ constexpr std::array<const char*, 38> kRateFields = {
 
 } // namespace
 
-TData::TData()
+TData::TData() : qryActiveB(AdsConnection), qryActiveI(AdsConnection), qryActiveV(AdsConnection), qTemp(AdsConnection)
 {
+    qryActiveB.setSql(qryActiveBText);
+    qryActiveI.setSql(qryActiveIText);
+    qryActiveV.setSql(qryActiveVText);
     // Component order matters: the table list and the lock test walk it.
     components_ = {
         {"tblCompany", &tblCompany, "COMPANY.DBF", nullptr, true},
@@ -183,9 +186,10 @@ void TData::Disconnect()
 
 void TData::Connect(const std::string& folder)
 {
-    connectionPath_ = folder;
-    while (connectionPath_.size() > 1 && connectionPath_.back() == '/')
-        connectionPath_.pop_back();
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    AdsConnection.setPath(path);
     connected_ = true;
 }
 
@@ -236,14 +240,14 @@ bool TData::IsProtected(const xbase::Table& table) const
 
 bool TData::DebugMode() const
 {
-    return core::FileExistsInFolder(connectionPath_, "debug.txt");
+    return AdsConnection.exists("debug.txt");
 }
 
 void TData::openComponent(Component& c)
 {
     xbase::Table& t = *c.table;
     if (c.file)
-        t.setPath(core::FileInFolder(connectionPath_, c.file));
+        t.setPath(AdsConnection.resolve(c.file));
     // Read-only users may read the protected tables but change none of them.
     const xbase::OpenMode mode = c.isProtected && ReadOnlyUser ? xbase::OpenMode::ReadOnly : xbase::OpenMode::Shared;
     t.open(mode);
@@ -348,7 +352,7 @@ bool TData::CheckTableLocks()
 {
     BusyCursor busy;
     for (Component& c : components_) {
-        if (!c.file || c.table->isOpen() || !core::FileExistsInFolder(connectionPath_, c.file))
+        if (!c.file || c.table->isOpen() || !AdsConnection.exists(c.file))
             continue;
         try {
             openComponent(c);
@@ -372,7 +376,7 @@ std::string TData::ListDataTables()
     std::vector<std::string> names;
     for (Component& c : components_) {
         // tblTemp may point at a user's work table: that is no data file of the folder.
-        if (!c.file || !core::FileExistsInFolder(connectionPath_, c.file))
+        if (!c.file || !AdsConnection.exists(c.file))
             continue;
         if (c.table->isOpen()) {
             c.indexName = c.table->indexTag();

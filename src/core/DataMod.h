@@ -2,6 +2,8 @@
 // The data module: the one connection to the data folder, one table component per data file,
 // the values the whole program treats as current, and the shared access to the tables.
 #include "core/Options.h"
+#include "xbase/Connection.h"
+#include "xbase/Query.h"
 #include "xbase/Table.h"
 
 #include <map>
@@ -16,11 +18,13 @@ public:
     TData(const TData&) = delete;
     TData& operator=(const TData&) = delete;
 
-    // ---- the connection (AdsConnection): the data folder every table component lives in.
+    // ---- the connection: the data folder every table component and query lives in; names in
+    // it are matched without regard to case.
+    xbase::Connection AdsConnection;
     void Disconnect();
     void Connect(const std::string& folder);
     bool Connected() const { return connected_; }
-    const std::string& ConnectionPath() const { return connectionPath_; }
+    const std::string& ConnectionPath() const { return AdsConnection.path(); }
 
     // ---- table components, in component order. All start closed.
     xbase::Table tblCompany, tblUsers, tblBorrowers, tblInvestors, tblLoans, tblEncum, tblWpTable,
@@ -32,8 +36,9 @@ public:
         tblCrossP, tblCrossE, tblReferral, tblTBill, tblRptGen, tblWebQvIPm, tblWebQvIPo, tblTasks,
         tblAcctLink, tblTaud, tblInventory;
 
-    // The statements of the active-record queries qryActiveB, qryActiveI and qryActiveV (the
-    // pick lists of active borrowers, investors and vendors).
+    // The active borrowers, investors and vendors that the pick lists show, and a free query
+    // whose statement the using window sets.
+    xbase::Query qryActiveB, qryActiveI, qryActiveV, qTemp;
     static constexpr const char* qryActiveBText =
         "SELECT ACCOUNT, F_NAME, L_NAME FROM BORROWER WHERE INACTIVE = FALSE ORDER BY ACCOUNT";
     static constexpr const char* qryActiveIText =
@@ -158,7 +163,6 @@ private:
     std::vector<Component> components_;
     std::map<const xbase::Table*, int> foreignCounts_;
     std::map<const xbase::Table*, Formats> formats_;
-    std::string connectionPath_;
     bool connected_ = false;
 };
 

@@ -135,12 +135,12 @@ void TableLocks::lockHeader() {
 
 void TableLocks::unlockHeader() { release(lockbyte::Header); }
 
-void TableLocks::lockIndex(LockType type) {
-    if (!acquire(lockbyte::Index, type, lockWaits().brief))
-        throw Error(file_, "the index file stays locked by another user; try again later");
+void TableLocks::lockMemo() {
+    if (!acquire(lockbyte::Memo, LockType::Write, lockWaits().brief))
+        throw Error(file_, "the memo file stays locked by another user; try again later");
 }
 
-void TableLocks::unlockIndex() { release(lockbyte::Index); }
+void TableLocks::unlockMemo() { release(lockbyte::Memo); }
 
 void TableLocks::lockRecord(std::uint32_t recNo) {
     if (!acquire(lockbyte::Record + recNo, LockType::Write, lockWaits().record))

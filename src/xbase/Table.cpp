@@ -33,17 +33,22 @@ void createTable(const std::string& path, std::string_view fieldList, const Crea
 
 namespace detail {
 
+// A walk from either end starts from the file as it is now (rows other programs added, their
+// changes to rows this cursor has buffered); one that reaches the end looks again.
 std::uint32_t RecordOrder::first() {
+    file_.reloadHeader();
     pos_ = file_.recordCount() ? 1 : 0;
     return pos_;
 }
 
 std::uint32_t RecordOrder::last() {
+    file_.reloadHeader();
     pos_ = file_.recordCount();
     return pos_;
 }
 
 std::uint32_t RecordOrder::next() {
+    if (pos_ >= file_.recordCount()) file_.reloadHeader();
     if (pos_ >= file_.recordCount()) return 0;
     return ++pos_;
 }
@@ -788,7 +793,9 @@ void Table::go(std::uint32_t recNo) {
     Impl& d = *d_;
     d.requireOpen();
     d.checkBrowseMode();
+    if (recNo > d.file.recordCount()) d.file.reloadHeader();
     if (recNo < 1 || recNo > d.file.recordCount()) d.fail("record " + std::to_string(recNo) + " does not exist");
+    d.file.dropCache();  // the row as it is in the file now
     d.setCurrent(recNo);
     d.bof = d.eof = false;
     d.syncOrder();
@@ -1153,7 +1160,16 @@ void Table::edit() {
         append();  // editing an empty view starts a new row
         return;
     }
-    d.setCurrent(d.cur);  // the row as it is now, whatever another cursor posted
+    // The row stays locked until post or cancel; a second editor (another program or another
+    // cursor of this one) gets the in-use error after the record wait.
+    d.file.locks().lockRecord(d.cur);
+    try {
+        d.file.dropCache();
+        d.setCurrent(d.cur);  // the row as it is now, whatever another cursor or program posted
+    } catch (...) {
+        d.file.locks().unlockRecord(d.cur);
+        throw;
+    }
     d.orig = d.buf;
     for (auto& m : d.pendingMemo) m.reset();
     d.state = State::Edit;
@@ -1181,6 +1197,7 @@ void Table::post() {
         d.cur = r;
     } else {
         d.writeUpdate(d.cur, d.orig.data(), d.buf.data());
+        d.file.locks().unlockRecord(d.cur);
     }
     for (auto& m : d.pendingMemo) m.reset();
     d.bufGeneration = d.file.generation();
@@ -1196,6 +1213,7 @@ void Table::cancel() {
     Impl& d = *d_;
     if (!isOpen() || (d.state != State::Edit && d.state != State::Insert)) return;
     bool wasInsert = d.state == State::Insert;
+    if (!wasInsert) d.file.locks().unlockRecord(d.cur);
     for (auto& m : d.pendingMemo) m.reset();
     d.state = State::Browse;
     d.modified = false;
@@ -1222,8 +1240,9 @@ void Table::deleteRecord() {
         cancel();
         return;
     }
-    if (d.state == State::Edit) {
-        // Deleting the row being edited drops the edit.
+    bool editing = d.state == State::Edit;
+    if (editing) {
+        // Deleting the row being edited drops the edit (its record lock goes after the write).
         for (auto& m : d.pendingMemo) m.reset();
         d.state = State::Browse;
         d.modified = false;
@@ -1231,7 +1250,11 @@ void Table::deleteRecord() {
     }
     if (!d.cur) d.fail("there is no current row to delete");
     d.notify(TableEvent::BeforeDelete);
-    d.writeFlag(d.cur, true);
+    {
+        RecordLock lock(d.file.locks(), d.cur);
+        if (editing) d.file.locks().unlockRecord(d.cur);
+        d.writeFlag(d.cur, true);
+    }
     d.setCurrent(d.cur);
     d.syncOrder();
     if (!d.visible(d.cur)) {
@@ -1261,7 +1284,10 @@ void Table::recall() {
     d.requireWritable();
     d.checkBrowseMode();
     if (!d.cur) d.fail("there is no current row to recall");
-    d.writeFlag(d.cur, false);
+    {
+        RecordLock lock(d.file.locks(), d.cur);
+        d.writeFlag(d.cur, false);
+    }
     d.setCurrent(d.cur);
     d.notify(TableEvent::DataChanged, -1);
 }

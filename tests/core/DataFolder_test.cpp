@@ -18,17 +18,17 @@
 
 namespace {
 
-struct Run {
+struct ProgramRun {
     int exitCode = -1;
     std::string out;
     std::string err;
 };
 
-Run RunProgram(const QString& program, const QStringList& args)
+ProgramRun RunProgram(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    Run r;
+    ProgramRun r;
     if (!p.waitForFinished(120000))
         return r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -37,7 +37,7 @@ Run RunProgram(const QString& program, const QStringList& args)
     return r;
 }
 
-Run Qvdata(const QStringList& args)
+ProgramRun Qvdata(const QStringList& args)
 {
     return RunProgram(QStringLiteral(QV_BINARY_DIR "/bin/qvdata"), args);
 }
@@ -57,7 +57,7 @@ for f in sorted(os.listdir(folder)):
         print(f.upper(), fld.name.upper(), fld.type, fld.length, fld.decimal_count)
     print(f.upper(), 'ROWS', len(list(t)))
 )PY";
-    const Run r = RunProgram(QStringLiteral("/usr/bin/python3"),
+    const ProgramRun r = RunProgram(QStringLiteral("/usr/bin/python3"),
                              {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromStdString(folder)});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::map<std::string, std::vector<std::string>> tables;
@@ -79,7 +79,7 @@ std::vector<std::string> Expected(const std::string& table)
 
 std::string CompanyLastUpd(const std::string& folder)
 {
-    const Run r = RunProgram(QStringLiteral("/usr/bin/python3"),
+    const ProgramRun r = RunProgram(QStringLiteral("/usr/bin/python3"),
                              {QStringLiteral("-c"),
                               QStringLiteral("import sys, dbfread\n"
                                              "rows = list(dbfread.DBF(sys.argv[1]))\n"
@@ -94,7 +94,7 @@ TEST(NewDataFolder, EveryTableHasExactlyItsLayoutForAnotherReader)
 {
     QTemporaryDir tmp;
     const std::string folder = tmp.path().toStdString() + "/new";
-    const Run r = Qvdata({QStringLiteral("new"), QString::fromStdString(folder)});
+    const ProgramRun r = Qvdata({QStringLiteral("new"), QString::fromStdString(folder)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     const auto tables = ReadWithDbfread(folder);
@@ -183,7 +183,7 @@ TEST(NewDataFolder, AFolderThatHoldsTablesIsNeverOverwritten)
 {
     qvtest::FixtureFolder folder;
     folder.setCompany({{"CO_NAME", "Harbor Lending"}});
-    const Run r = Qvdata({QStringLiteral("new"), QString::fromStdString(folder.path())});
+    const ProgramRun r = Qvdata({QStringLiteral("new"), QString::fromStdString(folder.path())});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("already holds tables"), std::string::npos) << r.err;
     EXPECT_EQ(folder.company("CO_NAME"), "Harbor Lending");

@@ -6,6 +6,7 @@
 #include "core/FormCRpt.h"
 #include "core/Main.h"
 #include "core/Startup.h"
+#include "core/logon.h"
 #include "support/DataFolderFixture.h"
 #include "support/ScriptedPrompt.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QStatusTipEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -232,6 +234,21 @@ TEST_F(StartUp, TheCompanyValuesComeIntoTheDataModule)
     EXPECT_EQ(Data->ProductCode, "QUORVANE");
 }
 
+TEST_F(StartUp, InDebugModeTheOpenCompanyTableIsAnnounced)
+{
+    folder.writeFile("Debug.TXT", "");
+    qvtest::prompts().expectMessage("Company.dbf now open");
+    EXPECT_EQ(startAsAdmin(), Result::Ready);
+}
+
+TEST_F(StartUp, HintsGoToTheFirstPanel)
+{
+    ASSERT_EQ(startAsAdmin(), Result::Ready);
+    QStatusTipEvent tip(QStringLiteral("Enter Borrower and Loan Information"));
+    QApplication::sendEvent(main.get(), &tip);
+    EXPECT_EQ(main->PanelText(0), "Enter Borrower and Loan Information");
+}
+
 // ---- index files -----------------------------------------------------------------------------
 
 TEST_F(StartUp, AMissingIndexFileIsBuiltAnewAndTablesGetTheirDefaultTags)
@@ -391,10 +408,13 @@ TEST_F(StartUp, TheDesktopShowsTheCompanyNameOnItsNavyBand)
     main->resize(1000, 700);
     QWidget* desk = main->mdiArea()->viewport();
     const QImage shot = desk->grab().toImage();
-    const int y = desk->height() / 3 - 24 + 2;
+    const int top = desk->height() / 3 - 24;
     const int nameWidth = QFontMetrics(main->font()).horizontalAdvance("Harbor Lending");
-    const int x = (desk->width() - static_cast<int>(std::lround(1.3 * nameWidth))) / 2 + 1;
-    EXPECT_EQ(shot.pixelColor(x, y), QColor(0, 0, 128));
+    const int left = (desk->width() - static_cast<int>(std::lround(1.3 * nameWidth))) / 2;
+    // The band's top row lies above the letters.
+    for (int x = left; x < left + nameWidth; x += 7)
+        EXPECT_EQ(shot.pixelColor(x, top), QColor(0, 0, 128)) << x;
+    EXPECT_NE(shot.pixelColor(left - 2, top), QColor(0, 0, 128));
     // The cover is tiled from the top-left corner.
     EXPECT_EQ(shot.pixelColor(1, 1), main->Cover.toImage().pixelColor(1, 1));
 }
@@ -439,19 +459,23 @@ TEST_F(StartUp, TasksAtStartupAndDocumentsInTheDataFolder)
 TEST_F(StartUp, AWorkTableThatCannotBeCopiedIsNamedAndStartUpGoesOn)
 {
     folder.removeFile("TRPT_GEN.DBF");
+    folder.addUser("ADMIN", 5, "SECRET");
+    logon("ADMIN", "SECRET");
     qvtest::prompts().expectMessage("Please copy file " + folder.path() + "/TRPT_GEN.DBF to " + folder.path() +
                                     "/USERS/ADMIN/TRPT_GEN.DBF manually");
-    EXPECT_EQ(startAsAdmin(), Result::Ready);
+    EXPECT_EQ(main->FormCreate(), Result::Ready);
 }
 
 TEST_F(StartUp, AWorkFolderThatCannotBeMadeSkipsTheLastSteps)
 {
     folder.writeFile("USERS", "a file where the users' folder belongs");
     folder.setCompany({{"DEF_PPP2", Options({{1, 'Y'}, {3, 'Y'}})}});
+    folder.addUser("ADMIN", 5, "SECRET");
+    logon("ADMIN", "SECRET");
     qvtest::prompts().expectMessage(
         "Fail to create user working directory.\nYou might experiencing some problem running certain reports\n"
         "and/or creating documents.");
-    EXPECT_EQ(startAsAdmin(), Result::Ready);
+    EXPECT_EQ(main->FormCreate(), Result::Ready);
     EXPECT_FALSE(main->TaskTimer->isActive());
     EXPECT_EQ(DocFolder, folder.docFolder());
 }

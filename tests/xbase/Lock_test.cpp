@@ -1,5 +1,6 @@
 #include "xbase/Error.h"
 #include "xbase/Lock.h"
+#include "xbase/OtherProgram.h"
 #include "xbase/ShareFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,51 +14,30 @@ using namespace xbase;
 
 namespace {
 
-// A second program: a child process that takes its locks, says so, and holds them until told
-// to end.
-class OtherProgram {
+// A second program that takes its locks, says so, and holds them until told to end.
+class LockHolder {
 public:
-    explicit OtherProgram(std::function<void()> takeLocks) {
-        int ready[2], done[2];
-        if (pipe(ready) != 0 || pipe(done) != 0)
-            throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(done[1]);
-            char ok = 1;
-            try {
-                takeLocks();
-            } catch (...) {
-                ok = 0;
-            }
-            (void)!write(ready[1], &ok, 1);
-            char c;
-            (void)!read(done[0], &c, 1);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(done[0]);
-        done_ = done[1];
-        char ok = 0;
-        (void)!read(ready[0], &ok, 1);
-        close(ready[0]);
-        ok_ = ok == 1;
+    explicit LockHolder(std::function<void()> takeLocks)
+        : program_([this, takeLocks] {
+              try {
+                  takeLocks();
+              } catch (...) {
+                  return 2;
+              }
+              ready_.post();
+              return done_.wait() ? 0 : 1;
+          }) {
+        ok_ = ready_.wait();
     }
-    ~OtherProgram() { end(); }
     bool tookLocks() const { return ok_; }
     void end() {
-        if (pid_ <= 0)
-            return;
-        close(done_);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
+        done_.post();
+        program_.wait();
     }
 
 private:
-    pid_t pid_ = -1;
-    int done_ = -1;
+    qvtest::Signal ready_, done_;
+    qvtest::OtherProgram program_;
     bool ok_ = false;
 };
 
@@ -133,7 +113,7 @@ TEST_F(LockTest, OpenModesExcludeEachOtherWithinOneProgramAndAcrossPrograms) {
         {
             // Another program holds the first open.
             std::string path = path_;
-            OtherProgram other([&] {
+            LockHolder other([&] {
                 int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
                 static TableLocks l;
                 l.attach(fd, "LOAN.DBF");
@@ -192,19 +172,21 @@ TEST_F(LockTest, ARecordFreedDuringTheWaitIsGranted) {
     lockWaits().record = std::chrono::milliseconds(3000);
     std::string path = path_;
     // The other program edits record 7 for about 200 ms.
-    pid_t pid = fork();
-    if (pid == 0) {
+    qvtest::Signal locked;
+    qvtest::OtherProgram other([&] {
         int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         TableLocks l(fd, "LOAN.DBF");
         l.lockRecord(7);
+        locked.post();
         usleep(200000);
-        _exit(0);
-    }
-    usleep(50000);
+        return 0;
+    });
+    ASSERT_TRUE(locked.wait());
     TableLocks b(openFd(), "LOAN.DBF");
+    auto start = std::chrono::steady_clock::now();
     EXPECT_NO_THROW(b.lockRecord(7));
-    int status = 0;
-    waitpid(pid, &status, 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(other.wait(), 0);
 }
 
 TEST_F(LockTest, ClosingOneDescriptorKeepsTheLocksOfAnother) {
@@ -235,16 +217,16 @@ TEST_F(LockTest, NestedRequestsAreCounted) {
     a.unlockRecord(3);
     EXPECT_TRUE(b.tryLockRecord(3));
 
-    // An index read inside an index write keeps the write lock.
-    a.lockIndex(LockType::Write);
-    a.lockIndex(LockType::Read);
-    a.unlockIndex();
-    EXPECT_THROW(b.lockIndex(LockType::Read), Error);
-    a.unlockIndex();
-    EXPECT_NO_THROW(b.lockIndex(LockType::Read));
-    // Readers share the index; a writer waits for them.
-    EXPECT_NO_THROW(a.lockIndex(LockType::Read));
-    a.unlockIndex();
-    TableLocks c(openFd(), "LOAN.DBF");
-    EXPECT_THROW(c.lockIndex(LockType::Write), Error);
+    // The header lock: nested requests too; another cursor waits, then gives up.
+    a.lockHeader();
+    a.lockHeader();
+    a.unlockHeader();
+    EXPECT_THROW(b.lockHeader(), Error);
+    a.unlockHeader();
+    EXPECT_NO_THROW(b.lockHeader());
+    b.unlockHeader();
+    // The memo lock is a lock of its own.
+    MemoLock m(a);
+    EXPECT_NO_THROW(b.lockHeader());
+    EXPECT_THROW(b.lockMemo(), Error);
 }

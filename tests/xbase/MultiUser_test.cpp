@@ -1,5 +1,6 @@
 #include "xbase/Error.h"
 #include "xbase/Lock.h"
+#include "xbase/OtherProgram.h"
 #include "xbase/ShareFolder.h"
 #include "xbase/Table.h"
 
@@ -11,55 +12,14 @@
 #include <map>
 #include <random>
 #include <set>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace xbase;
 
 namespace {
 
-// Another program: a child process running `body`, which reports through its exit status
-// (0 = as expected) and whatever files it writes.
-pid_t runOtherProgram(const std::function<int()>& body) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int rc = 3;
-        try {
-            rc = body();
-        } catch (...) {
-            rc = 4;
-        }
-        _exit(rc);
-    }
-    return pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
-
-// A pipe the other program uses to say it has reached a point, and we to let it go on.
-class Signal {
-public:
-    Signal() {
-        if (pipe(fd_) != 0)
-            throw std::runtime_error("pipe");
-    }
-    ~Signal() {
-        close(fd_[0]);
-        close(fd_[1]);
-    }
-    void post() { (void)!write(fd_[1], "x", 1); }
-    void wait() {
-        char c;
-        (void)!read(fd_[0], &c, 1);
-    }
-
-private:
-    int fd_[2];
-};
+using qvtest::OtherProgram;
+using qvtest::Signal;
 
 class MultiUserTest : public ::testing::Test {
 protected:
@@ -109,17 +69,17 @@ TEST_F(MultiUserTest, OpenModesAcrossProgramsAndWithinOne) {
                 // Another program holds it.
                 Signal opened, release;
                 std::string path = path_;
-                pid_t pid = runOtherProgram([&] {
+                OtherProgram other([&] {
                     Table holder(path);
                     holder.open(held);
                     opened.post();
                     release.wait();
                     return 0;
                 });
-                opened.wait();
+                ASSERT_TRUE(opened.wait());
                 EXPECT_EQ(opens(path_, asked), expected) << "across programs";
                 release.post();
-                EXPECT_EQ(waitFor(pid), 0);
+                EXPECT_EQ(other.wait(), 0);
             }
             // Nothing is left held.
             EXPECT_TRUE(opens(path_, OpenMode::Exclusive));
@@ -161,18 +121,19 @@ TEST_F(MultiUserTest, SecondEditorOfARecordGetsTheInUseError) {
     }
     Signal editing, release;
     std::string path = path_;
-    pid_t pid = runOtherProgram([&] {
+    OtherProgram other([&] {
         Table t(path);
         t.open();
         t.first();
         t.edit();
         t.setString("NOTE", "THEIRS");
         editing.post();
-        release.wait();
+        if (!release.wait())
+            return 1;
         t.post();
         return 0;
     });
-    editing.wait();
+    ASSERT_TRUE(editing.wait());
     Table mine(path_), second(path_);
     mine.open();
     mine.first();
@@ -185,7 +146,7 @@ TEST_F(MultiUserTest, SecondEditorOfARecordGetsTheInUseError) {
     }
     EXPECT_EQ(mine.state(), State::Browse);
     release.post();
-    EXPECT_EQ(waitFor(pid), 0);
+    EXPECT_EQ(other.wait(), 0);
     // Now free; the edit starts from the row the other program posted.
     mine.edit();
     EXPECT_EQ(mine.asString("NOTE"), "THEIRS");
@@ -202,7 +163,11 @@ TEST_F(MultiUserTest, TwoProgramsAppendingAndEditingAtOnceLoseNothing) {
     const int seeded = 20;
     {
         Table t(path_);
-        t.open();
+        t.open(OpenMode::Exclusive);
+        t.addTag("ACCOUNT", "ACCOUNT");
+        t.addTag("COUNTER", "COUNTER");
+        t.addTag("WRITER", "STR(WRITER,2)+STR(SEQ,8)");
+        t.setIndexTag("");
         for (int i = 1; i <= seeded; ++i) {
             t.append();
             t.setString("ACCOUNT", "SEED" + std::to_string(i));
@@ -264,10 +229,10 @@ TEST_F(MultiUserTest, TwoProgramsAppendingAndEditingAtOnceLoseNothing) {
             return 0;
         };
     };
-    pid_t a = runOtherProgram(worker(1));
-    pid_t b = runOtherProgram(worker(2));
-    ASSERT_EQ(waitFor(a), 0);
-    ASSERT_EQ(waitFor(b), 0);
+    OtherProgram a(worker(1));
+    OtherProgram b(worker(2));
+    ASSERT_EQ(a.wait(), 0);
+    ASSERT_EQ(b.wait(), 0);
 
     std::map<std::uint32_t, int> increments;
     int appended[3] = {seeded, 0, 0};
@@ -285,6 +250,12 @@ TEST_F(MultiUserTest, TwoProgramsAppendingAndEditingAtOnceLoseNothing) {
     EXPECT_GT(appended[1], 0);
     EXPECT_GT(appended[2], 0);
     EXPECT_GT(inUse, 0) << "the hot rows never met: no in-use error was seen";
+    int edits = 0;
+    for (const auto& [r, k] : increments)
+        edits += k;
+    RecordProperty("appended", appended[1] + appended[2]);
+    RecordProperty("edits", edits);
+    RecordProperty("inUse", inUse);
 
     Table t(path_);
     t.open();
@@ -304,4 +275,46 @@ TEST_F(MultiUserTest, TwoProgramsAppendingAndEditingAtOnceLoseNothing) {
     for (int id : {0, 1, 2})
         for (int s = 1; s <= appended[id]; ++s)
             EXPECT_TRUE(seen.count({id, s})) << "row " << id << "/" << s << " missing";
+
+    // Every tag holds every row once, in the order of its key, and finds each row by its key.
+    struct Entry {
+        std::uint32_t recNo;
+        std::string account;
+        std::int64_t counter, writer, seq;
+    };
+    auto walk = [&](const char* tag) {
+        std::vector<Entry> out;
+        t.setIndexTag(tag);
+        for (t.first(); !t.eof(); t.next())
+            out.push_back({t.recNo(), t.asString("ACCOUNT"), t.asInteger("COUNTER"), t.asInteger("WRITER"), t.asInteger("SEQ")});
+        return out;
+    };
+    for (const char* tag : {"ACCOUNT", "COUNTER", "WRITER"}) {
+        SCOPED_TRACE(tag);
+        std::vector<Entry> entries = walk(tag);
+        ASSERT_EQ(entries.size(), static_cast<std::size_t>(rows));
+        std::set<std::uint32_t> recNos;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_TRUE(recNos.insert(entries[i].recNo).second) << "record " << entries[i].recNo << " twice in the tag";
+            if (i == 0)
+                continue;
+            const Entry &a = entries[i - 1], &b = entries[i];
+            if (std::string(tag) == "ACCOUNT")
+                EXPECT_LE(a.account, b.account);
+            else if (std::string(tag) == "COUNTER")
+                EXPECT_LE(a.counter, b.counter) << "records " << a.recNo << ", " << b.recNo;
+            else
+                EXPECT_LE(std::make_pair(a.writer, a.seq), std::make_pair(b.writer, b.seq));
+        }
+    }
+    t.setIndexTag("ACCOUNT");
+    for (const Entry& e : walk("ACCOUNT")) {
+        ASSERT_TRUE(t.findKey(e.account)) << e.account;
+        EXPECT_EQ(t.asString("ACCOUNT"), e.account);
+    }
+    t.setIndexTag("COUNTER");
+    for (const auto& [r, n] : increments) {
+        ASSERT_TRUE(t.findKey(static_cast<double>(n))) << "counter " << n;
+        EXPECT_EQ(t.asInteger("COUNTER"), n);
+    }
 }

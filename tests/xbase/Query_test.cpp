@@ -415,7 +415,7 @@ TEST_F(QueryTest, SelectIntoTypesExpressionsByTheDocumentedRules) {
                        {{"ACCOUNT", "1002"}, {"INV_NUM", "I1"}, {"AMT_INVEST", 1234.0}, {"PRCT_SHARE", 100.0}}});
     Query q(conn_);
     q.setSql("SELECT ACCOUNT, SUM(AMT_INVEST) AS TOTAL, COUNT(*) AS N, MAX(PRCT_SHARE) AS TOP_PCT, 'AB' AS K, "
-             "SUM(AMT_INVEST) / 3 AS THIRD, MIN(INV_NUM) || '-' || ACCOUNT AS LABEL, COUNT(*) * 100, NULL AS NOTHING "
+             "SUM(AMT_INVEST) / 3 AS THIRD, MIN(INV_NUM) || '-' || ACCOUNT AS LABEL, COUNT(*) * 100, NULL AS EMPTYCOL "
              "INTO SUMS FROM SHARE GROUP BY ACCOUNT ORDER BY ACCOUNT");
     EXPECT_EQ(q.execute(), 2);
     Table t(conn_.tablePath("SUMS"));
@@ -428,7 +428,7 @@ TEST_F(QueryTest, SelectIntoTypesExpressionsByTheDocumentedRules) {
     const Expect expect[] = {
         {"ACCOUNT", FieldType::Char, 10, 0},   {"TOTAL", FieldType::Numeric, 16, 2}, {"N", FieldType::Numeric, 10, 0},
         {"TOP_PCT", FieldType::Numeric, 9, 5}, {"K", FieldType::Char, 2, 0},         {"THIRD", FieldType::Numeric, 8, 4},
-        {"LABEL", FieldType::Char, 7, 0},      {"COUNT_100", FieldType::Numeric, 3, 0}, {"NOTHING", FieldType::Char, 1, 0},
+        {"LABEL", FieldType::Char, 7, 0},      {"COUNT_100", FieldType::Numeric, 3, 0}, {"EMPTYCOL", FieldType::Char, 1, 0},
     };
     ASSERT_EQ(t.fields().size(), std::size(expect));
     for (std::size_t i = 0; i < std::size(expect); ++i) {
