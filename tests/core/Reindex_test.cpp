@@ -10,6 +10,7 @@
 #include "core/Reindex.h"
 #include "support/DataFolderFixture.h"
 #include "support/ScriptedPrompt.h"
+#include "xbase/OtherProgram.h"
 #include "xbase/Cdx.h"
 #include "xbase/Table.h"
 
@@ -206,13 +207,25 @@ TEST_F(Reindex, ATableAnotherProgramHoldsStopsTheRunThere)
 {
     folder.writeFile("BName.Ntx", "old index");     // BORROWER.DBF, before LOAN.DBF
     folder.writeFile("PROPERTY.Ntx", "old index");  // PROPERTY.DBF, after it
-    xbase::Table elsewhere(core::FileInFolder(folder.path(), "LOAN.DBF"));
-    elsewhere.open(xbase::OpenMode::Shared);
+    data.AcquireTable(data.tblLoans);              // a window of this program reads the loans
+
+    // Another program keeps LOAN.DBF open until the run is over.
+    const std::string loan = folder.file("LOAN.DBF");
+    qvtest::Signal opened, finished;
+    qvtest::OtherProgram other([&] {
+        xbase::Table t(loan);
+        t.open(xbase::OpenMode::Shared);
+        opened.post();
+        return finished.wait() ? 0 : 1;
+    });
+    ASSERT_TRUE(opened.wait());
 
     AutoReindex = true;
     qvtest::prompts().expectMessage(K::Error, "LOAN.DBF: cannot open the table exclusively");
     const std::string error = core::RunIndexDlg(nullptr);
     EXPECT_NE(error.find("LOAN.DBF"), std::string::npos) << error;
+    finished.post();
+    EXPECT_EQ(other.wait(), 0);
 
     EXPECT_FALSE(folder.exists("BName.Ntx"));
     EXPECT_TRUE(folder.exists("PROPERTY.Ntx"));  // the tables after it keep their old files
@@ -223,6 +236,9 @@ TEST_F(Reindex, ATableAnotherProgramHoldsStopsTheRunThere)
     EXPECT_FALSE(dlg->CancelBtn->isEnabled());
     EXPECT_EQ(dlg->Status->value(), 11);  // eleven tables went through before LOAN.DBF
     EXPECT_EQ(qvtest::prompts().records().size(), 1u);
+    // The window's table is open again for it.
+    EXPECT_TRUE(data.tblLoans.isOpen());
+    data.ReleaseTable(data.tblLoans);
 }
 
 TEST_F(Reindex, ATagThatCannotBeBuiltIsNamedAtTheEndAndTheRunGoesOn)
