@@ -5,6 +5,7 @@
 #include "core/DataMod.h"
 #include "core/FormCRpt.h"
 #include "core/Index.h"
+#include "core/MainMenu.h"
 #include "core/Startup.h"
 #include "core/logon.h"
 #include "ui/Prompt.h"
@@ -113,28 +114,6 @@ QPixmap BuiltInLogo()
     return logo;
 }
 
-QMenu* addTopMenu(QMenuBar* bar, const char* objectName, const QString& caption)
-{
-    QMenu* m = bar->addMenu(caption);
-    m->setObjectName(QString::fromLatin1(objectName));
-    return m;
-}
-
-QMenu* addSubMenu(QMenu* parent, const char* objectName, const QString& caption)
-{
-    QMenu* m = parent->addMenu(caption);
-    m->setObjectName(QString::fromLatin1(objectName));
-    m->menuAction()->setObjectName(QString::fromLatin1(objectName) + QStringLiteral("Item"));
-    return m;
-}
-
-QAction* addItem(QMenu* parent, const char* objectName, const QString& caption)
-{
-    QAction* a = parent->addAction(caption);
-    a->setObjectName(QString::fromLatin1(objectName));
-    return a;
-}
-
 QString Q(const std::string& cp1252)
 {
     return ui::toQ(cp1252);
@@ -193,42 +172,7 @@ QMdiArea* TfrmMain::mdiArea() const
 
 void TfrmMain::createMenus()
 {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-    File1 = addTopMenu(bar, "File1", tr("&File"));
-    Edit1 = addTopMenu(bar, "Edit1", tr("&Edit"));
-    Docs1 = addTopMenu(bar, "Docs1", tr("&Docs"));
-    Servicing1 = addTopMenu(bar, "Servicing1", tr("&Servicing"));
-    Escrow1 = addTopMenu(bar, "Escrow1", tr("Es&crow"));
-    Utilities1 = addTopMenu(bar, "Utilities1", tr("&Utilities"));
-    Window1 = addTopMenu(bar, "Window1", tr("&Window"));
-    Help1 = addTopMenu(bar, "Help1", tr("&Help"));
-
-    Exit1 = addItem(File1, "Exit1", tr("E&xit"));
-    connect(Exit1, &QAction::triggered, this, &QWidget::close);
-
-    Reports1 = addSubMenu(Docs1, "Reports1", tr("&Reports"));
-    Reports1->menuAction()->setEnabled(false);
-    mnuCaDreDp = addSubMenu(Docs1, "mnuCaDreDp", tr("CA DRE"));
-
-    Disbursements1 = addSubMenu(Servicing1, "Disbursements1", tr("&Disbursements"));
-    ACHExport1 = addItem(Disbursements1, "ACHExport1", tr("ACH"));
-    ACHExport1->setEnabled(false);
-    Investor2 = addSubMenu(Servicing1, "Investor2", tr("&Investor"));
-    CanadianT5 = addItem(Investor2, "CanadianT5", tr("Canadian T5"));
-    CanadianT5->setVisible(false);
-    mnuCaDreLS = addSubMenu(Servicing1, "mnuCaDreLS", tr("CA DRE"));
-    mnuCaDreLS->menuAction()->setVisible(false);
-
-    PaymentCalculator1 = addItem(Utilities1, "PaymentCalculator1", tr("Payment Calculator"));
-    AmortizationSchedule1 = addItem(Utilities1, "AmortizationSchedule1", tr("Amortization Schedule"));
-    UtilPrimePlus1 = addItem(Utilities1, "UtilPrimePlus1", tr("Set Adjustable Rates"));
-    UtilPrimePlus1->setVisible(false);
-    Inventory1 = addItem(Utilities1, "Inventory1", tr("Inventory"));
-    Inventory1->setVisible(false);
-
-    About1 = addItem(Help1, "About1", tr("&About"));
-    connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+    core::BuildMainMenu(*this);
 }
 
 void TfrmMain::createStatusBar()
@@ -542,33 +486,6 @@ void TfrmMain::DeleteTempDocuments()
 {
     if (Data)
         core::DeleteTempDocuments(*Data, DocFolder);
-}
-
-void TfrmMain::CloseEditors()
-{
-    if (!Data)
-        return;
-    const std::pair<bool, const char*> editors[] = {
-        {Data->BorrowerEditorOpen, "frmInpuBorr"}, {Data->InvestorEditorOpen, "frmInveInp2"},
-        {Data->PaymentWindowOpen, "frmServPaym"},  {Data->VendorWindowOpen, "frmInpuVend"},
-        {Data->AdjustmentEditorOpen, "frmAdjustment"}, {Data->TasksWindowOpen, "frmTasks"},
-    };
-    for (const auto& [open, name] : editors) {
-        if (!open)
-            continue;
-        const QString objectName = QString::fromLatin1(name);
-        bool closed = false;
-        for (QMdiSubWindow* sub : mdi_->subWindowList()) {
-            if (sub->widget() && sub->widget()->objectName() == objectName) {
-                sub->close();
-                closed = true;
-            }
-        }
-        if (!closed)
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == objectName)
-                    w->close();
-    }
 }
 
 void TfrmMain::About1Click()

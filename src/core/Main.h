@@ -13,6 +13,8 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 class QTimer;
+class QToolBar;
+class QToolButton;
 class TData;
 class TDesktop;
 
@@ -91,6 +93,148 @@ public:
     QAction* Inventory1 = nullptr;
     QAction* Exit1 = nullptr;
     QAction* About1 = nullptr;
+
+    // ---- main menu, tool bar and command dispatch (MainMenu.cpp, MainCommands.cpp)
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* CutButton = nullptr;
+    QToolButton* CopyButton = nullptr;
+    QToolButton* PasteButton = nullptr;
+
+    // The pickers of the current borrower, investor and vendor: true at once when one is
+    // current, else true when the picker ended with OK or Add.
+    bool SelectBorrower(bool showAdd);
+    bool SelectInvestor(bool showAdd);
+    bool SelectVendor(bool showAdd);
+    // Before the Docs, Servicing, Escrow and Utilities menus open: the open borrower editor
+    // recalculates and the shared tables' pending edits are settled.
+    void CheckInputForms();
+    // Runs the gates of a menu item's command in order; false when one of them ended it.
+    bool PassGates(const char* itemName);
+    // The gates and then the window of a menu item's command, as the menu tree describes them.
+    void Dispatch(const char* itemName);
+    // The open single-instance window of a class, or nullptr.
+    QWidget* FindOpenWindow(const char* className) const;
+    // The Window menu, rebuilt each time it opens.
+    void UpdateWindowMenu();
+
+    void Exit1Click();
+    void Borrower1Click();
+    void Investor1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void CreateDocuments1Click();
+    void CreateInvestorDocs1Click();
+    void DocMaintenance1Click();
+    void AccountListing1Click();
+    void InvestorListing1Click();
+    void AccountStatus1Click();
+    void Pipeline1Click();
+    void Pipeline2Click();
+    void Tickler1Click();
+    void Labels1Click();
+    void Statistics1Click();
+    void SignaturePage1Click();
+    void DocPrepVariables1Click();
+    void N852Report1Click();
+    void ThresholdBrokerClick();
+    void InvestorQuestionnaire1Click();
+    void Payment1Click();
+    void DepositSlip1Click();
+    void PaymentDue1Click();
+    void PaymentJournal1Click();
+    void PreCheckReport1Click();
+    void PrintChecks1Click();
+    void CheckAdjustment1Click();
+    void DepositLetter1Click();
+    void BalanceCheckbook1Click();
+    void ACHExport1Click();
+    void PaymentHistory1Click();
+    void OutstandingBalance1Click();
+    void LoanBalance1Click();
+    void YieldReport1Click();
+    void LedgerCards1Click();
+    void FirstPaymentLetter1Click();
+    void Statement3Click();
+    void Coupons1Click();
+    void DelinquencyReport1Click();
+    void Aging1Click();
+    void DelinquencyLetter1Click();
+    void Borrower1098s1Click();
+    void RequestforDemand1Click();
+    void BalloonNotice1Click();
+    void UnappliedReport1Click();
+    void OpenFunding1Click();
+    void InterestDue1Click();
+    void IncrStatement1Click();
+    void NewFundings1Click();
+    void Distribution1Click();
+    void OpenFunding2Click();
+    void InterestDue2Click();
+    void HelocStatement1Click();
+    void NewFundings2Click();
+    void AmortizationSchedule2Click();
+    void InvestorAssessments1Click();
+    void InvPaymentHistory1Click();
+    void Portfolio1Click();
+    void ShareReport1Click();
+    void Investor1099s1Click();
+    void CanadianT5Click();
+    void MailingLabel1Click();
+    void LenderStatement1Click();
+    void InvestmentBreakdown1Click();
+    void DailyCash1Click();
+    void BankReconciliation1Click();
+    void FeesCollected1Click();
+    void BankPortfolio1Click();
+    void NMLSReport1Click();
+    void SubServicingReports1Click();
+    void ChooseBankAccount1Click();
+    void EscrowDepositSlip1Click();
+    void ReviewEntries1Click();
+    void BalanceCheckBooks1Click();
+    void InputVendorClick();
+    void Listing1Click();
+    void N1099s1Click();
+    void VendorTransactions1Click();
+    void DailyCash2Click();
+    void BankReconciliationReport1Click();
+    void BorrowerLedger1Click();
+    void BorrowerBalance1Click();
+    void InvestorLedger1Click();
+    void InvestorBalance1Click();
+    void AccountBalances1Click();
+    void DRE856Report1Click();
+    void GeneralLedgerReport1Click();
+    void EscrowedAccounts1Click();
+    void EscrowStatement2Click();
+    void EscrowAnalysis3Click();
+    void ResetPassword1Click();
+    void Backup1Click();
+    void Restore1Click();
+    void Setup1Click();
+    void CustomReports1Click();
+    void PaymentCalculator1Click();
+    void AmortizationSchedule1Click();
+    void Calculator1Click();
+    void Tasks1Click();
+    void ExportImportAccount1Click();
+    void UpdateWebData1Click();
+    void ImportCalyxPointData1Click();
+    void ExporttoAccounting1Click();
+    void ChangeAccount1Click();
+    void DeleteAccount1Click();
+    void DaysBetweenDate1Click();
+    void CopyInvestor1Click();
+    void UtilPrimePlus1Click();
+    void AuditLogReport1Click();
+    void Inventory1Click();
+    void UpdateDatabase1Click();
+    void Cascade1Click();
+    void Tile1Click();
+    void UserManual1Click();
+    void Support1Click();
+    void WhatsNew1Click();
 
     // ---- desktop
     QLabel* Label1 = nullptr;
