@@ -4,6 +4,7 @@
 #include "core/MainMenu.h"
 #include "core/PassDlg.h"
 #include "core/Placeholders.h"
+#include "core/ReportRunner.h"
 #include "platform/Shell.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
@@ -146,13 +147,7 @@ void PlayWaveFile(const std::string& fileName)
 
 std::string VendorListingReportFile(const std::string& dataFolder)
 {
-    const QDir dir(QString::fromStdString(dataFolder));
-    // File names in the data folder match without regard to case.
-    const QStringList present = dir.entryList(QDir::Files);
-    for (const QString& f : present)
-        if (f.compare(QStringLiteral("QV_VLIST.RPT"), Qt::CaseInsensitive) == 0)
-            return "QV_VLIST.RPT";
-    return "QY_VLIST.RPT";
+    return ChooseReportFile(dataFolder, "QV_VLIST.RPT", "QY_VLIST.RPT");
 }
 
 } // namespace core
