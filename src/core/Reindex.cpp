@@ -1,9 +1,12 @@
 #include "core/Reindex.h"
 
+#include <cctype>
+
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "xbase/Table.h"
 
+#include <cctype>
 #include <exception>
 
 namespace core {
@@ -103,6 +106,34 @@ bool ReindexTableNoPack(TData& data, xbase::Table& table, const ReindexHooks& ho
 
 namespace {
 
+bool EndsWithCdx(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext == ".CDX";
+}
+
+// The exclusive open for the rebuild. A damaged index file keeps a table from opening at all,
+// yet the rebuild is what repairs it: such a file is removed and the table opened again
+// without it (its tags are all built anew below). A refusal of the table itself (another user
+// holds it) is not touched.
+void OpenForReindex(const std::string& folder, const std::string& file, xbase::Table& table)
+{
+    try {
+        table.open(xbase::OpenMode::Exclusive);
+    } catch (const xbase::Error& e) {
+        if (!EndsWithCdx(e.file()))
+            throw;
+        const std::string cdx = file.substr(0, file.find('.')) + ".CDX";
+        if (!DeleteFileInFolder(folder, cdx))
+            throw;
+        table.open(xbase::OpenMode::Exclusive);
+    }
+}
+
 bool Reindex(TData& data, xbase::Table& table, bool pack, const ReindexHooks& hooks)
 {
     const std::string folder = data.ConnectionPath();
@@ -121,7 +152,7 @@ bool Reindex(TData& data, xbase::Table& table, bool pack, const ReindexHooks& ho
     const std::vector<SavedState> saved = CloseComponentsOf(data, file);
     try {
         table.setPath(FileInFolder(folder, file));
-        table.open(xbase::OpenMode::Exclusive);
+        OpenForReindex(folder, file, table);
         try {
             table.setIndexTag({});
             if (pack)

@@ -284,3 +284,24 @@ TEST_F(Reindex, AMissingIndexFileAtStartUpReindexesEveryTableUnattended)
     EXPECT_FALSE(AutoReindex);
     EXPECT_EQ(data.IndexName(data.tblBorrowers), "ACCOUNT");
 }
+
+TEST_F(Reindex, ADamagedIndexFileIsReplacedNotAStop)
+{
+    // LOAN.CDX cut short: the table cannot open with it, and the rebuild must still go through.
+    {
+        xbase::Table t(core::FileInFolder(folder.path(), "LOAN.DBF"));
+        t.open();
+        t.append();
+        t.setString("ACCOUNT", "B2");
+        t.post();
+        t.append();
+        t.setString("ACCOUNT", "A1");
+        t.post();
+    }
+    const std::string cdx = core::FileInFolder(folder.path(), "LOAN.CDX");
+    std::filesystem::resize_file(cdx, 700);
+    EXPECT_THROW(xbase::Table(core::FileInFolder(folder.path(), "LOAN.DBF")).open(), xbase::Error);
+
+    EXPECT_TRUE(core::ReindexTable(data, data.tblLoans, {}));
+    EXPECT_EQ(walk("LOAN.DBF", "ACCOUNT", "ACCOUNT"), (Strings{"A1", "B2"}));
+}
