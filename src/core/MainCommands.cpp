@@ -1,5 +1,7 @@
 #include "core/MainCommands.h"
 
+#include "core/FormCRpt.h"
+
 #include "core/Main.h"
 #include "core/MainMenu.h"
 #include "core/PassDlg.h"
@@ -145,6 +147,17 @@ void PlayWaveFile(const std::string& fileName)
     (void)fileName;
 }
 
+std::string QuotedFormulaText(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
 std::string VendorListingReportFile(const std::string& dataFolder)
 {
     return ChooseReportFile(dataFolder, "QV_VLIST.RPT", "QY_VLIST.RPT");
@@ -169,18 +182,6 @@ const MenuEntry& entryOf(const char* itemName)
     return *e;
 }
 
-// A formula text in single quotes; a quote inside is doubled so that a company name such as
-// "O'Neil Lending" stays one text.
-std::string QuotedFormulaText(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
 
 // Cut, copy or paste on the focused control.
 void EditFocused(const char* method)
@@ -693,15 +694,10 @@ void TfrmMain::Listing1Click()
 {
     // The vendor listing through the report runner.
     const core::CommandHost& h = commandHost();
-    RunModal(*this, "TfrmCRpt",
-             {{"WindowTitle", "Vendor Listing"},
-              {"ReportTitle", ""},
-              {"ReportFile", core::VendorListingReportFile(h.DataFolder())},
-              {"TablePath", h.DataFolder()},
-              {"Selection", ""},
-              {"SortField", ""},
-              {"Formula CO_Name", QuotedFormulaText(h.CompanyName())},
-              {"Copies", "1"}});
+    if (!frmCRpt)
+        return;
+    frmCRpt->ExecuteReport("Vendor Listing", "", core::VendorListingReportFile(h.DataFolder()), h.DataFolder(), "", 0,
+                           "", {}, {"CO_Name"}, {core::QuotedFormulaText(h.CompanyName())}, {}, {}, {}, {}, 1);
 }
 
 void TfrmMain::N1099s1Click() { Dispatch("N1099s1"); }
