@@ -2,13 +2,29 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
-    TfrmMain w;
-    frmMain = &w;
-    w.show();
-    int rc = app.exec();
+    QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    std::string error;
+    if (!TfrmMain::ParseCommandLine(QApplication::arguments(), &error)) {
+        std::fprintf(stderr, "quorvane: %s\n", error.c_str());
+        return 2;
+    }
+    int rc = 0;
+    {
+        TfrmMain w;
+        frmMain = &w;
+        const TfrmMain::StartupResult started = w.FormCreate();
+        if (started == TfrmMain::StartupResult::Ready) {
+            w.showMaximized();
+            rc = app.exec();
+        } else {
+            rc = started == TfrmMain::StartupResult::Refused ? 1 : 0;
+        }
+    }
     frmMain = nullptr;
     return rc;
 }

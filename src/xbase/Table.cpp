@@ -883,6 +883,7 @@ void Table::setFilter(std::string_view expression) {
     d.filter = std::move(e);
     d.filterText = blank ? std::string() : text;
     first();
+    d.notify(TableEvent::DataChanged, -1);  // the visible rows are others now
 }
 
 const std::string& Table::filter() const { return d_->filterText; }
@@ -907,6 +908,7 @@ void Table::setIndexTag(std::string_view tag) {
         d.order = d.index->openTag(name);
     }
     if (d.cur) d.syncOrder();
+    d.notify(TableEvent::DataChanged, -1);  // the rows come in another order
 }
 
 std::string Table::indexTag() const { return isOpen() && d_->order ? d_->order->tagName() : std::string(); }
@@ -971,6 +973,7 @@ void Table::setRange(std::string_view low, std::string_view high) {
         d.fail(std::string("the range holds the character '") + bad + "', which has no place in the table's code page");
     d.order->setRange(lo, hi);
     first();
+    d.notify(TableEvent::DataChanged, -1);
 }
 
 void Table::cancelRange() {
@@ -979,6 +982,7 @@ void Table::cancelRange() {
     d.checkBrowseMode();
     d.order->clearRange();
     if (d.cur) d.syncOrder();
+    d.notify(TableEvent::DataChanged, -1);
 }
 
 void Table::addTag(std::string_view name, std::string_view keyExpression, bool descending,

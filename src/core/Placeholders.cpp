@@ -1,0 +1,241 @@
+#include "core/Placeholders.h"
+
+#include "ui/Text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVariant>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+namespace core {
+
+namespace {
+
+// The windows that the commands open and that are not built yet. A window leaves this list in
+// the change that builds it (and registers its class).
+const std::vector<std::string_view> kPlaceholderClasses = {
+    // pickers
+    "TfrmActive", "TfrmActiveI", "TfrmActiveV",
+    // Edit
+    "TfrmInpuBorr", "TfrmInveInp2",
+    // Docs
+    "TfrmDocPrep", "TfrmDocMaint", "TDlgActList", "TDlgInvList", "TDlgActStat", "TDlgPipeLine", "TDlgTickler",
+    "TDlgLabelPrint", "TDlgLoanStat", "TDlgSignPage", "TfrmWptable", "TDlgLStat852", "TfrmThreshold",
+    "TfrmInv_Questionnaire",
+    // Servicing
+    "TfrmServPaym", "TDlgDepoSlip", "TdlgPaymDue", "TDlgPmtJournal", "TDlgPreCheck", "TfrmBackup", "TfrmZeroCheck",
+    "TfrmReviewCheckEntry", "TfrmPrintCheck", "TfrmAdjustment", "TDlgDirectDeposit", "TfrmBalCkReg",
+    "TDlgACHExport", "TDlgBorrPmtHis", "TDlgBorrOutBal", "TDlgLoanBal", "TdlgYieldRpt", "TDlgBorrLedgerCard",
+    "TDlgInitLetter", "TfrmStatements", "TfrmMainCoupon", "TDlgCoupon", "TDlgDelinquent", "TDlgAging",
+    "TDlgDeliLett", "TDlgBorr1098", "TDlgOnDemand", "TDlgBalloon", "TDlgUnapplied", "TfrmIncrList",
+    "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund", "TfrmBorrInvAmort",
+    "TfrmBorrAssessment", "TDlgInvPmtHis", "TDlgInvePort", "TDlgShareRpt", "TDlgInve1099", "TFrmT5",
+    "TDlgInveStmt", "TDlgInveBrkD", "TDlgServDailyCash", "TDlgServBankRec", "TDlgFeesColl", "TDlgBankPort",
+    "TfrmNMLS", "TfrmSubServ",
+    // Escrow
+    "TfrmTrustSelect", "TDlgEscDepoSlip", "TfrmReview", "TfrmBalTrAcct", "TfrmInpuVend", "TDlg1099",
+    "TDlgVendorTrans", "TDlgDailyCash", "TDlgBankRec", "TDlgBorrLedger", "TDlgBorrBalance", "TDlgInvLedger",
+    "TDlgInvBalance", "TfrmEscBal", "Tfrm856", "TfrmGenLedger", "TfrmEscrowedAccounts", "TfrmEscrowedDetails",
+    "TfrmImpoundStatement",
+    // Utilities
+    "TfrmReset", "TFrmSetup", "TIndexDlg", "TfrmReporter", "TfrmPmtCalc", "TfrmAmortization", "TfrmTasks",
+    "TdlgExportImport", "TfrmCalyxIn", "TfrmAcctLinkExp", "TfrmChangeAcct", "TfrmDeleteAcct", "TfrmDBD",
+    "TfrmCopyInv", "TUtilPrimePlus", "TfrmAuditRpt", "TfrmInventory",
+};
+
+std::map<std::string, WindowFactory, std::less<>>& factories()
+{
+    static std::map<std::string, WindowFactory, std::less<>> f;
+    return f;
+}
+
+const char* const kPlaceholderProperty = "qvPlaceholder";
+
+QString Q(std::string_view s)
+{
+    return ui::toQ(s);
+}
+
+void applySetup(QWidget& w, const WindowSetup& setup)
+{
+    for (const auto& [name, value] : setup)
+        w.setProperty(name.c_str(), Q(value));
+}
+
+QString notBuiltText(std::string_view className)
+{
+    return QStringLiteral("The window %1 is not built yet.").arg(Q(className));
+}
+
+} // namespace
+
+const std::vector<std::string_view>& PlaceholderClasses()
+{
+    return kPlaceholderClasses;
+}
+
+bool IsPlaceholderClass(std::string_view className)
+{
+    return std::find(kPlaceholderClasses.begin(), kPlaceholderClasses.end(), className) != kPlaceholderClasses.end();
+}
+
+void RegisterWindowClass(std::string className, WindowFactory factory)
+{
+    factories()[std::move(className)] = std::move(factory);
+}
+
+bool IsRegisteredWindowClass(std::string_view className)
+{
+    return factories().find(className) != factories().end();
+}
+
+QWidget* CreateWindowOf(std::string_view className, QWidget* parent, bool modal, const WindowSetup& setup, bool* openFlag)
+{
+    const auto it = factories().find(className);
+    if (it != factories().end()) {
+        QWidget* w = it->second(parent);
+        applySetup(*w, setup);
+        return w;
+    }
+    if (!IsPlaceholderClass(className))
+        throw std::logic_error("no window class " + std::string(className));
+    auto* w = new TPlaceholderWindow(className, parent, setup, openFlag);
+    if (!modal)
+        w->setWindowFlags(Qt::Window);
+    return w;
+}
+
+QDialog* CreatePickerOf(std::string_view className, const std::string& caption, std::string& current, bool showAdd,
+                        QWidget* parent)
+{
+    const auto it = factories().find(className);
+    if (it != factories().end()) {
+        QWidget* w = it->second(parent);
+        w->setProperty("ShowAdd", showAdd);
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (!dialog) {
+            delete w;
+            throw std::logic_error("picker " + std::string(className) + " is not a dialog");
+        }
+        return dialog;
+    }
+    if (!IsPlaceholderClass(className))
+        throw std::logic_error("no picker class " + std::string(className));
+    return new TPlaceholderPicker(className, caption, current, showAdd, parent);
+}
+
+bool IsPlaceholder(const QObject* window)
+{
+    return window && window->property(kPlaceholderProperty).toBool();
+}
+
+std::string WindowClassOf(const QObject* window)
+{
+    if (!window)
+        return {};
+    if (IsPlaceholder(window))
+        return window->objectName().toStdString();
+    return window->metaObject()->className();
+}
+
+TPlaceholderWindow::TPlaceholderWindow(std::string_view className, QWidget* parent, const WindowSetup& setup,
+                                       bool* openFlag)
+    : QDialog(parent), openFlag_(openFlag)
+{
+    setObjectName(Q(className));
+    setProperty(kPlaceholderProperty, true);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(Q(className));
+    applySetup(*this, setup);
+    auto* layout = new QVBoxLayout(this);
+    auto* text = new QLabel(notBuiltText(className), this);
+    text->setObjectName(QStringLiteral("lblNotBuilt"));
+    layout->addWidget(text);
+    for (const auto& [name, value] : setup) {
+        auto* line = new QLabel(Q(name) + QStringLiteral(": ") + Q(value), this);
+        layout->addWidget(line);
+    }
+    auto* closeBtn = new QPushButton(QStringLiteral("&Close"), this);
+    closeBtn->setObjectName(QStringLiteral("CloseBtn"));
+    connect(closeBtn, &QPushButton::clicked, this, [this] {
+        if (isModal())
+            done(2);  // mrCancel
+        else
+            close();
+    });
+    layout->addWidget(closeBtn);
+    if (openFlag_)
+        *openFlag_ = true;
+}
+
+TPlaceholderWindow::~TPlaceholderWindow()
+{
+    if (openFlag_)
+        *openFlag_ = false;
+}
+
+TPlaceholderPicker::TPlaceholderPicker(std::string_view className, const std::string& caption, std::string& current,
+                                       bool showAdd, QWidget* parent)
+    : QDialog(parent), current_(current)
+{
+    setObjectName(Q(className));
+    setProperty(kPlaceholderProperty, true);
+    setWindowTitle(Q(caption));
+    auto* layout = new QVBoxLayout(this);
+    auto* text = new QLabel(notBuiltText(className) + QStringLiteral(" Type the key to choose:"), this);
+    text->setObjectName(QStringLiteral("lblNotBuilt"));
+    layout->addWidget(text);
+    Key = new QLineEdit(this);
+    Key->setObjectName(QStringLiteral("edtKey"));
+    Key->setText(Q(current));
+    layout->addWidget(Key);
+    auto* buttons = new QHBoxLayout;
+    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
+    OKBtn->setObjectName(QStringLiteral("btnSelect"));
+    OKBtn->setDefault(true);
+    AddBtn = new QPushButton(QStringLiteral("&Add"), this);
+    AddBtn->setObjectName(QStringLiteral("AddBtn"));
+    AddBtn->setVisible(showAdd);
+    AddBtn->setProperty("qvShown", showAdd);
+    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(AddBtn);
+    buttons->addWidget(CancelBtn);
+    layout->addLayout(buttons);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { choose(ui::fromQ(Key->text().trimmed())); });
+    connect(AddBtn, &QPushButton::clicked, this, [this] { add(ui::fromQ(Key->text().trimmed())); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });  // mrCancel
+}
+
+bool TPlaceholderPicker::addShown() const
+{
+    return AddBtn->property("qvShown").toBool();
+}
+
+void TPlaceholderPicker::choose(const std::string& key)
+{
+    finish(key, 1);  // mrOk
+}
+
+void TPlaceholderPicker::add(const std::string& key)
+{
+    if (addShown())
+        finish(key, 6);  // mrYes
+}
+
+void TPlaceholderPicker::finish(const std::string& key, int result)
+{
+    if (key.empty())
+        return;
+    current_ = key;
+    done(result);
+}
+
+} // namespace core

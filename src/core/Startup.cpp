@@ -1,0 +1,279 @@
+#include "core/Startup.h"
+
+#include "core/DataFolder.h"
+#include "core/DataMod.h"
+#include "ui/Prompt.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace core {
+
+namespace {
+
+std::vector<std::string> SplitAt(std::string_view text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start)
+            parts.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+int ToInteger(std::string_view text)
+{
+    const std::string_view t = Trim(text);
+    int value = 0;
+    const char* first = t.data();
+    const char* last = t.data() + t.size();
+    if (!t.empty() && *first == '+')
+        ++first;
+    const auto [ptr, ec] = std::from_chars(first, last, value);
+    if (t.empty() || ec != std::errc() || ptr != last)
+        throw std::runtime_error("'" + std::string(text) + "' is not a valid integer value");
+    return value;
+}
+
+std::string MinorDigits(std::string minor, int digits)
+{
+    if (digits < 0)
+        digits = 0;
+    if (static_cast<int>(minor.size()) > digits)
+        minor.resize(static_cast<std::size_t>(digits));
+    while (static_cast<int>(minor.size()) < digits)
+        minor += '0';
+    return minor;
+}
+
+// Gives the table back also when the work in between fails.
+class Held {
+public:
+    Held(TData& data, xbase::Table& table) : data_(data), table_(table) { data_.AcquireTable(table_); }
+    ~Held()
+    {
+        try {
+            data_.ReleaseTable(table_);
+        } catch (const std::exception&) {
+        }
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    TData& data_;
+    xbase::Table& table_;
+};
+
+void EditRow(xbase::Table& t)
+{
+    if (t.state() == xbase::State::Browse)
+        t.edit();
+}
+
+} // namespace
+
+std::vector<std::string> SplitVersion(std::string_view text, char decimalSeparator)
+{
+    std::vector<std::string> parts = SplitAt(text, '.');
+    if (parts.size() != 2 && decimalSeparator != '.')
+        parts = SplitAt(text, decimalSeparator);
+    return parts;
+}
+
+bool IsOlderVersion(std::string_view programVersion, std::string_view databaseVersion, int digits)
+{
+    const std::vector<std::string> db = SplitVersion(databaseVersion);
+    if (db.size() != 2)
+        throw std::runtime_error("Invalid database version!");
+    const std::vector<std::string> prog = SplitVersion(programVersion);
+    if (prog.size() != 2)
+        throw std::runtime_error("Invalid client version!");
+    const int dbMajor = ToInteger(db[0]);
+    const int progMajor = ToInteger(prog[0]);
+    if (dbMajor != progMajor)
+        return dbMajor < progMajor;
+    return MinorDigits(db[1], digits) < MinorDigits(prog[1], digits);
+}
+
+CompanySettings ReadCompanySettings(TData& data)
+{
+    CompanySettings s;
+    xbase::Table& t = data.tblCompany;
+    Held held(data, t);
+    if (!t.isOpen())
+        throw std::runtime_error("COMPANY.DBF is not open");
+    if (data.DebugMode())
+        ui::prompt().information("Company.dbf now open");
+    t.first();
+    if (t.eof())
+        throw std::runtime_error("COMPANY.DBF holds no company row");
+
+    s.databaseVersion = t.asString("LASTUPD");
+    if (SplitVersion(s.databaseVersion).size() != 2) {
+        s.databaseVersion = "11.0";
+        EditRow(t);
+        t.setString("LASTUPD", s.databaseVersion);
+        t.post();
+    }
+
+    if (!Trim(t.asString("CO_PA")).empty()) {
+        EditRow(t);
+        t.clearField("CO_PA");
+        t.post();
+        s.passwordCleared = true;
+        ui::prompt().information(
+            "Startup password process has changed. See Utilities, Setup, Users tab to reset passwords per user");
+    }
+
+    data.Options.assign(t.asString("DEF_PPP2"), t.asString("DEF_PPP"));
+    data.CompanyName = t.asString("CO_NAME");
+    data.CompanyTaxId = t.asString("ID");
+    data.CompanyAccount = t.asString("ACCOUNT");
+    data.TrustAccount = t.asString("TRUST_ACCT");
+    data.UserLevel = 0;
+    try {
+        s.imageFolder = t.asString("DOC_DIR");
+    } catch (const std::exception&) {
+        s.imageFolder.clear();
+    }
+    s.updateInProgress = t.asInteger("CUR_CHOICE") == 99;
+    return s;
+}
+
+std::vector<std::string> MissingIndexFiles(const std::string& folder, const std::string& tableList)
+{
+    const std::vector<std::string> items = SplitAt(tableList, ',');
+    const std::string countText = tableList.substr(0, tableList.find(','));
+    try {
+        ToInteger(countText);
+    } catch (const std::exception& e) {
+        throw std::invalid_argument(e.what());
+    }
+    std::vector<std::string> missing;
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        const std::string& name = items[i];
+        if (name == "WPTABLE")
+            continue;
+        if (!FileExistsInFolder(folder, name + ".CDX"))
+            missing.push_back(name);
+    }
+    return missing;
+}
+
+void SetDefaultIndexTags(TData& d)
+{
+    const std::pair<xbase::Table*, const char*> tags[] = {
+        {&d.tblBankTrust, "TRUST_NAME"}, {&d.tblBorrowers, "ACCOUNT"}, {&d.tblChkFile, "INV_NUM"},
+        {&d.tblChkHist, "INV_NUM"},      {&d.tblCommerce, "ACCOUNT"},  {&d.tblCompany, "LINK"},
+        {&d.tblCrossE, "ACCOUNT"},       {&d.tblCrossP, "ACCOUNT"},    {&d.tblEncum, "ACCOUNT"},
+        {&d.tblIFund, "ACCOUNT"},        {&d.tblInvestors, "INV_NUM"}, {&d.tblLoans, "ACCOUNT"},
+        {&d.tblLookUp, "TYPE"},          {&d.tblLupAdj, "VALUE"},      {&d.tblLupAmort, "VALUE"},
+        {&d.tblLupFund, "VALUE"},        {&d.tblLupLStat, "VALUE"},    {&d.tblLupLType, "VALUE"},
+        {&d.tblLupPStat, "VALUE"},       {&d.tblNotes, "ACCOUNT"},     {&d.tblProperties, "ACCOUNT"},
+        {&d.tblReferral, "RE_AGT"},      {&d.tblReports, "TITLE"},     {&d.tblServFile, "ACCOUNT"},
+        {&d.tblShare, "ACCOUNT"},        {&d.tblTBill, "PUB_DATE"},    {&d.tblTrust1, "POOL_NUM"},
+        {&d.tblTrustDbf, "INV_NUM"},     {&d.tblUnApplied, "ACCOUNT"}, {&d.tblUsers, "NAME"},
+        {&d.tblVendors, "VEND_NUM"},     {&d.tblWpDocs, "TITLE"},
+    };
+    for (const auto& [table, tag] : tags)
+        d.SetIndexName(*table, tag);
+}
+
+std::string PrepareWorkFolder(const std::string& dataFolder, const std::string& userName)
+{
+    static const char* const kFailure =
+        "Fail to create user working directory.\n"
+        "You might experiencing some problem running certain reports\n"
+        "and/or creating documents.";
+    // The user name becomes a folder name: it must not lead out of the users' folder.
+    if (userName.empty() || userName == "." || userName == ".." ||
+        userName.find_first_of("/\\") != std::string::npos)
+        throw std::runtime_error(kFailure);
+    const std::string users = FileInFolder(dataFolder, "USERS");
+    const std::string folder = FileInFolder(users, userName);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec))
+        throw std::runtime_error(kFailure);
+    return folder;
+}
+
+std::string CopyReportWorkTable(const std::string& dataFolder, const std::string& workFolder)
+{
+    const std::string source = FileInFolder(dataFolder, "TRPT_GEN.DBF");
+    const std::string dest = workFolder + "/TRPT_GEN.DBF";
+    std::error_code ec;
+    fs::copy_file(source, dest, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        return "Please copy file " + source + " to " + dest + " manually";
+    return {};
+}
+
+void DeleteTempDocuments(TData& data, const std::string& docFolder)
+{
+    try {
+        Held held(data, data.tblCompany);
+        xbase::Table& t = data.tblCompany;
+        t.first();
+        const int counter = static_cast<int>(t.asInteger("DOC_CTR"));
+        const std::string extension = TempDocumentExtension(data.Options.OptWordProcessor());
+        for (int n = std::max(0, counter - 100); n <= counter; ++n)
+            DeleteFileInFolder(docFolder, TempDocumentName(data.UserName, n) + extension);
+    } catch (const std::exception&) {
+        // Shutdown goes on; documents left behind are deleted at the next close.
+    }
+}
+
+bool LogOffUser(TData& data)
+{
+    try {
+        Held held(data, data.tblUsers);
+        xbase::Table& t = data.tblUsers;
+        t.setIndexTag("NAME");
+        std::string key = data.UserName;
+        const int width = t.fields()[static_cast<std::size_t>(t.fieldIndex("NAME"))].width;
+        if (static_cast<int>(key.size()) < width)
+            key.append(static_cast<std::size_t>(width) - key.size(), ' ');
+        if (t.findKey(key)) {
+            t.edit();
+            t.clearField("SETTINGS");
+            t.post();
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string DefaultDocFolder()
+{
+    QSettings settings;
+    const QString folder =
+        settings.value(QStringLiteral("Documents/Folder"), QDir::homePath() + QStringLiteral("/LOANDOCS")).toString();
+    return folder.toStdString();
+}
+
+} // namespace core

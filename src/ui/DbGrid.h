@@ -1,0 +1,128 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QTableView>
+#include <QTimer>
+
+#include "ui/DataSource.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ui {
+
+struct GridColumn {
+    std::string field;
+    std::string title;      // the field name when empty
+    int width = 0;          // pixels; 0 = fit the contents
+    bool readOnly = false;
+};
+
+// The rows of a data source as a table model: one row per visible row of the table or query,
+// in its order, with the columns asked for. It reads the rows when the source opens or its rows
+// change, a moment later (so a loop that posts row after row reads them once), and shows the
+// current row's fields as they are being edited.
+class DatasetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DatasetModel(QObject* parent = nullptr);
+
+    void setDataSource(DataSource* src);
+    DataSource* dataSource() const { return src_; }
+    void setColumns(std::vector<GridColumn> columns);
+    const std::vector<GridColumn>& columns() const { return columns_; }
+    void setReadOnly(bool on) { readOnly_ = on; }
+    bool readOnly() const { return readOnly_; }
+
+    // The model row of the source's current row, -1 when it is not among the rows read.
+    int currentRow() const;
+    Dataset::Position positionOf(int row) const;
+    int rowOf(Dataset::Position p) const;
+    // Reads the rows again now (a pending re-read is dropped).
+    void reload();
+    bool reloadPending() const { return timer_.isActive(); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+signals:
+    // The rows were read again.
+    void reloaded();
+
+private:
+    void schedule();
+    void fieldChanged(int field);
+    void refreshCurrent();
+    std::vector<int> fieldNumbers() const;
+    bool isCurrent(int row) const;
+    QString cell(int column) const;
+
+    QPointer<DataSource> src_;
+    std::vector<GridColumn> columns_;
+    std::vector<GridColumn> shown_;   // columns_, or every field when none were given
+    std::vector<int> fields_;
+    struct Row {
+        Dataset::Position pos;
+        std::vector<QString> cells;
+    };
+    std::vector<Row> rows_;
+    std::unordered_map<Dataset::Position, int> index_;
+    bool insertRow_ = false;          // the row being inserted, shown after the others
+    bool readOnly_ = false;
+    QTimer timer_;
+};
+
+// A grid over a data source (table or query). The grid's current row follows the source's and
+// the other way round; typing in an editable grid changes the current row, which is posted
+// when the grid moves to another row.
+class DbGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DbGrid(QWidget* parent = nullptr);
+    DbGrid(const QString& objectName, QWidget* parent);
+    ~DbGrid() override;
+
+    void setDataSource(DataSource* src);
+    DataSource* dataSource() const { return model_->dataSource(); }
+    void setColumns(std::vector<GridColumn> columns);
+    void setReadOnly(bool on);
+    bool readOnly() const { return model_->readOnly(); }
+    // The whole row is selected, not one cell.
+    void setRowSelect(bool on);
+    DatasetModel* datasetModel() const { return model_; }
+
+    int rows() const { return model_->rowCount(); }
+    std::string cellText(int row, int column) const;
+    // The model row of the current row.
+    int currentRowNumber() const;
+
+signals:
+    void entered();
+    void exited();
+    // A double click on a row (after the source moved to it).
+    void dblClick();
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void focusMoved(QWidget* old, QWidget* now);
+    void follow();
+    void applyWidths();
+
+    DatasetModel* model_;
+    bool syncing_ = false;
+    bool inside_ = false;
+    bool userMove_ = false;
+    QString widthShape_;
+};
+
+} // namespace ui

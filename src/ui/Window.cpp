@@ -1,0 +1,267 @@
+#include "ui/Window.h"
+#include "ui/Prompt.h"
+#include "ui/Text.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace ui {
+
+// ---------------------------------------------------------------- ModalWindow
+
+ModalWindow::ModalWindow(QWidget* parent) : QDialog(parent) {}
+
+void ModalWindow::setDefaultButton(QPushButton* b) {
+    for (QPushButton* other : findChildren<QPushButton*>()) other->setDefault(false);
+    if (b) {
+        b->setAutoDefault(true);
+        b->setDefault(true);
+    }
+}
+
+void ModalWindow::setCancelButton(QPushButton* b) { cancel_ = b; }
+
+void ModalWindow::setButtonResult(QPushButton* b, int r) {
+    connect(b, &QPushButton::clicked, this, [this, r] {
+        // The button's own handlers may run before or after this one; the window closes once
+        // they all ran, unless one of them set the result back to mrNone.
+        QTimer::singleShot(0, this, [this, r] {
+            bool vetoed = vetoed_;
+            vetoed_ = false;
+            if (!vetoed && isVisible()) done(r);
+        });
+    });
+}
+
+void ModalWindow::setModalResult(int r) {
+    result_ = r;
+    if (r == mrNone) {
+        vetoed_ = true;
+        return;
+    }
+    QTimer::singleShot(0, this, [this, r] {
+        if (isVisible() && result_ == r) done(r);
+    });
+}
+
+int ModalWindow::showModal() {
+    result_ = mrNone;
+    vetoed_ = false;
+    exec();
+    return result_;
+}
+
+void ModalWindow::done(int r) {
+    if (closing_) return;
+    if (!canClose()) {
+        result_ = mrNone;
+        return;
+    }
+    closing_ = true;
+    result_ = r == mrNone ? mrCancel : r;
+    QDialog::done(result_);
+    closing_ = false;
+}
+
+void ModalWindow::reject() { done(mrCancel); }
+
+void ModalWindow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && cancel_) {
+        if (cancel_->isVisible() && cancel_->isEnabled()) cancel_->click();
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- MdiChild
+
+MdiChild::MdiChild(QWidget* parent) : QWidget(parent) {}
+
+MdiChild::~MdiChild() {
+    if (openFlag_) *openFlag_ = false;
+}
+
+void MdiChild::setOpenFlag(bool* flag) {
+    openFlag_ = flag;
+    if (openFlag_) *openFlag_ = true;
+}
+
+QMdiSubWindow* MdiChild::subWindow() const {
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+        if (auto* s = qobject_cast<QMdiSubWindow*>(p)) return s;
+    return nullptr;
+}
+
+void MdiChild::bringForward() {
+    QMdiSubWindow* s = subWindow();
+    if (!s) {
+        raise();
+        activateWindow();
+        return;
+    }
+    if (s->isMinimized()) s->showNormal();
+    if (QMdiArea* area = s->mdiArea()) area->setActiveSubWindow(s);
+    s->raise();
+}
+
+void MdiChild::closeEvent(QCloseEvent* e) {
+    if (!canClose()) {
+        e->ignore();
+        return;
+    }
+    if (openFlag_) {
+        *openFlag_ = false;
+        openFlag_ = nullptr;
+    }
+    e->accept();
+}
+
+QMdiSubWindow* addMdiChild(QMdiArea* area, MdiChild* child) {
+    QMdiSubWindow* s = area->addSubWindow(child);
+    s->setAttribute(Qt::WA_DeleteOnClose);
+    s->setObjectName(child->objectName() + QStringLiteral("Window"));
+    child->show();
+    s->show();
+    area->setActiveSubWindow(s);
+    return s;
+}
+
+bool closeAllMdiChildren(QMdiArea* area) {
+    area->closeAllSubWindows();
+    for (QMdiSubWindow* s : area->subWindowList())
+        if (s->isVisible()) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- helpers
+
+BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
+
+void processEvents() { QCoreApplication::processEvents(); }
+
+Progress::Progress(QProgressBar* bar, int maximum) : bar_(bar) {
+    if (bar_ && maximum >= 0) {
+        bar_->setRange(0, maximum);
+        bar_->setValue(0);
+    }
+}
+
+void Progress::setMaximum(int maximum) {
+    if (!bar_) return;
+    bar_->setRange(0, maximum);
+    bar_->setValue(0);
+    processEvents();
+}
+
+void Progress::setPosition(int position) {
+    if (bar_) bar_->setValue(std::min(position, bar_->maximum()));
+    processEvents();
+}
+
+void Progress::step(int by) {
+    if (bar_) bar_->setValue(std::min(bar_->value() + by, bar_->maximum()));
+    processEvents();
+}
+
+void Progress::reset() {
+    if (bar_) bar_->setValue(0);
+}
+
+int Progress::position() const { return bar_ ? bar_->value() : 0; }
+
+StatusPanels::StatusPanels(QStatusBar* bar, const std::vector<int>& widths) {
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        auto* l = new QLabel(bar);
+        l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (widths[i] >= 0) {
+            l->setFixedWidth(widths[i]);
+            bar->addWidget(l, 0);
+        } else {
+            bar->addWidget(l, 1);
+        }
+        panels_.emplace_back(l);
+    }
+}
+
+void StatusPanels::setText(int i, std::string_view text) {
+    if (QLabel* l = panel(i)) l->setText(toQ(text));
+}
+
+std::string StatusPanels::text(int i) const {
+    QLabel* l = panel(i);
+    return l ? fromQ(l->text()) : std::string();
+}
+
+QLabel* StatusPanels::panel(int i) const {
+    if (i < 0 || i >= count()) return nullptr;
+    return panels_[static_cast<std::size_t>(i)];
+}
+
+// ---------------------------------------------------------------- PageControl
+
+PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {}
+
+PageControl::PageControl(const QString& objectName, QWidget* parent) : PageControl(parent) {
+    setObjectName(objectName);
+}
+
+QWidget* PageControl::addPage(const QString& objectName, const QString& caption) {
+    auto* p = new QWidget;
+    p->setObjectName(objectName);
+    addTab(p, caption);
+    return p;
+}
+
+QWidget* PageControl::page(const QString& objectName) const {
+    for (int i = 0; i < count(); ++i)
+        if (widget(i)->objectName() == objectName) return widget(i);
+    return nullptr;
+}
+
+void PageControl::setActivePage(QWidget* p) {
+    int i = indexOf(p);
+    if (i >= 0 && isTabVisible(i)) setCurrentIndex(i);
+}
+
+void PageControl::setPageVisible(QWidget* p, bool visible) {
+    int i = indexOf(p);
+    if (i >= 0) setTabVisible(i, visible);
+}
+
+bool PageControl::pageVisible(QWidget* p) const {
+    int i = indexOf(p);
+    return i >= 0 && isTabVisible(i);
+}
+
+// ---------------------------------------------------------------- input
+
+std::string inputBox(const std::string& caption, const std::string& text, const std::string& defaultText) {
+    auto r = prompt().input(caption, text, defaultText);
+    return r ? *r : defaultText;
+}
+
+bool inputQuery(const std::string& caption, const std::string& text, std::string& value, bool password) {
+    auto r = prompt().input(caption, text, value, password);
+    if (!r) return false;
+    value = *r;
+    return true;
+}
+
+void setTabOrder(std::initializer_list<QWidget*> widgets) {
+    QWidget* prev = nullptr;
+    for (QWidget* w : widgets) {
+        if (prev) QWidget::setTabOrder(prev, w);
+        prev = w;
+    }
+}
+
+} // namespace ui

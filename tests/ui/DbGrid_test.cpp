@@ -1,0 +1,165 @@
+#include "UiFixture.h"
+#include "ui/DbGrid.h"
+#include "xbase/Connection.h"
+#include "xbase/Query.h"
+
+#include <QHeaderView>
+
+namespace {
+
+class DbGrids : public uitest::UiTest {
+protected:
+    std::unique_ptr<xbase::Table> loans =
+        makeTable("LOAN.DBF", "ACCOUNT,Char,10;NAME,Char,20;AMOUNT,Numeric,12,2;",
+                  {{"A100", "Smith", "1000"}, {"A200", "Brown", "250.5"}, {"A300", "Green", "75"}});
+    ui::DataSource src{*loans};
+
+    void setUp(ui::DbGrid& grid, bool readOnly) {
+        src.setDisplayFormat("AMOUNT", "###,###,##0.00");
+        grid.setDataSource(&src);
+        grid.setColumns({{"ACCOUNT", "Loan #", 80, true}, {"NAME", "Borrower", 0, false}, {"AMOUNT", "Amount", 0, false}});
+        grid.setReadOnly(readOnly);
+        grid.setRowSelect(readOnly);
+        grid.resize(500, 300);
+        show(grid);
+    }
+
+    static QPoint cellCenter(ui::DbGrid& g, int row, int col) {
+        return g.visualRect(g.model()->index(row, col)).center();
+    }
+
+    // Keys go to whatever has the focus, as they do for a user (the cell editor once it opened).
+    static void typeToFocus(const QString& text) {
+        for (QChar c : text) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    }
+};
+
+TEST_F(DbGrids, ShowsTheRowsAndFollowsTheCursorBothWays) {
+    ui::DbGrid DBGrid1(QStringLiteral("DBGrid1"), nullptr);
+    setUp(DBGrid1, true);
+    ASSERT_EQ(DBGrid1.rows(), 3);
+    EXPECT_EQ(DBGrid1.cellText(1, 1), "Brown");
+    EXPECT_EQ(DBGrid1.cellText(0, 2), "1,000.00");
+    EXPECT_EQ(DBGrid1.model()->headerData(0, Qt::Horizontal).toString(), "Loan #");
+    EXPECT_EQ(DBGrid1.columnWidth(0), 80);
+    EXPECT_EQ(DBGrid1.currentRowNumber(), 0);
+
+    loans->next();
+    EXPECT_EQ(DBGrid1.currentRowNumber(), 1);
+    loans->last();
+    EXPECT_EQ(DBGrid1.currentRowNumber(), 2);
+
+    QTest::mouseClick(DBGrid1.viewport(), Qt::LeftButton, {}, cellCenter(DBGrid1, 0, 1));
+    EXPECT_EQ(loans->asString("ACCOUNT"), "A100");
+    EXPECT_TRUE(DBGrid1.selectionModel()->isRowSelected(0, {}));   // the whole row
+
+    std::string chosen;
+    QObject::connect(&DBGrid1, &ui::DbGrid::dblClick, [&] { chosen = loans->asString("ACCOUNT"); });
+    QTest::mouseDClick(DBGrid1.viewport(), Qt::LeftButton, {}, cellCenter(DBGrid1, 2, 1));
+    EXPECT_EQ(chosen, "A300");
+    EXPECT_EQ(loans->state(), xbase::State::Browse);   // a read-only grid starts no edit
+}
+
+TEST_F(DbGrids, RowsAddedOrChangedElsewhereShowAMomentLater) {
+    ui::DbGrid grid;
+    setUp(grid, true);
+    loans->append();
+    loans->setString("ACCOUNT", "A050");
+    loans->setString("NAME", "White");
+    loans->post();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid.rows() == 4; }, 2000));
+    EXPECT_EQ(grid.cellText(grid.currentRowNumber(), 1), "White");
+
+    loans->first();
+    loans->edit();
+    loans->setString("NAME", "Smythe");
+    EXPECT_EQ(grid.cellText(0, 1), "Smythe");           // the row being edited shows as it is typed
+    loans->cancel();
+    EXPECT_EQ(grid.cellText(0, 1), "Smith");
+}
+
+TEST_F(DbGrids, AnEditableGridWritesTheCellAndPostsWhenItMovesToAnotherRow) {
+    ui::DbGrid grid;
+    setUp(grid, false);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cellCenter(grid, 1, 1));
+    ASSERT_EQ(loans->asString("ACCOUNT"), "A200");
+    typeToFocus(QStringLiteral("Black"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();          // the editor hands its text over once Enter is done
+    EXPECT_EQ(loans->state(), xbase::State::Edit);
+    EXPECT_EQ(loans->asString("NAME"), "Black");
+
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(loans->asString("ACCOUNT"), "A300");
+    EXPECT_EQ(loans->state(), xbase::State::Browse);
+    xbase::Table again(path("LOAN.DBF"));
+    again.open(xbase::OpenMode::ReadOnly);
+    again.go(2);
+    EXPECT_EQ(again.asString("NAME"), "Black");
+
+    // The account column is read-only.
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable);
+
+    // Over a source that does not start editing by itself, typing waits for an explicit edit.
+    src.setAutoEdit(false);
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(2, 1)) & Qt::ItemIsEditable);
+    typeToFocus(QStringLiteral("X"));
+    EXPECT_EQ(loans->state(), xbase::State::Browse);
+    loans->edit();
+    EXPECT_TRUE(grid.model()->flags(grid.model()->index(2, 1)) & Qt::ItemIsEditable);
+    loans->cancel();
+}
+
+TEST_F(DbGrids, WithoutColumnsEveryFieldIsShownUnderItsName) {
+    ui::DbGrid grid;
+    grid.setDataSource(&src);
+    ASSERT_EQ(grid.model()->columnCount(), 3);
+    EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal).toString(), "AMOUNT");
+    loans->close();
+    EXPECT_EQ(grid.rows(), 0);
+    loans->open();
+    loans->first();
+    EXPECT_EQ(grid.rows(), 3);
+}
+
+TEST_F(DbGrids, ShowsAQuerysRowsAndFollowsItsCursor) {
+    xbase::Connection conn(dir_.path().toStdString());
+    xbase::Query q(conn);
+    q.setSql("SELECT ACCOUNT, NAME, AMOUNT FROM LOAN WHERE AMOUNT > 100 ORDER BY NAME");
+    q.open();
+    ui::DataSource qrySrc(q);
+    qrySrc.setDisplayFormat("AMOUNT", "###,###,##0.00");
+    ui::DbGrid grid;
+    grid.setDataSource(&qrySrc);
+    grid.setColumns({{"NAME", "Borrower", 0, false}, {"AMOUNT", "Amount", 0, false}});
+    grid.resize(400, 200);
+    show(grid);
+    ASSERT_EQ(grid.rows(), 2);
+    EXPECT_EQ(grid.cellText(0, 0), "Brown");
+    EXPECT_EQ(grid.cellText(1, 1), "1,000.00");
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);   // results are read-only
+
+    q.next();
+    EXPECT_EQ(grid.currentRowNumber(), 1);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cellCenter(grid, 0, 0));
+    EXPECT_EQ(q.asString("ACCOUNT"), "A200");
+
+    // Run again, the query shows its new rows.
+    q.setSql("SELECT ACCOUNT, NAME, AMOUNT FROM LOAN ORDER BY AMOUNT");
+    q.open();
+    ASSERT_EQ(grid.rows(), 3);
+    EXPECT_EQ(grid.cellText(0, 0), "Green");
+}
+
+TEST_F(DbGrids, AnotherFilterOrOrderOnTheTableShowsItsRows) {
+    ui::DbGrid grid;
+    setUp(grid, true);
+    loans->setFilter("AMOUNT > 100");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid.rows() == 2; }, 2000));
+    EXPECT_EQ(grid.cellText(1, 1), "Brown");
+    loans->setFilter("");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid.rows() == 3; }, 2000));
+}
+
+} // namespace
