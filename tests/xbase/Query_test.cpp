@@ -162,6 +162,12 @@ TEST_F(QueryTest, TopLimitsTheRows) {
     q.setParam(1, "%SMITH%");
     q.open();
     EXPECT_EQ(q.recordCount(), 300);
+    // The count as a parameter keeps the parameters' order.
+    q.setSql("SELECT TOP ? ACCOUNT FROM BIG WHERE UPPER(L_NAME) LIKE ?");
+    q.setParam(1, 7);
+    q.setParam(2, "%SMITH 1%");
+    q.open();
+    EXPECT_EQ(q.recordCount(), 7);
 }
 
 TEST_F(QueryTest, InventoryStatementsGiveTheUnitsInUnitOrder) {
