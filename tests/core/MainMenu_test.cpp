@@ -33,7 +33,7 @@ using K = qvtest::ScriptedPrompt::Kind;
 
 namespace {
 
-// ---- what the spec of the menu says, written out independently of the program's table ------
+// ---- the menu as it must be, written out independently of the program's table ------------
 // kind: M modal, S single-instance child, N a new non-modal window, C created without being
 // shown, X the command's own steps (tested one by one below), - no window.
 struct Row {
