@@ -311,7 +311,8 @@ void TData::ReleaseTable(xbase::Table& table)
         return;
     const xbase::State s = table.state();
     if (s == xbase::State::Edit || s == xbase::State::Insert) {
-        if (table.modified()) {
+        // A value still held by a control (a date half typed) counts as a change of the row.
+        if (ui::DataSource::commitControlsOf(table)) {
             try {
                 table.post();
             } catch (const std::exception& e) {

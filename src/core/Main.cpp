@@ -4,6 +4,7 @@
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "core/FormCRpt.h"
+#include "core/Index.h"
 #include "core/MainMenu.h"
 #include "core/OptionFile.h"
 #include "core/Startup.h"
@@ -445,24 +446,7 @@ void CheckIndexFiles()
 
 void TfrmMain::Index1Click()
 {
-    // Until the reindex window exists, the tables whose index file is missing get it built
-    // anew from the tag table, unattended, as a new data folder gets them.
-    AutoReindex = false;
-    const std::string list = Data->ListDataTables();
-    std::vector<std::string> missing;
-    try {
-        missing = core::MissingIndexFiles(DataPath(), list);
-    } catch (const std::invalid_argument&) {
-        return;
-    }
-    const std::vector<std::string> failures = core::RebuildIndexFiles(DataPath(), missing);
-    if (!failures.empty()) {
-        std::string text = "Reindexing failed on \n\n";
-        for (std::size_t i = 0; i < failures.size(); ++i)
-            text += (i ? "  " : "") + failures[i];
-        text += "\n\nPlease make use everyone is out before reindexing again.";
-        ui::prompt().warning(text);
-    }
+    core::RunIndexDlg(this);
 }
 
 void TfrmMain::TaskTimerTimer()

@@ -503,19 +503,27 @@ std::uint32_t TableFile::appendRecord(const unsigned char* image) {
     // The next record number is taken under the header lock from the count as it is on disk
     // now, so two programs appending at once never write the same record.
     HeaderLock header(locks_);
-    reloadHeader();
+    if (locks_.alone()) sync();  // open exclusively: nobody else appends
+    else reloadHeader();
     if (header_.recordCount == 0xFFFFFFFFu) fail("the table is full");
     // The record and the end-of-file mark in one write; the header's count after it, so the
     // count never names a record that is not there.
     std::uint32_t recNo = header_.recordCount + 1;
-    std::size_t n = header_.recordLength;
-    if (cache_.size() < n + 1) cache_.resize(n + 1);
-    cacheCount_ = 0;
-    std::memcpy(cache_.data(), image, n);
-    cache_[n] = 0x1A;
-    pwriteAll(fd_, cache_.data(), n + 1, recordOffset(recNo), fileName_);
-    header_.recordCount = recNo;
-    writeHeaderCount();
+    // Nobody can hold the lock of a record that does not exist yet: granted at once.
+    locks_.tryLockRecord(recNo);
+    try {
+        std::size_t n = header_.recordLength;
+        if (cache_.size() < n + 1) cache_.resize(n + 1);
+        cacheCount_ = 0;
+        std::memcpy(cache_.data(), image, n);
+        cache_[n] = 0x1A;
+        pwriteAll(fd_, cache_.data(), n + 1, recordOffset(recNo), fileName_);
+        header_.recordCount = recNo;
+        writeHeaderCount();
+    } catch (...) {
+        locks_.unlockRecord(recNo);
+        throw;
+    }
     afterWrite();
     return recNo;
 }

@@ -89,6 +89,9 @@ public:
     bool tryLockRecord(std::uint32_t recNo);
     void unlockRecord(std::uint32_t recNo);
     bool holdsRecord(std::uint32_t recNo) const;
+    // Open exclusively: no other descriptor has the file open, so the header, memo and record
+    // locks are only counted, not taken.
+    bool alone() const { return alone_; }
 
 private:
     struct Held {
@@ -101,6 +104,7 @@ private:
     int fd_ = -1;
     std::string file_;
     std::map<std::int64_t, Held> held_;
+    bool alone_ = false;
 };
 
 // Scoped locks.

@@ -253,8 +253,14 @@ void Table::Impl::checkBrowseMode() {
 
 std::uint32_t Table::Impl::writeAppend(const unsigned char* image) {
     if (index) index->beforeAppend(image);
-    std::uint32_t r = file.appendRecord(image);
-    if (index) index->afterAppend(r, image);
+    std::uint32_t r = file.appendRecord(image);  // returns with record r locked
+    try {
+        if (index) index->afterAppend(r, image);
+    } catch (...) {
+        file.locks().unlockRecord(r);
+        throw;
+    }
+    file.locks().unlockRecord(r);
     return r;
 }
 

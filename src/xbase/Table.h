@@ -186,6 +186,9 @@ public:
     void removeListener(int id);
 
     struct Impl;
+    // The inside of the cursor, for the engine's own parts (detail/TableImpl.h): the SQL
+    // virtual tables read record images through it.
+    Impl& impl() const { return *d_; }
 
 private:
     std::unique_ptr<Impl> d_;

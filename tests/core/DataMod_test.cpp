@@ -6,6 +6,9 @@
 #include "core/Main.h"
 #include "support/DataFolderFixture.h"
 #include "support/ScriptedPrompt.h"
+#include "ui/DatePicker.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -411,4 +414,25 @@ TEST_F(DataModule, TheLockTestFailsOnATableAnotherProgramHoldsExclusively)
 
     letGo();
     EXPECT_TRUE(data.CheckTableLocks());
+}
+
+TEST_F(DataModule, ReleaseStoresADateStillHeldByItsControl)
+{
+    // A date typed into a box and not yet left is part of the edit that the release posts.
+    data.AcquireTable(data.tblLoans);
+    data.tblLoans.append();
+    data.tblLoans.setString("ACCOUNT", "D1");
+    data.tblLoans.post();
+    data.tblLoans.edit();
+    {
+        ui::DatePicker box(QStringLiteral("EditDATE_FUND"), nullptr);
+        box.setDataSource(&data.srcLoans);
+        box.setDataField("DATE_FUND");
+        QTest::keyClicks(&box, "03/15/2025");
+        data.ReleaseTable(data.tblLoans);
+    }
+    data.AcquireTable(data.tblLoans);
+    data.tblLoans.first();
+    EXPECT_EQ(data.tblLoans.asDate("DATE_FUND"), base::Date::fromYmd(2025, 3, 15));
+    data.ReleaseTable(data.tblLoans);
 }

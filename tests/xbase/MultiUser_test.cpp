@@ -99,16 +99,32 @@ TEST_F(MultiUserTest, RefusalsNameTheFileAndTheReason) {
         EXPECT_NE(std::string(e.what()).find("exclusively"), std::string::npos) << e.what();
     }
     holder.close();
+    {
+        Table t(path_);
+        t.open();
+        t.append();
+        t.setString("ACCOUNT", "1001");
+        t.post();
+    }
     Table ro(path_);
     ro.open(OpenMode::ReadOnly);
-    for (const auto& write : std::vector<std::function<void()>>{[&] { ro.append(); }, [&] { ro.emptyTable(); }}) {
+    ro.first();
+    const std::vector<std::function<void()>> writes = {
+        [&] { ro.append(); },     [&] { ro.edit(); },        [&] { ro.deleteRecord(); },
+        [&] { ro.recall(); },     [&] { ro.emptyTable(); },  [&] { ro.pack(); },
+        [&] { ro.addTag("ACCOUNT", "ACCOUNT"); },
+    };
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        SCOPED_TRACE(i);
         try {
-            write();
+            writes[i]();
             FAIL() << "a read-only cursor wrote";
         } catch (const Error& e) {
             EXPECT_EQ(e.file(), "LOAN.DBF");
+            EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
         }
     }
+    EXPECT_EQ(ro.asString("ACCOUNT"), "1001");
 }
 
 TEST_F(MultiUserTest, SecondEditorOfARecordGetsTheInUseError) {

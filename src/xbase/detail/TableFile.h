@@ -84,7 +84,9 @@ public:
 
     void writeRecord(std::uint32_t recNo, const unsigned char* image);
     void writeDeletionFlag(std::uint32_t recNo, bool deleted);
-    // Writes the record after the last one (then the header's count); returns its number.
+    // Writes the record after the last one (then the header's count); returns its number, with
+    // that record's lock held: the caller releases it once the index holds the row's keys, so
+    // no one edits the new row (and moves its keys) before they are there.
     std::uint32_t appendRecord(const unsigned char* image);
     // Keeps the first count records and drops the rest (zap: 0; pack after compacting).
     void truncateRecords(std::uint32_t count);
