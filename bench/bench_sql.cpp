@@ -332,15 +332,24 @@ void BM_TextSearchSqlite(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 
-BENCHMARK(BM_TextSearchOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextSearchSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextSearchOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TextSearchSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 class Collect : public benchmark::ConsoleReporter {
 public:
+    // The median of the repetitions (or the one run) of each benchmark, by name and argument.
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (!r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const auto& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string key = r.run_name.function_name + "/" + r.run_name.args;
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median")
+                    times[key] = r.GetAdjustedRealTime();
+            } else if (!times.count(key)) {
+                times[key] = r.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -353,6 +362,7 @@ int main(int argc, char** argv) {
     fixture();
     Collect reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");  // the console reporter leaves its colour reset at the start of a line
     const char* names[] = {"rare_text", "common_text"};
     for (int k = 0; k < 2; ++k) {
         auto ours = reporter.times.find("BM_TextSearchOurs/" + std::to_string(k));

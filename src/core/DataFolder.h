@@ -1,7 +1,7 @@
 #pragma once
 // Laying out tables in a data folder: the creation of a table from its layout with its index
-// tags, shared by the data-folder tool, the start-up rebuild of a missing index file and the
-// structure update; and the lookup of a data-folder file whatever the case of its name.
+// tags, shared by the data-folder tool, the reindex and the structure update; and the lookup
+// of a data-folder file whatever the case of its name.
 #include "core/Layouts.h"
 
 #include <string>

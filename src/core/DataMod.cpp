@@ -2,6 +2,7 @@
 
 #include "core/DataFolder.h"
 #include "core/Main.h"
+#include "core/UserNames.h"
 #include "ui/Prompt.h"
 
 #include <QApplication>
@@ -155,6 +156,14 @@ TData::TData() : qryActiveB(AdsConnection), qryActiveI(AdsConnection), qryActive
             }
         });
     }
+    for (ui::DataSource* src :
+         {&srcCompany, &srcUsers, &srcBorrowers, &srcInvestors, &srcLoans, &srcEncum, &srcWpTable, &srcProperties,
+          &srcWpdocs, &srcNotes, &srcShare, &srcLookUp, &srcLupAdj, &srcLupFund, &srcLupLStat, &srcLupLType,
+          &srcLupAmort, &srcLupPStat, &srcServFile, &srcChkHist, &srcReports, &srcCommerce, &srcChkFile,
+          &srcUnApplied, &srcBankTrust, &srcTrust1, &srcTrustDbf, &srcVendors, &srcIFund, &srcCrossP, &srcCrossE,
+          &srcReferral, &srcTBill, &srcTasks, &srcAcctLink, &srcTaud, &srcInventory})
+        src->setFormatProvider(FormatProvider(*src->table()));
+    srcReferral.setAutoEdit(false);
     DataCreate();
     if (!Data)
         Data = this;
@@ -302,7 +311,8 @@ void TData::ReleaseTable(xbase::Table& table)
         return;
     const xbase::State s = table.state();
     if (s == xbase::State::Edit || s == xbase::State::Insert) {
-        if (table.modified()) {
+        // A value still held by a control (a date half typed) counts as a change of the row.
+        if (ui::DataSource::commitControlsOf(table)) {
             try {
                 table.post();
             } catch (const std::exception& e) {
@@ -398,7 +408,7 @@ std::string TData::ListDataTables()
 std::string TData::NextTempDocName()
 {
     if (Options.OptDocsInProgramFolder() == 'Y')
-        return "WPDOCUMENT_" + UserName;
+        return "WPDOCUMENT_" + core::UserFileName(UserName);
 
     AcquireTable(tblCompany);
     std::string name;
@@ -507,6 +517,17 @@ std::string TData::DisplayFormat(const xbase::Table& table, std::string_view fie
     return f == it->second.display.end() ? std::string() : f->second;
 }
 
+std::function<ui::FieldFormat(const xbase::FieldDef&)> TData::FormatProvider(const xbase::Table& table) const
+{
+    const xbase::Table* t = &table;
+    return [this, t](const xbase::FieldDef& f) {
+        ui::FieldFormat format;
+        format.displayFormat = DisplayFormat(*t, f.name);
+        format.editMask = EditMask(*t, f.name);
+        return format;
+    };
+}
+
 std::string TData::EditMask(const xbase::Table& table, std::string_view field) const
 {
     auto it = formats_.find(&table);
@@ -520,7 +541,7 @@ namespace core {
 
 std::string TempDocumentName(std::string_view userName, int n)
 {
-    return std::string(userName) + "_" + std::to_string(n);
+    return UserFileName(userName) + "_" + std::to_string(n);
 }
 
 std::string TempDocumentExtension(char wordProcessor)

@@ -2,10 +2,12 @@
 // The data module: the one connection to the data folder, one table component per data file,
 // the values the whole program treats as current, and the shared access to the tables.
 #include "core/Options.h"
+#include "ui/DataSource.h"
 #include "xbase/Connection.h"
 #include "xbase/Query.h"
 #include "xbase/Table.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -35,6 +37,20 @@ public:
         tblVendors, tblIFund, tblWebQv, tblWebQvBor, tblWebQvBPm, tblWebQvInv, tblWebQvISt, tblWebQvPw,
         tblCrossP, tblCrossE, tblReferral, tblTBill, tblRptGen, tblWebQvIPm, tblWebQvIPo, tblTasks,
         tblAcctLink, tblTaud, tblInventory;
+
+    // Data sources of the components that data-aware controls bind to, each giving its fields
+    // the component's display formats and edit masks. srcReferral's controls do not start
+    // editing by themselves.
+    ui::DataSource srcCompany{tblCompany}, srcUsers{tblUsers}, srcBorrowers{tblBorrowers},
+        srcInvestors{tblInvestors}, srcLoans{tblLoans}, srcEncum{tblEncum}, srcWpTable{tblWpTable},
+        srcProperties{tblProperties}, srcWpdocs{tblWpDocs}, srcNotes{tblNotes}, srcShare{tblShare},
+        srcLookUp{tblLookUp}, srcLupAdj{tblLupAdj}, srcLupFund{tblLupFund}, srcLupLStat{tblLupLStat},
+        srcLupLType{tblLupLType}, srcLupAmort{tblLupAmort}, srcLupPStat{tblLupPStat}, srcServFile{tblServFile},
+        srcChkHist{tblChkHist}, srcReports{tblReports}, srcCommerce{tblCommerce}, srcChkFile{tblChkFile},
+        srcUnApplied{tblUnApplied}, srcBankTrust{tblBankTrust}, srcTrust1{tblTrust1}, srcTrustDbf{tblTrustDbf},
+        srcVendors{tblVendors}, srcIFund{tblIFund}, srcCrossP{tblCrossP}, srcCrossE{tblCrossE},
+        srcReferral{tblReferral}, srcTBill{tblTBill}, srcTasks{tblTasks}, srcAcctLink{tblAcctLink},
+        srcTaud{tblTaud}, srcInventory{tblInventory};
 
     // The active borrowers, investors and vendors that the pick lists show, and a free query
     // whose statement the using window sets.
@@ -68,6 +84,9 @@ public:
     bool VendorWindowOpen = false;
     bool AdjustmentEditorOpen = false;
     bool TasksWindowOpen = false;
+    // Set once the administrator was told that plain-text passwords of older data stay so until
+    // the tables are updated.
+    bool PlainPasswordNoticeShown = false;
 
     // The company's option strings: AdvancedOptions (COMPANY.DEF_PPP2) and AprFeeFlags
     // (COMPANY.DEF_PPP), each padded with blanks to 40 characters.
@@ -120,6 +139,8 @@ public:
     std::string DisplayFormat(const xbase::Table& table, std::string_view field) const;
     // "!99/99/0000;1;_" for a date field, else empty.
     std::string EditMask(const xbase::Table& table, std::string_view field) const;
+    // What a data source over the table shows: the formats above, field by field.
+    std::function<ui::FieldFormat(const xbase::FieldDef&)> FormatProvider(const xbase::Table& table) const;
     // The rule behind both: the pattern of a numeric field by its name and the name of the table
     // component it belongs to (SRVC_FEE is a rate only in a component whose name holds "SHARE").
     static std::string DisplayFormatFor(std::string_view componentName, std::string_view fieldName);

@@ -1,3 +1,114 @@
 #include "core/FormCRpt.h"
 
+#include "core/DataFolder.h"
+#include "core/Main.h"
+#include "report/Report.h"
+#include "ui/Prompt.h"
+#include "ui/ReportPreview.h"
+#include "ui/Text.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <exception>
+#include <optional>
+
 TfrmCRpt* frmCRpt = nullptr;
+bool ReportWindowClosed = false;
+
+namespace {
+
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+TfrmCRpt::TfrmCRpt(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmCRpt"));
+}
+
+QRect TfrmCRpt::Screen() const
+{
+    if (!screen_.isEmpty())
+        return screen_;
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        return s->geometry();
+    return QRect(0, 0, 1024, 768);
+}
+
+void TfrmCRpt::ExecuteReport(const std::string& windowTitle, const std::string& reportTitle,
+                             const std::string& reportFile, const std::string& dataPath,
+                             const std::string& recordSelection, int sortIndex, const std::string& sortField,
+                             const std::vector<std::string>& tableNames, const std::vector<std::string>& formulaNames,
+                             const std::vector<std::string>& formulaValues, const std::vector<std::string>& suppressNames,
+                             const std::vector<bool>& suppressFlags, const std::vector<std::string>& newPageNames,
+                             const std::vector<bool>& newPageFlags, int copies)
+{
+    core::ReportRequest r;
+    r.windowTitle = windowTitle;
+    r.reportTitle = reportTitle;
+    r.reportFile = reportFile;
+    r.dataPath = dataPath;
+    r.recordSelection = recordSelection;
+    r.sortIndex = sortIndex;
+    r.sortField = sortField;
+    r.tableNames = tableNames;
+    r.formulaNames = formulaNames;
+    r.formulaValues = formulaValues;
+    r.suppressNames = suppressNames;
+    r.suppressFlags = suppressFlags;
+    r.newPageNames = newPageNames;
+    r.newPageFlags = newPageFlags;
+    r.copies = copies;
+    ExecuteReport(r);
+}
+
+void TfrmCRpt::ExecuteReport(const core::ReportRequest& request)
+{
+    BusyCursor busy;
+    const std::string folder = TfrmMain::DataPath();
+    const std::string tablePath = core::ReportTablePath(folder, request.dataPath);
+
+    if (!core::ReportFileExists(folder, request.reportFile)) {
+        std::string path = folder;
+        if (path.empty() || path.back() != '/')
+            path += '/';
+        ui::prompt().information("Report - " + path + request.reportFile + " not found.");
+        return;
+    }
+
+    std::optional<report::PageModel> model;
+    try {
+        report::Report report = report::Report::load(core::ReportFilePath(folder, request.reportFile));
+        core::ApplyReportSettings(report, request, tablePath);
+        ReportWindowClosed = true;
+        if (core::FileExistsInFolder(folder, "debug.txt"))
+            ui::prompt().information(core::ReportDiagnostic(request));
+        model = report.run();
+    } catch (const std::exception& e) {
+        // The report itself is at fault (a damaged file, a table or field it cannot find, a
+        // formula it cannot read): its own message says where.
+        ui::prompt().error(e.what());
+        return;
+    }
+
+    auto* preview = new ui::ReportPreview(std::move(*model));
+    preview->setGeometry(ui::ReportPreview::defaultGeometry(Screen()));
+    preview->setZoom(ui::ReportPreview::Zoom::PageWidth);
+    preview->setWindowTitle(ui::toQ(core::PreviewTitle(request)));
+    preview->setCopies(request.copies);
+    connect(preview, &ui::ReportPreview::closed, this, [this] { RptWindowClose(); });
+    preview->show();
+}
+
+void TfrmCRpt::RptWindowClose()
+{
+    ReportWindowClosed = true;
+}

@@ -1,12 +1,44 @@
 #pragma once
+#include "core/ReportRunner.h"
+
+#include <QRect>
 #include <QWidget>
 
-// The report runner: it runs a report file with the caller's selection, sort and formulas and
-// shows its pages in the preview window. The main window creates the one instance at start-up.
+#include <string>
+#include <vector>
+
+// The report runner: it runs a report file with the caller's selection, sort, formulas and
+// section switches and shows its pages in the preview window, from which the user prints. The
+// main window creates the one instance at start-up; it is never shown itself.
 class TfrmCRpt : public QWidget {
+    Q_OBJECT
 public:
-    explicit TfrmCRpt(QWidget* parent = nullptr) : QWidget(parent) { setObjectName(QStringLiteral("frmCRpt")); }
+    explicit TfrmCRpt(QWidget* parent = nullptr);
+
+    // Returns once the preview window is shown (it stays open); a missing report file is named
+    // in a message and nothing runs; a fault of the report itself is shown as the engine's error.
+    void ExecuteReport(const std::string& windowTitle, const std::string& reportTitle, const std::string& reportFile,
+                       const std::string& dataPath, const std::string& recordSelection, int sortIndex,
+                       const std::string& sortField, const std::vector<std::string>& tableNames,
+                       const std::vector<std::string>& formulaNames, const std::vector<std::string>& formulaValues,
+                       const std::vector<std::string>& suppressNames, const std::vector<bool>& suppressFlags,
+                       const std::vector<std::string>& newPageNames, const std::vector<bool>& newPageFlags,
+                       int copies);
+    void ExecuteReport(const core::ReportRequest& request);
+
+    // The preview window's close event.
+    void RptWindowClose();
+
+    // The screen the preview window is placed on: the primary screen unless one is set.
+    void SetScreen(const QRect& screen) { screen_ = screen; }
+    QRect Screen() const;
+
+private:
+    QRect screen_;
 };
 
 // The report runner of the program (set from start-up to the end).
 extern TfrmCRpt* frmCRpt;
+
+// Set when a report is shown and again when its preview window closes; nothing clears it.
+extern bool ReportWindowClosed;

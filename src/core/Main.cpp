@@ -4,8 +4,12 @@
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "core/FormCRpt.h"
+#include "core/Index.h"
 #include "core/MainMenu.h"
+#include "core/OptionFile.h"
 #include "core/Startup.h"
+#include "core/UserNames.h"
+#include "core/AuditLog.h"
 #include "core/logon.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
@@ -28,6 +32,7 @@
 
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 
 TfrmMain* frmMain = nullptr;
 std::string DocFolder;
@@ -312,9 +317,10 @@ TfrmMain::StartupResult TfrmMain::FormCreate()
     // 5. Logon, again and again until it succeeds or is cancelled.
     LogonOk = false;
     {
-        TLogonDlg logon(*Data, LogonOk);
-        while (logon.ShowModal() != ui::Answer::Cancel && !LogonOk) {
+        TLogonDlg logon;
+        while (logon.showModal() != ui::mrCancel && !logon.LogonOk) {
         }
+        LogonOk = logon.LogonOk;
     }
 
     // 6. Menus by the options.
@@ -338,7 +344,7 @@ TfrmMain::StartupResult TfrmMain::FormCreate()
 
     // 11. The user's work folder, 12. with its copy of the report work table.
     try {
-        Data->UserFolder = core::PrepareWorkFolder(DataPath(), Data->UserName);
+        Data->UserFolder = core::PrepareWorkFolder(DataPath(), core::UserFileName(Data->UserName));
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
         return result;
@@ -440,24 +446,7 @@ void CheckIndexFiles()
 
 void TfrmMain::Index1Click()
 {
-    // Until the reindex window exists, the tables whose index file is missing get it built
-    // anew from the tag table, unattended, as a new data folder gets them.
-    AutoReindex = false;
-    const std::string list = Data->ListDataTables();
-    std::vector<std::string> missing;
-    try {
-        missing = core::MissingIndexFiles(DataPath(), list);
-    } catch (const std::invalid_argument&) {
-        return;
-    }
-    const std::vector<std::string> failures = core::RebuildIndexFiles(DataPath(), missing);
-    if (!failures.empty()) {
-        std::string text = "Reindexing failed on \n\n";
-        for (std::size_t i = 0; i < failures.size(); ++i)
-            text += (i ? "  " : "") + failures[i];
-        text += "\n\nPlease make use everyone is out before reindexing again.";
-        ui::prompt().warning(text);
-    }
+    core::RunIndexDlg(this);
 }
 
 void TfrmMain::TaskTimerTimer()
@@ -502,6 +491,18 @@ void TfrmMain::DeleteTempDocuments()
 {
     if (Data)
         core::DeleteTempDocuments(*Data, DocFolder);
+}
+
+bool TfrmMain::IniSwitch(std::string_view switchText)
+{
+    return core::IniSwitch(DataPath(), switchText);
+}
+
+void TfrmMain::WriteAuditLog(std::string_view account, std::string_view kind, std::string_view entry)
+{
+    if (!Data)
+        throw std::runtime_error("The data module is not there.");
+    core::WriteAuditLog(*Data, account, kind, entry);
 }
 
 void TfrmMain::About1Click()

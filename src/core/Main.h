@@ -39,6 +39,13 @@ public:
     static std::vector<std::string> SplitVersion(std::string_view text);
     static bool IsOlderVersion(std::string_view programVersion, std::string_view databaseVersion, int digits);
 
+    // ---- shared routines of the main window
+    // Whether the switch ("EXCALC=TRUE", ...) is on in the data folder's option file QUORVANE.INI.
+    static bool IniSwitch(std::string_view switchText);
+    // Appends one row to the audit log TAUD.DBF for the logged-on user, dated today; the error of
+    // a row that cannot be written reaches the caller.
+    static void WriteAuditLog(std::string_view account, std::string_view kind, std::string_view entry);
+
     // ---- start-up and shutdown
     enum class StartupResult {
         Ready,           // the window may be shown and the message loop run

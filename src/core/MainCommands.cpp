@@ -1,9 +1,13 @@
 #include "core/MainCommands.h"
 
+#include "core/FormCRpt.h"
+
 #include "core/Main.h"
 #include "core/MainMenu.h"
 #include "core/PassDlg.h"
+#include "core/PassMDlg.h"
 #include "core/Placeholders.h"
+#include "core/ReportRunner.h"
 #include "platform/Shell.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
@@ -144,15 +148,20 @@ void PlayWaveFile(const std::string& fileName)
     (void)fileName;
 }
 
+std::string QuotedFormulaText(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
 std::string VendorListingReportFile(const std::string& dataFolder)
 {
-    const QDir dir(QString::fromStdString(dataFolder));
-    // File names in the data folder match without regard to case.
-    const QStringList present = dir.entryList(QDir::Files);
-    for (const QString& f : present)
-        if (f.compare(QStringLiteral("QV_VLIST.RPT"), Qt::CaseInsensitive) == 0)
-            return "QV_VLIST.RPT";
-    return "QY_VLIST.RPT";
+    return ChooseReportFile(dataFolder, "QV_VLIST.RPT", "QY_VLIST.RPT");
 }
 
 } // namespace core
@@ -174,18 +183,6 @@ const MenuEntry& entryOf(const char* itemName)
     return *e;
 }
 
-// A formula text in single quotes; a quote inside is doubled so that a company name such as
-// "O'Neil Lending" stays one text.
-std::string QuotedFormulaText(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
 
 // Cut, copy or paste on the focused control.
 void EditFocused(const char* method)
@@ -386,7 +383,13 @@ bool TfrmMain::SelectBorrower(bool showAdd)
     std::string& current = commandHost().CurAccount();
     if (!current.empty())
         return true;
-    return RunPicker(*this, "TfrmActive", "Select A Borrower", current, showAdd, nullptr);
+    std::unique_ptr<QDialog> picker(core::CreatePickerOf("TfrmActive", "Select A Borrower", current, showAdd, this));
+    core::NotifyWindowCreated(*picker);
+    const int r = core::ShowModalWindow(*picker);
+    // The picker shows the account in the status bar on every close; its stand-in does too.
+    if (core::IsPlaceholder(picker.get()))
+        SetPanelText(2, "Account# " + commandHost().CurAccount());
+    return r == core::mrOk || r == core::mrYes;
 }
 
 bool TfrmMain::SelectInvestor(bool showAdd)
@@ -692,15 +695,10 @@ void TfrmMain::Listing1Click()
 {
     // The vendor listing through the report runner.
     const core::CommandHost& h = commandHost();
-    RunModal(*this, "TfrmCRpt",
-             {{"WindowTitle", "Vendor Listing"},
-              {"ReportTitle", ""},
-              {"ReportFile", core::VendorListingReportFile(h.DataFolder())},
-              {"TablePath", h.DataFolder()},
-              {"Selection", ""},
-              {"SortField", ""},
-              {"Formula CO_Name", QuotedFormulaText(h.CompanyName())},
-              {"Copies", "1"}});
+    if (!frmCRpt)
+        return;
+    frmCRpt->ExecuteReport("Vendor Listing", "", core::VendorListingReportFile(h.DataFolder()), h.DataFolder(), "", 0,
+                           "", {}, {"CO_Name"}, {core::QuotedFormulaText(h.CompanyName())}, {}, {}, {}, {}, 1);
 }
 
 void TfrmMain::N1099s1Click() { Dispatch("N1099s1"); }

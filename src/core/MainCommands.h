@@ -96,5 +96,8 @@ void UseFile(const std::string& path);
 // The report file the vendor listing runs: "QV_VLIST.RPT", or "QY_VLIST.RPT" when the first is
 // not in the data folder.
 std::string VendorListingReportFile(const std::string& dataFolder);
+// A report formula text in single quotes; a quote inside is doubled, so that a company name
+// such as "O'Neil Lending" stays one text.
+std::string QuotedFormulaText(const std::string& text);
 
 } // namespace core

@@ -263,7 +263,7 @@ std::vector<MenuEntry> buildEntries()
         {.parent = "Escrow1", .name = "Vendor1", .caption = "Ven&dor", .submenu = true},
         {.parent = "Vendor1", .name = "InputVendor", .caption = "&Input", .gates = {VendorAdd},
          .target = "TfrmInpuVend", .kind = K::Single, .handler = &M::InputVendorClick},
-        {.parent = "Vendor1", .name = "Listing1", .caption = "&Listing", .target = "TfrmCRpt", .kind = K::Command,
+        {.parent = "Vendor1", .name = "Listing1", .caption = "&Listing", .target = "", .kind = K::Command,
          .handler = &M::Listing1Click},
         {.parent = "Vendor1", .name = "N1099s1", .caption = "10&99s", .target = "TDlg1099", .kind = K::Modal,
          .handler = &M::N1099s1Click},

@@ -1,64 +1,54 @@
 #include "core/PassDlg.h"
 
-#include "base/Text1252.h"
-#include "core/MainCommands.h"
-#include "core/logon.h"
+#include "core/DataMod.h"
+#include "core/UpperEdit.h"
+#include "core/Users.h"
 #include "ui/Prompt.h"
+#include "ui/Text.h"
 
-// INTERIM FORM of the two password prompts, until the password dialogs TPasswordDlg and
-// TPasswordMDlg are built: the password is asked through the prompt service's input line and
-// compared with the company field here. The dialogs replace the bodies below; the names, the
-// messages and the results stay.
+#include <QPushButton>
 
-namespace {
-
-std::string trimmedRight(std::string s)
+TPasswordDlg::TPasswordDlg(QWidget* parent) : ui::ModalWindow(parent)
 {
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
+    setObjectName(QStringLiteral("PasswordDlg"));
+    setWindowTitle(QStringLiteral("Enter Startup Password"));
+    core::LayOutPasswordDialog(this, Password, OKBtn, CancelBtn);
+    connect(OKBtn, &QPushButton::clicked, this, &TPasswordDlg::OKBtnClick);
+    if (Data)
+        Data->AcquireTable(Data->tblCompany);
 }
 
-// The password fields upper-case what is typed; the stored form is a salted hash, or the plain
-// text older data kept.
-bool matches(const std::string& stored, const std::string& typed)
+TPasswordDlg::~TPasswordDlg()
 {
-    return core::PasswordMatches(stored, base::cp1252::upper(typed));
+    if (Data)
+        Data->ReleaseTable(Data->tblCompany);
 }
 
-} // namespace
+void TPasswordDlg::OKBtnClick()
+{
+    if (Data && core::MatchCompanyPassword(*Data, core::CheckPrintingPasswordField, Password->value())) {
+        setModalResult(ui::mrOk);
+        return;
+    }
+    ui::prompt().warning("Password Incorrect!");
+    setModalResult(ui::mrNo);
+}
 
 bool AskPassword(const std::string& caption)
 {
-    const std::string stored = trimmedRight(core::commandHost().CompanyField("CK_PASS"));
-    if (stored.empty())
-        return true;
-    const auto typed = ui::prompt().input(caption, "Password", {}, true);
-    if (!typed)
+    if (!Data)
         return false;
-    if (matches(stored, *typed))
+    const std::optional<bool> set = core::CompanyPasswordSet(*Data, core::CheckPrintingPasswordField);
+    if (!set)
+        return false;
+    if (!*set)
         return true;
-    // One attempt per command.
-    ui::prompt().error("Password Incorrect!");
-    return false;
+    TPasswordDlg dlg;
+    dlg.setWindowTitle(ui::toQ(caption));
+    return dlg.showModal() == ui::mrOk;
 }
 
 bool AskCheckPrintingPassword()
 {
     return AskPassword("Enter Check Printing Password");
-}
-
-bool AskMasterPassword()
-{
-    const std::string stored = trimmedRight(core::commandHost().CompanyField("DEF_ACCT"));
-    if (stored.empty())
-        return true;
-    for (;;) {
-        const auto typed = ui::prompt().input("Enter Master Password ", "Password", {}, true);
-        if (!typed)
-            return false;
-        if (matches(stored, *typed))
-            return true;
-        ui::prompt().error("Password Incorrect! Please Re-enter Password.");
-    }
 }

@@ -39,7 +39,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgInveStmt", "TDlgInveBrkD", "TDlgServDailyCash", "TDlgServBankRec", "TDlgFeesColl", "TDlgBankPort",
     "TfrmNMLS", "TfrmSubServ",
     // Escrow
-    "TfrmTrustSelect", "TDlgEscDepoSlip", "TfrmReview", "TfrmBalTrAcct", "TfrmInpuVend", "TfrmCRpt", "TDlg1099",
+    "TfrmTrustSelect", "TDlgEscDepoSlip", "TfrmReview", "TfrmBalTrAcct", "TfrmInpuVend", "TDlg1099",
     "TDlgVendorTrans", "TDlgDailyCash", "TDlgBankRec", "TDlgBorrLedger", "TDlgBorrBalance", "TDlgInvLedger",
     "TDlgInvBalance", "TfrmEscBal", "Tfrm856", "TfrmGenLedger", "TfrmEscrowedAccounts", "TfrmEscrowedDetails",
     "TfrmImpoundStatement",

@@ -183,19 +183,6 @@ std::vector<std::string> MissingIndexFiles(const std::string& folder, const std:
     return missing;
 }
 
-std::vector<std::string> RebuildIndexFiles(const std::string& folder, const std::vector<std::string>& tables)
-{
-    std::vector<std::string> failures;
-    for (const std::string& name : tables) {
-        try {
-            BuildIndexTags(folder, name + ".DBF");
-        } catch (const std::exception& e) {
-            failures.push_back(e.what());
-        }
-    }
-    return failures;
-}
-
 void SetDefaultIndexTags(TData& d)
 {
     const std::pair<xbase::Table*, const char*> tags[] = {

@@ -40,9 +40,6 @@ CompanySettings ReadCompanySettings(TData& data);
 // std::invalid_argument when the count before the first comma is not a number.
 std::vector<std::string> MissingIndexFiles(const std::string& folder, const std::string& tableList);
 
-// Builds the index file of each table named anew; returns the failures, one text each.
-std::vector<std::string> RebuildIndexFiles(const std::string& folder, const std::vector<std::string>& tables);
-
 // Sets the index tag each data-module table opens with by default.
 void SetDefaultIndexTags(TData& data);
 

@@ -1,6 +1,7 @@
 #include "core/WorkTables.h"
 
 #include "core/DataFolder.h"
+#include "core/DataMod.h"
 #include "core/Layouts.h"
 #include "xbase/Table.h"
 
@@ -68,7 +69,8 @@ std::string NextTrustNoteNumber(xbase::Table& notes, std::string_view account)
         const std::string code = notes.asString("CODE");
         if (code.rfind("TR", 0) != 0)
             break;
-        const std::string digits = code.substr(2, 6);
+        std::string digits = code.substr(2, 6);
+        digits.erase(0, digits.find_first_not_of(' '));  // "TR  12" is number 12
         bool number = !digits.empty();
         for (char c : digits)
             number = number && c >= '0' && c <= '9';
@@ -78,6 +80,19 @@ std::string NextTrustNoteNumber(xbase::Table& notes, std::string_view account)
     char text[24];
     std::snprintf(text, sizeof text, "%06ld", n);
     return text;
+}
+
+bool ChecksPending(TData& data)
+{
+    xbase::Table& chkFile = data.tblChkFile;
+    data.AcquireTable(chkFile);
+    bool pending = false;
+    try {
+        pending = chkFile.isOpen() && !chkFile.isEmpty();
+    } catch (const std::exception&) {
+    }
+    data.ReleaseTable(chkFile);
+    return pending;
 }
 
 } // namespace core

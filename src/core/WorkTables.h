@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+class TData;
+
 namespace xbase {
 class Table;
 }
@@ -23,5 +25,8 @@ bool CreateTempChkE(const std::string& dataFolder);
 // whose number is not a number counts as 0. notes must be open; its tag becomes ACCOUNT and its
 // position changes.
 std::string NextTrustNoteNumber(xbase::Table& notes, std::string_view account);
+
+// Whether CHK_FILE.DBF holds a check entry; tblChkFile is acquired and given back around the test.
+bool ChecksPending(TData& data);
 
 } // namespace core

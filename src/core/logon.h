@@ -1,32 +1,29 @@
 #pragma once
-// The logon at start-up. This is the interim logon: it asks for a name and a password through
-// the prompt service, accepts a user of USERS.DBF whose password matches, and while USERS.DBF
-// holds no row it makes the first name typed its first user, at level 5.
-#include "ui/Prompt.h"
+// The logon dialog of the start-up: a user name and a password, checked against USERS.DBF.
+#include "ui/Window.h"
 
-#include <string>
-
-class TData;
-
-class TLogonDlg {
-public:
-    TLogonDlg(TData& data, bool& logonOk);
-
-    // Asks once; Cancel when the user cancelled, else Ok (whether or not the logon succeeded:
-    // the caller asks again until it has).
-    ui::Answer ShowModal();
-    // One attempt with what was typed (upper-cased as the edits do).
-    void OKBtnClick(const std::string& userName, const std::string& password);
-
-private:
-    TData& data_;
-    bool& logonOk_;
-};
+class QPushButton;
 
 namespace core {
-// Whether a typed password matches its stored form: a salted hash, or the plain text older
-// data kept.
-bool PasswordMatches(const std::string& stored, const std::string& typed);
-// The stored form of a new password (a salted one-way hash).
-std::string PasswordHash(const std::string& typed);
-} // namespace core
+class UpperEdit;
+}
+
+class TLogonDlg : public ui::ModalWindow {
+    Q_OBJECT
+public:
+    explicit TLogonDlg(QWidget* parent = nullptr);
+
+    core::UpperEdit* UserName = nullptr;  // upper case, at most 8 characters
+    core::UpperEdit* Password = nullptr;  // upper case, shown as "*"
+    QPushButton* OKBtn = nullptr;         // mrOk, after its handler
+    QPushButton* CancelBtn = nullptr;     // mrCancel
+
+    void FormCreate();
+    // One logon attempt; a success sets LogonOk here and on the main window.
+    void OKBtnClick();
+
+    bool LogonOk = false;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};

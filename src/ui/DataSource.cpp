@@ -175,6 +175,17 @@ bool DataSource::updateRecord() {
     return true;
 }
 
+bool DataSource::commitControlsOf(const xbase::Table& table) {
+    bool changed = false;
+    auto sources = allSources();
+    for (DataSource* src : sources) {
+        if (src->table() != &table) continue;
+        src->updateRecord();
+        changed = changed || src->modified();
+    }
+    return changed || table.modified();
+}
+
 bool DataSource::modified() const {
     if (ds_ && ds_->modified()) return true;
     return std::any_of(links_.begin(), links_.end(), [](FieldLink* l) { return l->pending(); });

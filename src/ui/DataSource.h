@@ -95,6 +95,10 @@ public:
     // Controls of every source over the same table or query stop following it (a loop that
     // moves the cursor) until the matching enable, which brings them up to date.
     static void disableControls(const void* identity);
+    // Before code outside the controls decides whether to post the row of a table (closing a
+    // window, releasing a table): every control bound to it through any source stores what it
+    // holds. Returns whether the row or any control then holds changes.
+    static bool commitControlsOf(const xbase::Table& table);
     static void enableControls(const void* identity);
     bool controlsDisabled() const;
 

@@ -156,10 +156,7 @@ std::string DbEdit::value() const {
     return m.isBlank(shown) ? std::string() : rtrim(m.value(shown));
 }
 
-void DbEdit::setValue(std::string_view text) {
-    EditMask m = mask();
-    show(toQ(m.empty() ? std::string(text) : std::string(text)));
-}
+void DbEdit::setValue(std::string_view text) { show(toQ(text)); }
 
 void DbEdit::onEdited(const QString& typed) {
     if (loading_) return;

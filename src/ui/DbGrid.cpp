@@ -90,13 +90,17 @@ void DatasetModel::reload() {
     }
     fields_ = fieldNumbers();
     if (active) {
-        src_->walk([&](Dataset& d) {
-            Row r{d.position(), {}};
-            r.cells.reserve(fields_.size());
-            for (std::size_t c = 0; c < fields_.size(); ++c) r.cells.push_back(cell(static_cast<int>(c)));
-            index_[r.pos] = static_cast<int>(rows_.size());
-            rows_.push_back(std::move(r));
-        });
+        try {
+            src_->walk([&](Dataset& d) {
+                Row r{d.position(), {}};
+                r.cells.reserve(fields_.size());
+                for (std::size_t c = 0; c < fields_.size(); ++c) r.cells.push_back(cell(static_cast<int>(c)));
+                index_[r.pos] = static_cast<int>(rows_.size());
+                rows_.push_back(std::move(r));
+            });
+        } catch (const std::exception&) {
+            // A file that cannot be read to the end shows the rows read so far.
+        }
     }
     endResetModel();
     emit reloaded();
@@ -239,6 +243,9 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), model_(new DatasetModel(th
 }
 
 DbGrid::DbGrid(const QString& objectName, QWidget* parent) : DbGrid(parent) { setObjectName(objectName); }
+
+// The focus moves while the widget part is torn down, after this part is gone.
+DbGrid::~DbGrid() { disconnect(qApp, nullptr, this, nullptr); }
 
 void DbGrid::setDataSource(DataSource* src) {
     if (DataSource* old = model_->dataSource()) disconnect(old, nullptr, this, nullptr);

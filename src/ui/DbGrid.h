@@ -85,6 +85,7 @@ class DbGrid : public QTableView {
 public:
     explicit DbGrid(QWidget* parent = nullptr);
     DbGrid(const QString& objectName, QWidget* parent);
+    ~DbGrid() override;
 
     void setDataSource(DataSource* src);
     DataSource* dataSource() const { return model_->dataSource(); }

@@ -110,16 +110,20 @@ void LookupCombo::rebuild() {
     for (const auto& f : shown) cols.push_back(ds->fieldIndex(f));
     loading_ = true;
     model_->setColumnCount(static_cast<int>(cols.size()));
-    lookup_->walk([&](Dataset& d) {
-        rows_.push_back(Row{d.position(), rtrim(d.asString(key))});
-        QList<QStandardItem*> items;
-        for (int c : cols) {
-            auto* item = new QStandardItem(c >= 0 ? toQ(lookup_->displayText(c)) : QString());
-            item->setEditable(false);
-            items.append(item);
-        }
-        model_->appendRow(items);
-    });
+    try {
+        lookup_->walk([&](Dataset& d) {
+            rows_.push_back(Row{d.position(), rtrim(d.asString(key))});
+            QList<QStandardItem*> items;
+            for (int c : cols) {
+                auto* item = new QStandardItem(c >= 0 ? toQ(lookup_->displayText(c)) : QString());
+                item->setEditable(false);
+                items.append(item);
+            }
+            model_->appendRow(items);
+        });
+    } catch (const std::exception&) {
+        // A file that cannot be read to the end lists the rows read so far.
+    }
     bool titled = false;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         QString title = i < titles_.size() ? toQ(titles_[i]) : toQ(shown[i]);

@@ -116,6 +116,13 @@ public:
         return r;
     }
 
+    std::vector<TagInfo> tagInfo() const override {
+        std::vector<TagInfo> r;
+        if (!cdx_) return r;
+        for (CdxTag* t : cdx_->tags()) r.push_back({t->name(), t->expression(), t->forExpression(), t->descending()});
+        return r;
+    }
+
     std::unique_ptr<Order> openTag(std::string_view name) override {
         if (!cdx_) throw Error(cdxName(), "the index file is missing; reindex the table");
         CdxIndex::Scope scope(*cdx_, false);

@@ -259,7 +259,16 @@ void TableFile::open(const std::string& requested, OpenMode mode) {
         if (!S_ISREG(st.st_mode)) fail("not a table");
         shared_ = sharedStateFor(st.st_dev, st.st_ino);
         seen_ = shared_->generation.load();
-        readHeader();
+        locks_.attach(fd_, fileName_);
+        if (mode == OpenMode::Exclusive) locks_.lockOpenExclusive();
+        else locks_.lockOpenShared();
+        if (writable()) {
+            // readHeader may repair the count an interrupted append left behind.
+            HeaderLock header(locks_);
+            readHeader();
+        } else {
+            readHeader();
+        }
         if (layout_.hasMemo()) openMemo();
     } catch (...) {
         close();
@@ -268,9 +277,10 @@ void TableFile::open(const std::string& requested, OpenMode mode) {
 }
 
 void TableFile::close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);  // releases every lock this cursor held
     if (memoFd_ >= 0) ::close(memoFd_);
     fd_ = memoFd_ = -1;
+    locks_.detach();
     shared_.reset();
     cache_.clear();
     cache_.shrink_to_fit();
@@ -413,7 +423,10 @@ void TableFile::reloadHeader() {
     std::uint32_t count = le32(&h[4]);
     auto size = static_cast<std::uint64_t>(st.st_size);
     std::uint64_t room = size > header_.headerLength ? (size - header_.headerLength) / header_.recordLength : 0;
-    header_.recordCount = count > room ? static_cast<std::uint32_t>(room) : count;
+    // While the file is open here no one can pack or empty it (that needs it exclusively), so
+    // the count only grows: a count this cursor reconciled at its open stands.
+    std::uint32_t fresh = count > room ? static_cast<std::uint32_t>(room) : count;
+    if (fresh > header_.recordCount) header_.recordCount = fresh;
     cacheCount_ = 0;
     if (shared_) seen_ = shared_->generation.load();
 }
@@ -437,6 +450,7 @@ void TableFile::afterWrite() {
 
 const unsigned char* TableFile::record(std::uint32_t recNo, bool backward) {
     sync();
+    if (recNo > header_.recordCount) reloadHeader();  // a row another program added since
     if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
     if (cacheCount_ && recNo >= cacheFirst_ && recNo - cacheFirst_ < cacheCount_)
         return cache_.data() + static_cast<std::size_t>(recNo - cacheFirst_) * header_.recordLength;
@@ -466,37 +480,50 @@ void TableFile::readRecord(std::uint32_t recNo, unsigned char* out) {
 void TableFile::writeRecord(std::uint32_t recNo, const unsigned char* image) {
     if (!writable()) fail("the table is open read-only");
     sync();
+    if (recNo > header_.recordCount) reloadHeader();
     if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
     pwriteAll(fd_, image, header_.recordLength, recordOffset(recNo), fileName_);
-    if (!dateStamped_) writeHeaderCount();
+    if (!dateStamped_) stampDate();
     afterWrite();
 }
 
 void TableFile::writeDeletionFlag(std::uint32_t recNo, bool deleted) {
     if (!writable()) fail("the table is open read-only");
     sync();
+    if (recNo > header_.recordCount) reloadHeader();
     if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
     unsigned char flag = deleted ? '*' : ' ';
     pwriteAll(fd_, &flag, 1, recordOffset(recNo), fileName_);
-    if (!dateStamped_) writeHeaderCount();
+    if (!dateStamped_) stampDate();
     afterWrite();
 }
 
 std::uint32_t TableFile::appendRecord(const unsigned char* image) {
     if (!writable()) fail("the table is open read-only");
-    sync();
+    // The next record number is taken under the header lock from the count as it is on disk
+    // now, so two programs appending at once never write the same record.
+    HeaderLock header(locks_);
+    if (locks_.alone()) sync();  // open exclusively: nobody else appends
+    else reloadHeader();
     if (header_.recordCount == 0xFFFFFFFFu) fail("the table is full");
     // The record and the end-of-file mark in one write; the header's count after it, so the
     // count never names a record that is not there.
     std::uint32_t recNo = header_.recordCount + 1;
-    std::size_t n = header_.recordLength;
-    if (cache_.size() < n + 1) cache_.resize(n + 1);
-    cacheCount_ = 0;
-    std::memcpy(cache_.data(), image, n);
-    cache_[n] = 0x1A;
-    pwriteAll(fd_, cache_.data(), n + 1, recordOffset(recNo), fileName_);
-    header_.recordCount = recNo;
-    writeHeaderCount();
+    // Nobody can hold the lock of a record that does not exist yet: granted at once.
+    locks_.tryLockRecord(recNo);
+    try {
+        std::size_t n = header_.recordLength;
+        if (cache_.size() < n + 1) cache_.resize(n + 1);
+        cacheCount_ = 0;
+        std::memcpy(cache_.data(), image, n);
+        cache_[n] = 0x1A;
+        pwriteAll(fd_, cache_.data(), n + 1, recordOffset(recNo), fileName_);
+        header_.recordCount = recNo;
+        writeHeaderCount();
+    } catch (...) {
+        locks_.unlockRecord(recNo);
+        throw;
+    }
     afterWrite();
     return recNo;
 }
@@ -505,6 +532,16 @@ void TableFile::writeHeaderCount() {
     unsigned char h[7];
     todayYmd(h);
     putLe32(&h[3], header_.recordCount);
+    pwriteAll(fd_, h, sizeof h, 1, fileName_);
+    dateStamped_ = true;
+}
+
+// The date of last update alone: a write of a record must not put this cursor's count, which
+// may be behind another program's appends, into the header.
+void TableFile::stampDate() {
+    unsigned char h[3];
+    todayYmd(h);
+    HeaderLock header(locks_);
     pwriteAll(fd_, h, sizeof h, 1, fileName_);
     dateStamped_ = true;
 }
@@ -524,6 +561,7 @@ void TableFile::truncateRecords(std::uint32_t count) {
 
 void TableFile::setHeaderFlags(unsigned char flags) {
     if (!writable()) fail("the table is open read-only");
+    HeaderLock header(locks_);
     pwriteAll(fd_, &flags, 1, 28, fileName_);
     header_.flags = flags;
     afterWrite();

@@ -88,6 +88,7 @@ void TableLocks::attach(int fd, std::string fileName) {
     fd_ = fd;
     file_ = std::move(fileName);
     held_.clear();
+    alone_ = false;
 }
 
 bool TableLocks::acquire(std::int64_t byte, LockType type, std::chrono::milliseconds wait) {
@@ -100,6 +101,10 @@ bool TableLocks::acquire(std::int64_t byte, LockType type, std::chrono::millisec
             it->second.type = LockType::Write;
         }
         ++it->second.count;
+        return true;
+    }
+    if (alone_ && byte != lockbyte::Open) {
+        held_[byte] = Held{1, type};
         return true;
     }
     if (!lockRange(fd_, byte, 1, type, wait, file_))
@@ -115,7 +120,8 @@ void TableLocks::release(std::int64_t byte) {
     if (--it->second.count > 0)
         return;
     held_.erase(it);
-    unlockRange(fd_, byte, 1);
+    if (!alone_ || byte == lockbyte::Open)
+        unlockRange(fd_, byte, 1);
 }
 
 void TableLocks::lockOpenShared() {
@@ -126,6 +132,7 @@ void TableLocks::lockOpenShared() {
 void TableLocks::lockOpenExclusive() {
     if (!acquire(lockbyte::Open, LockType::Write, lockWaits().open))
         throw Error(file_, "cannot open the table exclusively: another user or window has it open");
+    alone_ = true;
 }
 
 void TableLocks::lockHeader() {
@@ -135,12 +142,12 @@ void TableLocks::lockHeader() {
 
 void TableLocks::unlockHeader() { release(lockbyte::Header); }
 
-void TableLocks::lockIndex(LockType type) {
-    if (!acquire(lockbyte::Index, type, lockWaits().brief))
-        throw Error(file_, "the index file stays locked by another user; try again later");
+void TableLocks::lockMemo() {
+    if (!acquire(lockbyte::Memo, LockType::Write, lockWaits().brief))
+        throw Error(file_, "the memo file stays locked by another user; try again later");
 }
 
-void TableLocks::unlockIndex() { release(lockbyte::Index); }
+void TableLocks::unlockMemo() { release(lockbyte::Memo); }
 
 void TableLocks::lockRecord(std::uint32_t recNo) {
     if (!acquire(lockbyte::Record + recNo, LockType::Write, lockWaits().record))

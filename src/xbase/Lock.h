@@ -25,8 +25,8 @@ inline constexpr std::int64_t Open = Base;
 // Write lock: the header is being changed (an append takes the next record number and writes
 // its row under it).
 inline constexpr std::int64_t Header = Base + 1;
-// Read lock: index pages are being read. Write lock: index pages are being changed.
-inline constexpr std::int64_t Index = Base + 2;
+// Write lock: a memo is being placed at the end of the memo file.
+inline constexpr std::int64_t Memo = Base + 3;
 // Record n (1-based) is the byte Record + n. Write lock: the row is being edited or deleted.
 inline constexpr std::int64_t Record = Base + (std::int64_t(1) << 32);
 } // namespace lockbyte
@@ -41,7 +41,7 @@ struct LockWaits {
     // A row another user or window is editing: editing and deleting wait this long, then fail
     // with the in-use error.
     std::chrono::milliseconds record{1000};
-    // Header and index locks are only held while a few pages are written.
+    // Header and memo locks are only held while a few bytes are written.
     std::chrono::milliseconds brief{10000};
 };
 // The waits of this process (tests shorten them).
@@ -81,14 +81,17 @@ public:
     // Raise Error when another user holds the lock beyond the brief wait.
     void lockHeader();
     void unlockHeader();
-    void lockIndex(LockType type);
-    void unlockIndex();
+    void lockMemo();
+    void unlockMemo();
 
     // Raises Error "record n is in use by another user or window" after the record wait.
     void lockRecord(std::uint32_t recNo);
     bool tryLockRecord(std::uint32_t recNo);
     void unlockRecord(std::uint32_t recNo);
     bool holdsRecord(std::uint32_t recNo) const;
+    // Open exclusively: no other descriptor has the file open, so the header, memo and record
+    // locks are only counted, not taken.
+    bool alone() const { return alone_; }
 
 private:
     struct Held {
@@ -101,9 +104,10 @@ private:
     int fd_ = -1;
     std::string file_;
     std::map<std::int64_t, Held> held_;
+    bool alone_ = false;
 };
 
-// Scoped header and index locks.
+// Scoped locks.
 class HeaderLock {
 public:
     explicit HeaderLock(TableLocks& l) : l_(l) { l_.lockHeader(); }
@@ -115,15 +119,29 @@ private:
     TableLocks& l_;
 };
 
-class IndexLock {
+class MemoLock {
 public:
-    IndexLock(TableLocks& l, LockType type) : l_(l) { l_.lockIndex(type); }
-    ~IndexLock() { l_.unlockIndex(); }
-    IndexLock(const IndexLock&) = delete;
-    IndexLock& operator=(const IndexLock&) = delete;
+    explicit MemoLock(TableLocks& l) : l_(l) { l_.lockMemo(); }
+    ~MemoLock() { l_.unlockMemo(); }
+    MemoLock(const MemoLock&) = delete;
+    MemoLock& operator=(const MemoLock&) = delete;
 
 private:
     TableLocks& l_;
+};
+
+// Holds a record's edit lock for a span (a delete or recall), unless the cursor holds it
+// already for an edit.
+class RecordLock {
+public:
+    RecordLock(TableLocks& l, std::uint32_t recNo) : l_(l), recNo_(recNo) { l_.lockRecord(recNo_); }
+    ~RecordLock() { l_.unlockRecord(recNo_); }
+    RecordLock(const RecordLock&) = delete;
+    RecordLock& operator=(const RecordLock&) = delete;
+
+private:
+    TableLocks& l_;
+    std::uint32_t recNo_;
 };
 
 } // namespace xbase

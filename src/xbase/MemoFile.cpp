@@ -174,6 +174,8 @@ std::uint32_t TableFile::writeMemo(std::uint32_t oldBlock, std::string_view byte
     if (memoKind_ == MemoKind::Dbt) throw Error(memoName_, "the old memo file form is read-only here");
     if (bytes.empty()) return 0;
     if (bytes.size() > 0xFFFFFFFFu - 8) throw Error(memoName_, "memo text too long");
+    // Two programs placing a memo at the end at once would take the same blocks.
+    MemoLock memoLock(locks_);
     const std::uint64_t bs = memoBlockSize_;
     const std::uint64_t firstBlock = (512 + bs - 1) / bs;
     const std::uint64_t need = (8 + bytes.size() + bs - 1) / bs;

@@ -458,7 +458,7 @@ std::int64_t Query::run(bool wantRows) {
             throw Error(baseName(path), "the table already exists; SELECT .. INTO writes a new table");
         createTable(path, fields);
         Table out(path);
-        out.open(OpenMode::Shared);
+        out.open(OpenMode::Exclusive);  // nobody sees the work table before it is whole
         const std::vector<std::string> names = accessNames(fields);
         for (const auto& row : rows) {
             out.append();
@@ -595,7 +595,7 @@ std::string Query::asString(int field) const {
         return d.isBlank() ? std::string() : d.toMdy();
     }
     case FieldType::Logical:
-        return asBoolean(field) ? "T" : "F";
+        return asBoolean(field) ? "True" : "False";  // as the table cursor gives them
     case FieldType::Numeric:
     case FieldType::Float:
     case FieldType::Integer: {

@@ -113,7 +113,7 @@ public:
 
     // Values of the current row (raise Error without a current row or for an unknown field).
     // Text comes back Windows-1252; a number as text has the column's decimals; a date as text
-    // is "MM/DD/YYYY"; a logical "T" or "F".
+    // is "MM/DD/YYYY"; a logical "True" or "False" (as Table gives them).
     std::string asString(std::string_view field) const;
     std::string asString(int field) const;
     double asFloat(std::string_view field) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <strings.h>
 
 namespace xbase::sql {
@@ -371,6 +372,23 @@ Statement rewrite(std::string_view sql) {
             Statement inner = rewrite(u);
             inner.kind = Statement::Kind::Update;
             return inner;
+        }
+    }
+
+    // Bare ? parameters get their numbers written out, in the order they stand, so that moving
+    // TOP's count to the end (LIMIT ?) does not renumber them. SQLite's own rule: a bare ? is one
+    // more than the highest number so far.
+    {
+        long highest = 0;
+        for (Token& t : toks) {
+            if (t.kind != Token::Param || t.text[0] != '?')
+                continue;
+            if (t.text.size() == 1) {
+                t.raw = "?" + std::to_string(++highest);
+                t.text = t.raw;
+            } else {
+                highest = std::max(highest, std::strtol(t.text.c_str() + 1, nullptr, 10));
+            }
         }
     }
 

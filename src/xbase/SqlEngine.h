@@ -10,6 +10,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_module;
 
 namespace xbase {
 
@@ -67,6 +68,9 @@ private:
     std::map<std::string, Made> made_;   // by upper-case name
     std::exception_ptr failure_;
 };
+
+// The virtual-table module over DBF tables (SqlTable.cpp); its client data is the SqlEngine.
+const sqlite3_module& xbaseModule();
 
 // Ends the run of a statement on every way out.
 class SqlRun {

@@ -87,48 +87,6 @@ bool parseIsoDate(std::string_view s, base::Date& out) {
     return true;
 }
 
-SqlCell fieldCell(const Table& t, const std::string& name, const FieldDef& f) {
-    switch (f.type) {
-    case FieldType::Char:
-    case FieldType::Memo:
-        return base::cp1252::toUtf8(t.asString(name));
-    case FieldType::Numeric:
-    case FieldType::Float:
-        if (f.decimals == 0 && f.width <= 18)
-            return t.asInteger(name);
-        return t.asFloat(name);
-    case FieldType::Integer:
-        return t.asInteger(name);
-    case FieldType::Date: {
-        base::Date d = t.asDate(name);
-        if (d.isBlank())
-            return std::monostate{};
-        return isoDate(d);
-    }
-    case FieldType::Logical:
-        return std::int64_t(t.asBoolean(name) ? 1 : 0);
-    }
-    return std::monostate{};
-}
-
-void resultCell(sqlite3_context* ctx, const SqlCell& c) {
-    switch (c.index()) {
-    case 0:
-        sqlite3_result_null(ctx);
-        break;
-    case 1:
-        sqlite3_result_int64(ctx, std::get<1>(c));
-        break;
-    case 2:
-        sqlite3_result_double(ctx, std::get<2>(c));
-        break;
-    default: {
-        const std::string& s = std::get<3>(c);
-        sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-    }
-    }
-}
-
 SqlCell cellOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3_context;
 struct sqlite3_value;
 
 // How table fields and SQLite values meet (see Query.h for the rules a statement sees).
@@ -23,9 +22,6 @@ std::string isoDate(base::Date d);
 // A date from 'YYYY-MM-DD' (or 'YYYYMMDD') text; false when the text is no date.
 bool parseIsoDate(std::string_view text, base::Date& out);
 
-// The value of a field of the table's current row, as the statement sees it.
-SqlCell fieldCell(const Table& t, const std::string& name, const FieldDef& f);
-void resultCell(sqlite3_context* ctx, const SqlCell& c);
 SqlCell cellOf(sqlite3_value* v);
 // The key under which an equality lookup finds a value of field f: values SQLite would call
 // equal after the column's affinity get the same key.

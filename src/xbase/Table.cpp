@@ -33,17 +33,22 @@ void createTable(const std::string& path, std::string_view fieldList, const Crea
 
 namespace detail {
 
+// A walk from either end starts from the file as it is now (rows other programs added, their
+// changes to rows this cursor has buffered); one that reaches the end looks again.
 std::uint32_t RecordOrder::first() {
+    file_.reloadHeader();
     pos_ = file_.recordCount() ? 1 : 0;
     return pos_;
 }
 
 std::uint32_t RecordOrder::last() {
+    file_.reloadHeader();
     pos_ = file_.recordCount();
     return pos_;
 }
 
 std::uint32_t RecordOrder::next() {
+    if (pos_ >= file_.recordCount()) file_.reloadHeader();
     if (pos_ >= file_.recordCount()) return 0;
     return ++pos_;
 }
@@ -248,8 +253,14 @@ void Table::Impl::checkBrowseMode() {
 
 std::uint32_t Table::Impl::writeAppend(const unsigned char* image) {
     if (index) index->beforeAppend(image);
-    std::uint32_t r = file.appendRecord(image);
-    if (index) index->afterAppend(r, image);
+    std::uint32_t r = file.appendRecord(image);  // returns with record r locked
+    try {
+        if (index) index->afterAppend(r, image);
+    } catch (...) {
+        file.locks().unlockRecord(r);
+        throw;
+    }
+    file.locks().unlockRecord(r);
     return r;
 }
 
@@ -788,7 +799,9 @@ void Table::go(std::uint32_t recNo) {
     Impl& d = *d_;
     d.requireOpen();
     d.checkBrowseMode();
+    if (recNo > d.file.recordCount()) d.file.reloadHeader();
     if (recNo < 1 || recNo > d.file.recordCount()) d.fail("record " + std::to_string(recNo) + " does not exist");
+    d.file.dropCache();  // the row as it is in the file now
     d.setCurrent(recNo);
     d.bof = d.eof = false;
     d.syncOrder();
@@ -870,6 +883,7 @@ void Table::setFilter(std::string_view expression) {
     d.filter = std::move(e);
     d.filterText = blank ? std::string() : text;
     first();
+    d.notify(TableEvent::DataChanged, -1);  // the visible rows are others now
 }
 
 const std::string& Table::filter() const { return d_->filterText; }
@@ -894,6 +908,7 @@ void Table::setIndexTag(std::string_view tag) {
         d.order = d.index->openTag(name);
     }
     if (d.cur) d.syncOrder();
+    d.notify(TableEvent::DataChanged, -1);  // the rows come in another order
 }
 
 std::string Table::indexTag() const { return isOpen() && d_->order ? d_->order->tagName() : std::string(); }
@@ -958,6 +973,7 @@ void Table::setRange(std::string_view low, std::string_view high) {
         d.fail(std::string("the range holds the character '") + bad + "', which has no place in the table's code page");
     d.order->setRange(lo, hi);
     first();
+    d.notify(TableEvent::DataChanged, -1);
 }
 
 void Table::cancelRange() {
@@ -966,6 +982,7 @@ void Table::cancelRange() {
     d.checkBrowseMode();
     d.order->clearRange();
     if (d.cur) d.syncOrder();
+    d.notify(TableEvent::DataChanged, -1);
 }
 
 void Table::addTag(std::string_view name, std::string_view keyExpression, bool descending,
@@ -1153,7 +1170,16 @@ void Table::edit() {
         append();  // editing an empty view starts a new row
         return;
     }
-    d.setCurrent(d.cur);  // the row as it is now, whatever another cursor posted
+    // The row stays locked until post or cancel; a second editor (another program or another
+    // cursor of this one) gets the in-use error after the record wait.
+    d.file.locks().lockRecord(d.cur);
+    try {
+        d.file.dropCache();
+        d.setCurrent(d.cur);  // the row as it is now, whatever another cursor or program posted
+    } catch (...) {
+        d.file.locks().unlockRecord(d.cur);
+        throw;
+    }
     d.orig = d.buf;
     for (auto& m : d.pendingMemo) m.reset();
     d.state = State::Edit;
@@ -1181,6 +1207,7 @@ void Table::post() {
         d.cur = r;
     } else {
         d.writeUpdate(d.cur, d.orig.data(), d.buf.data());
+        d.file.locks().unlockRecord(d.cur);
     }
     for (auto& m : d.pendingMemo) m.reset();
     d.bufGeneration = d.file.generation();
@@ -1196,6 +1223,7 @@ void Table::cancel() {
     Impl& d = *d_;
     if (!isOpen() || (d.state != State::Edit && d.state != State::Insert)) return;
     bool wasInsert = d.state == State::Insert;
+    if (!wasInsert) d.file.locks().unlockRecord(d.cur);
     for (auto& m : d.pendingMemo) m.reset();
     d.state = State::Browse;
     d.modified = false;
@@ -1222,8 +1250,9 @@ void Table::deleteRecord() {
         cancel();
         return;
     }
-    if (d.state == State::Edit) {
-        // Deleting the row being edited drops the edit.
+    bool editing = d.state == State::Edit;
+    if (editing) {
+        // Deleting the row being edited drops the edit (its record lock goes after the write).
         for (auto& m : d.pendingMemo) m.reset();
         d.state = State::Browse;
         d.modified = false;
@@ -1231,7 +1260,11 @@ void Table::deleteRecord() {
     }
     if (!d.cur) d.fail("there is no current row to delete");
     d.notify(TableEvent::BeforeDelete);
-    d.writeFlag(d.cur, true);
+    {
+        RecordLock lock(d.file.locks(), d.cur);
+        if (editing) d.file.locks().unlockRecord(d.cur);
+        d.writeFlag(d.cur, true);
+    }
     d.setCurrent(d.cur);
     d.syncOrder();
     if (!d.visible(d.cur)) {
@@ -1261,7 +1294,10 @@ void Table::recall() {
     d.requireWritable();
     d.checkBrowseMode();
     if (!d.cur) d.fail("there is no current row to recall");
-    d.writeFlag(d.cur, false);
+    {
+        RecordLock lock(d.file.locks(), d.cur);
+        d.writeFlag(d.cur, false);
+    }
     d.setCurrent(d.cur);
     d.notify(TableEvent::DataChanged, -1);
 }

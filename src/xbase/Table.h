@@ -45,7 +45,8 @@ enum class TableEvent {
     AfterDelete,
     AfterScroll,    // the current row changed
     StateChanged,
-    DataChanged,    // a field of the current row changed (field index given), or -1: the whole row
+    DataChanged,    // a field of the current row changed (field index given), or -1: the whole row,
+                    // or which rows are visible (filter, range or tag changed)
 };
 
 // An opaque position that survives index changes (it holds the record number).
@@ -185,6 +186,9 @@ public:
     void removeListener(int id);
 
     struct Impl;
+    // The inside of the cursor, for the engine's own parts (detail/TableImpl.h): the SQL
+    // virtual tables read record images through it.
+    Impl& impl() const { return *d_; }
 
 private:
     std::unique_ptr<Impl> d_;

@@ -6,6 +6,9 @@
 #include "core/Main.h"
 #include "support/DataFolderFixture.h"
 #include "support/ScriptedPrompt.h"
+#include "ui/DatePicker.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,29 @@ TEST_F(DataModule, DisplayFormatsByFieldName)
     EXPECT_EQ(data.EditMask(data.tblServFile, "DATE_DUE"), "!99/99/0000;1;_");
     EXPECT_EQ(data.EditMask(data.tblServFile, "AMT_REC"), "");
     data.ReleaseTable(data.tblServFile);
+}
+
+TEST_F(DataModule, DataSourcesShowTheirComponentsFormats)
+{
+    folder.addRow("SHARE", {{"ACCOUNT", "1001"}, {"SRVC_FEE", "1.25"}, {"PRCT_SHARE", "0.5"}});
+    folder.addRow("SERVFILE", {{"ACCOUNT", "1001"}, {"SRVC_FEE", "1234.5"}});
+    data.AcquireTable(data.tblShare);
+    data.AcquireTable(data.tblServFile);
+    data.tblShare.first();
+    data.tblServFile.first();
+    EXPECT_EQ(data.srcShare.format("SRVC_FEE").displayFormat, "##0.000");
+    EXPECT_EQ(data.srcServFile.format("SRVC_FEE").displayFormat, "###,###,##0.00");
+    EXPECT_EQ(data.srcServFile.format("DATE_DUE").editMask, "!99/99/0000;1;_");
+    const auto shown = [](ui::DataSource& src, const char* field) {
+        return src.displayText(src.dataset()->fieldIndex(field));
+    };
+    EXPECT_EQ(shown(data.srcShare, "SRVC_FEE"), "1.250");
+    EXPECT_EQ(shown(data.srcShare, "PRCT_SHARE"), "0.50000");
+    EXPECT_EQ(shown(data.srcServFile, "SRVC_FEE"), "1,234.50");
+    data.ReleaseTable(data.tblShare);
+    data.ReleaseTable(data.tblServFile);
+    EXPECT_FALSE(data.srcReferral.autoEdit());
+    EXPECT_TRUE(data.srcLoans.autoEdit());
 }
 
 TEST_F(DataModule, AWindowsOwnTableGetsTheFormatsOfItsComponentName)
@@ -361,8 +387,8 @@ TEST_F(DataModule, TheLockTestFailsOnATableAnotherProgramHoldsExclusively)
     ASSERT_GE(child, 0);
     if (child == 0) {
         char c = 0;
+        xbase::Table t(path);
         try {
-            xbase::Table t(path);
             t.open(xbase::OpenMode::Exclusive);
             c = 1;
         } catch (...) {
@@ -380,21 +406,6 @@ TEST_F(DataModule, TheLockTestFailsOnATableAnotherProgramHoldsExclusively)
         int status = 0;
         waitpid(child, &status, 0);
     };
-    {
-        xbase::Table probe(path);
-        bool refused = false;
-        try {
-            probe.open(xbase::OpenMode::Shared);
-            probe.close();
-        } catch (const xbase::Error&) {
-            refused = true;
-        }
-        if (!refused) {
-            letGo();
-            GTEST_SKIP() << "the table engine does not yet keep a table open exclusively elsewhere out";
-        }
-    }
-
     qvtest::prompts().expectMessage(std::string(14, ' ') + "Cannot lock files:\n\n" + std::string(13, ' ') +
                                     "SERVFILE.DBF\n\n" + std::string(14, ' ') +
                                     "Please make sure no one is doing account maintenance.");
@@ -403,4 +414,25 @@ TEST_F(DataModule, TheLockTestFailsOnATableAnotherProgramHoldsExclusively)
 
     letGo();
     EXPECT_TRUE(data.CheckTableLocks());
+}
+
+TEST_F(DataModule, ReleaseStoresADateStillHeldByItsControl)
+{
+    // A date typed into a box and not yet left is part of the edit that the release posts.
+    data.AcquireTable(data.tblLoans);
+    data.tblLoans.append();
+    data.tblLoans.setString("ACCOUNT", "D1");
+    data.tblLoans.post();
+    data.tblLoans.edit();
+    {
+        ui::DatePicker box(QStringLiteral("EditDATE_FUND"), nullptr);
+        box.setDataSource(&data.srcLoans);
+        box.setDataField("DATE_FUND");
+        QTest::keyClicks(&box, "03/15/2025");
+        data.ReleaseTable(data.tblLoans);
+    }
+    data.AcquireTable(data.tblLoans);
+    data.tblLoans.first();
+    EXPECT_EQ(data.tblLoans.asDate("DATE_FUND"), base::Date::fromYmd(2025, 3, 15));
+    data.ReleaseTable(data.tblLoans);
 }

@@ -1,11 +1,15 @@
 // The main menu: every item of the tree with its caption and object name, what shows and what
 // is enabled, and each command's gates run in order before its window opens.
 #include "core/DataMod.h"
+#include "core/FormCRpt.h"
 #include "core/Main.h"
 #include "core/MainCommands.h"
 #include "core/MainMenu.h"
 #include "core/Placeholders.h"
+#include "core/PassMDlg.h"
+#include "core/UpperEdit.h"
 #include "support/DataFolderFixture.h"
+#include "support/LogonScript.h"
 #include "support/ScriptedPrompt.h"
 #include "xbase/Table.h"
 
@@ -49,7 +53,7 @@ const bool kRecordsStandIns = [] {
     return true;
 }();
 
-// ---- what the spec of the menu says, written out independently of the program's table ------
+// ---- the menu as it must be, written out independently of the program's table ------------
 // kind: M modal, S single-instance child, N a new non-modal window, C created without being
 // shown, X the command's own steps (tested one by one below), - no window.
 struct Row {
@@ -168,7 +172,7 @@ const Row kTree[] = {
     {"Escrow > Checks/Deposits > Balance Check Books", "BalanceCheckBooks1", "TfrmBalTrAcct", "", 'M'},
     {"Escrow > Vendor", "Vendor1", "", "", '-'},
     {"Escrow > Vendor > Input", "InputVendor", "TfrmInpuVend", "Vendor+Add", 'S'},
-    {"Escrow > Vendor > Listing", "Listing1", "TfrmCRpt", "", 'X'},
+    {"Escrow > Vendor > Listing", "Listing1", "", "", 'X'},
     {"Escrow > Vendor > 1099s", "N1099s1", "TDlg1099", "", 'M'},
     {"Escrow > Vendor > Vendor Transactions", "VendorTransactions1", "TDlgVendorTrans", "", 'M'},
     {"Escrow > Reports", "Reports3", "", "", '-'},
@@ -380,6 +384,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<qvtest::FixtureFolder> folder;
     std::unique_ptr<TData> data;
+    qvtest::ModalScript modals;
     CountingHost host;
     std::unique_ptr<TfrmMain> w;
     std::map<std::string, std::string> pickerAnswers;  // class -> key to choose, "add:key", "" cancel
@@ -493,7 +498,7 @@ TEST_F(MainMenuTest, AfterStartUpTheOptionLettersDecideTheRest)
     options[19] = 'Y';
     folder->setCompany({{"DEF_PPP2", options}});
     folder->addUser("ADMIN", 5, "SECRET");
-    qvtest::prompts().answerText(K::Input, std::string("ADMIN"), "User Name").answerText(K::Input, std::string("SECRET"), "Password");
+    qvtest::typeLogon(modals, "ADMIN", "SECRET");
     core::setCommandHost(nullptr);
     ASSERT_EQ(w->FormCreate(), TfrmMain::StartupResult::Ready);
     const std::set<std::string> hidden = {"mnuCaDreDp", "PaymentCalculator1", "AmortizationSchedule1",
@@ -574,15 +579,13 @@ TEST_F(MainMenuTest, AFailingGateEndsTheCommandAndNoLaterGateRuns)
                 pickerAnswers["TfrmActiveV"] = "";
             } else if (g == "CheckPw") {
                 folder->setCompany({{"CK_PASS", "SECRET"}});
-                qvtest::prompts()
-                    .answerText(K::Input, std::string("wrong"), "Password")
-                    .expectMessage(K::Error, "Password Incorrect!");
+                qvtest::typeCheckPassword(modals, "wrong");
+                qvtest::prompts().expectMessage("Password Incorrect!");
             } else if (g == "MasterPw") {
                 folder->setCompany({{"DEF_ACCT", "SECRET"}});
-                qvtest::prompts()
-                    .answerText(K::Input, std::string("wrong"), "Password")
-                    .expectMessage(K::Error, "Password Incorrect! Please Re-enter Password.")
-                    .answerText(K::Input, std::nullopt, "Password");
+                qvtest::typeMasterPassword(modals, "wrong");
+                qvtest::prompts().expectMessage("Password Incorrect! Please Re-enter Password.");
+                qvtest::cancelMasterPassword(modals);
             } else if (g.rfind("Level", 0) == 0) {
                 data->UserLevel = std::stoi(g.substr(5)) - 1;
                 qvtest::prompts().expectMessage(K::Warning, "Not authorized. Contact an administrator");
@@ -619,6 +622,7 @@ TEST_F(MainMenuTest, PickersShowTheirAddButtonAndNewChoicesClearTheCurrentValue)
     EXPECT_EQ(shown, (std::vector<std::string>{"TfrmActive", "TDlgOnDemand"}));
     EXPECT_FALSE(pickerAddShown["TfrmActive"]);
     EXPECT_EQ(data->CurAccount, "A100");
+    EXPECT_EQ(w->PanelText(2), "Account# A100");
 
     // A cancelled new choice leaves no current account.
     shown.clear();
@@ -687,7 +691,7 @@ TEST_F(MainMenuTest, PrintChecksAsksForThePasswordFirstThenNeedsEntriesAndLevelT
 {
     folder->setCompany({{"CK_PASS", "SECRET"}});
     // No pending entry: the command ends silently after the password.
-    qvtest::prompts().answerText(K::Input, std::string("secret"), "Password");
+    qvtest::typeCheckPassword(modals, "secret");
     trigger("PrintChecks1");
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(host.pendingTests, 1);
@@ -695,17 +699,16 @@ TEST_F(MainMenuTest, PrintChecksAsksForThePasswordFirstThenNeedsEntriesAndLevelT
     // Level 2 with the right password and entries: refused.
     addPendingCheck();
     data->UserLevel = 2;
-    qvtest::prompts()
-        .answerText(K::Input, std::string("SECRET"), "Password")
-        .expectMessage(K::Warning, "Not authorized. Contact an administrator");
+    qvtest::typeCheckPassword(modals, "SECRET");
+    qvtest::prompts().expectMessage(K::Warning, "Not authorized. Contact an administrator");
     trigger("PrintChecks1");
     EXPECT_TRUE(shown.empty());
 
     // Level 3: backup offered, zero-payment entries, review, then the check run.
     data->UserLevel = 3;
     setOptions(std::string(9, ' ') + "Z");
+    qvtest::typeCheckPassword(modals, "SECRET");
     qvtest::prompts()
-        .answerText(K::Input, std::string("SECRET"), "Password")
         .answer(K::YesNo, ui::Answer::Yes, "Do you want to do a Backup Before Printing Checks?")
         .answer(K::YesNo, ui::Answer::Yes, "Do you want to Review the Checks before Printing?");
     trigger("PrintChecks1");
@@ -727,12 +730,16 @@ TEST_F(MainMenuTest, SetupAsksForTheMasterPasswordEvenBelowLevelFive)
 {
     data->UserLevel = 2;
     folder->setCompany({{"DEF_ACCT", "SECRET"}});
-    qvtest::prompts()
-        .answerText(K::Input, std::string("secret"), "Password")
-        .expectMessage(K::Warning, "Not authorized. Contact an administrator");
+    QString caption;
+    modals.on<TPasswordMDlg>([&caption](TPasswordMDlg& d) {
+        caption = d.windowTitle();
+        d.Password->setText(QStringLiteral("secret"));
+        d.OKBtn->click();
+    });
+    qvtest::prompts().expectMessage(K::Warning, "Not authorized. Contact an administrator");
     trigger("Setup1");
     EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(qvtest::prompts().records().front().title, "Enter Master Password ");
+    EXPECT_EQ(caption, "Enter Master Password ");
 }
 
 TEST_F(MainMenuTest, AccountUtilitiesCloseTheEditorsBeforeAnything)
@@ -820,12 +827,14 @@ TEST_F(MainMenuTest, CommandsThatSetUpTheirWindow)
     // The vendor listing: the second family's file when the first is missing; the company
     // name stays one quoted text.
     data->CompanyName = "O'Neil Lending";
+    TfrmCRpt runner;
+    frmCRpt = &runner;
+    qvtest::prompts().expectMessage(K::Information, "QY_VLIST.RPT not found.");
     trigger("Listing1");
-    EXPECT_EQ(props["ReportFile"].toString(), "QY_VLIST.RPT");
-    EXPECT_EQ(props["Formula CO_Name"].toString(), "'O''Neil Lending'");
+    EXPECT_EQ(core::QuotedFormulaText(data->CompanyName), "'O''Neil Lending'");
     folder->writeFile("qv_vlist.rpt", "");
-    trigger("Listing1");
-    EXPECT_EQ(props["ReportFile"].toString(), "QV_VLIST.RPT");
+    EXPECT_EQ(core::VendorListingReportFile(folder->path()), "QV_VLIST.RPT");
+    frmCRpt = nullptr;
 }
 
 // ---- single-instance windows, the Window menu ------------------------------------------------

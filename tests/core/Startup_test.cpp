@@ -1,13 +1,14 @@
 // The program's start-up on a data folder and its shutdown, driven headless: each test lays
-// out a fresh data folder, scripts the logon through the prompt service and runs FormCreate.
+// out a fresh data folder, scripts the logon dialog and runs FormCreate.
 #include "core/About.h"
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "core/FormCRpt.h"
 #include "core/Main.h"
 #include "core/Startup.h"
-#include "core/logon.h"
+#include "core/Passwords.h"
 #include "support/DataFolderFixture.h"
+#include "support/LogonScript.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QAction>
@@ -48,9 +49,9 @@ protected:
 
     void logon(const std::string& name, const std::string& password = "")
     {
-        qvtest::prompts().answerText(K::Input, name, "User Name").answerText(K::Input, password, "Password");
+        qvtest::typeLogon(modals, name, password);
     }
-    void cancelLogon() { qvtest::prompts().answerText(K::Input, std::nullopt, "User Name"); }
+    void cancelLogon() { qvtest::cancelLogon(modals); }
 
     // Start-up with ADMIN (level 5, password SECRET) logging on.
     Result startAsAdmin()
@@ -61,6 +62,7 @@ protected:
     }
 
     qvtest::FixtureFolder folder;
+    qvtest::ModalScript modals;
     std::unique_ptr<TfrmMain> main = std::make_unique<TfrmMain>();
 };
 
@@ -283,6 +285,8 @@ TEST_F(StartUp, CancellingTheLogonEndsTheProgram)
 
 TEST_F(StartUp, TheFirstNameTypedInANewFolderBecomesItsAdministrator)
 {
+    logon("admin", "Secret");
+    qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "User ADMIN Is Not Found, Add New User?");
     logon("admin", "Secret");
     EXPECT_EQ(main->FormCreate(), Result::Ready);
     EXPECT_EQ(folder.column("USERS", "NAME"), std::vector<std::string>{"ADMIN"});

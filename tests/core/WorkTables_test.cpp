@@ -68,9 +68,114 @@ TEST(CheckWorkTables, CreatedInAFolderWithoutThem) {
     EXPECT_EQ(t.fields()[7].width, 10);  // as wide as the check numbers copied into it
 }
 
+TEST(CheckWorkTables, OneInUseElsewhereIsNotReplacedUnderIt) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    ASSERT_TRUE(core::CreateTempChk(folder));
+    xbase::Table other(folder + "/TEMPCHK.DBF");  // another workstation's check run
+    other.open();
+    other.append();
+    other.setString("ACCOUNT", "A1");
+    other.post();
+    {
+        xbase::Table probe(folder + "/TEMPCHK.DBF");
+        bool excluded = false;
+        try {
+            probe.open(xbase::OpenMode::Exclusive);
+        } catch (const xbase::Error&) {
+            excluded = true;
+        }
+        if (!excluded) GTEST_SKIP() << "the table engine does not keep an exclusive open from a shared one yet";
+    }
+    EXPECT_FALSE(core::CreateTempChk(folder));
+    other.first();
+    EXPECT_EQ(other.asString("ACCOUNT"), "A1");
+    other.close();
+    EXPECT_TRUE(core::CreateTempChk(folder));
+}
+
 TEST(CheckWorkTables, FalseWhenTheFolderCannotTakeThem) {
     EXPECT_FALSE(core::CreateTempChk("/nonexistent/folder"));
     EXPECT_FALSE(core::CreateTempChkE("/nonexistent/folder"));
+}
+
+} // namespace
+
+// ---- routines over the data module's tables --------------------------------------------------
+
+#include "core/AuditLog.h"
+#include "core/DataMod.h"
+#include "core/Main.h"
+#include "support/DataFolderFixture.h"
+#include "support/ScriptedPrompt.h"
+
+namespace {
+
+class DataRoutines : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qvtest::UseDataFolder(folder);
+        data.Connect(folder.path());
+        data.UserName = "SU";
+    }
+    qvtest::FixtureFolder folder;
+    TData data;
+};
+
+TEST_F(DataRoutines, NextTrustNoteNumberFollowsTheAccountsLastTrCode)
+{
+    for (auto [account, code] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"A1", "TR000001"}, {"A1", "TR000007"}, {"A1", "XX"}, {"A1", "AB"},
+             {"A2", "TR000003"}, {"A2", "TRABC"}, {"A2", "TR000002"},
+             {"A3", "TR12"}, {"A10", "TR000099"}, {"A5", "TR-1"}, {"A5", "TR000004"}})
+        folder.addRow("NOTES", {{"ACCOUNT", account}, {"CODE", code}});
+    data.AcquireTable(data.tblNotes);
+    struct Case { const char* account; const char* next; } cases[] = {
+        {"A1", "000008"},
+        {"A2", "000001"},  // TR000002, TR000003, then TRABC: no number, so 1 again
+        {"A5", "000005"},  // TR-1 gives 1, and TR000004 after it 5
+        {"A3", "000013"},
+        {"A4", "000001"},  // no code yet
+        {"A10", "000100"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(core::NextTrustNoteNumber(data.tblNotes, c.account), c.next) << c.account;
+    EXPECT_EQ(data.tblNotes.indexTag(), "ACCOUNT");
+    data.ReleaseTable(data.tblNotes);
+}
+
+TEST_F(DataRoutines, ChecksPendingCountsTheCheckEntries)
+{
+    EXPECT_FALSE(core::ChecksPending(data));
+    folder.addRow("CHK_FILE", {{"ACCOUNT", "A1"}, {"INV_NUM", "I1"}});
+    EXPECT_TRUE(core::ChecksPending(data));
+    EXPECT_EQ(data.UseCount(data.tblChkFile), 0);
+    EXPECT_FALSE(data.tblChkFile.isOpen());
+}
+
+TEST_F(DataRoutines, WriteAuditLogAppendsOneRowForTheUser)
+{
+    core::WriteAuditLog(data, "A100", "ADD", "New account added by the borrower window", base::Date::fromDbf("20240105"));
+    data.UserName = "CLERK";
+    TfrmMain::WriteAuditLog("A200", "DEL", "Deleted");
+    EXPECT_EQ(folder.column("TAUD", "ACCOUNT"), (std::vector<std::string>{"A100", "A200"}));
+    EXPECT_EQ(folder.column("TAUD", "ADD_EDIT"), (std::vector<std::string>{"ADD", "DEL"}));
+    EXPECT_EQ(folder.column("TAUD", "ENTRY").front(), "New account added by the borro");  // 30 characters
+    EXPECT_EQ(folder.column("TAUD", "USER"), (std::vector<std::string>{"SU", "CLERK"}));
+    EXPECT_EQ(folder.column("TAUD", "ENTRY_DAY").front(), "01/05/2024");
+    EXPECT_EQ(folder.column("TAUD", "ENTRY_DAY").back(), base::Date::today().toMdy());
+    EXPECT_EQ(data.UseCount(data.tblTaud), 0);
+}
+
+TEST_F(DataRoutines, AnAuditRowThatCannotBeWrittenReachesTheCallerWithTheTableGivenBack)
+{
+    data.ReadOnlyUser = true;  // the audit log then opens read-only
+    EXPECT_ANY_THROW(core::WriteAuditLog(data, "A100", "EDIT", "x"));
+    EXPECT_EQ(data.UseCount(data.tblTaud), 0);
+    EXPECT_FALSE(data.tblTaud.isOpen());
+    EXPECT_TRUE(qvtest::prompts().texts().empty());
+    EXPECT_TRUE(folder.column("TAUD", "ACCOUNT").empty());
 }
 
 } // namespace

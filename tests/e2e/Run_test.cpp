@@ -2,6 +2,7 @@
 // user logging on to that folder.
 #include "core/DataMod.h"
 #include "core/Main.h"
+#include "support/LogonScript.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QDir>
@@ -75,7 +76,10 @@ TEST(ScriptsRun, StartsTheProgramOnItsDemoFolderWhereAFirstUserLogsOn)
     QStandardPaths::setTestModeEnabled(true);
     QSettings().setValue(QStringLiteral("Documents/Folder"), tmp.path() + QStringLiteral("/LOANDOCS"));
     TfrmMain::SetDataPath(demo.toStdString());
-    qvtest::prompts().answerText(K::Input, std::string("demo"), "User Name").answerText(K::Input, std::string("demo"), "Password");
+    qvtest::ModalScript modals;
+    qvtest::typeLogon(modals, "demo", "demo");
+    qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "User DEMO Is Not Found, Add New User?");
+    qvtest::typeLogon(modals, "demo", "demo");
     {
         auto main = std::make_unique<TfrmMain>();
         ASSERT_EQ(main->FormCreate(), TfrmMain::StartupResult::Ready);
@@ -87,7 +91,7 @@ TEST(ScriptsRun, StartsTheProgramOnItsDemoFolderWhereAFirstUserLogsOn)
 
     // The next start keeps the folder and its user.
     ASSERT_TRUE(RunUntilLogon(tmp.path(), demo, &output)) << output;
-    qvtest::prompts().answerText(K::Input, std::string("DEMO"), "User Name").answerText(K::Input, std::string("DEMO"), "Password");
+    qvtest::typeLogon(modals, "DEMO", "DEMO");
     auto main = std::make_unique<TfrmMain>();
     EXPECT_EQ(main->FormCreate(), TfrmMain::StartupResult::Ready);
     EXPECT_EQ(Data->UserName, "DEMO");

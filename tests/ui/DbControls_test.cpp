@@ -169,6 +169,25 @@ TEST_F(DbControls, TextTheTablesCodePageCannotHoldIsRefusedAtEntry) {
     EXPECT_TRUE(prompts().saw("U+2192"));
 }
 
+TEST_F(DbControls, ARowAnotherCursorIsEditingRefusesTheChangeWithTheEnginesReason) {
+    LoanWindow w(*loans);
+    show(w);
+    xbase::Table other(path("LOAN.DBF"));
+    other.open();
+    other.first();
+    other.edit();                                   // holds the record lock
+    prompts().expectMessage(K::Error, "LOAN.DBF");
+    enter(w.EditNAME);
+    QTest::keyClicks(w.EditNAME, QStringLiteral("X"));
+    EXPECT_EQ(prompts().pending(), 0u);
+    EXPECT_EQ(loans->state(), xbase::State::Browse);
+    EXPECT_EQ(w.EditNAME->text(), "SMITH");
+    other.cancel();
+    QTest::keyClicks(w.EditNAME, QStringLiteral("Y"));
+    EXPECT_EQ(loans->state(), xbase::State::Edit);
+    w.nav->click(ui::NavButton::Cancel);
+}
+
 TEST_F(DbControls, TextThatIsNoNumberOrDateIsRefusedOnLeavingAndKeepsTheFocus) {
     LoanWindow w(*loans);
     show(w);

@@ -100,6 +100,15 @@ TEST_F(DbGrids, AnEditableGridWritesTheCellAndPostsWhenItMovesToAnotherRow) {
     // The account column is read-only.
     EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_TRUE(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable);
+
+    // Over a source that does not start editing by itself, typing waits for an explicit edit.
+    src.setAutoEdit(false);
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(2, 1)) & Qt::ItemIsEditable);
+    typeToFocus(QStringLiteral("X"));
+    EXPECT_EQ(loans->state(), xbase::State::Browse);
+    loans->edit();
+    EXPECT_TRUE(grid.model()->flags(grid.model()->index(2, 1)) & Qt::ItemIsEditable);
+    loans->cancel();
 }
 
 TEST_F(DbGrids, WithoutColumnsEveryFieldIsShownUnderItsName) {

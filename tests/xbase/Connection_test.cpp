@@ -1,4 +1,5 @@
 #include "xbase/Connection.h"
+#include "xbase/Error.h"
 #include "xbase/ShareFolder.h"
 
 #include <gtest/gtest.h>
@@ -66,4 +67,24 @@ TEST(Connection, FindsFilesByPatternWithoutRegardToCase) {
     EXPECT_EQ(c.findFiles("users\\joe\\TEMP?.DBF"),
               (std::vector<std::string>{dir.file("USERS/JOE/TEMP1.dbf"), dir.file("USERS/JOE/temp2.DBF")}));
     EXPECT_TRUE(c.findFiles("*.CDX").empty());
+}
+
+TEST(Connection, ClosesTheTablesItOpened) {
+    qvtest::ShareFolder dir;
+    createTable(dir.file("LOAN.DBF"), "ACCOUNT,Char,10;");
+    createTable(dir.file("Notes.dbf"), "ACCOUNT,Char,10;");
+    Connection c(dir.path());
+    auto loan = c.openTable("loan");
+    auto notes = c.openTable("NOTES.DBF", OpenMode::Exclusive);
+    EXPECT_EQ(notes->path(), dir.file("Notes.dbf"));
+    EXPECT_THROW(c.openTable("NOTES"), Error);  // held exclusively by this program
+    EXPECT_THROW(c.openTable("NOSUCH"), Error);
+    {
+        auto gone = c.openTable("LOAN");  // let go of by its caller: nothing to close later
+    }
+    c.closeAll();
+    EXPECT_FALSE(loan->isOpen());
+    EXPECT_FALSE(notes->isOpen());
+    Table t(dir.file("NOTES.DBF"));
+    EXPECT_NO_THROW(t.open(OpenMode::Exclusive));
 }

@@ -217,16 +217,16 @@ TEST_F(LockTest, NestedRequestsAreCounted) {
     a.unlockRecord(3);
     EXPECT_TRUE(b.tryLockRecord(3));
 
-    // An index read inside an index write keeps the write lock.
-    a.lockIndex(LockType::Write);
-    a.lockIndex(LockType::Read);
-    a.unlockIndex();
-    EXPECT_THROW(b.lockIndex(LockType::Read), Error);
-    a.unlockIndex();
-    EXPECT_NO_THROW(b.lockIndex(LockType::Read));
-    // Readers share the index; a writer waits for them.
-    EXPECT_NO_THROW(a.lockIndex(LockType::Read));
-    a.unlockIndex();
-    TableLocks c(openFd(), "LOAN.DBF");
-    EXPECT_THROW(c.lockIndex(LockType::Write), Error);
+    // The header lock: nested requests too; another cursor waits, then gives up.
+    a.lockHeader();
+    a.lockHeader();
+    a.unlockHeader();
+    EXPECT_THROW(b.lockHeader(), Error);
+    a.unlockHeader();
+    EXPECT_NO_THROW(b.lockHeader());
+    b.unlockHeader();
+    // The memo lock is a lock of its own.
+    MemoLock m(a);
+    EXPECT_NO_THROW(b.lockHeader());
+    EXPECT_THROW(b.lockMemo(), Error);
 }

@@ -99,16 +99,32 @@ TEST_F(MultiUserTest, RefusalsNameTheFileAndTheReason) {
         EXPECT_NE(std::string(e.what()).find("exclusively"), std::string::npos) << e.what();
     }
     holder.close();
+    {
+        Table t(path_);
+        t.open();
+        t.append();
+        t.setString("ACCOUNT", "1001");
+        t.post();
+    }
     Table ro(path_);
     ro.open(OpenMode::ReadOnly);
-    for (const auto& write : std::vector<std::function<void()>>{[&] { ro.append(); }, [&] { ro.emptyTable(); }}) {
+    ro.first();
+    const std::vector<std::function<void()>> writes = {
+        [&] { ro.append(); },     [&] { ro.edit(); },        [&] { ro.deleteRecord(); },
+        [&] { ro.recall(); },     [&] { ro.emptyTable(); },  [&] { ro.pack(); },
+        [&] { ro.addTag("ACCOUNT", "ACCOUNT"); },
+    };
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        SCOPED_TRACE(i);
         try {
-            write();
+            writes[i]();
             FAIL() << "a read-only cursor wrote";
         } catch (const Error& e) {
             EXPECT_EQ(e.file(), "LOAN.DBF");
+            EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
         }
     }
+    EXPECT_EQ(ro.asString("ACCOUNT"), "1001");
 }
 
 TEST_F(MultiUserTest, SecondEditorOfARecordGetsTheInUseError) {
@@ -163,7 +179,11 @@ TEST_F(MultiUserTest, TwoProgramsAppendingAndEditingAtOnceLoseNothing) {
     const int seeded = 20;
     {
         Table t(path_);
-        t.open();
+        t.open(OpenMode::Exclusive);
+        t.addTag("ACCOUNT", "ACCOUNT");
+        t.addTag("COUNTER", "COUNTER");
+        t.addTag("WRITER", "STR(WRITER,2)+STR(SEQ,8)");
+        t.setIndexTag("");
         for (int i = 1; i <= seeded; ++i) {
             t.append();
             t.setString("ACCOUNT", "SEED" + std::to_string(i));
@@ -246,6 +266,12 @@ TEST_F(MultiUserTest, TwoProgramsAppendingAndEditingAtOnceLoseNothing) {
     EXPECT_GT(appended[1], 0);
     EXPECT_GT(appended[2], 0);
     EXPECT_GT(inUse, 0) << "the hot rows never met: no in-use error was seen";
+    int edits = 0;
+    for (const auto& [r, k] : increments)
+        edits += k;
+    RecordProperty("appended", appended[1] + appended[2]);
+    RecordProperty("edits", edits);
+    RecordProperty("inUse", inUse);
 
     Table t(path_);
     t.open();
@@ -265,4 +291,46 @@ TEST_F(MultiUserTest, TwoProgramsAppendingAndEditingAtOnceLoseNothing) {
     for (int id : {0, 1, 2})
         for (int s = 1; s <= appended[id]; ++s)
             EXPECT_TRUE(seen.count({id, s})) << "row " << id << "/" << s << " missing";
+
+    // Every tag holds every row once, in the order of its key, and finds each row by its key.
+    struct Entry {
+        std::uint32_t recNo;
+        std::string account;
+        std::int64_t counter, writer, seq;
+    };
+    auto walk = [&](const char* tag) {
+        std::vector<Entry> out;
+        t.setIndexTag(tag);
+        for (t.first(); !t.eof(); t.next())
+            out.push_back({t.recNo(), t.asString("ACCOUNT"), t.asInteger("COUNTER"), t.asInteger("WRITER"), t.asInteger("SEQ")});
+        return out;
+    };
+    for (const char* tag : {"ACCOUNT", "COUNTER", "WRITER"}) {
+        SCOPED_TRACE(tag);
+        std::vector<Entry> entries = walk(tag);
+        ASSERT_EQ(entries.size(), static_cast<std::size_t>(rows));
+        std::set<std::uint32_t> recNos;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_TRUE(recNos.insert(entries[i].recNo).second) << "record " << entries[i].recNo << " twice in the tag";
+            if (i == 0)
+                continue;
+            const Entry &a = entries[i - 1], &b = entries[i];
+            if (std::string(tag) == "ACCOUNT")
+                EXPECT_LE(a.account, b.account);
+            else if (std::string(tag) == "COUNTER")
+                EXPECT_LE(a.counter, b.counter) << "records " << a.recNo << ", " << b.recNo;
+            else
+                EXPECT_LE(std::make_pair(a.writer, a.seq), std::make_pair(b.writer, b.seq));
+        }
+    }
+    t.setIndexTag("ACCOUNT");
+    for (const Entry& e : walk("ACCOUNT")) {
+        ASSERT_TRUE(t.findKey(e.account)) << e.account;
+        EXPECT_EQ(t.asString("ACCOUNT"), e.account);
+    }
+    t.setIndexTag("COUNTER");
+    for (const auto& [r, n] : increments) {
+        ASSERT_TRUE(t.findKey(static_cast<double>(n))) << "counter " << n;
+        EXPECT_EQ(t.asInteger("COUNTER"), n);
+    }
 }

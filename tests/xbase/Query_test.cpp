@@ -162,6 +162,12 @@ TEST_F(QueryTest, TopLimitsTheRows) {
     q.setParam(1, "%SMITH%");
     q.open();
     EXPECT_EQ(q.recordCount(), 300);
+    // The count as a parameter keeps the parameters' order.
+    q.setSql("SELECT TOP ? ACCOUNT FROM BIG WHERE UPPER(L_NAME) LIKE ?");
+    q.setParam(1, 7);
+    q.setParam(2, "%SMITH 1%");
+    q.open();
+    EXPECT_EQ(q.recordCount(), 7);
 }
 
 TEST_F(QueryTest, InventoryStatementsGiveTheUnitsInUnitOrder) {
@@ -415,7 +421,7 @@ TEST_F(QueryTest, SelectIntoTypesExpressionsByTheDocumentedRules) {
                        {{"ACCOUNT", "1002"}, {"INV_NUM", "I1"}, {"AMT_INVEST", 1234.0}, {"PRCT_SHARE", 100.0}}});
     Query q(conn_);
     q.setSql("SELECT ACCOUNT, SUM(AMT_INVEST) AS TOTAL, COUNT(*) AS N, MAX(PRCT_SHARE) AS TOP_PCT, 'AB' AS K, "
-             "SUM(AMT_INVEST) / 3 AS THIRD, MIN(INV_NUM) || '-' || ACCOUNT AS LABEL, COUNT(*) * 100, NULL AS NOTHING "
+             "SUM(AMT_INVEST) / 3 AS THIRD, MIN(INV_NUM) || '-' || ACCOUNT AS LABEL, COUNT(*) * 100, NULL AS EMPTYCOL "
              "INTO SUMS FROM SHARE GROUP BY ACCOUNT ORDER BY ACCOUNT");
     EXPECT_EQ(q.execute(), 2);
     Table t(conn_.tablePath("SUMS"));
@@ -428,7 +434,7 @@ TEST_F(QueryTest, SelectIntoTypesExpressionsByTheDocumentedRules) {
     const Expect expect[] = {
         {"ACCOUNT", FieldType::Char, 10, 0},   {"TOTAL", FieldType::Numeric, 16, 2}, {"N", FieldType::Numeric, 10, 0},
         {"TOP_PCT", FieldType::Numeric, 9, 5}, {"K", FieldType::Char, 2, 0},         {"THIRD", FieldType::Numeric, 8, 4},
-        {"LABEL", FieldType::Char, 7, 0},      {"COUNT_100", FieldType::Numeric, 3, 0}, {"NOTHING", FieldType::Char, 1, 0},
+        {"LABEL", FieldType::Char, 7, 0},      {"COUNT_100", FieldType::Numeric, 3, 0}, {"EMPTYCOL", FieldType::Char, 1, 0},
     };
     ASSERT_EQ(t.fields().size(), std::size(expect));
     for (std::size_t i = 0; i < std::size(expect); ++i) {
@@ -536,4 +542,136 @@ TEST_F(QueryTest, ResultCursorNavigates) {
     EXPECT_GT(scrolls, 0);
     EXPECT_EQ(q.fieldIndex("NOPE"), -1);
     EXPECT_THROW(q.asString("NOPE"), Error);
+}
+
+TEST_F(QueryTest, IndexTagsServeConditionsWithTheRowsAScanGives) {
+    // The same rows twice: one table with a tag on every field the statements test, one
+    // without. Every statement must give the same rows from both.
+    const char* fields = "ACCOUNT,Char,10;INV_NUM,Char,8;AMT,Numeric,12,2;N,Numeric,4,0;DUE,Date,8;NAME,Char,20;";
+    std::vector<FixtureRow> rows;
+    const char* accounts[] = {"1001", "1002", "1002", "100", "10011", "A-7", "", "1005", "ZZZ", "1002"};
+    for (int i = 0; i < 40; ++i) {
+        FixtureRow r = {{"ACCOUNT", accounts[i % 10]},
+                        {"INV_NUM", "I" + std::to_string(i % 7)},
+                        {"AMT", (i % 9) * 12.5 - 20},
+                        {"N", static_cast<double>(i % 5)},
+                        {"NAME", i % 4 == 0 ? w("Müller") : "SMITH " + std::to_string(i)}};
+        if (i % 6 != 0)
+            r.push_back({"DUE", base::Date::fromYmd(2022, 1 + i % 12, 1 + i % 28)});
+        rows.push_back(r);
+    }
+    qvtest::makeTable(dir_, "PLAIN.DBF", fields, rows);
+    qvtest::makeTable(dir_, "TAGGED.DBF", fields, rows);
+    {
+        Table t(dir_.file("TAGGED.DBF"));
+        t.open(OpenMode::Exclusive);
+        for (const char* f : {"ACCOUNT", "INV_NUM", "AMT", "N", "DUE", "NAME"})
+            t.addTag(f, f);
+        t.go(3);
+        t.deleteRecord();  // a deleted row stays in the tags; nobody sees it
+    }
+    {
+        Table t(dir_.file("PLAIN.DBF"));
+        t.open();
+        t.go(3);
+        t.deleteRecord();
+    }
+    struct Case {
+        const char* where;
+        std::vector<SqlValue> params;
+    };
+    const std::vector<Case> cases = {
+        {"ACCOUNT = ?", {"1002"}},
+        {"ACCOUNT = ?", {"100"}},        // a prefix of other accounts
+        {"ACCOUNT = ?", {""}},
+        {"ACCOUNT = ?", {"1002 "}},      // a trailing blank is not the same text
+        {"ACCOUNT = ?", {1002}},         // a number against a character field
+        {"ACCOUNT = ?", {"NOPE"}},
+        {"ACCOUNT = ?", {SqlValue()}},
+        {"ACCOUNT >= ? AND ACCOUNT <= ?", {"1002", "A"}},
+        {"ACCOUNT > ? AND ACCOUNT < ?", {"1002", "ZZZ"}},
+        {"ACCOUNT <= ?", {"1001"}},
+        {"ACCOUNT >= ?", {"ZZZ"}},
+        {"ACCOUNT BETWEEN ? AND ?", {"", "ZZZ"}},
+        {"AMT = ?", {17.5}},
+        {"AMT = ?", {"17.50"}},
+        {"AMT >= ? AND AMT < ?", {-7.5, 30}},
+        {"N = ?", {3}},
+        {"N > ?", {2}},
+        {"DUE = ?", {base::Date::fromYmd(2022, 3, 3)}},
+        {"DUE >= ? AND DUE <= ?", {base::Date::fromYmd(2022, 2, 1), base::Date::fromYmd(2022, 6, 30)}},
+        {"DUE < ?", {base::Date::fromYmd(2022, 4, 1)}},
+        {"DUE IS NULL", {}},
+        {"NAME = ?", {w("Müller")}},
+        {"NAME >= ? AND NAME <= ?", {w("Müller"), "SMITH 9"}},
+        {"INV_NUM = ? AND ACCOUNT = ?", {"I3", "1002"}},
+    };
+    auto run = [&](const std::string& table, const Case& c) {
+        Query q(conn_);
+        q.setSql("SELECT ACCOUNT, INV_NUM, AMT, N, DUE, NAME FROM " + table + " WHERE " + c.where);
+        for (std::size_t i = 0; i < c.params.size(); ++i)
+            q.setParam(static_cast<int>(i) + 1, c.params[i]);
+        q.open();
+        std::multiset<std::string> out;
+        for (q.first(); !q.eof(); q.next()) {
+            std::string row;
+            for (int f = 0; f < q.fieldCount(); ++f)
+                row += q.asString(f) + "|";
+            out.insert(row);
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto plain = run("PLAIN", c), tagged = run("TAGGED", c);
+        EXPECT_EQ(tagged, plain);
+    }
+    EXPECT_EQ(run("TAGGED", {"ACCOUNT = ?", {"1002"}}).size(), 11u);  // 12 rows, one deleted
+
+    // A join probes the tag, then (after many probes) a map of the values: the same rows.
+    std::vector<FixtureRow> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back({{"ACCOUNT", accounts[i % 10]}, {"NAME", "P" + std::to_string(i)}});
+    qvtest::makeTable(dir_, "PROBES.DBF", fields, many);
+    const std::string join = "SELECT P.NAME, T.INV_NUM FROM PROBES P LEFT OUTER JOIN %s T ON P.ACCOUNT = T.ACCOUNT";
+    auto joined = [&](const char* table) {
+        char sql[256];
+        std::snprintf(sql, sizeof sql, join.c_str(), table);
+        Query q(conn_);
+        q.setSql(sql);
+        q.open();
+        std::multiset<std::string> out;
+        for (q.first(); !q.eof(); q.next())
+            out.insert(q.asString(0) + "|" + q.asString(1));
+        return out;
+    };
+    auto plainJoin = joined("PLAIN");
+    EXPECT_EQ(joined("TAGGED"), plainJoin);
+    EXPECT_GT(plainJoin.size(), 300u);
+}
+
+TEST_F(QueryTest, UpdatesKeepTheIndexTagsRight) {
+    {
+        Table t(dir_.file("BORROWER.DBF"));
+        t.open(OpenMode::Exclusive);
+        t.addTag("ACCOUNT", "ACCOUNT");
+        t.addTag("L_NAME", "UPPER(L_NAME)");
+    }
+    Query q(conn_);
+    q.setSql("UPDATE BORROWER SET ACCOUNT = 'X' || ACCOUNT, L_NAME = 'new ' || L_NAME WHERE ACCOUNT < ?");
+    q.setParam(1, "1004");
+    EXPECT_EQ(q.execute(), 3);
+    Table t(dir_.file("BORROWER.DBF"));
+    t.open();
+    t.setIndexTag("ACCOUNT");
+    EXPECT_FALSE(t.findKey("1002"));
+    ASSERT_TRUE(t.findKey("X1002"));
+    EXPECT_EQ(t.asString("L_NAME"), "new REED");
+    std::vector<std::string> order;
+    for (t.first(); !t.eof(); t.next())
+        order.push_back(t.asString("ACCOUNT"));
+    EXPECT_EQ(order, (std::vector<std::string>{"1004", "1005", "1006", "1007", "1008", "X1001", "X1002", "X1003"}));
+    t.setIndexTag("L_NAME");
+    ASSERT_TRUE(t.findKey("NEW SMITH"));
+    EXPECT_EQ(t.asString("ACCOUNT"), "X1001");
 }

@@ -69,7 +69,9 @@ private:
 TEST(SqlDialect, RewritesWhatSqliteLacksAndPassesTheRest) {
     const Case cases[] = {
         {"SELECT TOP 10 * FROM INVENTORY ORDER BY UNIT_NUM", "SELECT * FROM INVENTORY ORDER BY UNIT_NUM LIMIT 10"},
-        {"select top 500 A, B from T where X = ?", "select A, B from T where X = ? LIMIT 500"},
+        {"select top 500 A, B from T where X = ?", "select A, B from T where X = ?1 LIMIT 500"},
+        // A bare ? keeps its number when TOP's count moves to the end.
+        {"SELECT TOP ? A FROM T WHERE B = ? AND C = ?5 AND D = ?", "SELECT A FROM T WHERE B = ?2 AND C = ?5 AND D = ?6 LIMIT ?1"},
         {"SELECT DISTINCT TOP 5 A FROM T", "SELECT DISTINCT A FROM T LIMIT 5"},
         {"SELECT TOP 5 DISTINCT A FROM T", "SELECT DISTINCT A FROM T LIMIT 5"},
         {"SELECT A FROM T WHERE B IN (SELECT TOP 3 B FROM U ORDER BY B) ORDER BY A",
@@ -83,6 +85,7 @@ TEST(SqlDialect, RewritesWhatSqliteLacksAndPassesTheRest) {
          "DELETE FROM LOAN WHERE ACCOUNT NOT IN (SELECT ACCOUNT FROM BORROWER)"},
         {"SELECT ACCOUNT FROM BORROWER WHERE INACTIVE = FALSE", "SELECT ACCOUNT FROM BORROWER WHERE INACTIVE = FALSE"},
         {"UPDATE T SET A = 1 WHERE B = 'x'", "UPDATE T SET A = 1 WHERE B = 'x'"},
+        {"SELECT A FROM T WHERE B = :b OR C = :b", "SELECT A FROM T WHERE B = :b OR C = :b"},
         {"UPDATE T SET A = S.A FROM S WHERE S.K = T.K", "UPDATE T SET A = S.A FROM S WHERE S.K = T.K"},
     };
     for (const Case& c : cases) {

@@ -655,3 +655,18 @@ TEST(TableIndexFiles, ForClauseAndReplacedTags) {
     t.findNearest(3.0);
     EXPECT_EQ(t.asFloat("PRIORITY"), 3);
 }
+
+TEST_F(TableSeek, ObserversHearWhenTheVisibleRowsChange) {
+    // A grid over the cursor reloads on DataChanged(-1); a range, filter or tag change must send it.
+    int wholeChanges = 0;
+    int id = t_.addListener([&](Table&, TableEvent e, int field) {
+        if (e == TableEvent::DataChanged && field == -1) ++wholeChanges;
+    });
+    t_.setIndexTag("L_NAME");
+    t_.setRange("A", "B");
+    t_.cancelRange();
+    t_.setFilter("AMT > 4");
+    t_.setFilter("");
+    EXPECT_EQ(wholeChanges, 5);
+    t_.removeListener(id);
+}

@@ -27,6 +27,13 @@ public:
     virtual ~TableIndex() = default;
 
     virtual std::vector<std::string> tagNames() const = 0;
+    // Each tag's key expression and FOR clause, so that the SQL layer can let a tag whose key
+    // is a plain field serve a condition on that field.
+    struct TagInfo {
+        std::string name, expression, forExpression;
+        bool descending = false;
+    };
+    virtual std::vector<TagInfo> tagInfo() const { return {}; }
     // An Order over the named tag (without regard to case); raises Error naming the file
     // when there is no such tag.
     virtual std::unique_ptr<Order> openTag(std::string_view name) = 0;

@@ -2,6 +2,7 @@
 #include "xbase/Error.h"
 #include "xbase/Field.h"
 #include "xbase/Layout.h"
+#include "xbase/Lock.h"
 
 #include <cstdint>
 #include <memory>
@@ -83,7 +84,9 @@ public:
 
     void writeRecord(std::uint32_t recNo, const unsigned char* image);
     void writeDeletionFlag(std::uint32_t recNo, bool deleted);
-    // Writes the record after the last one (then the header's count); returns its number.
+    // Writes the record after the last one (then the header's count); returns its number, with
+    // that record's lock held: the caller releases it once the index holds the row's keys, so
+    // no one edits the new row (and moves its keys) before they are there.
     std::uint32_t appendRecord(const unsigned char* image);
     // Keeps the first count records and drops the rest (zap: 0; pack after compacting).
     void truncateRecords(std::uint32_t count);
@@ -103,11 +106,20 @@ public:
 
     [[noreturn]] void fail(const std::string& reason) const { throw Error(fileName_, reason); }
 
+    // The locks this cursor holds on the file (docs/locking.md): the open mode from open() to
+    // close(), the header around an append, the memo file around placing a memo; record locks
+    // are the cursor's to take around an edit.
+    TableLocks& locks() { return locks_; }
+    // Forgets the read-ahead buffer, so the next read of a record comes from the file (what
+    // another program wrote since).
+    void dropCache() { cacheCount_ = 0; }
+
 private:
     void readHeader();
     void openMemo();
     void afterWrite();
     void writeHeaderCount();
+    void stampDate();
     void preadAll(int fd, void* buf, std::size_t n, std::uint64_t off, const std::string& file) const;
     void pwriteAll(int fd, const void* buf, std::size_t n, std::uint64_t off, const std::string& file) const;
     std::uint64_t recordOffset(std::uint32_t recNo) const {
@@ -126,6 +138,7 @@ private:
     std::shared_ptr<SharedFileState> shared_;
     std::uint64_t seen_ = 0;
     bool dateStamped_ = false;
+    TableLocks locks_;
 
     // Read-ahead buffer: records [cacheFirst_, cacheFirst_ + cacheCount_).
     std::vector<unsigned char> cache_;
