@@ -6,7 +6,6 @@
 #include "core/MainCommands.h"
 #include "core/Placeholders.h"
 #include "records/NewAccount.h"
-#include "records/Sources.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
 #include "ui/Prompt.h"
@@ -232,8 +231,7 @@ void TfrmActive::FormCreate()
     created_ = true;
     xbase::Table& t = Borrowers();
     Data->AcquireTable(t);
-    srcBorrowers = records::MakeDataSource(t, this);
-    srcBorrowers->setObjectName(QStringLiteral("srcBorrowers"));
+    srcBorrowers = &Data->srcBorrowers;
     dbgBorrowerSel->setDataSource(srcBorrowers);
     dbgBorrowerSel->setColumns({{"ACCOUNT", "ACCOUNT"},
                                 {"F_NAME", "FIRST NAME"},

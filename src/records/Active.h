@@ -54,7 +54,7 @@ public:
     QPushButton* btnCancel = nullptr;
     ui::DbNavigator* DBNavigator1 = nullptr;
     QPushButton* AddBtn = nullptr;
-    ui::DataSource* srcBorrowers = nullptr;
+    ui::DataSource* srcBorrowers = nullptr;  // the data module's
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

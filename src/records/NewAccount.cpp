@@ -1,5 +1,6 @@
 #include "records/NewAccount.h"
 
+#include "core/AuditLog.h"
 #include "core/DataMod.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
@@ -227,24 +228,6 @@ void FillNewShare(xbase::Table& share, const xbase::Table& company, std::string_
     share.setDate("DATE_IN", today);
 }
 
-void WriteAuditRow(TData& data, std::string_view account, std::string_view kind, std::string_view entry)
-{
-    Held taud(data, data.tblTaud);
-    xbase::Table& t = data.tblTaud;
-    t.append();
-    try {
-        t.setString("ACCOUNT", account);
-        t.setString("ADD_EDIT", kind);
-        t.setString("ENTRY", entry);
-        t.setString("USER", data.UserName);
-        t.setDate("ENTRY_DAY", base::Date::today());
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
-}
-
 NewAccountRows CreateAccountRows(TData& data, std::string_view account, base::Date today)
 {
     NewAccountRows made;
@@ -254,7 +237,7 @@ NewAccountRows CreateAccountRows(TData& data, std::string_view account, base::Da
     if (!made.borrower)
         return made;
     try {
-        WriteAuditRow(data, account, "ADD", "ADDED NEW BORROWER");
+        core::WriteAuditLog(data, account, "ADD", "ADDED NEW BORROWER", today);
     } catch (const std::exception& e) {
         ui::prompt().error("The audit row of the new account " + std::string(account) + " could not be written:\n" +
                            e.what());

@@ -56,9 +56,6 @@ struct NewAccountRows {
 // are left behind.
 NewAccountRows CreateAccountRows(TData& data, std::string_view account, base::Date today);
 
-// One audit row in TAUD.DBF: ACCOUNT, ADD_EDIT (kind), ENTRY, USER, ENTRY_DAY.
-void WriteAuditRow(TData& data, std::string_view account, std::string_view kind, std::string_view entry);
-
 inline constexpr const char* MsgEnterAccount = "Please Enter Borrower Account Number!";
 inline constexpr const char* MsgAddNewAccount = "Add New Borrower/Loan?";
 // "Borrower/Loan " + account + " Already Exists!"

@@ -8,15 +8,7 @@ namespace records {
 ui::DataSource* MakeDataSource(xbase::Table& table, QObject* parent)
 {
     auto* src = new ui::DataSource(table, parent);
-    xbase::Table* t = &table;
-    src->setFormatProvider([t](const xbase::FieldDef& f) {
-        ui::FieldFormat format;
-        if (Data) {
-            format.displayFormat = Data->DisplayFormat(*t, f.name);
-            format.editMask = Data->EditMask(*t, f.name);
-        }
-        return format;
-    });
+    src->setFormatProvider(Data->FormatProvider(table));
     return src;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Data sources of the records windows over the data module's table components, showing each
-// field in the data module's display format and date mask.
+// A window's own data source over a data-module table component, showing each field in the
+// data module's display format and date mask. A window that must show a row of its own (or
+// none) uses one; the data module's sources are shared with every other window.
 #include "ui/DataSource.h"
 
 namespace xbase {
