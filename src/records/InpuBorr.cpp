@@ -206,6 +206,13 @@ TfrmInpuBorr::TfrmInpuBorr(QWidget* parent) : ui::MdiChild(parent)
 
 TfrmInpuBorr::~TfrmInpuBorr()
 {
+    // The controls are deleted after this body has run, and moving the focus away from them
+    // would otherwise call the handlers of a window that is no longer there.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    if (area_)
+        QObject::disconnect(area_, nullptr, this, nullptr);
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     if (!released_) {
         if (Data) {
             try {
@@ -994,6 +1001,7 @@ void TfrmInpuBorr::hookMdiArea()
     if (!area)
         return;
     hooked_ = true;
+    area_ = area;
     // At the top left of the main window's client area, 800 wide and 80 less high than it.
     sub->setGeometry(0, 0, 800, std::max(200, area->viewport()->height() - 80));
     connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { onSubWindowActivated(w); });

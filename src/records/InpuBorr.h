@@ -17,6 +17,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QMdiArea;
 class QMdiSubWindow;
 class QPlainTextEdit;
 class QPushButton;
@@ -232,6 +233,7 @@ private:
     std::map<QWidget*, QWidget*> pageOf_;
     std::vector<ui::DataSource*> sources_;
     QWidget* lastPage_ = nullptr;
+    QPointer<QMdiArea> area_;
     bool hooked_ = false;
     bool active_ = false;
     bool created_ = false;

@@ -1,6 +1,7 @@
 // The borrower picker headless: searching by account, last name and property street, the
 // inactive filter, choosing and cancelling, and adding a new account with its rows.
 #include "records/Active.h"
+#include "core/Placeholders.h"
 #include "records/NewAccount.h"
 #include "RecordsFixture.h"
 
@@ -9,6 +10,7 @@
 #include "ui/DbGrid.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -174,6 +176,42 @@ TEST_F(Picker, CancellingOrChoosingNothingLeavesTheCurrentAccount)
         EXPECT_EQ(p->modalResult(), ui::mrCancel);
         EXPECT_EQ(data->CurAccount, "200");
     }
+}
+
+TEST_F(Picker, AnAccountFoundByTheTextSearchIsChosenEvenWhenItIsInactive)
+{
+    data->CurAccount = "200";
+    {
+        // Until the search window is built the button says so and changes nothing.
+        auto p = open();
+        if (!core::IsRegisteredWindowClass("TfrmTextSearch")) {
+            qvtest::prompts().expectMessage(K::Information, "not available");
+            p->btnTextSearch->click();
+            settle();
+            EXPECT_TRUE(p->isVisible());
+            EXPECT_EQ(data->CurAccount, "200");
+        }
+    }
+    // A search window stands in for the real one: it chooses the inactive account 300.
+    core::RegisterWindowClass("TfrmTextSearch", [](QWidget* parent) -> QWidget* {
+        auto* d = new QDialog(parent);
+        d->setObjectName(QStringLiteral("TfrmTextSearch"));
+        return d;
+    });
+    int searches = 0;
+    core::setModalRunner([&](QDialog&) {
+        ++searches;
+        data->CurAccount = "300";
+        return int(ui::mrOk);
+    });
+    auto p = open();
+    p->btnTextSearch->click();
+    settle();
+    EXPECT_EQ(searches, 1);
+    EXPECT_FALSE(p->isVisible());
+    EXPECT_EQ(p->modalResult(), ui::mrOk);
+    EXPECT_EQ(data->CurAccount, "300");
+    EXPECT_EQ(main->PanelText(2), "Account# 300");
 }
 
 // ---- adding an account ------------------------------------------------------------------

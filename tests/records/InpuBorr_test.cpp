@@ -510,4 +510,27 @@ TEST_F(LoanWindow, SwitchingBackToTheWindowShowsTheAccountChosenMeanwhile)
     closeWindow(w);
 }
 
+TEST_F(LoanWindow, AnAccountNoLongerOnFileShowsNothingOfAnotherAndRepairsNothing)
+{
+    addAccount("100");
+    data->CurAccount = "100";
+    TfrmInpuBorr* w = open("100");
+    ASSERT_NE(w, nullptr);
+    // Another workstation removed account 999 while it was chosen here.
+    auto* other = new ui::MdiChild;
+    ui::addMdiChild(main->mdiArea(), other);
+    settle();
+    data->CurAccount = "999";
+    qvtest::prompts().expectMessage(K::Warning, "Account 999 was not found.");
+    main->mdiArea()->setActiveSubWindow(w->subWindow());
+    settle();
+    EXPECT_EQ(w->EditACCOUNT->text(), "");
+    EXPECT_EQ(shown(w->control("EditL_NAME")), "");
+    EXPECT_EQ(shown(w->control("L_Rate")), "");
+    EXPECT_EQ(rowsOf("LOAN", "999"), 0);
+    EXPECT_EQ(rowsOf("PROPERTY", "999"), 0);
+    data->CurAccount = "100";
+    closeQuietly(w);
+}
+
 } // namespace
