@@ -1,5 +1,7 @@
 #include "core/Placeholders.h"
 
+#include "core/Index.h"
+
 #include "ui/Text.h"
 
 #include <QHBoxLayout>
@@ -44,14 +46,17 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgInvBalance", "TfrmEscBal", "Tfrm856", "TfrmGenLedger", "TfrmEscrowedAccounts", "TfrmEscrowedDetails",
     "TfrmImpoundStatement",
     // Utilities
-    "TfrmReset", "TFrmSetup", "TIndexDlg", "TfrmReporter", "TfrmPmtCalc", "TfrmAmortization", "TfrmTasks",
+    "TfrmReset", "TFrmSetup", "TfrmReporter", "TfrmPmtCalc", "TfrmAmortization", "TfrmTasks",
     "TdlgExportImport", "TfrmCalyxIn", "TfrmAcctLinkExp", "TfrmChangeAcct", "TfrmDeleteAcct", "TfrmDBD",
     "TfrmCopyInv", "TUtilPrimePlus", "TfrmAuditRpt", "TfrmInventory",
 };
 
 std::map<std::string, WindowFactory, std::less<>>& factories()
 {
-    static std::map<std::string, WindowFactory, std::less<>> f;
+    // The core's own windows are known from the start; the subsystems register theirs.
+    static std::map<std::string, WindowFactory, std::less<>> f = {
+        {"TIndexDlg", [](QWidget* parent) -> QWidget* { return new TIndexDlg(parent); }},
+    };
     return f;
 }
 
