@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 // The data module: the one connection to the data folder, one table component per data file,
 // the values the whole program treats as current, and the shared access to the tables.
 #include "core/Options.h"
@@ -185,6 +186,26 @@ private:
     std::map<const xbase::Table*, int> foreignCounts_;
     std::map<const xbase::Table*, Formats> formats_;
     bool connected_ = false;
+};
+
+// Acquires a table of the data module for a scope and gives it back also when the work in
+// between fails (a failure to settle the edit at release is not raised out of clean-up).
+class HeldTable {
+public:
+    HeldTable(TData& data, xbase::Table& table) : data_(data), table_(table) { data_.AcquireTable(table_); }
+    ~HeldTable()
+    {
+        try {
+            data_.ReleaseTable(table_);
+        } catch (const std::exception&) {
+        }
+    }
+    HeldTable(const HeldTable&) = delete;
+    HeldTable& operator=(const HeldTable&) = delete;
+
+private:
+    TData& data_;
+    xbase::Table& table_;
 };
 
 // The data module of the program (set while one exists).

@@ -68,24 +68,6 @@ std::string MinorDigits(std::string minor, int digits)
     return minor;
 }
 
-// Gives the table back also when the work in between fails.
-class Held {
-public:
-    Held(TData& data, xbase::Table& table) : data_(data), table_(table) { data_.AcquireTable(table_); }
-    ~Held()
-    {
-        try {
-            data_.ReleaseTable(table_);
-        } catch (const std::exception&) {
-        }
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-private:
-    TData& data_;
-    xbase::Table& table_;
-};
 
 void EditRow(xbase::Table& t)
 {
@@ -122,7 +104,7 @@ CompanySettings ReadCompanySettings(TData& data)
 {
     CompanySettings s;
     xbase::Table& t = data.tblCompany;
-    Held held(data, t);
+    HeldTable held(data, t);
     if (!t.isOpen())
         throw std::runtime_error("COMPANY.DBF is not open");
     if (data.DebugMode())
@@ -235,7 +217,7 @@ std::string CopyReportWorkTable(const std::string& dataFolder, const std::string
 void DeleteTempDocuments(TData& data, const std::string& docFolder)
 {
     try {
-        Held held(data, data.tblCompany);
+        HeldTable held(data, data.tblCompany);
         xbase::Table& t = data.tblCompany;
         t.first();
         const int counter = static_cast<int>(t.asInteger("DOC_CTR"));
@@ -250,7 +232,7 @@ void DeleteTempDocuments(TData& data, const std::string& docFolder)
 bool LogOffUser(TData& data)
 {
     try {
-        Held held(data, data.tblUsers);
+        HeldTable held(data, data.tblUsers);
         xbase::Table& t = data.tblUsers;
         t.setIndexTag("NAME");
         std::string key = data.UserName;

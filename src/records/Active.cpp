@@ -53,23 +53,6 @@ xbase::Table& Borrowers()
     return Data->tblBorrowers;
 }
 
-// Gives a table back to the data module also when the work in between fails.
-class Held {
-public:
-    explicit Held(xbase::Table& table) : table_(table) { Data->AcquireTable(table_); }
-    ~Held()
-    {
-        try {
-            Data->ReleaseTable(table_);
-        } catch (const std::exception&) {
-        }
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-private:
-    xbase::Table& table_;
-};
 
 } // namespace
 
@@ -451,7 +434,7 @@ void TfrmActive::btnTextSearchClick()
 
 void TfrmActive::AddBtnClick()
 {
-    Held company(Data->tblCompany);
+    HeldTable company(*Data, Data->tblCompany);
     xbase::Table& co = Data->tblCompany;
     if (!co.isOpen())
         return;

@@ -45,24 +45,6 @@ void CopyField(xbase::Table& to, std::string_view toField, const xbase::Table& f
     }
 }
 
-// Gives a table back to the data module also when the work in between fails.
-class Held {
-public:
-    Held(TData& data, xbase::Table& table) : data_(data), table_(table) { data_.AcquireTable(table_); }
-    ~Held()
-    {
-        try {
-            data_.ReleaseTable(table_);
-        } catch (const std::exception&) {
-        }
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-private:
-    TData& data_;
-    xbase::Table& table_;
-};
 
 // Inserts one row: fill, post. A failure cancels the insert and is shown; false then.
 template <class Fill>
@@ -243,16 +225,16 @@ NewAccountRows CreateAccountRows(TData& data, std::string_view account, base::Da
                            e.what());
     }
     {
-        Held loans(data, data.tblLoans);
+        HeldTable loans(data, data.tblLoans);
         made.loan = CreateRow(data.tblLoans, account, [&] { FillNewLoan(data.tblLoans, company, account, today); });
     }
     {
-        Held properties(data, data.tblProperties);
+        HeldTable properties(data, data.tblProperties);
         made.property = CreateRow(data.tblProperties, account,
                                   [&] { FillNewProperty(data.tblProperties, company, account); });
     }
     if (!company.asString("DEF_INV").empty()) {
-        Held shares(data, data.tblShare);
+        HeldTable shares(data, data.tblShare);
         made.share = CreateRow(data.tblShare, account, [&] { FillNewShare(data.tblShare, company, account, today); });
     }
     return made;

@@ -1,4 +1,5 @@
 #include "xbase/Cdx.h"
+#include "xbase/detail/Ascii.h"
 
 #include <algorithm>
 #include <cctype>
@@ -63,12 +64,7 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string upperAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return r;
-}
+using detail::upperAscii;
 
 std::string dirKey(std::string_view name) {
     std::string k = upperAscii(name);

@@ -1,6 +1,7 @@
 // The structural compound index of an open table: tag keys computed from record images by the
 // tags' expressions, kept up to date through the cursor's write hooks, and walked as an Order.
 #include "xbase/Cdx.h"
+#include "xbase/detail/Ascii.h"
 #include "xbase/Expr.h"
 #include "xbase/Table.h"
 #include "xbase/detail/StructuralIndex.h"
@@ -16,12 +17,7 @@ namespace xbase::detail {
 
 namespace {
 
-std::string upperAscii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return r;
-}
+using detail::upperAscii;
 
 std::string trimmed(std::string_view s) {
     auto b = s.find_first_not_of(' ');

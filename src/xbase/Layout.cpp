@@ -1,4 +1,5 @@
 #include "xbase/Layout.h"
+#include "xbase/detail/Ascii.h"
 
 #include "xbase/detail/CodePageMap.h"
 
@@ -16,12 +17,7 @@ std::uint32_t hashName(std::string_view s) {
     return h;
 }
 
-std::string upperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-}
+using detail::upperAscii;
 
 } // namespace
 

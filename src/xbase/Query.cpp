@@ -1,4 +1,5 @@
 #include "xbase/Query.h"
+#include "xbase/detail/Ascii.h"
 
 #include "base/Text1252.h"
 #include "xbase/Connection.h"
@@ -21,13 +22,7 @@ struct StmtDeleter {
 };
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
-std::string upperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return out;
-}
+using detail::upperAscii;
 
 void bindValue(sqlite3_stmt* st, int index, const SqlValue& v) {
     const auto& d = v.data();

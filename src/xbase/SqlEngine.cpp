@@ -1,4 +1,5 @@
 #include "xbase/SqlEngine.h"
+#include "xbase/detail/Ascii.h"
 
 #include "base/Text1252.h"
 #include "xbase/Connection.h"
@@ -13,13 +14,7 @@ namespace xbase {
 
 namespace {
 
-std::string upperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return out;
-}
+using detail::upperAscii;
 
 std::string baseName(const std::string& path) {
     auto slash = path.find_last_of('/');

@@ -1,4 +1,5 @@
 #include "xbase/SqlValues.h"
+#include "xbase/detail/Ascii.h"
 
 #include "base/Text1252.h"
 #include "xbase/Table.h"
@@ -14,13 +15,7 @@ namespace xbase {
 
 namespace {
 
-std::string upperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return out;
-}
+using detail::upperAscii;
 
 bool allDigits(std::string_view s) {
     for (char c : s)
