@@ -1,5 +1,6 @@
 #include "xbase/Cdx.h"
 #include "xbase/detail/Ascii.h"
+#include "xbase/detail/ReplacementFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1610,41 +1611,62 @@ void CdxIndex::rebuild(std::vector<KeyList>& keys) {
             dirPages += m;
         }
     }
-    if (::ftruncate(fd_, 0) != 0)
+    // A file this index has to itself is rebuilt beside itself and renamed into place, so a
+    // program killed in the middle leaves the old index whole: a pack or reindex killed there
+    // finds an index it can open and rebuild. A shared file is rewritten where the other cursors
+    // have it open.
+    std::unique_ptr<detail::ReplacementFile> out;
+    const int oldFd = fd_;
+    struct stat st {};
+    if (access_ == Access::Exclusive && ::fstat(fd_, &st) == 0 && st.st_size > 0) {
+        detail::ReplacementFile::removeLeftovers(path_);
+        out = std::make_unique<detail::ReplacementFile>(path_, fd_, fileName_);
+        fd_ = out->fd();
+    } else if (::ftruncate(fd_, 0) != 0) {
         throw Error(fileName_, std::string("cannot write the index file: ") + std::strerror(errno));
+    }
     std::uint32_t pos = kHeaderSize + dirPages * kPageSize;
-    for (std::size_t i = 0; i < tags_.size(); ++i) {
-        CdxTag& t = *tags_[i];
-        t.header_ = pos;
-        std::uint32_t end;
-        t.root_ = writeTree(pos + kHeaderSize, keys[i], t.len_, t.pad_, &end, &t.height_);
+    try {
+        for (std::size_t i = 0; i < tags_.size(); ++i) {
+            CdxTag& t = *tags_[i];
+            t.header_ = pos;
+            std::uint32_t end;
+            t.root_ = writeTree(pos + kHeaderSize, keys[i], t.len_, t.pad_, &end, &t.height_);
+            std::uint8_t h[kHeaderSize];
+            fillHeader(t, h);
+            writeAt(t.header_, h, kHeaderSize);
+            t.headerDirty_ = false;
+            pos = end;
+        }
+        KeyList dirKeys(kDirKeyLength, ' ');
+        for (auto& t : tags_) dirKeys.add(dirKey(t->name_), t->header_);
+        std::uint32_t dirEnd;
+        dir_->len_ = kDirKeyLength;
+        dir_->root_ = writeTree(kHeaderSize, dirKeys, kDirKeyLength, ' ', &dirEnd, &dir_->height_);
+        // Directory pages left over from the estimate start the free list.
+        freeHead_ = kNone;
+        std::uint32_t reservedEnd = kHeaderSize + dirPages * kPageSize;
+        for (std::uint32_t p = reservedEnd; p > dirEnd;) {
+            p -= kPageSize;
+            std::uint8_t b[kPageSize] = {};
+            putLe32(b, freeHead_);
+            writeAt(p, b, kPageSize);
+            freeHead_ = p;
+        }
+        if (access_ != Access::Exclusive) ++counter_;
         std::uint8_t h[kHeaderSize];
-        fillHeader(t, h);
-        writeAt(t.header_, h, kHeaderSize);
-        t.headerDirty_ = false;
-        pos = end;
+        fillHeader(*dir_, h);
+        putLe32(h + 4, freeHead_);
+        putLe32(h + 8, counter_);
+        writeAt(0, h, kHeaderSize);
+        if (out) {
+            fd_ = out->commit();
+            ::close(oldFd);
+        }
+    } catch (...) {
+        fd_ = oldFd;  // the file as it was; the failed scope reads it anew
+        throw;
     }
-    KeyList dirKeys(kDirKeyLength, ' ');
-    for (auto& t : tags_) dirKeys.add(dirKey(t->name_), t->header_);
-    std::uint32_t dirEnd;
-    dir_->len_ = kDirKeyLength;
-    dir_->root_ = writeTree(kHeaderSize, dirKeys, kDirKeyLength, ' ', &dirEnd, &dir_->height_);
-    // Directory pages left over from the estimate start the free list.
-    freeHead_ = kNone;
-    std::uint32_t reservedEnd = kHeaderSize + dirPages * kPageSize;
-    for (std::uint32_t p = reservedEnd; p > dirEnd;) {
-        p -= kPageSize;
-        std::uint8_t b[kPageSize] = {};
-        putLe32(b, freeHead_);
-        writeAt(p, b, kPageSize);
-        freeHead_ = p;
-    }
-    if (access_ != Access::Exclusive) ++counter_;
-    std::uint8_t h[kHeaderSize];
-    fillHeader(*dir_, h);
-    putLe32(h + 4, freeHead_);
-    putLe32(h + 8, counter_);
-    writeAt(0, h, kHeaderSize);
     dir_->headerDirty_ = false;
     dirHeaderDirty_ = false;
     fileEnd_ = pos;

@@ -1,6 +1,7 @@
 // The DBF half of TableFile: the header, field descriptors and records.
 #include "xbase/Table.h"
 #include "xbase/detail/CodePageMap.h"
+#include "xbase/detail/ReplacementFile.h"
 #include "xbase/detail/TableFile.h"
 
 #include <algorithm>
@@ -245,7 +246,37 @@ void TableFile::open(const std::string& requested, OpenMode mode) {
     path_ = resolvePath(requested);
     fileName_ = baseFileName(path_);
     mode_ = mode;
-    int flags = (mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    // A pack replaces the file by a rename and then lets go of the old one: a descriptor that was
+    // waiting for the open lock on the old file gets it then, on a file that no longer has the
+    // name. So, holding the lock, the name must still lead to this descriptor's file; when it
+    // does not, the name is opened again.
+    for (int attempt = 1;; ++attempt) {
+        openDescriptor();
+        struct stat mine, named;
+        bool same = ::fstat(fd_, &mine) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+                    mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+        if (same) break;
+        close();
+        if (attempt == 5) throw Error(fileName_, "the table was replaced while it was being opened; try again");
+    }
+    try {
+        if (writable()) {
+            // readHeader may repair the count an interrupted append left behind.
+            HeaderLock header(locks_);
+            readHeader();
+        } else {
+            readHeader();
+        }
+        if (layout_.hasMemo()) openMemo();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+// Opens path_ and takes the open lock of mode_.
+void TableFile::openDescriptor() {
+    int flags = (mode_ == OpenMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
     fd_ = ::open(path_.c_str(), flags);
     if (fd_ < 0) {
         int e = errno;
@@ -260,16 +291,8 @@ void TableFile::open(const std::string& requested, OpenMode mode) {
         shared_ = sharedStateFor(st.st_dev, st.st_ino);
         seen_ = shared_->generation.load();
         locks_.attach(fd_, fileName_);
-        if (mode == OpenMode::Exclusive) locks_.lockOpenExclusive();
+        if (mode_ == OpenMode::Exclusive) locks_.lockOpenExclusive();
         else locks_.lockOpenShared();
-        if (writable()) {
-            // readHeader may repair the count an interrupted append left behind.
-            HeaderLock header(locks_);
-            readHeader();
-        } else {
-            readHeader();
-        }
-        if (layout_.hasMemo()) openMemo();
     } catch (...) {
         close();
         throw;
@@ -557,6 +580,84 @@ void TableFile::truncateRecords(std::uint32_t count) {
     pwriteAll(fd_, &eof, 1, end, fileName_);
     if (::ftruncate(fd_, static_cast<off_t>(end + 1)) != 0) fail(sysError("cannot shorten the file"));
     afterWrite();
+}
+
+std::uint32_t TableFile::packRecords() {
+    if (!writable()) fail("the table is open read-only");
+    if (!locks_.alone()) fail("packing the table needs it open exclusively");
+    sync();
+    const std::uint32_t count = header_.recordCount;
+    const std::size_t len = header_.recordLength;
+    const std::uint32_t perRead = std::max<std::uint32_t>(1, static_cast<std::uint32_t>((256 * 1024) / len));
+    std::vector<unsigned char> in, kept;
+
+    // A table without deleted rows keeps its file: only what may lie after the last record goes
+    // (the start-up reindex packs every table, most of them with nothing to drop).
+    bool anyDeleted = false;
+    for (std::uint32_t done = 0; done < count && !anyDeleted;) {
+        std::uint32_t n = std::min(perRead, count - done);
+        in.resize(static_cast<std::size_t>(n) * len);
+        preadAll(fd_, in.data(), in.size(), recordOffset(done + 1), fileName_);
+        for (std::uint32_t i = 0; i < n && !anyDeleted; ++i) anyDeleted = in[static_cast<std::size_t>(i) * len] == '*';
+        done += n;
+    }
+    if (!anyDeleted) {
+        truncateRecords(count);
+        return count;
+    }
+
+    // A pack killed before its rename left its file behind; nobody else writes one while this
+    // cursor has the table exclusively.
+    ReplacementFile::removeLeftovers(path_);
+    ReplacementFile out(path_, fd_, fileName_);
+    // The new file carries this cursor's exclusive open lock from its first byte, so the name
+    // never stands on it unlocked. Nobody else knows the file: granted at once.
+    if (!lockRange(out.fd(), lockbyte::Open, 1, LockType::Write, std::chrono::milliseconds(0), fileName_))
+        fail("cannot lock the packed file");
+
+    std::vector<unsigned char> head(header_.headerLength);
+    preadAll(fd_, head.data(), head.size(), 0, fileName_);
+    std::uint64_t at = header_.headerLength;
+    std::uint32_t live = 0;
+    for (std::uint32_t done = 0; done < count;) {
+        std::uint32_t n = std::min(perRead, count - done);
+        in.resize(static_cast<std::size_t>(n) * len);
+        preadAll(fd_, in.data(), in.size(), recordOffset(done + 1), fileName_);
+        kept.clear();
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const unsigned char* rec = in.data() + static_cast<std::size_t>(i) * len;
+            if (rec[0] == '*') continue;
+            kept.insert(kept.end(), rec, rec + len);
+            ++live;
+        }
+        pwriteAll(out.fd(), kept.data(), kept.size(), at, fileName_);
+        at += kept.size();
+        done += n;
+    }
+    unsigned char eof = 0x1A;
+    pwriteAll(out.fd(), &eof, 1, at, fileName_);
+    // The header as it is, with the new count and date: version, flags, code page mark and the
+    // field descriptors stay byte for byte.
+    todayYmd(&head[1]);
+    putLe32(&head[4], live);
+    pwriteAll(out.fd(), head.data(), head.size(), 0, fileName_);
+
+    int packed = out.commit();
+    // From here the name leads to the packed file, which holds the lock: let go of the old one.
+    ::close(fd_);
+    fd_ = packed;
+    header_.recordCount = live;
+    dateStamped_ = true;
+    cacheCount_ = 0;
+    struct stat st;
+    if (::fstat(fd_, &st) == 0) {
+        shared_ = sharedStateFor(st.st_dev, st.st_ino);
+        seen_ = shared_->generation.load();
+    }
+    locks_.attach(fd_, fileName_);
+    locks_.lockOpenExclusive();  // the lock this descriptor already holds: only counted again
+    afterWrite();
+    return live;
 }
 
 void TableFile::setHeaderFlags(unsigned char flags) {

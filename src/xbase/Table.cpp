@@ -281,16 +281,9 @@ void Table::Impl::writeFlag(std::uint32_t recNo, bool deleted) {
 }
 
 void Table::Impl::writePack() {
-    std::uint32_t n = file.recordCount();
-    std::vector<unsigned char> img(layout().recordLength());
-    std::uint32_t kept = 0;
-    for (std::uint32_t r = 1; r <= n; ++r) {
-        file.readRecord(r, img.data());
-        if (img[0] == '*') continue;
-        ++kept;
-        if (kept != r) file.writeRecord(kept, img.data());
-    }
-    file.truncateRecords(kept);
+    // The packed rows reach the table in one step (a new file renamed over it); the index is
+    // rebuilt from them after.
+    file.packRecords();
     if (index) index->afterPack();
 }
 

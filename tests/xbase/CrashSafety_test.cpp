@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <random>
+#include <set>
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -41,7 +44,165 @@ void checkRows(Table& t, int atLeast) {
     }
 }
 
+// What a walk in record order, deleted rows shown, finds: each row's number and flag, its name
+// and memo checked against the number on the way.
+std::vector<std::pair<std::int64_t, bool>> physicalRows(Table& t) {
+    std::vector<std::pair<std::int64_t, bool>> rows;
+    t.setIndexTag("");
+    t.setShowDeleted(true);
+    for (t.first(); !t.eof(); t.next()) {
+        std::int64_t n = t.asInteger("N");
+        rows.emplace_back(n, t.isDeleted());
+        EXPECT_EQ(t.asString("NAME"), "row " + std::to_string(n));
+        EXPECT_EQ(t.asString("TXT"), n % 7 == 0 ? memoFor(static_cast<int>(n)) : std::string());
+    }
+    return rows;
+}
+
+// Every tag holds each row once, in its key order.
+void expectTagsAgree(Table& t) {
+    t.setShowDeleted(true);
+    struct Tag { const char* name; bool descending; } tags[] = {{"N", false}, {"NAME", true}};
+    for (const Tag& tag : tags) {
+        SCOPED_TRACE(tag.name);
+        t.setIndexTag(tag.name);
+        std::set<std::uint32_t> seen;
+        std::string prev;
+        for (t.first(); !t.eof(); t.next()) {
+            ASSERT_TRUE(seen.insert(t.recNo()).second) << "record " << t.recNo() << " twice";
+            std::string key = std::string(tag.name) == "N" ? std::to_string(1000000 + t.asInteger("N")) : t.asString("NAME");
+            if (!prev.empty()) {
+                ASSERT_TRUE(tag.descending ? key <= prev : key >= prev) << key << " after " << prev;
+            }
+            prev = key;
+        }
+        EXPECT_EQ(seen.size(), t.recordCount());
+    }
+    t.setIndexTag("");
+}
+
 } // namespace
+
+TEST(CrashSafety, KilledWhilePackingLeavesTheTableBeforeOrAfter) {
+    // One table, copied for every round: rows 1..n, every third deleted, tags on N and NAME.
+    constexpr int kRows = 20000;
+    TempDir model;
+    std::string modelPath = model.file("LOG.DBF");
+    createTable(modelPath, "N,Numeric,10,0;NAME,Char,20;TXT,Memo;", {CodePage::Win1252, 64});
+    std::vector<std::pair<std::int64_t, bool>> before, after;
+    {
+        Table t(modelPath);
+        t.open(OpenMode::Exclusive);
+        for (int i = 1; i <= kRows; ++i) {
+            t.append();
+            t.setInteger("N", i);
+            t.setString("NAME", "row " + std::to_string(i));
+            if (i % 7 == 0) t.setString("TXT", memoFor(i));
+            t.post();
+            if (i % 3 == 0) t.deleteRecord();
+            before.emplace_back(i, i % 3 == 0);
+            if (i % 3 != 0) after.emplace_back(i, false);
+        }
+        t.addTag("N", "N");
+        t.addTag("NAME", "NAME", true);
+    }
+    const std::string modelDbf = xbtest::readFile(modelPath);
+    const unsigned headerLen = le16(modelDbf, 8);
+    const std::string modelFpt = xbtest::readFile(model.file("LOG.FPT"));
+    auto copyModel = [&](const TempDir& to) {
+        for (const char* f : {"LOG.DBF", "LOG.CDX", "LOG.FPT"})
+            std::filesystem::copy_file(model.file(f), to.file(f));
+    };
+
+    // How long a pack takes here; the kills fall anywhere in that span and a little beyond, more
+    // of them early, where the table's own file is written.
+    long packMicros;
+    {
+        TempDir dir;
+        copyModel(dir);
+        Table t(dir.file("LOG.DBF"));
+        t.open(OpenMode::Exclusive);
+        auto start = std::chrono::steady_clock::now();
+        t.pack();
+        packMicros = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+        EXPECT_EQ(physicalRows(t), after);
+    }
+
+    std::mt19937 rng(20240607);
+    int outcomes[2] = {0, 0};
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        copyModel(dir);
+        std::string path = dir.file("LOG.DBF");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            try {
+                Table t(path);
+                t.open(OpenMode::Exclusive);
+                char c = 'o';
+                if (::write(fds[1], &c, 1) != 1) _exit(2);
+                t.pack();
+                c = 'p';
+                if (::write(fds[1], &c, 1) != 1) _exit(2);
+                for (;;) ::pause();
+            } catch (...) {
+            }
+            _exit(1);
+        }
+        ::close(fds[1]);
+        char c = 0;
+        ASSERT_EQ(::read(fds[0], &c, 1), 1);
+        double u = std::uniform_real_distribution<double>(0, 1)(rng);
+        ::usleep(static_cast<useconds_t>(u * u * static_cast<double>(packMicros) * 1.25));
+        ::kill(pid, SIGKILL);
+        bool packed = ::read(fds[0], &c, 1) == 1;
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        Table t(path);
+        t.open();
+        auto rows = physicalRows(t);
+        bool isAfter = rows == after;
+        ASSERT_TRUE(isAfter || rows == before) << rows.size() << " rows, neither the table before the pack nor after";
+        if (packed) {
+            EXPECT_TRUE(isAfter) << "a finished pack was undone";
+        }
+        ++outcomes[isAfter];
+        t.close();
+        // The header keeps its version, flags, code page mark and field descriptors; the memo
+        // file is never touched.
+        std::string dbf = xbtest::readFile(path);
+        EXPECT_EQ(dbf[0], modelDbf[0]);
+        EXPECT_EQ(dbf.substr(8, headerLen - 8), modelDbf.substr(8, headerLen - 8));
+        EXPECT_EQ(le32(dbf, 4), rows.size());
+        EXPECT_EQ(dbf.size(), headerLen + rows.size() * le16(dbf, 10) + 1);
+        EXPECT_EQ(xbtest::readFile(dir.file("LOG.FPT")), modelFpt);
+
+        // The index may still describe the rows before the pack when the kill fell between the
+        // two renames; a reindex puts it right either way.
+        t.open(OpenMode::Exclusive);
+        t.reindex();
+        expectTagsAgree(t);
+        // The next pack finishes the job and takes away what the killed one left behind.
+        t.pack();
+        EXPECT_EQ(physicalRows(t), after);
+        expectTagsAgree(t);
+        t.close();
+        std::set<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.insert(e.path().filename().string());
+        EXPECT_EQ(files, (std::set<std::string>{"LOG.CDX", "LOG.DBF", "LOG.FPT"}));
+    }
+    std::printf("pack killed: %d rounds left the table before the pack, %d after (pack %ld us)\n", outcomes[0],
+                outcomes[1], packMicros);
+}
 
 TEST(CrashSafety, KilledWhileAppendingKeepsEveryAcknowledgedRow) {
     std::mt19937 rng(20240131);

@@ -12,6 +12,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 using namespace xbase;
@@ -173,6 +174,52 @@ TEST_F(MultiUserTest, SecondEditorOfARecordGetsTheInUseError) {
     mine.cancel();
     EXPECT_NO_THROW(second.edit());
     second.cancel();
+}
+
+TEST_F(MultiUserTest, AnOpenThatWaitsThroughAPackGetsThePackedFile) {
+    {
+        Table t(path_);
+        t.open();
+        for (int i = 1; i <= 10; ++i) {
+            t.append();
+            t.setString("ACCOUNT", std::to_string(1000 + i));
+            t.setInteger("SEQ", i);
+            t.post();
+            if (i % 3 == 0) t.deleteRecord();
+        }
+    }
+    // The other program opens the table while this one holds it, and waits for its turn: its
+    // descriptor is on the file from before the pack. (This program opens the table only after
+    // the other one has started, so that the other has no copy of that descriptor.)
+    Signal held, opening;
+    std::string path = path_;
+    OtherProgram other([&] {
+        lockWaits().open = std::chrono::milliseconds(20000);
+        if (!held.wait()) return 1;
+        opening.post();
+        Table t(path);
+        t.open();
+        if (t.recordCount() != 7) return 10 + static_cast<int>(t.recordCount());
+        t.append();
+        t.setString("ACCOUNT", "THEIRS");
+        t.post();
+        return 0;
+    });
+    Table packer(path_);
+    packer.open(OpenMode::Exclusive);
+    held.post();
+    ASSERT_TRUE(opening.wait());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    packer.pack();
+    // The old file is let go of now; the waiting program must not take it for the table.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    packer.close();
+    EXPECT_EQ(other.wait(), 0);
+    Table t(path_);
+    t.open();
+    ASSERT_EQ(t.recordCount(), 8u);
+    t.last();
+    EXPECT_EQ(t.asString("ACCOUNT"), "THEIRS");
 }
 
 TEST_F(MultiUserTest, TwoProgramsAppendingAndEditingAtOnceLoseNothing) {

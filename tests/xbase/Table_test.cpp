@@ -1,7 +1,9 @@
+#include "xbase/Lock.h"
 #include "xbase/Table.h"
 
 #include "XbaseTest.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -313,6 +315,120 @@ TEST(Table, DeletedRowsAreHiddenUnlessShown) {
     shared.open();
     EXPECT_THROW(shared.pack(), Error);
     EXPECT_THROW(shared.emptyTable(), Error);
+}
+
+TEST(Table, PackKeepsMemosTagsCodePageAndTheExclusiveUse) {
+    TempDir dir;
+    std::string path = dir.file("P.DBF");
+    createTable(path, kList, {CodePage::Win1252, 32});
+    auto text = [](int i) { return "M\xFCller \x80 " + std::to_string(i) + std::string(static_cast<std::size_t>(i * 9), '+'); };
+    {
+        Table t(path);
+        t.open(OpenMode::Exclusive);
+        for (int i = 1; i <= 9; ++i) {
+            t.append();
+            t.setString("NAME", "\xC4" "R" + std::to_string(i));
+            t.setFloat("AMT", i * 10);
+            t.setInteger("CNT", i);
+            if (i % 2) t.setString("TXT", text(i));
+            t.post();
+        }
+        t.addTag("NAME", "NAME", true);
+        t.addTag("BIG", "AMT", false, "AMT > 35");
+        for (std::uint32_t r : {2u, 5u, 9u}) {
+            t.go(r);
+            t.deleteRecord();
+        }
+    }
+    ::chmod(path.c_str(), 0640);
+    ::chmod(dir.file("P.CDX").c_str(), 0640);
+    const std::string dbf = xbtest::readFile(path), fpt = xbtest::readFile(dir.file("P.FPT"));
+    const std::size_t headerLen = static_cast<unsigned char>(dbf[8]) | (static_cast<unsigned char>(dbf[9]) << 8);
+    const std::vector<int> live = {1, 3, 4, 6, 7, 8};
+
+    auto expectRows = [&](Table& t) {
+        t.setIndexTag("");
+        std::vector<int> seen;
+        for (t.first(); !t.eof(); t.next()) {
+            int i = static_cast<int>(t.asInteger("CNT"));
+            seen.push_back(i);
+            EXPECT_EQ(t.asString("NAME"), "\xC4" "R" + std::to_string(i));
+            EXPECT_EQ(t.asString("TXT"), i % 2 ? text(i) : std::string());
+        }
+        EXPECT_EQ(seen, live);
+        t.setIndexTag("NAME");
+        std::vector<std::int64_t> byName, big;
+        for (t.first(); !t.eof(); t.next()) byName.push_back(t.asInteger("CNT"));
+        EXPECT_EQ(byName, (std::vector<std::int64_t>{8, 7, 6, 4, 3, 1}));
+        t.setIndexTag("BIG");
+        for (t.first(); !t.eof(); t.next()) big.push_back(t.asInteger("CNT"));
+        EXPECT_EQ(big, (std::vector<std::int64_t>{4, 6, 7, 8}));
+        EXPECT_TRUE(t.findKey(70.0));
+        EXPECT_EQ(t.asString("TXT"), text(7));
+        t.setIndexTag("");
+    };
+
+    Table t(path);
+    t.open(OpenMode::Exclusive);
+    t.pack();
+    EXPECT_EQ(t.recordCount(), 6u);
+    expectRows(t);
+    // The table's name leads to the packed file, and this cursor still has it to itself.
+    LockWaits saved = lockWaits();
+    lockWaits().open = std::chrono::milliseconds(20);
+    for (OpenMode m : {OpenMode::Shared, OpenMode::ReadOnly}) {
+        Table other(path);
+        EXPECT_THROW(other.open(m), Error);
+    }
+    lockWaits() = saved;
+
+    std::string packed = xbtest::readFile(path);
+    const std::size_t recLen = static_cast<unsigned char>(dbf[10]) | (static_cast<unsigned char>(dbf[11]) << 8);
+    EXPECT_EQ(packed.size(), headerLen + 6 * recLen + 1);  // the records, then the end-of-file mark
+    EXPECT_EQ(packed.back(), '\x1A');
+    EXPECT_EQ(packed[0], dbf[0]);
+    EXPECT_EQ(static_cast<unsigned char>(packed[4]), 6);
+    // Record length, flags (the index), code page mark and field descriptors stay as they were.
+    EXPECT_EQ(packed.substr(8, headerLen - 8), dbf.substr(8, headerLen - 8));
+    EXPECT_EQ(packed[28] & 0x01, 0x01);
+    EXPECT_EQ(static_cast<unsigned char>(packed[29]), 0x03);
+    EXPECT_EQ(xbtest::readFile(dir.file("P.FPT")), fpt);  // the rows keep their memo blocks
+    struct stat st;
+    for (const char* f : {"P.DBF", "P.CDX"}) {
+        ASSERT_EQ(::stat(dir.file(f).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << f;
+    }
+
+    // The cursor carries on on the packed file: new rows follow the kept ones, in the tags too.
+    t.append();
+    t.setString("NAME", "\xC4" "R10");
+    t.setFloat("AMT", 100);
+    t.setInteger("CNT", 10);
+    t.setString("TXT", text(10));
+    t.post();
+    EXPECT_EQ(t.recNo(), 7u);
+    t.setIndexTag("BIG");
+    t.last();
+    EXPECT_EQ(t.asInteger("CNT"), 10);
+    t.close();
+
+    t.open(OpenMode::ReadOnly);
+    EXPECT_EQ(t.codePage(), CodePage::Win1252);
+    EXPECT_EQ(t.recordCount(), 7u);
+    t.go(7);
+    EXPECT_EQ(t.asString("TXT"), text(10));
+    t.close();
+    {
+        // Packing again with nothing deleted keeps the file as it is.
+        Table again(path);
+        again.open(OpenMode::Exclusive);
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        ino_t inode = st.st_ino;
+        again.pack();
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_ino, inode);
+        EXPECT_EQ(again.recordCount(), 7u);
+    }
 }
 
 TEST(Table, FilterByExpression) {

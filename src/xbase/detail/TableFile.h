@@ -36,7 +36,8 @@ struct SharedFileState;
 // programs can be added around header updates and record writes in one place:
 //   header updates: appendRecord, truncateRecords, setHeaderFlags, reloadHeader;
 //   record writes: writeRecord, writeDeletionFlag, appendRecord;
-//   memo allocation: writeMemo.
+//   memo allocation: writeMemo;
+//   the whole file replaced: packRecords.
 // Each Table owns its own TableFile (its own open file description).
 class TableFile {
 public:
@@ -88,8 +89,15 @@ public:
     // that record's lock held: the caller releases it once the index holds the row's keys, so
     // no one edits the new row (and moves its keys) before they are there.
     std::uint32_t appendRecord(const unsigned char* image);
-    // Keeps the first count records and drops the rest (zap: 0; pack after compacting).
+    // Keeps the first count records and drops the rest (zap: 0).
     void truncateRecords(std::uint32_t count);
+    // Drops the rows marked deleted: the live rows, in their order and byte for byte (memo
+    // block numbers included), go to a new file under the header of this one (its version,
+    // flags, code page mark and field descriptors as they are), which then replaces the table by
+    // a rename. A program killed at any moment leaves the table as it was or packed. Needs the
+    // file open exclusively; the exclusive lock moves to the new file with no moment in which
+    // the name stands on an unlocked file (docs/locking.md). Returns the rows kept.
+    std::uint32_t packRecords();
     void setHeaderFlags(unsigned char flags);
 
     // Memo text as stored (in the table's code page); block 0 is the empty memo.
@@ -115,6 +123,7 @@ public:
     void dropCache() { cacheCount_ = 0; }
 
 private:
+    void openDescriptor();
     void readHeader();
     void openMemo();
     void afterWrite();
