@@ -5,6 +5,7 @@
 #include "core/DataMod.h"
 #include "core/Main.h"
 #include "records/InpuBorrPages.h"
+#include "records/LoanPaymentRow.h"
 #include "records/LoanWindowRules.h"
 #include "records/NewAccount.h"
 #include "records/Sources.h"
@@ -1487,13 +1488,62 @@ void TfrmInpuBorr::SaveLoanPPP()
     loans.setString("PPP_3", second);
 }
 
+// ---------------------------------------------------------------- loan payment
+
+void TfrmInpuBorr::AutoCalcFields()
+{
+    if (released_)
+        return;
+    TData& d = *Data;
+    bool refresh = true;
+    // The bound controls have stored what they hold by the time their exit runs this, so the
+    // row holds the terms as typed.
+    Guarded([&] {
+        if (!shows(srcLoans))
+            return;
+        xbase::Table& loans = d.tblLoans;
+        records::LoanPaymentOptions options;
+        options.readOnlyUser = d.ReadOnlyUser;
+        options.canadianFeatures = d.Options.OptCanadianFeatures() == 'Y';
+        const records::LoanPaymentResult result = records::ComputeLoanPayment(records::LoanTermsFromRow(loans), options);
+        refresh = result.refreshFigures;
+        const std::vector<std::string> unfit = records::ApplyLoanPaymentToRow(result, loans);
+        if (result.lblPaymentCaption)
+            if (auto* l = qobject_cast<QLabel*>(control("lblPayment")))
+                l->setText(Q(*result.lblPaymentCaption));
+        records::ShowLoanPaymentMessages(result);
+        for (const std::string& m : unfit)
+            ui::prompt().warning(m);
+    });
+    if (!refresh)
+        return;
+    ComputeLTVs();
+    ComputePmtWithImpound();
+}
+
+void TfrmInpuBorr::ckbxCA_DREExit()
+{
+    if (Data->Options.OptCanadianFeatures() == 'Y')
+        AutoCalcFields();
+}
+
+void TfrmInpuBorr::L_Balloon_DayEnter()
+{
+    if (released_ || !shows(srcLoans))
+        return;
+    Guarded([this] {
+        xbase::Table& loans = Data->tblLoans;
+        if (const auto day = records::BalloonDayOnEnter(records::LoanTermsFromRow(loans), Data->ReadOnlyUser)) {
+            EditRow(loans);
+            loans.setDate("BALLON_DAY", *day);
+        }
+    });
+}
+
 // ---------------------------------------------------------------- handlers of the rules that
 // follow: their rules come with the loan calculations, the distribution, the encumbrances, the
 // fundings, the referrals and notes, and the field rules of the window.
 
-void TfrmInpuBorr::AutoCalcFields() {}
-void TfrmInpuBorr::ckbxCA_DREExit() {}
-void TfrmInpuBorr::L_Balloon_DayEnter() {}
 void TfrmInpuBorr::CalcAll() {}
 void TfrmInpuBorr::CalcClosingCost() {}
 void TfrmInpuBorr::CloseAPR() {}

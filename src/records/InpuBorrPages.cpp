@@ -122,7 +122,7 @@ const PageField kFields[] = {
     {"tsLoanPage1", " Loan Terms ", T::Loan, "P_OR_R", C::Lookup, "Loan Type", "lcbP_OR_R", "", "", "", false},
     {"tsLoanPage1", " Loan Terms ", T::Loan, "TYPE_LOAN", C::Lookup, "Amortization Type", "L_Type_Loan", "", "", "", false},
     {"tsLoanPage1", " Loan Terms ", T::Loan, "PER_PERIOD", C::Combo, "Payment Frequency", "edtPER_PERIOD", "", "", "Default is Montly", false},
-    {"tsLoanPage1", " Loan Terms ", T::Loan, "PAYMENT", C::Edit, "Monthly Pmt", "L_Payment", "lblPayment", "", "", false},
+    {"tsLoanPage1", " Loan Terms ", T::Loan, "PAYMENT", C::Edit, "Monthly Pmt", "L_Payment", "lblPayment", "", "Blank out to recalculate unless Amortization type is 'M'anual", false},
     {"tsLoanPage1", " Loan Terms ", T::Loan, "BALLON_AMT", C::Edit, "Balloon Amount", "EditBALLON_AMT", "", "", "", false},
     {"tsLoanPage1", " Loan Terms ", T::Loan, "BALLON_MOS", C::Edit, "Mo. 'til Ballon Pmt", "L_Ballon_Mos", "", "#0", "", false},
     {"tsLoanPage1", " Loan Terms ", T::Loan, "LATE_PRC", C::Edit, "Late Charge %", "L_Late_Prc", "", "", "", false},

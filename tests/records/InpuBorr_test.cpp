@@ -5,6 +5,7 @@
 #include "records/InpuBorr.h"
 #include "records/Active.h"
 #include "records/InpuBorrPages.h"
+#include "records/LoanPayment.h"
 #include "RecordsFixture.h"
 
 #include "base/Date.h"
@@ -20,6 +21,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <cmath>
+#include <cstdio>
 
 using records::LoanTable;
 using rectest::K;
@@ -530,6 +534,241 @@ TEST_F(LoanWindow, AnAccountNoLongerOnFileShowsNothingOfAnotherAndRepairsNothing
     EXPECT_EQ(rowsOf("LOAN", "999"), 0);
     EXPECT_EQ(rowsOf("PROPERTY", "999"), 0);
     data->CurAccount = "100";
+    closeQuietly(w);
+}
+
+// ---- the loan payment ------------------------------------------------------------------------
+
+// The loan window on its "Loan Info" page, with the loan row's figures at hand.
+class LoanPaymentWindow : public LoanWindow {
+protected:
+    TfrmInpuBorr* openLoanPage(const std::string& account)
+    {
+        TfrmInpuBorr* w = open(account);
+        if (w) {
+            w->pcBorrowerInfo->setCurrentWidget(w->page("tsLoanPage1"));
+            settle();
+        }
+        return w;
+    }
+    // Types text over what a box holds and tabs out of it, or goes to the field `next`.
+    void typeAndLeave(TfrmInpuBorr* w, const char* name, const QString& text, const char* next = nullptr)
+    {
+        auto* e = get<ui::DbEdit>(w, name);
+        e->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(e, Qt::Key_Delete);
+        else
+            QTest::keyClicks(e, text);
+        if (next)
+            get<QWidget>(w, next)->setFocus(Qt::TabFocusReason);
+        else
+            QTest::keyClick(e, Qt::Key_Tab);
+    }
+    // Focus into a control and out again to a field that runs nothing when left.
+    void enterAndLeave(TfrmInpuBorr* w, const char* name)
+    {
+        get<QWidget>(w, name)->setFocus(Qt::TabFocusReason);
+        get<QWidget>(w, "EditDOT_NUM")->setFocus(Qt::TabFocusReason);
+    }
+    std::string money(const char* name) const { return data->tblLoans.asCurrency(name).toString(2); }
+    void clearPayment()
+    {
+        xbase::Table& t = data->tblLoans;
+        if (t.state() == xbase::State::Browse)
+            t.edit();
+        t.setCurrency("PAYMENT", base::Currency());
+    }
+    static std::string cents(double v)
+    {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.2f", std::round(v * 100) / 100);
+        return buf;
+    }
+    // The payment of an annuity: amount at the periodic rate i over n periods.
+    static std::string annuity(double amount, double i, double n) { return cents(amount * i / (1 - std::pow(1 + i, -n))); }
+    QString paymentCaption(TfrmInpuBorr* w) { return get<QLabel>(w, "lblPayment")->text(); }
+};
+
+TEST_F(LoanPaymentWindow, TypedTermsOfALevelPaymentLoanGiveTheAnnuityPaymentAndItsBalloon)
+{
+    addAccount("100", {{"TYPE_LOAN", "A"}, {"RATE", "0"}, {"TERM", "0"}});
+    TfrmInpuBorr* w = openLoanPage("100");
+    ASSERT_NE(w, nullptr);
+    typeAndLeave(w, "L_LoanAmt", "100000");
+    typeAndLeave(w, "L_Rate", "12");
+    typeAndLeave(w, "L_Term", "360");
+    EXPECT_EQ(money("PAYMENT"), annuity(100000, 0.01, 360));
+    EXPECT_EQ(money("PAYMENT"), "1028.61");
+    EXPECT_EQ(shown(w->control("L_Payment")), "1,028.61");
+    EXPECT_EQ(data->tblLoans.asInteger("BALLON_MOS"), 360);
+    EXPECT_EQ(money("BALLON_AMT"), "1037.69") << "the rounded-down payment leaves 9.08 at the end";
+    EXPECT_EQ(money("REM_BAL"), "100000.00") << "not funded yet";
+    EXPECT_EQ(paymentCaption(w), "Monthly Pmt");
+
+    // A term of 0 has no payment to spread; the window goes on and keeps what the row holds.
+    typeAndLeave(w, "L_Term", "0");
+    EXPECT_EQ(money("PAYMENT"), "1028.61");
+    typeAndLeave(w, "L_Term", "180");
+    EXPECT_EQ(money("PAYMENT"), annuity(100000, 0.01, 180));
+
+    w->DBNavigator1->click(ui::NavButton::Post);
+    settle();
+    EXPECT_EQ(field("LOAN", "100", "PAYMENT"), annuity(100000, 0.01, 180));
+    closeQuietly(w);
+}
+
+TEST_F(LoanPaymentWindow, InterestOnlyLoansPayThePeriodsInterestAndRetitleThePayment)
+{
+    const struct {
+        const char* type;
+        const char* payment;
+        const char* balloon;
+    } cases[] = {{"I", "2250.00", "102250.00"}, {"6", "2281.25", "102281.25"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string account = std::string("IO") + c.type;
+        addAccount(account, {{"TYPE_LOAN", c.type}, {"LOANAMT", "100000"}, {"PER_PERIOD", "Quarterly"}});
+        TfrmInpuBorr* w = openLoanPage(account);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(paymentCaption(w), "Monthly Pmt");
+        typeAndLeave(w, "L_Rate", "9");
+        EXPECT_EQ(money("PAYMENT"), c.payment);
+        EXPECT_EQ(paymentCaption(w), "Payment");
+        EXPECT_EQ(money("BALLON_AMT"), c.balloon);
+        EXPECT_EQ(data->tblLoans.asInteger("BALLON_MOS"), 360);
+        closeQuietly(w);
+    }
+}
+
+TEST_F(LoanPaymentWindow, ATypedPaymentOfTypeTIsKeptUntilItIsBlankedOut)
+{
+    addAccount("100", {{"TYPE_LOAN", "T"}, {"LOANAMT", "100000"}, {"RATE", "12"}, {"TERM", "360"}});
+    TfrmInpuBorr* w = openLoanPage("100");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(get<QWidget>(w, "L_Payment")->toolTip(), "Blank out to recalculate unless Amortization type is 'M'anual");
+    typeAndLeave(w, "L_Payment", "900");
+    EXPECT_EQ(money("PAYMENT"), "900.00");
+    typeAndLeave(w, "L_Rate", "11");
+    EXPECT_EQ(money("PAYMENT"), "900.00");
+    typeAndLeave(w, "L_Payment", "");
+    EXPECT_EQ(money("PAYMENT"), annuity(100000, 0.11 / 12, 360));
+    closeQuietly(w);
+}
+
+TEST_F(LoanPaymentWindow, AnIncrementalLoanOfAnotherTypeAndAnEngineLoanWithoutDatesAreToldSo)
+{
+    addAccount("100", {{"TYPE_LOAN", "A"}, {"INCR_LOAN", "T"}, {"LOANAMT", "50000"}, {"REM_BAL", "1"}});
+    addAccount("200", {{"TYPE_LOAN", "U"}, {"LOANAMT", "50000"}, {"DATE_PMT_1", "20250301"}});
+    TfrmInpuBorr* w = openLoanPage("100");
+    ASSERT_NE(w, nullptr);
+    qvtest::prompts().expectMessage(K::Information, records::MsgIncrementalType);
+    typeAndLeave(w, "L_Rate", "8", "EditDOT_NUM");
+    EXPECT_EQ(qvtest::prompts().pending(), 0u);
+    EXPECT_EQ(money("PAYMENT"), "0.00") << "nothing is computed";
+    EXPECT_EQ(money("REM_BAL"), "1.00");
+    closeQuietly(w);
+
+    w = openLoanPage("200");
+    ASSERT_NE(w, nullptr);
+    qvtest::prompts().expectMessage(K::Information, records::MsgDatesNeeded);
+    typeAndLeave(w, "L_Rate", "8", "EditDOT_NUM");
+    EXPECT_EQ(qvtest::prompts().pending(), 0u);
+    EXPECT_EQ(money("PAYMENT"), "0.00");
+    EXPECT_EQ(money("REM_BAL"), "50000.00") << "the steps after the payment still run";
+    closeQuietly(w);
+}
+
+TEST_F(LoanPaymentWindow, AReadOnlyUsersLoanIsNotTouched)
+{
+    addAccount("100", {{"TYPE_LOAN", "A"}, {"LOANAMT", "100000"}, {"RATE", "12"}, {"PER_PERIOD", "Quarterly"},
+                       {"DATE_PMT_1", "20250301"}});
+    const char* fields[] = {"PAYMENT", "BALLON_AMT", "BALLON_MOS", "REM_BAL", "BALLON_DAY"};
+    std::vector<std::string> before;
+    for (const char* f : fields)
+        before.push_back(field("LOAN", "100", f));
+    data->ReadOnlyUser = true;
+    data->UserLevel = 1;
+    TfrmInpuBorr* w = openLoanPage("100");
+    ASSERT_NE(w, nullptr);
+    for (const char* name : {"L_LoanAmt", "L_Rate", "L_Term", "L_Payment", "L_Balloon_Day"})
+        enterAndLeave(w, name);
+    EXPECT_EQ(data->tblLoans.state(), xbase::State::Browse);
+    EXPECT_EQ(money("PAYMENT"), "0.00");
+    EXPECT_TRUE(data->tblLoans.asDate("BALLON_DAY").isBlank());
+    EXPECT_EQ(paymentCaption(w), "Monthly Pmt");
+    closeQuietly(w);
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        EXPECT_EQ(field("LOAN", "100", fields[i]), before[i]) << fields[i];
+}
+
+// Every box whose value goes into the payment recomputes it when left; the two boxes of the
+// Canadian installations only there.
+TEST_F(LoanPaymentWindow, LeavingAnyPaymentTermRecomputes)
+{
+    setOptions({{23, 'B'}});  // the borrower fee field is shown
+    addAccount("100", {{"TYPE_LOAN", "A"}, {"LOANAMT", "100000"}, {"RATE", "12"}});
+    TfrmInpuBorr* w = openLoanPage("100");
+    ASSERT_NE(w, nullptr);
+    for (const char* name : {"L_LoanAmt", "L_Rate", "L_Term", "L_Type_Loan", "L_Payment", "L_Ballon_Mos", "L_Late_Prc",
+                             "L_Balloon_Day", "edtBorrCollFee", "edtRem_bal", "edtPER_PERIOD", "edtADJ_MARGIN"}) {
+        SCOPED_TRACE(name);
+        clearPayment();
+        enterAndLeave(w, name);
+        EXPECT_EQ(money("PAYMENT"), "1028.61");
+    }
+    clearPayment();
+    enterAndLeave(w, "ckbxCONS_LOAN");
+    EXPECT_EQ(money("PAYMENT"), "0.00") << "no Canadian features here";
+    closeQuietly(w);
+}
+
+TEST_F(LoanPaymentWindow, TheCanadianBoxRecomputesAtTheSemiAnnualRate)
+{
+    setOptions({{2, 'Y'}});
+    addAccount("100", {{"TYPE_LOAN", "A"}, {"LOANAMT", "100000"}, {"RATE", "6"}});
+    TfrmInpuBorr* w = openLoanPage("100");
+    ASSERT_NE(w, nullptr);
+    auto* box = get<QCheckBox>(w, "ckbxCA_DRE");
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Space);
+    get<QWidget>(w, "EditDOT_NUM")->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(data->tblLoans.asBoolean("CA_DRE"));
+    EXPECT_EQ(money("PAYMENT"), annuity(100000, std::pow(1.03, 1.0 / 6) - 1, 360));
+    closeQuietly(w);
+}
+
+TEST_F(LoanPaymentWindow, ABalloonTooLargeForItsFieldIsToldAndTheOtherFiguresWritten)
+{
+    // Little paid against a high rate for many months: the balance outgrows the field.
+    addAccount("100", {{"TYPE_LOAN", "M"}, {"LOANAMT", "100000"}, {"TERM", "999"}, {"BALLON_MOS", "999"},
+                       {"BALLON_AMT", "5"}});
+    TfrmInpuBorr* w = openLoanPage("100");
+    ASSERT_NE(w, nullptr);
+    qvtest::prompts().expectMessage(K::Warning, records::MsgBalloonTooLarge);
+    typeAndLeave(w, "L_Rate", "24", "EditDOT_NUM");
+    EXPECT_EQ(qvtest::prompts().pending(), 0u);
+    EXPECT_EQ(money("BALLON_AMT"), "5.00");
+    EXPECT_EQ(money("REM_BAL"), "100000.00");
+    closeQuietly(w);
+}
+
+TEST_F(LoanPaymentWindow, EnteringAnEmptyFinalPaymentDateFillsItFromTheFirstPayment)
+{
+    addAccount("100", {{"DATE_PMT_1", "20250131"}, {"PER_PERIOD", "Quarterly"}, {"BALLON_MOS", "36"}});
+    addAccount("200", {{"DATE_PMT_1", "20250301"}, {"BALLON_DAY", "20300601"}});
+    TfrmInpuBorr* w = openLoanPage("100");
+    ASSERT_NE(w, nullptr);
+    get<QWidget>(w, "L_Balloon_Day")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(data->tblLoans.asDate("BALLON_DAY").toMdy(), "10/31/2027") << "33 months on";
+    EXPECT_EQ(shown(w->control("L_Balloon_Day")), "10/31/2027");
+    closeQuietly(w);
+
+    w = openLoanPage("200");
+    ASSERT_NE(w, nullptr);
+    get<QWidget>(w, "L_Balloon_Day")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(data->tblLoans.asDate("BALLON_DAY").toMdy(), "06/01/2030") << "a date on file stays";
     closeQuietly(w);
 }
 

@@ -1,0 +1,68 @@
+#include "records/LoanPaymentRow.h"
+
+#include "xbase/Error.h"
+#include "xbase/Table.h"
+
+namespace records {
+
+LoanTerms LoanTermsFromRow(const xbase::Table& loan)
+{
+    LoanTerms t;
+    t.TYPE_LOAN = loan.asString("TYPE_LOAN");
+    t.PER_PERIOD = loan.asString("PER_PERIOD");
+    t.PIPESTAT = loan.asString("PIPESTAT");
+    t.LOANAMT = loan.asCurrency("LOANAMT");
+    t.RATE = loan.asFloat("RATE");
+    t.TERM = static_cast<int>(loan.asInteger("TERM"));
+    t.INCR_LOAN = loan.asBoolean("INCR_LOAN");
+    t.CA_DRE = loan.asBoolean("CA_DRE");
+    t.STEPRT_YN = loan.asBoolean("STEPRT_YN");
+    for (std::size_t s = 0; s < t.STEPTERM.size(); ++s) {
+        const std::string n = std::to_string(s + 1);
+        t.STEPTERM[s] = static_cast<int>(loan.asInteger("STEP" + n + "TERM"));
+        t.STEPPMT[s] = loan.asCurrency("STEP" + n + "PMT");
+    }
+    t.DATE_FUND = loan.asDate("DATE_FUND");
+    t.DATE_PMT_1 = loan.asDate("DATE_PMT_1");
+    t.BALLON_DAY = loan.asDate("BALLON_DAY");
+    t.LATE_PRC = loan.asFloat("LATE_PRC");
+    t.PAYMENT = loan.asCurrency("PAYMENT");
+    t.BALLON_AMT = loan.asCurrency("BALLON_AMT");
+    t.BALLON_MOS = static_cast<int>(loan.asInteger("BALLON_MOS"));
+    t.LATE_CHRG = loan.asCurrency("LATE_CHRG");
+    t.REM_BAL = loan.asCurrency("REM_BAL");
+    return t;
+}
+
+std::vector<std::string> ApplyLoanPaymentToRow(const LoanPaymentResult& result, xbase::Table& loan)
+{
+    std::vector<std::string> unfit;
+    const bool writes = result.PAYMENT || result.BALLON_MOS || result.BALLON_AMT || result.LATE_CHRG ||
+                        result.REM_BAL || result.TYPE_LOAN || result.PER_PERIOD;
+    if ((result.edit || writes) && loan.state() == xbase::State::Browse)
+        loan.edit();
+    // A money figure that outgrows its field (a huge rate or a long run of unpaid interest)
+    // is said so and the field keeps what it held; the other figures are still written.
+    auto money = [&](const char* field, const std::optional<base::Currency>& value, const char* what) {
+        if (!value)
+            return;
+        try {
+            loan.setCurrency(field, *value);
+        } catch (const xbase::Error&) {
+            unfit.push_back(std::string("The ") + what + " is too large to compute for these loan terms.");
+        }
+    };
+    money("PAYMENT", result.PAYMENT, "payment");
+    if (result.BALLON_MOS)
+        loan.setInteger("BALLON_MOS", *result.BALLON_MOS);
+    money("BALLON_AMT", result.BALLON_AMT, "balloon amount");
+    money("LATE_CHRG", result.LATE_CHRG, "late charge");
+    money("REM_BAL", result.REM_BAL, "remaining balance");
+    if (result.TYPE_LOAN)
+        loan.setString("TYPE_LOAN", *result.TYPE_LOAN);
+    if (result.PER_PERIOD)
+        loan.setString("PER_PERIOD", *result.PER_PERIOD);
+    return unfit;
+}
+
+} // namespace records
