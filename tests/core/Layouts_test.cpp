@@ -342,7 +342,8 @@ TEST(Layouts, WidenedFieldsHoldWhatIsStoredInThem)
     const std::vector<std::pair<std::string, std::string>> passwords = {
         {"USERS.DBF", "PW"}, {"COMPANY.DBF", "CK_PASS"}, {"COMPANY.DBF", "DEF_ACCT"}};
     for (const auto& [table, name] : passwords) {
-        const Field* f = Find(Fields(table), name);
+        const auto fields = Fields(table);
+        const Field* f = Find(fields, name);
         ASSERT_TRUE(f) << name;
         EXPECT_EQ(f->type, "Char");
         EXPECT_GE(*f->width, static_cast<int>(crypto_pwhash_STRBYTES - 1)) << table << "." << name;
@@ -356,12 +357,14 @@ TEST(Layouts, WidenedFieldsHoldWhatIsStoredInThem)
                 EXPECT_EQ(f.decimals.value_or(0), 0) << layout.label << "." << f.name;
             }
     // The distributed fraction / 100 keeps four decimals: 0.0075 for a loan 75% distributed.
-    const Field* dist = Find(Fields("LOAN.DBF"), "PRC_DIST");
+    const auto loan = Fields("LOAN.DBF");
+    const Field* dist = Find(loan, "PRC_DIST");
     ASSERT_TRUE(dist);
     EXPECT_GE(dist->decimals.value_or(0), 4);
     EXPECT_GE(*dist->width - dist->decimals.value_or(0), 3) << "room for the sign, a digit and the point";
     // The old start-up password is only emptied, never hashed.
-    EXPECT_EQ(Find(Fields("COMPANY.DBF"), "CO_PA")->width, 8);
+    const auto company = Fields("COMPANY.DBF");
+    EXPECT_EQ(Find(company, "CO_PA")->width, 8);
 }
 
 TEST(Layouts, WebTablesFollowTheOptionsAndOthersDoNot)
