@@ -1,6 +1,8 @@
 // The structural compound index of an open table: tag keys computed from record images by the
 // tags' expressions, kept up to date through the cursor's write hooks, and walked as an Order.
 #include "xbase/Cdx.h"
+
+#include <unistd.h>
 #include "xbase/detail/Ascii.h"
 #include "xbase/Expr.h"
 #include "xbase/Table.h"
@@ -229,6 +231,10 @@ public:
         disk_.clear();
     }
 
+    void beforePack() override {
+        // Only a file this cursor has to itself; the rebuild after the pack writes it anew.
+        if (cdx_ && cdx_->access() == CdxIndex::Access::Exclusive) ::unlink(cdx_->path().c_str());
+    }
     void afterPack() override { reindex(); }
 
     void afterZap() override {

@@ -283,7 +283,19 @@ void Table::Impl::writeFlag(std::uint32_t recNo, bool deleted) {
 void Table::Impl::writePack() {
     // The packed rows reach the table in one step (a new file renamed over it); the index is
     // rebuilt from them after.
-    file.packRecords();
+    if (index) index->beforePack();
+    try {
+        file.packRecords();
+    } catch (...) {
+        // The table is as it was: its index is written again from its rows.
+        if (index) {
+            try {
+                index->afterPack();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
     if (index) index->afterPack();
 }
 

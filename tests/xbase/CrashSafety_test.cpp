@@ -186,11 +186,19 @@ TEST(CrashSafety, KilledWhilePackingLeavesTheTableBeforeOrAfter) {
         EXPECT_EQ(dbf.size(), headerLen + rows.size() * le16(dbf, 10) + 1);
         EXPECT_EQ(xbtest::readFile(dir.file("LOG.FPT")), modelFpt);
 
-        // The index may still describe the rows before the pack when the kill fell between the
-        // two renames; a reindex puts it right either way.
-        t.open(OpenMode::Exclusive);
-        t.reindex();
-        expectTagsAgree(t);
+        // The index never speaks of other rows: it is whole, or (the kill fell between giving up
+        // its name and writing it anew) gone, and then built again as the program's reindex
+        // builds it from its tag table.
+        if (std::filesystem::exists(dir.file("LOG.CDX"))) {
+            t.open(OpenMode::Exclusive);
+            expectTagsAgree(t);
+        } else {
+            t.open(OpenMode::Exclusive);
+            t.reindex();  // clears the flag of the missing index file
+            t.addTag("N", "N");
+            t.addTag("NAME", "NAME", true);
+            expectTagsAgree(t);
+        }
         // The next pack finishes the job and takes away what the killed one left behind.
         t.pack();
         EXPECT_EQ(physicalRows(t), after);

@@ -50,6 +50,10 @@ public:
     virtual void afterUpdate(std::uint32_t recNo, const unsigned char* oldImage, const unsigned char* newImage) {
         (void)recNo; (void)oldImage; (void)newImage;
     }
+    // Before the packed rows replace the table: the index gives up its file name, so that a
+    // program killed between the two replacements leaves a table without an index file (which
+    // the start-up check reindexes) rather than one whose index speaks of other rows.
+    virtual void beforePack() {}
     virtual void afterPack() {}
     virtual void afterZap() {}
 };
