@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -849,6 +850,28 @@ void TfrmInpuBorr::wireHandlers()
     CloseBtn->installEventFilter(this);
     SelectBtn->installEventFilter(this);
     connect(DBNavigator1, &ui::DbNavigator::clicked, this, [this](ui::NavButton b) { DBNavigator1Click(b); });
+    // Save belongs to the loan row but stores the account's other rows too: it is offered while
+    // any of them is being edited, and with the loan row at rest it stores the others alone.
+    auto editing = [](const ui::DataSource* src) {
+        const xbase::Table* t = src ? src->table() : nullptr;
+        return t && t->isOpen() && (t->state() == xbase::State::Edit || t->state() == xbase::State::Insert);
+    };
+    auto offerSave = [this, editing] {
+        if (QToolButton* save = DBNavigator1->button(ui::NavButton::Post))
+            if (!editing(srcLoans))
+                save->setEnabled(!Data->ReadOnlyUser &&
+                                 (editing(srcBorrowers) || editing(srcProperties) || editing(srcCommerce)));
+    };
+    for (ui::DataSource* src : {srcLoans, srcBorrowers, srcProperties, srcCommerce})
+        if (src)
+            connect(src, &ui::DataSource::stateChanged, this, offerSave);
+    DBNavigator1->beforeAction = [this, editing](ui::NavButton b) {
+        if (b != ui::NavButton::Post || editing(srcLoans))
+            return true;
+        DBNavigator1Click(b);
+        DBNavigator1->button(ui::NavButton::Post)->setEnabled(false);
+        return false;
+    };
     connect(pcBorrowerInfo, &QTabWidget::currentChanged, this, [this] {
         QWidget* from = lastPage_;
         lastPage_ = pcBorrowerInfo->currentWidget();

@@ -241,6 +241,27 @@ TEST_F(LoanWindow, AnEditIsPostedBySaveAndByAPageChange)
     closeWindow(w);
 }
 
+TEST_F(LoanWindow, SaveStoresABorrowerEditWhileTheLoanRowIsAtRest)
+{
+    addAccount("101");
+    TfrmInpuBorr* w = open("101");
+    ASSERT_NE(w, nullptr);
+    QToolButton* save = w->DBNavigator1->button(ui::NavButton::Post);
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+    auto* first = get<ui::DbEdit>(w, "EditF_NAME");
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(first, QStringLiteral("Cara"));
+    settle();
+    EXPECT_TRUE(save->isEnabled()) << "a borrower edit is offered for saving";
+    w->DBNavigator1->click(ui::NavButton::Post);
+    settle();
+    EXPECT_EQ(field("BORROWER", "101", "F_NAME"), "Cara");
+    EXPECT_FALSE(save->isEnabled());
+    closeWindow(w);
+}
+
 TEST_F(LoanWindow, TabGoesThroughAPageInTheOrderOfItsFields)
 {
     addAccount("100");
