@@ -510,18 +510,22 @@ private:
         for (;;) {
             std::size_t at = (skip(), i_);
             if (!takeKeyword("OR")) return a;
-            NodePtr b = parseAnd();
-            need(*a, ValueType::Logical, "OR");
-            need(*b, ValueType::Logical, "OR");
-            auto n = std::make_unique<LogicNode>();
-            n->isAnd = false;
-            n->pos = static_cast<int>(at);
-            n->constant = a->constant && b->constant;
-            n->a = std::move(a);
-            n->b = std::move(b);
-            n->depth = depthOf(*n->a, *n->b);
-            a = deep(fold(std::move(n)), at);
+            a = logic(std::move(a), parseAnd(), false, at);
         }
+    }
+
+    NodePtr logic(NodePtr a, NodePtr b, bool isAnd, std::size_t at) {
+        const char* op = isAnd ? "AND" : "OR";
+        need(*a, ValueType::Logical, op);
+        need(*b, ValueType::Logical, op);
+        auto n = std::make_unique<LogicNode>();
+        n->isAnd = isAnd;
+        n->pos = static_cast<int>(at);
+        n->constant = a->constant && b->constant;
+        n->a = std::move(a);
+        n->b = std::move(b);
+        n->depth = depthOf(*n->a, *n->b);
+        return deep(fold(std::move(n)), at);
     }
 
     NodePtr parseAnd() {
@@ -529,17 +533,7 @@ private:
         for (;;) {
             std::size_t at = (skip(), i_);
             if (!takeKeyword("AND")) return a;
-            NodePtr b = parseNot();
-            need(*a, ValueType::Logical, "AND");
-            need(*b, ValueType::Logical, "AND");
-            auto n = std::make_unique<LogicNode>();
-            n->isAnd = true;
-            n->pos = static_cast<int>(at);
-            n->constant = a->constant && b->constant;
-            n->a = std::move(a);
-            n->b = std::move(b);
-            n->depth = depthOf(*n->a, *n->b);
-            a = deep(fold(std::move(n)), at);
+            a = logic(std::move(a), parseNot(), true, at);
         }
     }
 
