@@ -854,7 +854,7 @@ void TfrmInpuBorr::wireHandlers()
     // any of them is being edited, and with the loan row at rest it stores the others alone.
     auto editing = [](const ui::DataSource* src) {
         const xbase::Table* t = src ? src->table() : nullptr;
-        return t && t->isOpen() && (t->state() == xbase::State::Edit || t->state() == xbase::State::Insert);
+        return t && IsEditing(*t);
     };
     auto offerSave = [this, editing] {
         if (QToolButton* save = DBNavigator1->button(ui::NavButton::Post))
