@@ -61,6 +61,8 @@ ModalRunner setModalRunner(ModalRunner runner)
 
 int ShowModalWindow(QDialog& window)
 {
+    if (window.property(kRefusedWindowProperty).toBool())
+        return mrCancel;
     if (g_modalRunner)
         return g_modalRunner(window);
     return window.exec();

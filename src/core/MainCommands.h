@@ -59,6 +59,9 @@ CommandHost& dataModuleHost();
 
 // Shows a window modally and returns its modal result. Tests install a runner that answers the
 // window instead (nullptr restores exec()).
+// A window that refused to open while it was being created (it has said why) carries this
+// property set to true: ShowModalWindow then shows nothing and gives mrCancel.
+inline constexpr const char* kRefusedWindowProperty = "qvRefused";
 using ModalRunner = std::function<int(QDialog&)>;
 ModalRunner setModalRunner(ModalRunner runner);
 int ShowModalWindow(QDialog& window);

@@ -46,7 +46,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     // windows that other windows open
     "TfrmReceipt",
     // Escrow
-    "TDlgEscDepoSlip", "TfrmReview", "TfrmBalTrAcct", "TDlg1099",
+    "TDlgEscDepoSlip", "TfrmBalTrAcct", "TDlg1099",
     "TDlgVendorTrans", "TDlgDailyCash", "TDlgBankRec", "TDlgBorrLedger", "TDlgBorrBalance", "TDlgInvLedger",
     "TDlgInvBalance", "TfrmEscBal", "Tfrm856", "TfrmGenLedger", "TfrmEscrowedAccounts", "TfrmEscrowedDetails",
     "TfrmImpoundStatement",

@@ -4,6 +4,8 @@
 #include "core/DataMod.h"
 #include "xbase/Query.h"
 
+#include <algorithm>
+
 namespace trust {
 
 namespace {
@@ -95,9 +97,13 @@ void MakeCurrentTrustAccount(TData& data, const std::string& name)
 bool ToCurrentTrustAccount(TData& data)
 {
     xbase::Table& t = data.tblBankTrust;
-    const std::string key = StoredTrustName(data.TrustAccount);
+    std::string key = StoredTrustName(data.TrustAccount);
     if (key.empty() || !t.isOpen())
         return false;
+    // The whole name: a shorter key would match as a prefix ("TR" finding "TR2").
+    const int field = t.fieldIndex("TRUST_NAME");
+    if (field >= 0)
+        key.resize(std::max(key.size(), static_cast<std::size_t>(t.fields()[field].width)), ' ');
     const xbase::Bookmark here = t.bookmark();
     t.setIndexTag("TRUST_NAME");
     if (t.findKey(key))

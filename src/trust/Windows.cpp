@@ -3,6 +3,7 @@
 #include "core/Placeholders.h"
 #include "trust/ActiveV.h"
 #include "trust/InpuVend.h"
+#include "trust/Review.h"
 #include "trust/TrustSelect.h"
 
 namespace trust {
@@ -14,6 +15,7 @@ void RegisterWindows()
     core::RegisterWindowClass("TfrmInpuVend", [](QWidget*) -> QWidget* { return new TfrmInpuVend(nullptr); });
     core::RegisterWindowClass("TfrmTrustSelect",
                               [](QWidget* parent) -> QWidget* { return new TfrmTrustSelect(parent); });
+    core::RegisterWindowClass("TfrmReview", [](QWidget* parent) -> QWidget* { return new TfrmReview(parent); });
 }
 
 } // namespace trust

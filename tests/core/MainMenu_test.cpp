@@ -97,6 +97,9 @@ const bool kRecordsStandIns = [] {
     core::RegisterWindowClass("TfrmTrustSelect", [](QWidget* parent) -> QWidget* {
         return new core::TPlaceholderWindow("TfrmTrustSelect", parent, {}, nullptr);
     });
+    core::RegisterWindowClass("TfrmReview", [](QWidget* parent) -> QWidget* {
+        return new core::TPlaceholderWindow("TfrmReview", parent, {}, nullptr);
+    });
     core::RegisterWindowClass("TfrmInpuVend", [](QWidget* parent) -> QWidget* {
         auto* w = new core::TPlaceholderWindow("TfrmInpuVend", parent, {},
                                                &core::commandHost().OpenFlag(core::SingleWindow::VendorEditor));

@@ -1,6 +1,7 @@
 #pragma once
 // The trust windows over a fresh data folder: the records fixture (a main window and the data
 // module with a logged-on administrator) with the trust windows registered.
+#include "ui/Window.h"
 #include "records/RecordsFixture.h"
 #include "trust/Windows.h"
 
