@@ -5,6 +5,7 @@
 #include "core/AccountUtils.h"
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
+#include "QuietPrompt.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
 
@@ -22,30 +23,6 @@ namespace {
 constexpr int Accounts = 10000;
 constexpr int PaymentsPerAccount = 10;
 constexpr int Orphans = 500;
-
-// Messages of a run nobody watches.
-class QuietPrompt : public ui::Prompt {
-public:
-    void information(const std::string&, const std::string&) override {}
-    void warning(const std::string& t, const std::string&) override { std::fprintf(stderr, "warning: %s\n", t.c_str()); }
-    void error(const std::string& t, const std::string&) override { std::fprintf(stderr, "error: %s\n", t.c_str()); }
-    ui::Answer yesNo(const std::string&, ui::Answer d, const std::string&) override { return d; }
-    ui::Answer yesNoCancel(const std::string&, ui::Answer d, const std::string&) override { return d; }
-    ui::Answer okCancel(const std::string&, ui::Answer d, const std::string&) override { return d; }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&, bool) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> openFile(const std::string&, const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFile(const std::string&, const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return std::nullopt; }
-};
 
 std::string Account(int i)
 {
@@ -94,7 +71,7 @@ double Seconds(std::chrono::steady_clock::time_point start)
 
 void BM_AccountUtilities(benchmark::State& state)
 {
-    QuietPrompt quiet;
+    bench::QuietPrompt quiet;
     ui::Prompt* old = ui::installPrompt(&quiet);
     double orphanSeconds = 0, changeSeconds = 0;
     for (auto _ : state) {

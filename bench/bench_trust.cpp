@@ -8,6 +8,7 @@
 #include "trust/Register.h"
 #include "trust/Review.h"
 #include "ui/DbGrid.h"
+#include "QuietPrompt.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
 
@@ -26,29 +27,6 @@ namespace {
 
 constexpr int Accounts = 20;
 constexpr int Rows = 200000;
-
-class QuietPrompt : public ui::Prompt {
-public:
-    void information(const std::string& t, const std::string&) override { std::fprintf(stderr, "info: %s\n", t.c_str()); }
-    void warning(const std::string& t, const std::string&) override { std::fprintf(stderr, "warning: %s\n", t.c_str()); }
-    void error(const std::string& t, const std::string&) override { std::fprintf(stderr, "error: %s\n", t.c_str()); }
-    ui::Answer yesNo(const std::string&, ui::Answer d, const std::string&) override { return d; }
-    ui::Answer yesNoCancel(const std::string&, ui::Answer d, const std::string&) override { return d; }
-    ui::Answer okCancel(const std::string&, ui::Answer d, const std::string&) override { return d; }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&, bool) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> openFile(const std::string&, const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFile(const std::string&, const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return std::nullopt; }
-};
 
 std::string AccountName(int i)
 {
@@ -98,7 +76,7 @@ double Seconds(std::chrono::steady_clock::time_point start)
 
 void BM_Review(benchmark::State& state)
 {
-    QuietPrompt quiet;
+    bench::QuietPrompt quiet;
     ui::Prompt* old = ui::installPrompt(&quiet);
     double openSeconds = 0, filterSeconds = 0;
     int openRows = 0, filterRows = 0;

@@ -5,6 +5,7 @@
 #include "core/DataMod.h"
 #include "core/Reindex.h"
 #include "core/StructureUpdate.h"
+#include "QuietPrompt.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
 
@@ -21,30 +22,6 @@ namespace {
 
 constexpr int Accounts = 10000;
 constexpr int PaymentsPerAccount = 10;
-
-// Messages of a run nobody watches.
-class QuietPrompt : public ui::Prompt {
-public:
-    void information(const std::string&, const std::string&) override {}
-    void warning(const std::string& t, const std::string&) override { std::fprintf(stderr, "warning: %s\n", t.c_str()); }
-    void error(const std::string& t, const std::string&) override { std::fprintf(stderr, "error: %s\n", t.c_str()); }
-    ui::Answer yesNo(const std::string&, ui::Answer d, const std::string&) override { return d; }
-    ui::Answer yesNoCancel(const std::string&, ui::Answer d, const std::string&) override { return d; }
-    ui::Answer okCancel(const std::string&, ui::Answer d, const std::string&) override { return d; }
-    std::optional<std::string> input(const std::string&, const std::string&, const std::string&, bool) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> openFile(const std::string&, const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> saveFile(const std::string&, const std::string&, const std::string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return std::nullopt; }
-};
 
 std::string Account(int i)
 {
@@ -108,7 +85,7 @@ void Fill(const std::string& folder)
 
 void BM_StructureUpdate(benchmark::State& state)
 {
-    QuietPrompt quiet;
+    bench::QuietPrompt quiet;
     ui::Prompt* old = ui::installPrompt(&quiet);
     double seconds = 0;
     for (auto _ : state) {

@@ -10,15 +10,6 @@ namespace trust {
 
 namespace {
 
-std::string Trimmed(std::string_view s)
-{
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos)
-        return {};
-    const auto e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
-}
-
 // Rows of a table whose field holds name, upper-cased as the tags compare it. The name is a
 // bound value, never part of the statement.
 std::int64_t RowsNaming(TData& data, const char* table, const char* field, const std::string& name)
@@ -31,6 +22,15 @@ std::int64_t RowsNaming(TData& data, const char* table, const char* field, const
 }
 
 } // namespace
+
+std::string Trimmed(std::string_view s)
+{
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos)
+        return {};
+    const auto e = s.find_last_not_of(" \t");
+    return std::string(s.substr(b, e - b + 1));
+}
 
 std::string StoredTrustName(std::string_view typed)
 {

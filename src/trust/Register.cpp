@@ -16,15 +16,6 @@ namespace trust {
 
 namespace {
 
-std::string Trimmed(std::string_view s)
-{
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos)
-        return {};
-    const auto e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
-}
-
 int FieldWidth(const xbase::Table& t, const char* field)
 {
     const int i = t.fieldIndex(field);
