@@ -223,6 +223,11 @@ void TfrmEditCheck::FormClose()
     }
 }
 
+bool TfrmEditCheck::canClose()
+{
+    return postRow();
+}
+
 void TfrmEditCheck::done(int r)
 {
     ui::ModalWindow::done(r);

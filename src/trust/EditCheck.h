@@ -74,6 +74,8 @@ public:
     void done(int r) override;
 
 protected:
+    // The row is settled before the window closes; a row that cannot be stored keeps it open.
+    bool canClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

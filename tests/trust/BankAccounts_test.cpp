@@ -4,11 +4,13 @@
 // an empty table.
 #include "trust/AddEditBkTrust.h"
 #include "trust/BankAccounts.h"
+#include "trust/Review.h"
 #include "trust/TrustSelect.h"
 #include "TrustFixture.h"
 
 #include "core/Placeholders.h"
 #include "ui/DbControls.h"
+#include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
 
 #include <QPushButton>
@@ -115,6 +117,12 @@ TEST_F(BankAccounts, AnAccountInUseIsNeitherRenamedNorDeleted)
     }
     EXPECT_EQ(names(), (std::vector<std::string>{"TR1", "SERVACCT", "FREE"}));
     EXPECT_EQ(folder.column("TRUST1", "TRUST_NAME"), (std::vector<std::string>{"TR1"}));
+    data->TrustAccount = "TR1";
+    {
+        TfrmReview review(main.get());
+        settle();
+        EXPECT_EQ(review.DBGrid1->rows(), 1) << "the entry stays in its account's view";
+    }
 
     // An account nothing names may be renamed.
     ASSERT_TRUE(data->tblBankTrust.findKey("FREE"));

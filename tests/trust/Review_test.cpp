@@ -117,6 +117,16 @@ TEST_F(Review, OpensOnTheNewestRowOfTheCurrentAccount)
     EXPECT_EQ(w->DBGrid1->rows(), 2);
     EXPECT_EQ(field("DESC"), "newest");
     EXPECT_TRUE(w->DBGrid1->isColumnHidden(3)) << "Inv Ref. is hidden";
+    // "&Select" opens the entry window on the row, and the review closes after it.
+    then<TfrmEditCheck>([&](TfrmEditCheck& e) {
+        EXPECT_EQ(e.EditDESC->text().toStdString(), "newest");
+        EXPECT_EQ(e.lblTrustName->text().toStdString(), "TR2");
+        return int(ui::mrOk);
+    });
+    w->SelectBtn->click();
+    QApplication::processEvents();
+    EXPECT_EQ(w->modalResult(), ui::mrOk);
+    EXPECT_TRUE(steps.empty());
     w.reset();
     EXPECT_EQ(data->UseCount(data->tblTrust1), 0);
 }
