@@ -178,6 +178,7 @@ TfrmEditCheck::TfrmEditCheck(trust::TrustAccountRow account, QWidget* parent)
     connect(EditDEP_AMOUNT, &ui::DbEdit::exited, this, [this] { EditDEP_AMOUNTExit(); });
     connect(CheckTO_PRINT, &ui::DbCheckBox::exited, this, [this] { CheckTO_PRINTExit(); });
     connect(ComboCODE, &ui::DbComboBox::exited, this, [this] { ComboCODEExit(); });
+    setFixedSize(sizeHint());
     FormCreate();
     DateREC_DATE->setFocus();
 }
@@ -280,9 +281,14 @@ bool TfrmEditCheck::DBNavigator1BeforeAction(ui::NavButton button)
     if (button == ui::NavButton::Post || button == ui::NavButton::Cancel)
         return true;
     // A new row is settled first, so that its starting fields alone never make an entry.
-    if (Data->tblTrust1.isOpen() && Data->tblTrust1.state() == xbase::State::Insert)
-        return postRow();
-    return true;
+    xbase::Table& t = Data->tblTrust1;
+    if (!t.isOpen() || t.state() != xbase::State::Insert)
+        return true;
+    // Delete on a new row that holds nothing discards it, and only it.
+    const bool discard = button == ui::NavButton::Delete && Data->srcTrust1.updateRecord() && trust::BlankEntry(t);
+    if (!postRow())
+        return false;
+    return !discard;
 }
 
 void TfrmEditCheck::DBNavigator1Click(ui::NavButton button)

@@ -199,8 +199,16 @@ TEST_F(Review, NewEntriesCarryTheAccountAndToday)
         EXPECT_EQ(field("POOL_NUM"), "P1");
         type(e.EditCHK_AMOUNT, "40");
         leave(e.EditCHK_AMOUNT, e.EditPAID_TO);
-        // A third new row left empty is not stored.
+        // A new row left empty is not stored, and Delete on it deletes nothing else.
         e.DBNavigator1->click(ui::NavButton::Insert);
+        e.DBNavigator1->click(ui::NavButton::Delete);
+        EXPECT_EQ(data->tblTrust1.state(), xbase::State::Browse);
+        e.DBNavigator1->click(ui::NavButton::Insert);
+        // F8 puts today's date into the date picker's field.
+        data->tblTrust1.setDate("REC_DATE", base::Date::fromYmd(2020, 5, 1));
+        e.DateREC_DATE->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(e.DateREC_DATE, Qt::Key_F8);
+        EXPECT_EQ(data->tblTrust1.asDate("REC_DATE"), base::Date::today());
         e.CloseBtn->click();
         return int(ui::mrOk);
     });
