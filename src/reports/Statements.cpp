@@ -388,6 +388,28 @@ void ShowStatus(const std::string& text)
     }
 }
 
+std::string PopulateText(const std::string& account) { return "Populate temporary file with " + account + "."; }
+
+// The rows into the user's TRPT_GEN.DBF; false, with the engine's message shown, when the build
+// failed (the work table is reset and every table given back either way).
+bool FillWorkTable(const std::function<std::vector<reports::StatementRow>()>& rows, std::string& genPath)
+{
+    TData& d = *Data;
+    bool built = false;
+    try {
+        reports::GenTable gen(d, reports::StatementFolder(d));
+        reports::WriteStatementRows(gen.table(), rows());
+        genPath = gen.path();
+        built = true;
+    } catch (const std::exception& e) {
+        ShowStatus("");
+        ui::prompt().error(e.what());
+        return false;
+    }
+    ShowStatus("");
+    return built;
+}
+
 char CollectionFeeLetter()
 {
     const std::string& o = Data->AdvancedOptions();
@@ -483,24 +505,13 @@ void TfrmStatements::Run()
 
 bool TfrmStatements::BuildStatementTable()
 {
-    TData& d = *Data;
-    try {
-        reports::StatementOptions o;
-        o.startAcct = startAcct();
-        o.endAcct = endAcct();
-        o.asOf = AsofDate->date();
-        o.nextMonth = ckboxNextMo->isChecked();
-        o.status = [](const std::string& account) { ShowStatus("Populate temporary file with " + account + "."); };
-        reports::GenTable gen(d, reports::StatementFolder(d));
-        reports::WriteStatementRows(gen.table(), reports::BuildStatementTable(d, o));
-        genPath_ = gen.path();
-        ShowStatus("");
-        return true;
-    } catch (const std::exception& e) {
-        ShowStatus("");
-        ui::prompt().error(e.what());
-        return false;
-    }
+    reports::StatementOptions o;
+    o.startAcct = startAcct();
+    o.endAcct = endAcct();
+    o.asOf = AsofDate->date();
+    o.nextMonth = ckboxNextMo->isChecked();
+    o.status = [](const std::string& account) { ShowStatus(PopulateText(account)); };
+    return FillWorkTable([&o] { return reports::BuildStatementTable(*Data, o); }, genPath_);
 }
 
 void TfrmStatements::RunReport()
@@ -542,22 +553,15 @@ void TfrmReceipt::PrintReceipt(const std::string& account)
 
 bool TfrmReceipt::FillStatementTable(const std::string& account)
 {
-    TData& d = *Data;
-    try {
-        ShowStatus("Populate temporary file with " + account + ".");
-        reports::GenTable gen(d, reports::StatementFolder(d));
-        std::vector<reports::StatementRow> rows;
-        if (auto row = reports::ReceiptRow(d, account))
-            rows.push_back(std::move(*row));
-        reports::WriteStatementRows(gen.table(), rows);
-        genPath_ = gen.path();
-        ShowStatus("");
-        return true;
-    } catch (const std::exception& e) {
-        ShowStatus("");
-        ui::prompt().error(e.what());
-        return false;
-    }
+    ShowStatus(PopulateText(account));
+    return FillWorkTable(
+        [&account] {
+            std::vector<reports::StatementRow> rows;
+            if (auto row = reports::ReceiptRow(*Data, account))
+                rows.push_back(std::move(*row));
+            return rows;
+        },
+        genPath_);
 }
 
 void TfrmReceipt::PrintStatementCoupon(const std::string& account)

@@ -4,6 +4,7 @@
 
 #include "records/NewAccount.h"
 #include "reports/Statements.h"
+#include "servicing/ServPaym.h"
 #include "core/Placeholders.h"
 #include "ui/Text.h"
 #include "ui/DatePicker.h"
@@ -373,6 +374,27 @@ TEST_F(Statements, TheReceiptPrintsTheLastPaymentAndTheNextDueDate)
     EXPECT_EQ(data->CurAccount, "A100");
     for (xbase::Table* t : data->Components())
         EXPECT_EQ(data->UseCount(*t), 0) << data->ComponentName(*t);
+}
+
+TEST_F(Statements, ThePaymentWindowsReceiptButtonPrintsTheReceipt)
+{
+    AddA100();
+    folder.addRow("PROPERTY", {{"ACCOUNT", "A100"}});
+    data->CurAccount = "A100";
+    {
+        TfrmServPaym pay;
+        pay.show();
+        settle();
+        pay.BtnReceipt->click();
+        settle();
+        EXPECT_EQ(data->CurAccount, "A100");
+    }
+    ui::ReportPreview* p = ShownPreview();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->windowTitle(), "Borrower Statement & Payment Coupon - QV_STATEMENT.RPT");
+    const std::string text = qvtest::PdfText(p->model());
+    for (const char* part : {"Cash Receipt", "1,178.61", "34.66", "993.95", "04/01/2025"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
 TEST_F(Statements, OneUsersStatementsAndAnothersReceiptPrintAtOnce)
