@@ -2,6 +2,7 @@
 #include "core/Reset.h"
 #include "documents/Windows.h"
 #include "records/Windows.h"
+#include "reports/Windows.h"
 #include "servicing/Windows.h"
 #include "trust/Windows.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char* argv[]) {
     if (QApplication::arguments().contains(QStringLiteral("--reset")))
         return core::RunStandaloneReset(TfrmMain::DataPath());
     records::RegisterWindows();
+    reports::RegisterWindows();
     servicing::RegisterWindows();
     trust::RegisterWindows();
     documents::RegisterWindows();

@@ -203,13 +203,15 @@ const std::string_view kTaud =
     "ENTRY_DAY ,Date,8;"
     "USER      ,Char,8;";
 
-// TRPT_GEN.DBF: generic report work table (TRPT_GNA.DBF is a file copy of it).
+// TRPT_GEN.DBF: generic report work table (TRPT_GNA.DBF is a file copy of it). C_FLD2 holds
+// the longest status text ("Daily Interest Amount") and C_FLD3 a balance as plain number text
+// up to 99,999,999,999.99.
 const std::string_view kTrptGen =
     "B_FLD1    ,Logical;"
     "B_FLD2    ,Logical;"
     "C_FLD1    ,Char,10;"
-    "C_FLD2    ,Char,10;"
-    "C_FLD3    ,Char,10;"
+    "C_FLD2    ,Char,21;"
+    "C_FLD3    ,Char,14;"
     "C_FLD4    ,Char,30;"
     "C_FLD5    ,Char,30;"
     "C_FLD6    ,Char,30;"

@@ -158,16 +158,24 @@ void PlayWaveFile(const std::string& fileName)
     (void)fileName;
 }
 
-std::string QuotedFormulaText(const std::string& text)
+namespace {
+
+std::string QuotedIn(char quote, const std::string& text)
 {
-    std::string out = "'";
+    std::string out(1, quote);
     for (char c : text) {
-        if (c == '\'')
-            out += '\'';
+        if (c == quote)
+            out += quote;
         out += c;
     }
-    return out + "'";
+    return out + quote;
 }
+
+} // namespace
+
+std::string QuotedFormulaText(const std::string& text) { return QuotedIn('\'', text); }
+
+std::string DoubleQuotedFormulaText(const std::string& text) { return QuotedIn('"', text); }
 
 std::string VendorListingReportFile(const std::string& dataFolder)
 {

@@ -102,5 +102,8 @@ std::string VendorListingReportFile(const std::string& dataFolder);
 // A report formula text in single quotes; a quote inside is doubled, so that a company name
 // such as "O'Neil Lending" stays one text.
 std::string QuotedFormulaText(const std::string& text);
+// The same in double quotes, an inner double quote doubled; also the form of a text placed into
+// a record selection.
+std::string DoubleQuotedFormulaText(const std::string& text);
 
 } // namespace core

@@ -37,14 +37,12 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgDepoSlip", "TdlgPaymDue", "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
     "TfrmReviewCheckEntry", "TfrmPrintCheck", "TfrmAdjustment", "TDlgDirectDeposit", "TfrmBalCkReg",
     "TDlgACHExport", "TDlgBorrPmtHis", "TDlgBorrOutBal", "TDlgLoanBal", "TdlgYieldRpt", "TDlgBorrLedgerCard",
-    "TDlgInitLetter", "TfrmStatements", "TfrmMainCoupon", "TDlgCoupon", "TDlgDelinquent", "TDlgAging",
+    "TDlgInitLetter", "TfrmMainCoupon", "TDlgCoupon", "TDlgDelinquent", "TDlgAging",
     "TDlgDeliLett", "TDlgBorr1098", "TDlgOnDemand", "TDlgBalloon", "TDlgUnapplied", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund", "TfrmBorrInvAmort",
     "TfrmBorrAssessment", "TDlgInvPmtHis", "TDlgInvePort", "TDlgShareRpt", "TDlgInve1099", "TFrmT5",
     "TDlgInveStmt", "TDlgInveBrkD", "TDlgFeesColl", "TDlgBankPort",
     "TfrmNMLS", "TfrmSubServ",
-    // windows that other windows open
-    "TfrmReceipt",
     // Escrow
     "TDlgEscDepoSlip", "TfrmBalTrAcct", "TDlg1099",
     "TDlgVendorTrans", "TDlgDailyCash", "TDlgBankRec", "TDlgBorrLedger", "TDlgBorrBalance", "TDlgInvLedger",

@@ -247,17 +247,6 @@ std::vector<BankRecRun> BankRecReports(const BankRecChoice& c)
     return {{"QV_BRCN1.RPT", 1}, {files[type], type}};
 }
 
-std::string DoubleQuotedFormulaText(const std::string& text)
-{
-    std::string r = "\"";
-    for (char ch : text) {
-        r += ch;
-        if (ch == '"')
-            r += '"';
-    }
-    return r + "\"";
-}
-
 ReportFormulas DailyCashFormulas(const std::string& companyName, const DailyCashOptions& o,
                                  base::Currency beginningBalance)
 {
@@ -271,7 +260,7 @@ ReportFormulas BankRecFormulas(const std::string& companyName, base::Date from, 
                                const BankRecChoice& choice, base::Currency balance, int reportType)
 {
     return {{"CompanyName", "FromDate", "ToDate", "Variation", "AcctBal", "ReportType"},
-            {DoubleQuotedFormulaText(companyName), ReportDateFormula(from), ReportDateFormula(to),
+            {core::DoubleQuotedFormulaText(companyName), ReportDateFormula(from), ReportDateFormula(to),
              choice.includeCleared ? "False" : "True", balance.toString(4), std::to_string(reportType)}};
 }
 
@@ -381,7 +370,7 @@ std::string DepositSlipSelection(const DepositSlipChoice& c)
                     ymd(c.from) + ") to Date (" + ymd(c.to) + ")" +
                     " and (not ({Servfile.PAST_CODE} = \"NSF\" and {Servfile.AMT_REC} <= 0))";
     if (!c.user.empty())
-        s += "and {Servfile.USER} = " + DoubleQuotedFormulaText(c.user);
+        s += "and {Servfile.USER} = " + core::DoubleQuotedFormulaText(c.user);
     return s;
 }
 

@@ -79,9 +79,6 @@ ReportFormulas BankRecFormulas(const std::string& companyName, base::Date from, 
 ReportFormulas BalanceFormulas(const std::string& companyName, base::Currency deposits, base::Currency checks,
                                base::Currency ours, base::Currency bank);
 
-// A report formula text in double quotes, an inner double quote doubled.
-std::string DoubleQuotedFormulaText(const std::string& text);
-
 // ---- checkbook balancing
 // The filter of a Find in the marking grid. The check number and amount are the typed texts
 // (empty: not part of the filter); they must be a whole number and a money value, else the result

@@ -922,6 +922,10 @@ void TfrmServPaym::BtnReceiptClick()
 {
     std::unique_ptr<QWidget> receipt(core::CreateWindowOf("TfrmReceipt", this, true));
     core::NotifyWindowCreated(*receipt);
+    // The receipt form prints the account it is given; a stand-in without that is shown.
+    if (QMetaObject::invokeMethod(receipt.get(), "PrintReceipt", Qt::DirectConnection,
+                                  Q_ARG(QString, ui::toQ(Data->CurAccount))))
+        return;
     if (auto* dialog = qobject_cast<QDialog*>(receipt.get()))
         core::ShowModalWindow(*dialog);
 }

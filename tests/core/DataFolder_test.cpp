@@ -154,7 +154,7 @@ TEST(NewDataFolder, TheCoreTablesAreLaidOutFieldByField)
           "IMAGE_NAME C 60 0", "PRIORITY N 1 0"}},
         {"TAUD.DBF", {"ACCOUNT C 10 0", "ADD_EDIT C 4 0", "ENTRY C 30 0", "ENTRY_DAY D 8 0", "USER C 8 0"}},
         {"TRPT_GEN.DBF",
-         {"B_FLD1 L 1 0",  "B_FLD2 L 1 0",  "C_FLD1 C 10 0", "C_FLD2 C 10 0", "C_FLD3 C 10 0", "C_FLD4 C 30 0",
+         {"B_FLD1 L 1 0",  "B_FLD2 L 1 0",  "C_FLD1 C 10 0", "C_FLD2 C 21 0", "C_FLD3 C 14 0", "C_FLD4 C 30 0",
           "C_FLD5 C 30 0", "C_FLD6 C 30 0", "C_FLD7 C 30 0", "C_FLD8 C 40 0", "C_FLD9 C 40 0", "C_FLD10 C 40 0",
           "C_FLD11 C 40 0", "C_FLD12 C 40 0", "D_FLD1 D 8 0",  "D_FLD2 D 8 0",  "D_FLD3 D 8 0",  "D_FLD4 D 8 0",
           "D_FLD5 D 8 0",  "N_FLD1 N 12 2", "N_FLD2 N 12 2", "N_FLD3 N 12 2", "N_FLD4 N 12 2", "N_FLD5 N 12 2",

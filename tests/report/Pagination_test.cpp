@@ -1,6 +1,7 @@
 #include "report/Render.h"
 #include "report/Report.h"
 #include "support/MemorySource.h"
+#include "support/PdfText.h"
 
 #include <gtest/gtest.h>
 
@@ -38,21 +39,7 @@ std::vector<std::string> lines(const Page& p) {
 bool has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
 // The text pdftotext reads from the model written as a PDF.
-std::string pdfText(const PageModel& m) {
-    std::string dir = (std::filesystem::temp_directory_path() / ("qvpage-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(dir);
-    std::string pdf = dir + "/out.pdf";
-    writePdf(m, pdf);
-    std::string out;
-    FILE* p = popen(("pdftotext -layout '" + pdf + "' - 2>&1").c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (p) pclose(p);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    return out;
-}
+std::string pdfText(const PageModel& m) { return qvtest::PdfText(m); }
 
 std::string numbered(const char* prefix, int i) {
     char buf[32];

@@ -1,6 +1,7 @@
 // The servicing bank account's figures on a fixture of receipts and checks.
 #include "servicing/BankAccount.h"
 
+#include "core/MainCommands.h"
 #include "core/Balancing.h"
 #include "BankFixture.h"
 
@@ -120,7 +121,7 @@ TEST(BankRecReports, TheChoiceTableRunsItsReports)
         EXPECT_EQ(got, c.runs);
     }
     EXPECT_EQ(servicing::ReportDateFormula(D(7, 1)), "Date ( 2026, 07, 01 )");
-    EXPECT_EQ(servicing::DoubleQuotedFormulaText("Say \"Hi\" Co"), "\"Say \"\"Hi\"\" Co\"");
+    EXPECT_EQ(core::DoubleQuotedFormulaText("Say \"Hi\" Co"), "\"Say \"\"Hi\"\" Co\"");
 }
 
 TEST(Balancing, TheDifferenceAndItsMessage)

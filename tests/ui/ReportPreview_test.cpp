@@ -1,5 +1,6 @@
 #include "ui/ReportPreview.h"
 #include "support/ScriptedPrompt.h"
+#include "support/PdfText.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -33,15 +34,7 @@ PageModel threePages() {
     return m;
 }
 
-std::string pdfText(const std::string& pdf) {
-    std::string out;
-    FILE* p = popen(("pdftotext '" + pdf + "' - 2>&1").c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (p) pclose(p);
-    return out;
-}
+std::string pdfText(const std::string& pdf) { return qvtest::PdfText(pdf, false); }
 
 int countOf(const std::string& text, const std::string& part) {
     int n = 0;
