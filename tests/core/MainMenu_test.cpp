@@ -108,7 +108,7 @@ const bool kRecordsStandIns = [] {
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
-    for (const char* name : {"TfrmDocMaint", "TfrmWptable", "TfrmPmtCalc", "TfrmAmortization", "TfrmDBD"})
+    for (const char* name : {"TfrmDocPrep", "TfrmDocMaint", "TfrmWptable", "TfrmPmtCalc", "TfrmAmortization", "TfrmDBD"})
         core::RegisterWindowClass(name, [name](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(name, parent, {}, nullptr);
         });
