@@ -198,9 +198,7 @@ void TfrmDocPrep::FormCreate()
         grdTitle->setColumns({{"TITLE"}, {"GROUP"}, {"TYPE"}, {"FILE"}});
         grdTitle->setDataSource(&d.srcWpdocs);
 
-        // One preparation at a time: the values of two users would mix in the one table.
-        if (!lock_->Acquire(TfrmMain::DataPath())) {
-            ui::prompt().warning(std::string(core::MergeTableBusyText));
+        if (!LockMergeTable()) {
             creationFailed_ = true;
             ReleaseAll();
             return;
@@ -232,7 +230,7 @@ void TfrmDocPrep::FormCreate()
             d.tblWpDocs.first();
         }
         WriteMergeDataFile();
-        lock_->Release();
+        UnlockMergeTable();
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
         creationFailed_ = true;
@@ -242,6 +240,20 @@ void TfrmDocPrep::FormCreate()
     MainPanel("Status: Document Creation Done");
     RepaintMain();
     QApplication::beep();
+}
+
+bool TfrmDocPrep::LockMergeTable()
+{
+    // One preparation at a time: the values of two users would mix in the one table.
+    if (lock_->Acquire(TfrmMain::DataPath()))
+        return true;
+    ui::prompt().warning(std::string(core::MergeTableBusyText));
+    return false;
+}
+
+void TfrmDocPrep::UnlockMergeTable()
+{
+    lock_->Release();
 }
 
 void TfrmDocPrep::AskStepRateApr()
@@ -403,6 +415,8 @@ void TfrmDocPrep::WriteStepRateVariables() { WriteSection(core::MergeSection::St
 // The writers of the fee totals, the shares, the company and the investor: their rows and
 // dialogs come with their own sections.
 void TfrmDocPrep::WriteFeeTotals() { WriteSection(core::MergeSection::FeeTotals); }
+// For a lender template Continue reruns it; that rerun fills the table and rewrites the data
+// file between LockMergeTable and UnlockMergeTable, as the creation does.
 void TfrmDocPrep::WriteInvestorShareVariables() {}
 void TfrmDocPrep::WriteCompanyVariables() { WriteSection(core::MergeSection::Company); }
 void TfrmDocPrep::WriteInvestorVariables() { WriteSection(core::MergeSection::Investor); }

@@ -48,6 +48,12 @@ public:
     void WriteCompanyVariables();
     void WriteInvestorVariables();
 
+    // The table's preparation lock, held while the table is filled and its data file written
+    // (the creation, and the share variables' rerun for a lender template). False, after the
+    // message that another user is preparing a document, when another holds it.
+    bool LockMergeTable();
+    void UnlockMergeTable();
+
     // Whether the creation stopped (no borrower row, the table held by another preparation, a
     // data file that could not be written): the window is then not shown and holds no table.
     bool CreationFailed() const { return creationFailed_; }
