@@ -142,6 +142,20 @@ TEST_F(MergeFiles, TheTableHoldsEveryWindows1252CharacterAndTheUpdateRebuildsAnO
     EXPECT_EQ(core::MergeValues(table)[2], "\x80");
 }
 
+TEST_F(MergeFiles, TwoPreparationsOfOneProgramExcludeEachOther)
+{
+    core::MergeTableLock first, second;
+    ASSERT_TRUE(first.Acquire(data(), std::chrono::milliseconds(0)));
+    EXPECT_FALSE(second.Acquire(data(), std::chrono::milliseconds(50)));
+    // Writing and reading the rows go on: the lock binds preparers only.
+    core::WriteMergeVariable(table, 1, "B");
+    EXPECT_EQ(core::MergeValues(table)[0], "B");
+    first.Release();
+    EXPECT_TRUE(second.Acquire(data(), std::chrono::milliseconds(0)));
+    EXPECT_TRUE(second.Held());
+    EXPECT_THROW(core::MergeTableLock().Acquire(data() + "/nowhere"), std::runtime_error);
+}
+
 TEST(MergeLayouts, GoldenBytes)
 {
     const std::vector<std::string> v = {"A", "", "C"};
