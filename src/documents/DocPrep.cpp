@@ -149,6 +149,16 @@ void TfrmDocPrep::ReleaseAll()
         }
     }
     acquired_.clear();
+    // The other windows find these tables in the order they left them.
+    for (const auto& [table, tag] : savedTags_)
+        Data->SetIndexName(*table, tag);
+    savedTags_.clear();
+}
+
+void TfrmDocPrep::SeekTag(xbase::Table& table)
+{
+    savedTags_.emplace_back(&table, Data->IndexName(table));
+    Data->SetIndexName(table, "ACCOUNT");
 }
 
 std::function<void(const std::string&)> TfrmDocPrep::Status()
@@ -169,7 +179,7 @@ void TfrmDocPrep::FormCreate()
         if (borrowerDocs) {
             bool found = false;
             if (d.tblBorrowers.isOpen()) {
-                d.SetIndexName(d.tblBorrowers, "ACCOUNT");
+                SeekTag(d.tblBorrowers);
                 found = d.tblBorrowers.findKey(key);
             }
             // Another account's identity would fill the document: stop here.
@@ -185,7 +195,7 @@ void TfrmDocPrep::FormCreate()
         Acquire(d.tblLoans);
         loanFound_ = false;
         if (d.tblLoans.isOpen()) {
-            d.SetIndexName(d.tblLoans, "ACCOUNT");
+            SeekTag(d.tblLoans);
             loanFound_ = d.tblLoans.findKey(key);
         }
         Acquire(d.tblProperties);

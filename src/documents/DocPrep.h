@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QLineEdit;
@@ -97,7 +98,11 @@ private:
     void AskStepRateApr();
     std::function<void(const std::string&)> Status();
 
+    // The account tag for the seek, the table's own tag given back on release.
+    void SeekTag(xbase::Table& table);
+
     std::vector<xbase::Table*> acquired_;
+    std::vector<std::pair<xbase::Table*, std::string>> savedTags_;
     std::unique_ptr<core::MergeTableLock> lock_;
     bool loanFound_ = false;
     bool creationFailed_ = false;

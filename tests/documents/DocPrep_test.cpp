@@ -146,6 +146,9 @@ TEST_F(DocPrep, CreationEmptiesEveryRecordButTheFirstThreeAndWritesTheDataFile)
     w.reset();
     EXPECT_TRUE(closedAll());
     EXPECT_EQ(field("LOAN", "A100", "TOTFEES"), "1000");
+    // The seeks' tag does not outlive the window.
+    EXPECT_EQ(data->IndexName(data->tblBorrowers), "");
+    EXPECT_EQ(data->IndexName(data->tblLoans), "");
 }
 
 TEST_F(DocPrep, ContinueCopiesUnderTheNextNameAndOpensTheCopy)
