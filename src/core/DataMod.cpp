@@ -424,10 +424,13 @@ std::string TData::NextTempDocName()
             if (!core::FileExistsInFolder(DocFolder, name + extension))
                 break;
         }
-        if (tblCompany.state() == xbase::State::Browse)
-            tblCompany.edit();
-        tblCompany.setInteger("DOC_CTR", counter);
-        tblCompany.post();
+        // A read-only user cannot store the counter; the name is free all the same.
+        if (!tblCompany.readOnly()) {
+            if (tblCompany.state() == xbase::State::Browse)
+                tblCompany.edit();
+            tblCompany.setInteger("DOC_CTR", counter);
+            tblCompany.post();
+        }
     } catch (...) {
         ReleaseTable(tblCompany);
         throw;

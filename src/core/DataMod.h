@@ -119,6 +119,7 @@ public:
     // The base name of the next temporary merge document: "WPDOCUMENT_" + user when the documents
     // live in the program folder; otherwise user + "_" + the next value of COMPANY.DOC_CTR
     // (1 to 99, 99 followed by 1), skipping numbers whose document still lies in the documents folder.
+    // A read-only user (COMPANY.DBF open read-only) gets the next free name, the counter unstored.
     std::string NextTempDocName();
     // LOAN.TOTFEES of the current loan row := the sum of its 41 fee fields; posted.
     void TotalFees();

@@ -4,38 +4,26 @@
 #include "base/Format.h"
 #include "core/DataFolder.h"
 #include "core/Layouts.h"
+#include "core/MergeForms.h"
 #include "xbase/Field.h"
+#include "xbase/Lock.h"
 #include "xbase/Table.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
 namespace core {
 
 namespace {
-
-const std::set<std::string_view>& KnownForms()
-{
-    static const std::set<std::string_view> forms = {
-        "text", "N0", "N1", "N2", "N3", "N2/11", "N2/12", "N2/13", "dollars", "long date", "short date",
-        "mark", "integer", "fixed", "money", "share money", "percentage", "rate", "whole number", "logical",
-        "\"##0.0\"", "\"##0.000%\"", "\"#0.000%\"", "\"##0\"", "\"##0.000\""};
-    return forms;
-}
-
-using Computation = std::string (*)();
-
-const std::map<std::string_view, Computation>& Computations()
-{
-    static const std::map<std::string_view, Computation> computations = {
-        {"today", [] { return base::formatDate("mmmm d, yyyy", base::Date::today()); }},
-    };
-    return computations;
-}
 
 bool ValidName(std::string_view name)
 {
@@ -70,14 +58,48 @@ std::string TrimRight(std::string text)
 
 } // namespace
 
-const std::vector<MergeRow>& MergeRows()
+namespace {
+
+// One table per section.
+const std::vector<MergeRow>& SectionTable(MergeSection section)
 {
-    static const std::vector<MergeRow> rows = {
+    // The borrower section of the loan variables, in run order.
+    static const std::vector<MergeRow> borrower = {
         {1, "DOC_KIND", "Document kind (B borrower, L lender)", MergeSource::Fixed, "B", "fixed", ""},
         {2, "ACCOUNT", "Borrower account", MergeSource::Field, "BORROWER.ACCOUNT", "text", ""},
         {3, "TODAY", "Today's date", MergeSource::Computation, "today", "long date", ""},
     };
+    static const std::vector<MergeRow> none;
+    switch (section) {
+    case MergeSection::Borrower:
+        return borrower;
+    default:
+        return none;
+    }
+}
+
+} // namespace
+
+const std::vector<MergeRow>& MergeRows()
+{
+    // Checked once, when first used: a faulty row would write the wrong record or nothing.
+    static const std::vector<MergeRow> rows = [] {
+        std::vector<MergeRow> all;
+        for (int s = 0; s < static_cast<int>(MergeSection::Count); ++s) {
+            const auto& part = SectionTable(static_cast<MergeSection>(s));
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        if (const auto faults = CheckMergeRows(all); !faults.empty())
+            throw std::logic_error("merge rows: " + faults.front());
+        return all;
+    }();
     return rows;
+}
+
+const std::vector<MergeRow>& MergeSectionRows(MergeSection section)
+{
+    MergeRows();
+    return SectionTable(section);
 }
 
 std::vector<std::string> CheckMergeRows(const std::vector<MergeRow>& rows)
@@ -98,12 +120,14 @@ std::vector<std::string> CheckMergeRows(const std::vector<MergeRow>& rows)
         if (auto it = nameOfRecord.find(row.record); it != nameOfRecord.end() && it->second != row.name)
             faults.push_back(at + "two names");
         nameOfRecord.emplace(row.record, row.name);
-        if (!KnownForms().count(row.form))
+        if (!IsMergeForm(row.form))
             faults.push_back(at + "unknown form \"" + std::string(row.form) + "\"");
-        if (row.source == MergeSource::Computation && !Computations().count(row.what))
+        if (row.source == MergeSource::Computation && !IsMergeComputation(row.what))
             faults.push_back(at + "unknown computation \"" + std::string(row.what) + "\"");
         if (row.source == MergeSource::Field && !FieldInLayouts(row.what))
             faults.push_back(at + "field " + std::string(row.what) + " not in the layouts");
+        if (const std::string fault = MergeConditionFault(row.condition, FieldInLayouts); !fault.empty())
+            faults.push_back(at + fault);
     }
     return faults;
 }
@@ -134,12 +158,21 @@ std::string MergeFieldDescription(int record)
     return "(not used)";
 }
 
-std::string MergeComputation(std::string_view name)
+MergeStatus ThrottledStatus(std::function<void(const std::string&)> show, std::function<void()> repaint,
+                            std::chrono::milliseconds every)
 {
-    const auto it = Computations().find(name);
-    if (it == Computations().end())
-        throw std::out_of_range("unknown merge computation " + std::string(name));
-    return it->second();
+    using Clock = std::chrono::steady_clock;
+    auto last = std::make_shared<Clock::time_point>(Clock::now() - every);
+    return [show = std::move(show), repaint = std::move(repaint), every, last](const std::string& text) {
+        if (show)
+            show(text);
+        const auto now = Clock::now();
+        if (now - *last >= every) {
+            *last = now;
+            if (repaint)
+                repaint();
+        }
+    };
 }
 
 std::string MergeValueText(std::string_view value)
@@ -192,10 +225,17 @@ std::vector<std::string> MergeValues(xbase::Table& table)
     return values;
 }
 
+xbase::CreateOptions MergeTableOptions()
+{
+    xbase::CreateOptions options;
+    options.codePage = xbase::CodePage::Win1252;
+    return options;
+}
+
 void CreateMergeTable(const std::string& folder)
 {
     const std::string path = FileInFolder(folder, MergeTableFile);
-    xbase::createTable(path, FieldList(MergeTableFile));
+    xbase::createTable(path, FieldList(MergeTableFile), MergeTableOptions());
     xbase::Table table(path);
     table.open(xbase::OpenMode::Exclusive);
     ExtendMergeTable(table);
@@ -212,6 +252,43 @@ int ExtendMergeTable(xbase::Table& table)
         table.post();
     }
     return added;
+}
+
+MergeTableLock::~MergeTableLock()
+{
+    Release();
+}
+
+bool MergeTableLock::Acquire(const std::string& dataFolder, std::chrono::milliseconds wait)
+{
+    if (fd_ >= 0)
+        return true;
+    const std::string path = FileInFolder(dataFolder, MergeTableFile);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("Cannot open " + path + ": " + std::strerror(errno));
+    bool granted = false;
+    try {
+        granted = xbase::lockRange(fd, xbase::lockbyte::Content, 1, xbase::LockType::Write, wait, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (!granted) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void MergeTableLock::Release()
+{
+    if (fd_ < 0)
+        return;
+    xbase::unlockRange(fd_, xbase::lockbyte::Content, 1);
+    ::close(fd_);
+    fd_ = -1;
 }
 
 } // namespace core

@@ -30,7 +30,7 @@ namespace {
 // the change that builds it (and registers its class).
 const std::vector<std::string_view> kPlaceholderClasses = {
     // Docs
-    "TfrmDocPrep", "TDlgActList", "TDlgInvList", "TDlgActStat", "TDlgPipeLine", "TDlgTickler",
+    "TDlgActList", "TDlgInvList", "TDlgActStat", "TDlgPipeLine", "TDlgTickler",
     "TDlgLabelPrint", "TDlgLoanStat", "TDlgSignPage", "TDlgLStat852", "TfrmThreshold",
     "TfrmInv_Questionnaire",
     // Servicing

@@ -269,7 +269,8 @@ bool fMakeDbf(const std::string& folder, int mode, const LayoutOptions& options,
                 }
             } else {
                 // The new layout alone: no index file, so X.CDX of the old rows stays untouched.
-                xbase::createTable(FileInFolder(folder, base + ".NEW"), FieldList(file, options));
+                xbase::createTable(FileInFolder(folder, base + ".NEW"), FieldList(file, options),
+                                   file == MergeTableFile ? MergeTableOptions() : xbase::CreateOptions{});
             }
         }
     } catch (const std::exception& e) {

@@ -2,12 +2,14 @@
 
 #include "core/Placeholders.h"
 #include "documents/DocMaint.h"
+#include "documents/DocPrep.h"
 #include "documents/Wptable.h"
 
 namespace documents {
 
 void RegisterWindows()
 {
+    core::RegisterWindowClass("TfrmDocPrep", [](QWidget* parent) -> QWidget* { return new TfrmDocPrep(parent); });
     core::RegisterWindowClass("TfrmDocMaint", [](QWidget* parent) -> QWidget* { return new TfrmDocMaint(parent); });
     core::RegisterWindowClass("TfrmWptable", [](QWidget* parent) -> QWidget* { return new TfrmWptable(parent); });
 }

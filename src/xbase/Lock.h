@@ -30,6 +30,10 @@ inline constexpr std::int64_t Header = Base + 1;
 inline constexpr std::int64_t Journal = Base + 2;
 // Write lock: a memo is being placed at the end of the memo file.
 inline constexpr std::int64_t Memo = Base + 3;
+// Write lock: a program is filling the table's rows as one whole, for the span of a task of its
+// own (the merge-variable table while a document is prepared). Taken by the program around its
+// task, never by the engine, so it does not stop anybody's reading or writing of the rows.
+inline constexpr std::int64_t Content = Base + 4;
 // Record n (1-based) is the byte Record + n. Write lock: the row is being edited or deleted.
 inline constexpr std::int64_t Record = Base + (std::int64_t(1) << 32);
 } // namespace lockbyte

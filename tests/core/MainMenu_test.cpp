@@ -111,8 +111,8 @@ const bool kRecordsStandIns = [] {
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
-    for (const char* name :
-         {"TfrmDocMaint", "TfrmWptable", "TfrmPmtCalc", "TfrmAmortization", "TfrmDBD", "TfrmStatements", "TfrmReceipt"})
+    for (const char* name : {"TfrmDocPrep", "TfrmDocMaint", "TfrmWptable", "TfrmPmtCalc", "TfrmAmortization",
+                             "TfrmDBD", "TfrmStatements", "TfrmReceipt"})
         core::RegisterWindowClass(name, [name](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(name, parent, {}, nullptr);
         });

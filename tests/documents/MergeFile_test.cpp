@@ -1,8 +1,11 @@
 #include "core/MergeFile.h"
+#include "core/MergeForms.h"
 #include "core/MergeTable.h"
 
 #include "base/Clock.h"
 #include "core/DataFolder.h"
+#include "core/Layouts.h"
+#include "core/StructureUpdate.h"
 #include "xbase/Table.h"
 
 #include <QCryptographicHash>
@@ -54,8 +57,10 @@ TEST(MergeRows, AreSoundAndEveryFaultIsFound)
         {8, "E", "", S::Field, "BORROWER.NOFIELD", "text", ""},
         {9, "C", "", S::Fixed, "x", "fixed", ""},                 // C names record 6 already
         {9, "F", "", S::Fixed, "x", "fixed", ""},                 // two names for 9
+        {10, "G", "", S::Fixed, "x", "mark", "BORROWER.SUBORD or maybe"},
+        {11, "H", "", S::Fixed, "x", "mark", "BORROWER.SUBORD and not BORROWER.NOFIELD"},
     };
-    EXPECT_EQ(core::CheckMergeRows(bad).size(), 8u);
+    EXPECT_EQ(core::CheckMergeRows(bad).size(), 10u);
     EXPECT_EQ(core::MergeFieldName(2), "ACCOUNT");
     EXPECT_EQ(core::MergeFieldName(123), "UNUSED_0123");
     EXPECT_EQ(core::MergeFieldDescription(123), "(not used)");
@@ -64,7 +69,7 @@ TEST(MergeRows, AreSoundAndEveryFaultIsFound)
 TEST(MergeRows, TodayIsTheLongDate)
 {
     base::clock::FixedClock fixed(base::Date::fromYmd(2024, 3, 5));
-    EXPECT_EQ(core::MergeComputation("today"), "March 5, 2024");
+    EXPECT_EQ(core::FormatMergeDatum("long date", core::MergeComputation("today")), "March 5, 2024");
     EXPECT_THROW(core::MergeComputation("nothing"), std::out_of_range);
 }
 
@@ -107,6 +112,48 @@ TEST_F(MergeFiles, AShortTableIsExtendedAtItsEnd)
     EXPECT_EQ(core::MergeValues(table)[0], "kept");
     core::WriteMergeVariable(table, 1023, "last");
     EXPECT_EQ(core::MergeValues(table)[1022], "last");
+}
+
+TEST_F(MergeFiles, TheTableHoldsEveryWindows1252CharacterAndTheUpdateRebuildsAnOemTableSo)
+{
+    EXPECT_EQ(table.codePage(), xbase::CodePage::Win1252);
+    core::SetMergeValue(table, 4, "\x80 \x99 \xD8");  // euro, trade mark, O stroke: none of them in cp437
+    EXPECT_EQ(core::MergeValues(table)[3], "\x80 \x99 \xD8");
+
+    // A table of an older installation, marked OEM, keeps its rows through the update.
+    table.close();
+    const std::string path = core::FileInFolder(data(), "WPTABLE.DBF");
+    xbase::createTable(path, core::FieldList("WPTABLE.DBF"));
+    table.open(xbase::OpenMode::Exclusive);
+    core::ExtendMergeTable(table);
+    core::SetMergeValue(table, 2, "Jos\xE9");
+    table.close();
+    std::string error;
+    ASSERT_TRUE(core::fMakeDbf(data(), 1, {}, {}, error)) << error;
+    core::DroppedValues dropped;
+    std::string message;
+    ASSERT_TRUE(core::RebuildTableFromNew(data(), "WPTABLE", {}, dropped, message)) << message;
+    EXPECT_EQ(dropped.count, 0u);
+    table.open(xbase::OpenMode::Shared);
+    EXPECT_EQ(table.codePage(), xbase::CodePage::Win1252);
+    EXPECT_EQ(table.recordCount(), 1023u);
+    EXPECT_EQ(core::MergeValues(table)[1], "Jos\xE9");
+    core::SetMergeValue(table, 3, "\x80");
+    EXPECT_EQ(core::MergeValues(table)[2], "\x80");
+}
+
+TEST_F(MergeFiles, TwoPreparationsOfOneProgramExcludeEachOther)
+{
+    core::MergeTableLock first, second;
+    ASSERT_TRUE(first.Acquire(data(), std::chrono::milliseconds(0)));
+    EXPECT_FALSE(second.Acquire(data(), std::chrono::milliseconds(50)));
+    // Writing and reading the rows go on: the lock binds preparers only.
+    core::WriteMergeVariable(table, 1, "B");
+    EXPECT_EQ(core::MergeValues(table)[0], "B");
+    first.Release();
+    EXPECT_TRUE(second.Acquire(data(), std::chrono::milliseconds(0)));
+    EXPECT_TRUE(second.Held());
+    EXPECT_THROW(core::MergeTableLock().Acquire(data() + "/nowhere"), std::runtime_error);
 }
 
 TEST(MergeLayouts, GoldenBytes)
@@ -277,12 +324,12 @@ std::string AsUtf8(const std::string& cp1252, bool wordPerfect)
     return out;
 }
 
-TEST_F(MergeFiles, DISABLED_WordPerfectReadsEveryValueBackIncludingEveryWindows1252Letter)
+TEST_F(MergeFiles, WordPerfectReadsEveryValueBackIncludingEveryWindows1252Letter)
 {
     std::vector<std::string> values;
     for (int n = 1; n <= 1023; ++n)
         values.push_back("V" + std::to_string(n));
-    values[4] = "Jos\xE9 Garc\xEDa";
+    values[4] = "Jos\xE9 Garc\xED" "a";
     const auto high = HighBytes();
     for (std::size_t i = 0; i < high.size(); ++i)
         values[5 + i] = high[i];
@@ -308,7 +355,7 @@ TEST_F(MergeFiles, DISABLED_WordPerfectReadsEveryValueBackIncludingEveryWindows1
     EXPECT_EQ(std::filesystem::file_size(file), 76 + 18 + sum + 9 * 1023 + 11);
 }
 
-TEST_F(MergeFiles, DISABLED_AnOutsideReaderPairsEveryHeaderNameWithItsValue)
+TEST_F(MergeFiles, AnOutsideReaderPairsEveryHeaderNameWithItsValue)
 {
     // Every defined Windows-1252 byte above 127, in two values.
     std::string low, letters;

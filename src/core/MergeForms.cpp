@@ -1,0 +1,347 @@
+#include "core/MergeForms.h"
+
+#include "base/Currency.h"
+#include "base/Format.h"
+#include "xbase/Field.h"
+#include "xbase/Table.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+
+namespace core {
+
+namespace {
+
+std::string Trimmed(std::string_view text)
+{
+    std::size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ')
+        ++b;
+    while (e > b && text[e - 1] == ' ')
+        --e;
+    return std::string(text.substr(b, e - b));
+}
+
+// The display patterns of the forms that are one pattern.
+const std::map<std::string_view, std::string_view>& Patterns()
+{
+    static const std::map<std::string_view, std::string_view> patterns = {
+        {"dollars", "$####,###,##0.00"},     {"money", "###,###,###,##0.00"}, {"share money", "###,###,##0.00"},
+        {"percentage", "###0.0000"},         {"rate", "#0.000"},              {"whole number", "##0"},
+        {"\"##0.0\"", "##0.0"},              {"\"##0.000%\"", "##0.000%"},    {"\"#0.000%\"", "#0.000%"},
+        {"\"##0\"", "##0"},                  {"\"##0.000\"", "##0.000"}};
+    return patterns;
+}
+
+struct Grouped {
+    int decimals;
+    int digits;
+};
+
+const std::map<std::string_view, Grouped>& GroupedForms()
+{
+    static const std::map<std::string_view, Grouped> forms = {
+        {"N0", {0, 10}}, {"N1", {1, 10}}, {"N2", {2, 10}}, {"N3", {3, 10}},
+        {"N2/11", {2, 11}}, {"N2/12", {2, 12}}, {"N2/13", {2, 13}}};
+    return forms;
+}
+
+long double NumberOf(const MergeDatum& d)
+{
+    switch (d.kind) {
+    case MergeDatum::Kind::Number:
+        return d.number;
+    case MergeDatum::Kind::Text:
+        if (auto n = base::parseNumber(d.text))
+            return *n;
+        return 0;
+    case MergeDatum::Kind::Logical:
+        return d.logical ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+using Computation = MergeDatum (*)(const MergeContext&);
+
+const std::map<std::string_view, Computation>& Computations()
+{
+    static const std::map<std::string_view, Computation> computations = {
+        {"today", [](const MergeContext&) { return MergeDatum::Of(base::Date::today()); }},
+    };
+    return computations;
+}
+
+using Predicate = bool (*)(const MergeContext&);
+
+// Named predicates of the rows, for tests a field test cannot say.
+const std::map<std::string_view, Predicate>& Predicates()
+{
+    static const std::map<std::string_view, Predicate> predicates = {};
+    return predicates;
+}
+
+std::vector<std::string> Terms(std::string_view condition)
+{
+    std::vector<std::string> terms;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = condition.find(" and ", start);
+        terms.push_back(Trimmed(condition.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start)));
+        if (at == std::string_view::npos)
+            return terms;
+        start = at + 5;
+    }
+}
+
+enum class Test { True, False, NotEmpty, Positive, NotPositive };
+
+struct FieldTest {
+    std::string field;
+    Test test = Test::True;
+};
+
+bool ParseTerm(const std::string& term, FieldTest& out)
+{
+    std::string t = term;
+    out.test = Test::True;
+    if (t.rfind("not ", 0) == 0) {
+        out.test = Test::False;
+        t = Trimmed(t.substr(4));
+    } else if (const auto p = t.find(' '); p != std::string::npos) {
+        const std::string rest = Trimmed(t.substr(p + 1));
+        if (rest == "<> ''")
+            out.test = Test::NotEmpty;
+        else if (rest == "> 0")
+            out.test = Test::Positive;
+        else if (rest == "<= 0")
+            out.test = Test::NotPositive;
+        else
+            return false;
+        t = t.substr(0, p);
+    }
+    if (t.find('.') == std::string::npos || t.find(' ') != std::string::npos)
+        return false;
+    out.field = t;
+    return true;
+}
+
+} // namespace
+
+MergeDatum FieldDatum(const xbase::Table& table, std::string_view field)
+{
+    if (table.isBlank(field))
+        return {};
+    const int index = table.fieldIndex(field);
+    if (index < 0)
+        throw std::out_of_range("no field " + std::string(field));
+    switch (table.fields()[static_cast<std::size_t>(index)].type) {
+    case xbase::FieldType::Numeric:
+    case xbase::FieldType::Float:
+    case xbase::FieldType::Integer:
+        return MergeDatum::Number(table.asFloat(field));
+    case xbase::FieldType::Date:
+        return MergeDatum::Of(table.asDate(field));
+    case xbase::FieldType::Logical:
+        return MergeDatum::Logical(table.asBoolean(field));
+    default:
+        return MergeDatum::Text(table.asString(field));
+    }
+}
+
+MergeDatum FieldDatum(const MergeContext& context, std::string_view tableField)
+{
+    const auto dot = tableField.find('.');
+    if (dot == std::string_view::npos || !context.table)
+        return {};
+    const xbase::Table* table = context.table(tableField.substr(0, dot));
+    if (!table || !table->isOpen() || table->eof())
+        return {};
+    return FieldDatum(*table, tableField.substr(dot + 1));
+}
+
+std::string GeneralNumberText(long double value)
+{
+    if (value == 0)
+        return "0";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15Lg", value);
+    std::string text = buffer;
+    // The exponent as the system writes it: "1E20", "1.5E-7".
+    if (const auto e = text.find('e'); e != std::string::npos) {
+        std::string exponent = text.substr(e + 1);
+        if (!exponent.empty() && exponent[0] == '+')
+            exponent.erase(0, 1);
+        while (exponent.size() > 1 && (exponent[0] == '0' || (exponent[0] == '-' && exponent[1] == '0')))
+            exponent.erase(exponent[0] == '-' ? 1 : 0, 1);
+        text = text.substr(0, e) + "E" + exponent;
+    }
+    return text;
+}
+
+std::string GroupedNumberText(long double value, int decimals, int digits)
+{
+    if (value == 0)
+        return base::formatFloat(decimals ? "#,##0." + std::string(static_cast<std::size_t>(decimals), '0') : "#,##0", 0);
+    const long double magnitude = std::fabs(value);
+    const int integerDigits = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    if (integerDigits > digits) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*Le", digits - 1, value);
+        std::string text = buffer;
+        const auto e = text.find('e');
+        std::string mantissa = text.substr(0, e);
+        if (mantissa.find('.') != std::string::npos) {
+            while (mantissa.back() == '0')
+                mantissa.pop_back();
+            if (mantissa.back() == '.')
+                mantissa.pop_back();
+        }
+        return mantissa + "E" + std::to_string(std::atoi(text.c_str() + e + 1));
+    }
+    // Round to the significant digits first, then show the decimals the form asks.
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*Le", digits - 1, value);
+    const long double rounded = std::strtold(buffer, nullptr);
+    const std::string pattern =
+        decimals ? "#,##0." + std::string(static_cast<std::size_t>(decimals), '0') : std::string("#,##0");
+    return base::formatFloat(pattern, rounded);
+}
+
+bool IsMergeForm(std::string_view form)
+{
+    static const std::string_view own[] = {"text", "long date", "short date", "mark", "integer", "fixed", "logical"};
+    for (std::string_view f : own)
+        if (f == form)
+            return true;
+    return Patterns().count(form) || GroupedForms().count(form);
+}
+
+std::string FormatMergeDatum(std::string_view form, const MergeDatum& d)
+{
+    using K = MergeDatum::Kind;
+    if (form == "mark")
+        return "XX";
+    if (form == "text" || form == "fixed") {
+        switch (d.kind) {
+        case K::Blank:
+            return {};
+        case K::Text:
+            return d.text;
+        case K::Number:
+            return GeneralNumberText(d.number);
+        case K::Date:
+            return base::formatDate("mm/dd/yyyy", d.date);
+        case K::Logical:
+            return d.logical ? "True" : "False";
+        }
+    }
+    if (form == "long date" || form == "short date") {
+        if (d.kind != K::Date)
+            return d.kind == K::Text ? d.text : std::string();
+        return base::formatDate(form == "long date" ? "mmmm d, yyyy" : "mmm dd, yyyy", d.date);
+    }
+    if (form == "logical")
+        return (d.kind == K::Logical ? d.logical : NumberOf(d) != 0) ? "True" : "False";
+    if (form == "integer") {
+        const long double n = NumberOf(d);
+        return std::to_string(static_cast<long long>(n < 0 ? -std::floor(-n) : std::floor(n)));
+    }
+    if (const auto g = GroupedForms().find(form); g != GroupedForms().end())
+        return GroupedNumberText(NumberOf(d), g->second.decimals, g->second.digits);
+    if (form == "dollars")
+        return base::formatCurrency("$####,###,##0.00", base::Currency::fromDouble(static_cast<double>(NumberOf(d))));
+    if (const auto p = Patterns().find(form); p != Patterns().end())
+        return base::formatFloat(p->second, NumberOf(d));
+    throw std::out_of_range("unknown merge form " + std::string(form));
+}
+
+bool IsMergeComputation(std::string_view name)
+{
+    return Computations().count(name) != 0;
+}
+
+MergeDatum MergeComputation(std::string_view name, const MergeContext& context)
+{
+    const auto it = Computations().find(name);
+    if (it == Computations().end())
+        throw std::out_of_range("unknown merge computation " + std::string(name));
+    return it->second(context);
+}
+
+std::string MergeConditionFault(std::string_view condition, const std::function<bool(std::string_view)>& fieldKnown)
+{
+    if (condition.empty() || Predicates().count(condition))
+        return {};
+    for (const std::string& term : Terms(condition)) {
+        FieldTest t;
+        if (!ParseTerm(term, t))
+            return "unknown condition \"" + std::string(condition) + "\"";
+        if (fieldKnown && !fieldKnown(t.field))
+            return "condition field " + t.field + " not in the layouts";
+    }
+    return {};
+}
+
+bool MergeConditionHolds(std::string_view condition, const MergeContext& context)
+{
+    if (condition.empty())
+        return true;
+    if (const auto p = Predicates().find(condition); p != Predicates().end())
+        return p->second(context);
+    for (const std::string& term : Terms(condition)) {
+        FieldTest t;
+        if (!ParseTerm(term, t))
+            throw std::out_of_range("unknown merge condition " + std::string(condition));
+        const MergeDatum d = FieldDatum(context, t.field);
+        bool holds = false;
+        switch (t.test) {
+        case Test::True:
+            holds = d.kind == MergeDatum::Kind::Logical && d.logical;
+            break;
+        case Test::False:
+            holds = !(d.kind == MergeDatum::Kind::Logical && d.logical);
+            break;
+        case Test::NotEmpty:
+            holds = !FormatMergeDatum("text", d).empty();
+            break;
+        case Test::Positive:
+            holds = NumberOf(d) > 0;
+            break;
+        case Test::NotPositive:
+            holds = NumberOf(d) <= 0;
+            break;
+        }
+        if (!holds)
+            return false;
+    }
+    return true;
+}
+
+std::string MergeRowValue(const MergeRow& row, const MergeContext& context)
+{
+    if (row.form == "mark")
+        return "XX";
+    switch (row.source) {
+    case MergeSource::Fixed:
+        return std::string(row.what);
+    case MergeSource::Field:
+        return FormatMergeDatum(row.form, FieldDatum(context, row.what));
+    case MergeSource::Computation:
+        return FormatMergeDatum(row.form, MergeComputation(row.what, context));
+    }
+    return {};
+}
+
+void WriteMergeRows(xbase::Table& wpTable, const std::vector<MergeRow>& rows, const MergeContext& context,
+                    const MergeStatus& status)
+{
+    for (const MergeRow& row : rows)
+        if (MergeConditionHolds(row.condition, context))
+            WriteMergeVariable(wpTable, row.record, MergeRowValue(row, context), status);
+}
+
+} // namespace core
