@@ -73,7 +73,6 @@ TEST(ScriptsRun, StartsTheProgramOnItsDemoFolderWhereAFirstUserLogsOn)
     EXPECT_TRUE(QFileInfo::exists(demo + QStringLiteral("/NOTES.FPT")));
 
     // A first user logs on to the demo folder and closes the program again.
-    QStandardPaths::setTestModeEnabled(true);
     QSettings().setValue(QStringLiteral("Documents/Folder"), tmp.path() + QStringLiteral("/LOANDOCS"));
     TfrmMain::SetDataPath(demo.toStdString());
     qvtest::ModalScript modals;

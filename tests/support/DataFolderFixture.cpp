@@ -185,8 +185,9 @@ std::map<std::string, std::string> FolderFiles(const std::string& folder)
 
 void UseDataFolder(const FixtureFolder& folder)
 {
-    // The documents folder is a setting: keep the tests' settings apart from the user's.
-    QStandardPaths::setTestModeEnabled(true);
+    // The documents folder is a setting. The test mains give each process its own settings folder;
+    // Qt's test mode would put every process in one shared ~/.qttest, where parallel tests read
+    // each other's documents folder.
     QSettings().setValue(QStringLiteral("Documents/Folder"), QString::fromStdString(folder.docFolder()));
     fs::create_directories(folder.docFolder());
     TfrmMain::SetDataPath(folder.path());
