@@ -224,6 +224,34 @@ TEST_F(PaymentDialogsTest, BrokerAndInvestorAmountsAreFiledUnderACategory)
     w->PaymentNav->click(ui::NavButton::Cancel);
 }
 
+TEST_F(PaymentDialogsTest, TslPaysTheLateFeeOfALoanInAdvanceToTheBroker)
+{
+    data->CompanyAccount = "TSL";
+    auto w = open();
+    data->tblLoans.edit();
+    data->tblLoans.setString("PIPESTAT", "D");
+    data->tblLoans.post();
+    w->AddPmtBtnClick();
+    int choose = 0;
+    onModal<TdlgCategory>([&](TdlgCategory& dlg) {
+        EXPECT_EQ(chosenText(dlg), "Pay to Broker");
+        dlg.setItemIndex(choose);
+        return int(ui::mrOk);
+    });
+    rows().setCurrency("LATE_FEES", Currency::fromInt(50));
+    w->EditLATE_FEESExit();
+    EXPECT_TRUE(w->State.LateFeesToBroker);
+    choose = 1;  // "Split Normally"
+    w->EditLATE_FEESExit();
+    EXPECT_FALSE(w->State.LateFeesToBroker);
+    EXPECT_EQ(shown, 2);
+    // No late fee, no question.
+    rows().setCurrency("LATE_FEES", {});
+    w->EditLATE_FEESExit();
+    EXPECT_EQ(shown, 2);
+    w->PaymentNav->click(ui::NavButton::Cancel);
+}
+
 TEST_F(PaymentDialogsTest, TheHoldDialogWantsWholePaymentNumbers)
 {
     TdlgPmtHold dlg;

@@ -284,6 +284,14 @@ TEST(PaymentStatus, TheAmountDueOfEachStatusWorkedByHand)
          },
          {},
          [](const PaymentWindowState&, const PaymentRow& r) { EXPECT_EQ(r.AMT_DUE, M("1100")); }},
+        {"step rate with the switch file", "C", D(2024, 3, 12),
+         [](StatusLoan& l, PaymentWindowState&, PaymentRow&, servicing::StatusContext& c) {
+             l.STEPRT_YN = true;
+             l.STEPDATE = {D(2024, 4, 1), Date(), Date(), Date()};
+             c.debug = true;
+         },
+         {{K::Information, "1 Step Rate int_paid_2: 03/10/2024"}},
+         [](const PaymentWindowState&, const PaymentRow& r) { EXPECT_EQ(r.AMT_DUE, M("1028.61")); }},
         // A late step-rate loan at the default rate: the default-rate payment wins.
         {"step rate, late, at the default rate", "C", D(2024, 3, 16),
          [](StatusLoan& l, PaymentWindowState&, PaymentRow&, servicing::StatusContext&) {
