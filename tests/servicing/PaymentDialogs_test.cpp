@@ -122,6 +122,7 @@ TEST_F(PaymentDialogsTest, PostingRecordsTheOverOrUnderAmountAndOpensTheEditor)
     int rowsShown = -1;
     onModal<TfrmUnapplied>([&](TfrmUnapplied& editor) {
         EXPECT_EQ(editor.windowTitle(), "Edit Unapplied Entries");
+        EXPECT_EQ(editor.wwDBGrid1->model()->headerData(3, Qt::Horizontal).toString(), "CHARGE INT");
         settle();
         rowsShown = editor.wwDBGrid1->rows();
         return int(ui::mrOk);
