@@ -70,14 +70,19 @@ public:
     // ---- the steps of the status, breakdown, fee and posting that run in this window
     void TotPay() {}
     void RecalcLoanBalance() {}
-    void PymtStatusEnter() {}
-    void PymtStatusCloseUp() {}
-    void EditPMT_NUMExit() {}
-    void RecalcAmtDue() {}
+    void PymtStatusEnter();
+    void PymtStatusCloseUp();
+    void EditPMT_NUMEnter();
+    void EditPMT_NUMExit();
+    void RecalcAmtDue();
+    void EditLATE_FEESExit();
+    // Exit of the broker (EditOTHER_B) and investor (EditOTHER_I) amounts.
+    void FlagInvBrk(QWidget* sender);
     void EditSRVC_FEEEnter() {}
     void EditSRVC_FEEExit() {}
-    void EdtUnaBtnClick() {}
-    void Unappli() {}
+    void EdtUnaBtnClick();
+    // Records the payment's over/under amount when asked and opens the unapplied editor.
+    void Unappli(bool WriteEntry);
     void PostBtnEnter() {}
     void PostBtnClick() {}
     void ServPost() {}
@@ -119,6 +124,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The status, payment-number, amount-due and unapplied handlers' signals.
+    void connectStatusHandlers();
+    // The payment number when its field was last entered.
+    int pmtNumOnEnter_ = -1;
     void setStatusText(const std::string& text);
     void setBrowsing(bool browsing);
     void releaseTables();
