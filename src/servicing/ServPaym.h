@@ -68,8 +68,8 @@ public:
     bool fAllInputVerified() { return true; }
 
     // ---- the steps of the status, breakdown, fee and posting that run in this window
-    void TotPay() {}
-    void RecalcLoanBalance() {}
+    void TotPay();
+    void RecalcLoanBalance();
     void PymtStatusEnter() {}
     void PymtStatusCloseUp() {}
     void EditPMT_NUMExit() {}
@@ -84,6 +84,11 @@ public:
 
     // Whether the current row is being edited or added.
     bool RowInProgress() const;
+
+    // The breakdown of the current row's amount received (Breakdown.h), written into the row.
+    void fRecomputePPalInt();
+    // Leaving the amount received, entering the interest or an owed amount.
+    void AMT_REC_Exit_INTEREST_Enter(QWidget* sender);
 
     servicing::PaymentWindowState State;
 
@@ -112,6 +117,7 @@ public:
     QWidget* ScrollBox = nullptr;
     QStatusBar* PmtStatusBar = nullptr;
     ui::DataSource* srcServFile = nullptr;
+    QLabel* lblBalDue = nullptr;
 
 protected:
     bool canClose() override;
@@ -127,4 +133,7 @@ private:
 
     bool activated_ = false;
     bool released_ = false;
+    // PAST_DUE of the row before the one shown, which the total of a row that spent a credit needs.
+    base::Currency previousPastDue();
+    base::Currency previousPastDue_;
 };
