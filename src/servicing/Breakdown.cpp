@@ -351,38 +351,29 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
             w.bucket(bonus, row.OTHER_VAMT, "IMP", Waterfall::CodeRule::IfNone, true);
             interest -= bonus;
         }
-        // Interest.
-        if (w.remaining >= interest) {
-            row.INTEREST = interest;
-        } else {
-            if (w.remaining > Currency()) {
-                row.INTEREST = w.remaining;
-                row.INT_OWED = interest - w.remaining + prior.INT_OWED;
-            } else {
-                row.INTEREST = Currency();
-                row.INT_OWED = prior.INT_OWED + interest;
-            }
-            w.setCode("INT");
-            row.LOAN_STAT = "P";
-        }
-        w.remaining -= interest;
-        // Principal. A payoff's principal is the whole balance, in which the owed principal of
+        // Interest, then principal: what the money does not cover is owed, on top of what was
+        // owed before. A payoff's principal is the whole balance, in which the owed principal of
         // earlier payments already stands.
-        const Currency priorPrincOwed = payoff ? Currency() : prior.PRINC_OWED;
-        if (w.remaining >= principal) {
-            row.PRINCIPAL = principal;
-        } else {
-            if (w.remaining > Currency()) {
-                row.PRINCIPAL = w.remaining;
-                row.PRINC_OWED = principal - w.remaining + priorPrincOwed;
+        auto applyDue = [&](Currency due, Currency& field, Currency& owed, Currency priorOwed) {
+            const bool covered = w.remaining >= due;
+            if (covered) {
+                field = due;
+            } else if (w.remaining > Currency()) {
+                field = w.remaining;
+                owed = due - w.remaining + priorOwed;
             } else {
-                row.PRINCIPAL = Currency();
-                row.PRINC_OWED = priorPrincOwed + principal;
+                field = Currency();
+                owed = priorOwed + due;
             }
+            w.remaining -= due;
+            if (!covered)
+                row.LOAN_STAT = "P";
+            return covered;
+        };
+        if (!applyDue(interest, row.INTEREST, row.INT_OWED, prior.INT_OWED))
+            w.setCode("INT");
+        if (!applyDue(principal, row.PRINCIPAL, row.PRINC_OWED, payoff ? Currency() : prior.PRINC_OWED))
             w.setCodeIfNone("PRN");
-            row.LOAN_STAT = "P";
-        }
-        w.remaining -= principal;
         if (payoff && prior.PRINC_OWED > Currency())
             used += prior.PRINC_OWED;
         if (!opt.feesFirst) {
@@ -395,22 +386,20 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
         if (w.remaining > Currency()) {
             w.setCode("UNA");
             if (!prior.PAST_DUE.isZero() || payoff) {
-                if (prior.INT_OWED > Currency()) {
-                    const Currency paid = w.remaining >= prior.INT_OWED ? prior.INT_OWED : w.remaining;
-                    row.INTEREST += paid;
-                    row.INT_OWED = prior.INT_OWED - paid;
-                    w.setCode("INT");
+                // What earlier payments still owe, as far as the money goes.
+                auto payOwed = [&](Currency priorOwed, Currency& field, Currency& owed, const char* code) {
+                    if (!(priorOwed > Currency()))
+                        return;
+                    const Currency paid = w.remaining >= priorOwed ? priorOwed : w.remaining;
+                    field += paid;
+                    owed = priorOwed - paid;
+                    w.setCode(code);
                     w.remaining -= paid;
                     used += paid;
-                }
-                if (!payoff && prior.PRINC_OWED > Currency()) {
-                    const Currency paid = w.remaining >= prior.PRINC_OWED ? prior.PRINC_OWED : w.remaining;
-                    row.PRINCIPAL += paid;
-                    row.PRINC_OWED = prior.PRINC_OWED - paid;
-                    w.setCode("PRN");
-                    w.remaining -= paid;
-                    used += paid;
-                }
+                };
+                payOwed(prior.INT_OWED, row.INTEREST, row.INT_OWED, "INT");
+                if (!payoff)
+                    payOwed(prior.PRINC_OWED, row.PRINCIPAL, row.PRINC_OWED, "PRN");
                 if (w.remaining > Currency())
                     w.setCode("UNA");
             } else if (addToPrincipal && addToPrincipal(w.remaining)) {
@@ -431,8 +420,7 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
                 w.setCode("PAY");
             }
         }
-        // A credit spent at the start is not money of this payment.
-        w.remaining -= creditSpent;
+        // The penalty of a payoff comes out of what is left, a credit spent included.
         if (payoff && s.PrepayPenalty > Currency()) {
             const Currency penalty = s.PrepayPenalty;
             if (penalty > w.remaining) {
@@ -449,6 +437,9 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
             if (w.remaining > Currency())
                 w.setCode("UNA");
         }
+        // A credit spent at the start is not money of this payment: what is left of it stays a
+        // credit, what it paid is past due no more.
+        w.remaining -= creditSpent;
     }
 
     // ---- past due

@@ -253,6 +253,23 @@ const WaterfallCase kWaterfall[] = {
          OwedBefore(p, "28.61", "0", "28.61");
      },
      {.INTEREST = "100", .PRINCIPAL = "10000", .LOAN_STAT = "Y"}},
+    // A balance of 100.00 paid off with 50.00 of credit from before: 1.00 interest, 30.00 penalty.
+    {"payoff spending a credit, penalty covered",
+     [](Payment& p) {
+         Payoff(p, "120", "30");
+         p.state.PriorBalance = p.row.OLD_BAL = M("100");
+         p.state.PriorRow.PAST_DUE = M("-50");
+     },
+     {.INTEREST = "1", .PRINCIPAL = "100", .OTHER_I = "30", .OTHER_OWED = "11", .PAST_DUE = "-39",
+      .PAST_CODE = "PAY", .LOAN_STAT = "Y"}},
+    {"payoff spending a credit, penalty short",
+     [](Payment& p) {
+         Payoff(p, "60", "30");
+         p.state.PriorBalance = p.row.OLD_BAL = M("100");
+         p.state.PriorRow.PAST_DUE = M("-50");
+     },
+     {.INTEREST = "1", .PRINCIPAL = "100", .OTHER_I = "9", .OTHER_OWED = "71", .PAST_DUE = "21",
+      .PAST_CODE = "PAY", .LOAN_STAT = "Y"}},
     // Fees first and after.
     {"fees first: the late charge before interest",
      [](Payment& p) {
