@@ -27,10 +27,14 @@ protected:
         folder.setCompany({{"DEF_GRACE", "5"}});
         folder.addRow("BORROWER", {{"ACCOUNT", "100"}, {"F_NAME", "Ann"}, {"L_NAME", "Lee"}});
         folder.addRow("PROPERTY", {{"ACCOUNT", "100"}});
-        // 1,000.00 interest a month on 100,000.00 at 12 %; 200.00 of the payment is principal.
+    }
+
+    // 1,000.00 interest a month on 100,000.00 at 12 %; 200.00 of the payment is principal.
+    void addLoan(const char* type = "A")
+    {
         folder.addRow("LOAN", {{"ACCOUNT", "100"}, {"LOANAMT", "100000"}, {"REM_BAL", "100000"},
                                {"PAYMENT", "1200"}, {"DATE_FUND", "20240110"}, {"DATE_PMT_1", "20240210"},
-                               {"PER_PERIOD", "Monthly"}, {"RATE", "12"}, {"TYPE_LOAN", "A"}, {"TERM", "360"},
+                               {"PER_PERIOD", "Monthly"}, {"RATE", "12"}, {"TYPE_LOAN", type}, {"TERM", "360"},
                                {"LOAN_STAT", "C"}});
     }
 
@@ -56,6 +60,7 @@ protected:
 
 TEST_F(ServPaymBreakdownTest, LeavingTheAmountReceivedBreaksTheNewRowDownOnce)
 {
+    addLoan();
     auto w = open();
     w->AddPmtBtnClick();
     ASSERT_EQ(row().state(), xbase::State::Insert);
@@ -93,8 +98,40 @@ TEST_F(ServPaymBreakdownTest, LeavingTheAmountReceivedBreaksTheNewRowDownOnce)
     EXPECT_TRUE(w->lblBalDue->isVisibleTo(w.get()));
 }
 
+TEST_F(ServPaymBreakdownTest, MoneyKeptAsACreditIsToldToBeChecked)
+{
+    addLoan();
+    auto w = open();
+    w->AddPmtBtnClick();
+    receive("1250");
+    qvtest::prompts().answer(K::YesNo, ui::Answer::No, "Add $50.00 to Principal?");
+    qvtest::prompts().expectMessage(K::Warning, "Verify that unapplied is redistributed properly.");
+    w->AMT_REC_Exit_INTEREST_Enter(w->EditAMT_REC);
+    EXPECT_EQ(row().asString("PAST_CODE"), "PAY");
+    EXPECT_EQ(money("OTHER_OWED"), Currency::fromInt(-50));
+    EXPECT_EQ(w->PmtStatusBar->currentMessage(), servicing::PanelCheckCredit);
+    EXPECT_EQ(w->TotalAmount->text(), "$1,250.00");
+}
+
+// Interest from receipt to receipt: 55 days (30/360) from the funding on January 10 to March 5, at
+// 33.3333 a day on 100,000.00.
+TEST_F(ServPaymBreakdownTest, DaysBetweenReceiptsAreShown)
+{
+    addLoan("T");
+    auto w = open();
+    w->AddPmtBtnClick();
+    receive("1833.33");
+    w->AMT_REC_Exit_INTEREST_Enter(w->EditAMT_REC);
+    EXPECT_EQ(money("INTEREST"), Currency::parse("1833.33"));
+    EXPECT_TRUE(money("PRINCIPAL").isZero());
+    EXPECT_EQ(w->State.InterestDays, 55);
+    EXPECT_EQ(w->lbl_oInt_owed->text(), "55 Days");
+    EXPECT_TRUE(w->lbl_oInt_owed->isVisibleTo(w.get()));
+}
+
 TEST_F(ServPaymBreakdownTest, ZeroReceivedAndDatesFarOffAreTold)
 {
+    addLoan();
     auto w = open();
     w->AddPmtBtnClick();
     row().setCurrency("AMT_DUE", Currency::fromInt(1200));
@@ -118,6 +155,7 @@ TEST_F(ServPaymBreakdownTest, AStoredRowThatSpentACreditShowsWhatItReceived)
     folder.addRow("SERVFILE", {{"ACCOUNT", "100"}, {"PMT_NUM", "2"}, {"AMT_REC", "100"}, {"INTEREST", "100"},
                                {"PRINCIPAL", "50"}, {"PRINC_OWED", "50"}, {"OTHER_OWED", "100"},
                                {"PAST_DUE", "50"}, {"PAST_CODE", "PAY"}, {"LOAN_STAT", "P"}, {"LAST_REC", "T"}});
+    addLoan();
     auto w = open();
     ASSERT_EQ(row().asInteger("PMT_NUM"), 2);
     EXPECT_EQ(w->TotalAmount->text(), "$100.00");
