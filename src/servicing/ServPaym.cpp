@@ -12,6 +12,7 @@
 #include "records/InveNote.h"
 #include "records/NewAccount.h"
 #include "records/Sources.h"
+#include "servicing/Breakdown.h"
 #include "servicing/PaymentRows.h"
 #include "ui/DatePicker.h"
 #include "ui/DbControls.h"
@@ -234,6 +235,9 @@ TfrmServPaym::TfrmServPaym(QWidget* parent) : ui::ModalWindow(parent)
     DBComboBox1->setDataSource(srcServFile);
     DBComboBox1->setDataField("PAST_CODE");
     g->addWidget(DBComboBox1, 14, 1);
+    lblBalDue = new QLabel(QStringLiteral("Balance Due"), sb);
+    lblBalDue->setObjectName(QStringLiteral("lblBalDue"));
+    g->addWidget(lblBalDue, 14, 2);
     ckbxPosted = new ui::DbCheckBox(QStringLiteral("ckbxPosted"), QStringLiteral("Posted"), sb);
     ckbxPosted->setDataSource(srcServFile);
     ckbxPosted->setDataField("POSTED");
@@ -307,6 +311,9 @@ TfrmServPaym::TfrmServPaym(QWidget* parent) : ui::ModalWindow(parent)
     for (ui::DbEdit* e : {EditINTEREST, EditPRINCIPAL, edtOther_owed, EditOTHER_VAMT})
         connect(e, &ui::DbEdit::exited, this, [this] { ExitTotPay(); });
     connect(EditPAST_DUE, &ui::DbEdit::exited, this, [this] { EditPAST_DUEExit(); });
+    connect(EditAMT_REC, &ui::DbEdit::exited, this, [this] { AMT_REC_Exit_INTEREST_Enter(EditAMT_REC); });
+    for (ui::DbEdit* e : {EditINTEREST, edtINT_OWED, edtPRINC_OWED})
+        connect(e, &ui::DbEdit::entered, this, [this, e] { AMT_REC_Exit_INTEREST_Enter(e); });
     connect(EditPMT_NUM, &ui::DbEdit::exited, this, [this] { EditPMT_NUMExit(); });
     connect(EditSRVC_FEE, &ui::DbEdit::entered, this, [this] { EditSRVC_FEEEnter(); });
     connect(EditSRVC_FEE, &ui::DbEdit::exited, this, [this] { EditSRVC_FEEExit(); });
@@ -1251,6 +1258,129 @@ void TfrmServPaym::ExitTotPay()
 void TfrmServPaym::EditPAST_DUEExit()
 {
     TotPay();
+}
+
+// ---- the breakdown -----------------------------------------------------------------------------
+
+void TfrmServPaym::fRecomputePPalInt()
+{
+    TData& d = *Data;
+    xbase::Table& sf = d.tblServFile;
+    xbase::Table& loan = d.tblLoans;
+    servicing::BreakdownResult r;
+    const bool done = Guarded([&] {
+        if (Editing(sf)) {
+            ui::DataSource::commitControlsOf(sf);
+            sf.post();
+        }
+        sf.edit();
+        servicing::BreakdownOptions o;
+        o.canadianFeatures = d.Options.OptCanadianFeatures() == 'Y';
+        o.incrementalOnLoanAmount = d.Options.OptIncrementalOnLoanAmount() == 'Y';
+        o.feesFirst = d.Options.OptFeesFirst() == 'Y';
+        o.borrowerCollectionFee = d.Options.OptBorrowerCollectionFee() == 'B';
+        o.kestravin = d.CompanyAccount == "KESTRAVIN";
+        auto ask = [](base::Currency leftOver) {
+            return vem32::MessageDlgWithDefault(servicing::AddToPrincipalQuestion(leftOver),
+                                                vem32::MsgDlgType::Confirmation, vem32::MsgDlgButtons::YesNo,
+                                                ui::Answer::Yes) == ui::Answer::Yes;
+        };
+        r = servicing::BreakDownPayment(servicing::ReadBreakdownRow(sf), State, servicing::ReadBreakdownLoan(loan),
+                                        o, ask);
+        servicing::WriteBreakdownRow(sf, r.row);
+    });
+    if (!done)
+        return;
+    for (const servicing::BreakdownMessage& m : r.messages) {
+        if (m.beep)
+            QApplication::beep();
+        if (m.kind == servicing::BreakdownMessage::Kind::Warning)
+            ui::prompt().warning(m.text);
+        else
+            ui::prompt().information(m.text);
+    }
+    if (r.showInterestDays) {
+        lbl_oInt_owed->setText(ui::toQ(base::formatFloat("####", State.InterestDays) + " Days"));
+        lbl_oInt_owed->setVisible(true);
+    }
+    setStatusText(r.panel);
+    if (d.DebugMode())
+        ui::prompt().information(r.diagnostic);
+    TotPay();
+    State.BreakdownComputed = true;
+    Guarded([&] { PostNow(sf); });
+}
+
+void TfrmServPaym::RecalcLoanBalance()
+{
+    xbase::Table& sf = Data->tblServFile;
+    Guarded([&] {
+        if (!sf.isOpen() || (sf.recNo() == 0 && !Editing(sf)))
+            return;
+        if (!State.AddingPayment && sf.asString("LOAN_STAT") != "I")
+            return;
+        if (!Editing(sf))
+            sf.edit();
+        sf.setCurrency("NEW_BAL", servicing::LoanBalanceAfter(State.PriorBalance, sf.asCurrency("PRINCIPAL")));
+    });
+}
+
+void TfrmServPaym::AMT_REC_Exit_INTEREST_Enter(QWidget* sender)
+{
+    xbase::Table& sf = Data->tblServFile;
+    if (!sf.isOpen() || (sf.recNo() == 0 && !Editing(sf)))
+        return;
+    const bool imported = sf.asString("LOAN_STAT") == "I";
+    if ((State.AddingPayment && !State.AmountReceivedLeft) || imported) {
+        fRecomputePPalInt();
+        RecalcLoanBalance();
+        EditSRVC_FEEEnter();
+    }
+    if (sender == EditAMT_REC) {
+        State.AmountReceivedLeft = true;
+        vem32::VerifyDate("Date Received", sf.asDate("DATE_REC"));
+        vem32::VerifyDate("Deposit Date", sf.asDate("DEP_DATE"));
+        vem32::VerifyDate("Hold To Date", sf.asDate("HOLD_DATE"));
+    }
+}
+
+base::Currency TfrmServPaym::previousPastDue()
+{
+    xbase::Table& sf = Data->tblServFile;
+    if (State.AddingPayment)
+        return State.PriorRow.PAST_DUE;
+    if (Editing(sf))
+        return previousPastDue_;
+    previousPastDue_ = {};
+    ui::ControlsDisabled quiet(sf);
+    const xbase::Bookmark here = sf.bookmark();
+    sf.prior();
+    if (!sf.bof())
+        previousPastDue_ = sf.asCurrency("PAST_DUE");
+    sf.gotoBookmark(here);
+    return previousPastDue_;
+}
+
+void TfrmServPaym::TotPay()
+{
+    const xbase::Table& sf = Data->tblServFile;
+    const bool row = sf.isOpen() && (sf.recNo() != 0 || Editing(sf));
+    Guarded([&] {
+        servicing::BreakdownRow b;
+        if (row) {
+            b = servicing::ReadBreakdownRow(sf);
+            State.BreakdownTotal = servicing::PaymentTotal(b, previousPastDue());
+        } else {
+            State.BreakdownTotal = {};
+        }
+        TotalAmount->setText(ui::toQ(base::formatCurrency(kMoney, State.BreakdownTotal)));
+        const bool owing = row && b.LOAN_STAT == "P";
+        for (QWidget* w : {static_cast<QWidget*>(lblBalDue), static_cast<QWidget*>(edtINT_OWED),
+                           static_cast<QWidget*>(edtPRINC_OWED)})
+            w->setVisible(owing);
+    });
+    syncCleared();
+    update();
 }
 
 bool TfrmServPaym::eventFilter(QObject* watched, QEvent* e)

@@ -68,8 +68,8 @@ public:
     bool fAllInputVerified() { return true; }
 
     // ---- the steps of the status, breakdown, fee and posting that run in this window
-    void TotPay() {}
-    void RecalcLoanBalance() {}
+    void TotPay();
+    void RecalcLoanBalance();
     void PymtStatusEnter();
     void PymtStatusCloseUp();
     void EditPMT_NUMEnter();
@@ -89,6 +89,11 @@ public:
 
     // Whether the current row is being edited or added.
     bool RowInProgress() const;
+
+    // The breakdown of the current row's amount received (Breakdown.h), written into the row.
+    void fRecomputePPalInt();
+    // Leaving the amount received, entering the interest or an owed amount.
+    void AMT_REC_Exit_INTEREST_Enter(QWidget* sender);
 
     servicing::PaymentWindowState State;
 
@@ -117,6 +122,7 @@ public:
     QWidget* ScrollBox = nullptr;
     QStatusBar* PmtStatusBar = nullptr;
     ui::DataSource* srcServFile = nullptr;
+    QLabel* lblBalDue = nullptr;
 
 protected:
     bool canClose() override;
@@ -136,4 +142,7 @@ private:
 
     bool activated_ = false;
     bool released_ = false;
+    // PAST_DUE of the row before the one shown, which the total of a row that spent a credit needs.
+    base::Currency previousPastDue();
+    base::Currency previousPastDue_;
 };
