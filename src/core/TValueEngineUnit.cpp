@@ -9,16 +9,6 @@
 
 namespace {
 
-// Words other than these four take the monthly period, as the frequency routines count them;
-// "No" then means a single payment, since its count of payments is 0 and at least one is made.
-amort::Frequency frequencyOf(std::string_view word) {
-    if (word == "Quarterly") return amort::Frequency::Quarterly;
-    if (word == "Semi Annual") return amort::Frequency::SemiAnnual;
-    if (word == "Annual") return amort::Frequency::Annual;
-    if (word == "Bi Monthly") return amort::Frequency::TwiceMonthly;
-    return amort::Frequency::Monthly;
-}
-
 int paymentCount(base::Currency count) {
     std::int64_t whole = count.raw() / base::Currency::Scale;
     whole = std::clamp<std::int64_t>(whole, 1, std::numeric_limits<int>::max());
@@ -59,7 +49,7 @@ TValueEngine::Outcome TValueEngine::Compute(Schedule schedule, std::string_view 
     try {
         doc->schedule = schedule == Schedule::ExactDays ? amort::Schedule::ExactDays : amort::Schedule::Semiannual360;
         doc->annualRate = rate / 100;
-        doc->frequency = frequencyOf(frequency);
+        doc->frequency = amort::frequencyOfWord(frequency);
         doc->funded = dateFund;
         doc->amount = loanAmount;
         doc->firstPayment = datePmt1;

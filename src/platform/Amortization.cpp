@@ -34,11 +34,6 @@ int periodsPerYear(Frequency f) {
 // the other frequencies step whole months, keeping the day clamped to the month's end.
 constexpr int TwiceMonthlyDays = 15;
 
-base::Date stepBack(base::Date d, Frequency f) {
-    if (f == Frequency::TwiceMonthly) return d.addDays(-TwiceMonthlyDays);
-    return d.addMonths(-monthsPerPeriod(f));
-}
-
 base::Date stepForward(base::Date d, Frequency f) {
     if (f == Frequency::TwiceMonthly) return d.addDays(TwiceMonthlyDays);
     return d.addMonths(monthsPerPeriod(f));
@@ -55,7 +50,7 @@ void eachPeriodRate(const LoanSeries& loan, Visit visit) {
         // The first period starts one period before the first payment; days before that start
         // carry simple interest. A first payment sooner than one period after the funding
         // charges only the days actually elapsed.
-        const int odd = stepBack(first, loan.frequency) - loan.funded;
+        const int odd = periodBefore(first, loan.frequency) - loan.funded;
         long double firstRate = odd >= 0 ? periodic + daily * odd : daily * (first - loan.funded);
         visit(1, firstRate);
         for (int k = 2; k <= loan.count; ++k) visit(k, periodic);
@@ -67,11 +62,24 @@ void eachPeriodRate(const LoanSeries& loan, Visit visit) {
     base::Date due = first;
     for (int k = 2; k <= loan.count; ++k) {
         due = stepForward(due, loan.frequency);
-        visit(k, daily * (due - stepBack(due, loan.frequency)));
+        visit(k, daily * (due - periodBefore(due, loan.frequency)));
     }
 }
 
 } // namespace
+
+Frequency frequencyOfWord(std::string_view word) {
+    if (word == "Quarterly") return Frequency::Quarterly;
+    if (word == "Semi Annual") return Frequency::SemiAnnual;
+    if (word == "Annual") return Frequency::Annual;
+    if (word == "Bi Monthly") return Frequency::TwiceMonthly;
+    return Frequency::Monthly;
+}
+
+base::Date periodBefore(base::Date d, Frequency f) {
+    if (f == Frequency::TwiceMonthly) return d.addDays(-TwiceMonthlyDays);
+    return d.addMonths(-monthsPerPeriod(f));
+}
 
 long double solvePayment(const LoanSeries& loan) {
     if (loan.funded.isBlank() || loan.firstPayment.isBlank())

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // The amortization engine: one loan advanced on a funding date, repaid by a series of level
 // payments whose amount it solves for, at an annual rate on a 360-day year. docs/amortization.md
@@ -33,6 +34,15 @@ struct LoanSeries {
     int count = 1;                // number of level payments
     Frequency frequency = Frequency::Monthly;
 };
+
+// The engine's frequency of a loan's frequency word: "Quarterly", "Semi Annual", "Annual" and
+// "Bi Monthly" (twice monthly) as named, every other word monthly.
+Frequency frequencyOfWord(std::string_view word);
+
+// The date one payment period before d: whole months back with the day clamped to the month's
+// end, or 15 days for twice-monthly payments. The first period of a schedule starts here, one
+// period before the first payment; the days from the funding to it are the odd days.
+base::Date periodBefore(base::Date d, Frequency f);
 
 // The level payment that brings the balance to exactly zero with the last payment, unrounded.
 long double solvePayment(const LoanSeries& loan);

@@ -23,9 +23,6 @@ bool isOneOf(const std::string& code, std::initializer_list<const char*> codes) 
     return std::any_of(codes.begin(), codes.end(), [&](const char* c) { return code == c; });
 }
 
-// Monthly rate of a rate compounded twice a year.
-long double canadianMonthlyRate(double rate) { return std::pow(1 + rate / 200.0L, 1.0L / 6) - 1; }
-
 // Periodic rate of a level-payment loan that does not compound semi-annually.
 long double periodicRate(double rate, std::string_view frequency, bool plus365) {
     long double i = rate / 100.0L / vem32::PeriodsPerYear(frequency).real();
@@ -224,7 +221,7 @@ void Run::levelPayment() {
         // Months run at the monthly equivalent of the semi-annual rate. A monthly or twice-monthly
         // payment comes off as its monthly amount every month; a longer period's payment comes
         // off in the last month of each period.
-        const long double j = canadianMonthlyRate(t.RATE);
+        const long double j = CanadianMonthlyRate(t.RATE);
         const bool monthly = periodMonths <= Currency::fromInt(1);
         const std::int64_t every = periodMonths.raw() / Currency::Scale;
         const Currency monthlyPaid = vem32::MonthlyAmount(t.PER_PERIOD, t.PAYMENT);
@@ -355,6 +352,8 @@ std::optional<Date> BalloonDayOnEnter(const LoanTerms& terms, bool readOnlyUser)
     }
 }
 
+long double CanadianMonthlyRate(double rate) { return std::pow(1 + rate / 200.0L, 1.0L / 6) - 1; }
+
 Currency PaymentCents(long double value) {
     if (!std::isfinite(value) || std::fabs(value) > 9e13L) throw base::ValueError("The payment is too large to compute.");
     return Currency::fromRaw(static_cast<std::int64_t>(std::llround(value * 100)) * (Currency::Scale / 100));
@@ -371,7 +370,7 @@ std::optional<long double> LevelPayment(Currency loanAmount, double rate, int te
     if (canadian) {
         // A twice-monthly payment is half the monthly one; longer periods compound the
         // semi-annual rate over their months.
-        if (frequency == "Bi Monthly") return annuity(canadianMonthlyRate(rate), term) / 2;
+        if (frequency == "Bi Monthly") return annuity(CanadianMonthlyRate(rate), term) / 2;
         long double jp = std::pow(1 + rate / 200.0L, months.real() / 6) - 1;
         return annuity(jp, periods);
     }

@@ -86,6 +86,10 @@ std::optional<base::Date> BalloonDayOnEnter(const LoanTerms& terms, bool readOnl
 // in a single step (no four-decimal stage before it).
 base::Currency PaymentCents(long double value);
 
+// The monthly rate of an annual rate in percent compounded twice a year (Canadian mortgages):
+// (1 + rate / 200) to the power 1/6, less 1.
+long double CanadianMonthlyRate(double rate);
+
 // The level payment of a loan, unrounded: the loan amount at the periodic rate of the
 // frequency over TERM months. plus365 raises the periodic rate by 365/360; canadian compounds
 // the rate semi-annually. nullopt when the loan has no payments to spread it over (a term of 0

@@ -12,6 +12,7 @@
 #include "records/InveNote.h"
 #include "records/NewAccount.h"
 #include "records/Sources.h"
+#include "servicing/Breakdown.h"
 #include "servicing/PaymentRows.h"
 #include "ui/DatePicker.h"
 #include "ui/DbControls.h"
@@ -19,6 +20,11 @@
 #include "ui/LookupCombo.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
+
+#include "servicing/PaymentDialogs.h"
+#include "servicing/PaymentStatus.h"
+#include "servicing/Unapplied.h"
+#include "servicing/UnappliedEditor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -229,6 +235,9 @@ TfrmServPaym::TfrmServPaym(QWidget* parent) : ui::ModalWindow(parent)
     DBComboBox1->setDataSource(srcServFile);
     DBComboBox1->setDataField("PAST_CODE");
     g->addWidget(DBComboBox1, 14, 1);
+    lblBalDue = new QLabel(QStringLiteral("Balance Due"), sb);
+    lblBalDue->setObjectName(QStringLiteral("lblBalDue"));
+    g->addWidget(lblBalDue, 14, 2);
     ckbxPosted = new ui::DbCheckBox(QStringLiteral("ckbxPosted"), QStringLiteral("Posted"), sb);
     ckbxPosted->setDataSource(srcServFile);
     ckbxPosted->setDataField("POSTED");
@@ -279,6 +288,7 @@ TfrmServPaym::TfrmServPaym(QWidget* parent) : ui::ModalWindow(parent)
     layout->addWidget(PmtStatusBar);
 
     // ---- events
+    connectStatusHandlers();
     PaymentNav->beforeAction = [this](ui::NavButton b) { return PaymentNavBeforeAction(b); };
     connect(PaymentNav, &ui::DbNavigator::clicked, this, [this](ui::NavButton b) { PaymentNavClick(b); });
     connect(NavigatorBtn, &ui::DbNavigator::clicked, this, [this] { NavigatorBtnClick(); });
@@ -301,6 +311,9 @@ TfrmServPaym::TfrmServPaym(QWidget* parent) : ui::ModalWindow(parent)
     for (ui::DbEdit* e : {EditINTEREST, EditPRINCIPAL, edtOther_owed, EditOTHER_VAMT})
         connect(e, &ui::DbEdit::exited, this, [this] { ExitTotPay(); });
     connect(EditPAST_DUE, &ui::DbEdit::exited, this, [this] { EditPAST_DUEExit(); });
+    connect(EditAMT_REC, &ui::DbEdit::exited, this, [this] { AMT_REC_Exit_INTEREST_Enter(EditAMT_REC); });
+    for (ui::DbEdit* e : {EditINTEREST, edtINT_OWED, edtPRINC_OWED})
+        connect(e, &ui::DbEdit::entered, this, [this, e] { AMT_REC_Exit_INTEREST_Enter(e); });
     connect(EditPMT_NUM, &ui::DbEdit::exited, this, [this] { EditPMT_NUMExit(); });
     connect(EditSRVC_FEE, &ui::DbEdit::entered, this, [this] { EditSRVC_FEEEnter(); });
     connect(EditSRVC_FEE, &ui::DbEdit::exited, this, [this] { EditSRVC_FEEExit(); });
@@ -834,6 +847,256 @@ bool TfrmServPaym::InitNewPmt()
     });
 }
 
+// ---- payment status, amount due and unapplied funds ---------------------------------------------
+
+namespace {
+
+servicing::StatusContext StatusContextNow()
+{
+    const TData& d = *Data;
+    servicing::StatusContext c;
+    c.incrementalOnLoanAmount = d.Options.OptIncrementalOnLoanAmount();
+    c.borrowerCollectionFee = d.Options.OptBorrowerCollectionFee();
+    c.companyAccount = d.CompanyAccount;
+    c.debug = d.DebugMode();
+    return c;
+}
+
+bool HasRow(const xbase::Table& t)
+{
+    return t.isOpen() && (Editing(t) || t.recNo() != 0);
+}
+
+// Writes what a rule changed into the current payment row.
+void WriteBack(xbase::Table& sf, const servicing::PaymentRow& before, const servicing::PaymentRow& after)
+{
+    if (before == after)
+        return;
+    if (!Editing(sf))
+        sf.edit();
+    servicing::WritePaymentRow(sf, before, after);
+}
+
+// Saves the row in progress (pending changes posted) and keeps it open for the next fields.
+void SaveRow(xbase::Table& sf)
+{
+    if (!Editing(sf))
+        return;
+    ui::DataSource::commitControlsOf(sf);
+    sf.post();
+    sf.edit();
+}
+
+} // namespace
+
+void TfrmServPaym::connectStatusHandlers()
+{
+    connect(PymtStatus, &ui::LookupCombo::exited, this, [this] { PymtStatusCloseUp(); });
+    connect(EditPMT_NUM, &ui::DbEdit::entered, this, [this] { EditPMT_NUMEnter(); });
+    connect(dtIntPaid2, &ui::DatePicker::exited, this, [this] { RecalcAmtDue(); });
+    connect(EditLATE_FEES, &ui::DbEdit::exited, this, [this] { EditLATE_FEESExit(); });
+    connect(EditOTHER_B, &ui::DbEdit::exited, this, [this] { FlagInvBrk(EditOTHER_B); });
+    connect(EditOTHER_I, &ui::DbEdit::exited, this, [this] { FlagInvBrk(EditOTHER_I); });
+}
+
+void TfrmServPaym::PymtStatusEnter()
+{
+    TData& d = *Data;
+    xbase::Table& sf = d.tblServFile;
+    Guarded([&] {
+        if (!HasRow(sf) || !d.tblLoans.isOpen())
+            return;
+        const servicing::PaymentRow before = servicing::ReadPaymentRow(sf);
+        servicing::PaymentRow row = before;
+        const bool inProgress = RowInProgress();
+        servicing::EnterPaymentStatus(State, row, servicing::StatusLoanFromRow(d.tblLoans), inProgress);
+        if (inProgress)
+            WriteBack(sf, before, row);
+    });
+}
+
+void TfrmServPaym::PymtStatusCloseUp()
+{
+    if (!State.AddingPayment)
+        return;
+    TData& d = *Data;
+    xbase::Table& sf = d.tblServFile;
+    servicing::StatusStepResult result;
+    Guarded([&] {
+        if (!HasRow(sf))
+            return;
+        const servicing::PaymentRow before = servicing::ReadPaymentRow(sf);
+        servicing::PaymentRow row = before;
+        result = servicing::ApplyPaymentStatus(State, row, servicing::StatusLoanFromRow(d.tblLoans), StatusContextNow());
+        WriteBack(sf, before, row);
+    });
+    if (result.focusNewBalance && ScrollBox->isEnabled())
+        EditNEW_BAL->setFocus();
+}
+
+void TfrmServPaym::EditPMT_NUMEnter()
+{
+    setStatusText("For Additional Payments to Past Month, Use Last Month #. Enter 0 for Odd Days Interest");
+    const xbase::Table& sf = Data->tblServFile;
+    pmtNumOnEnter_ = HasRow(sf) ? static_cast<int>(sf.asInteger("PMT_NUM")) : -1;
+}
+
+void TfrmServPaym::EditPMT_NUMExit()
+{
+    setStatusText("");
+    if (!RowInProgress())
+        return;
+    TData& d = *Data;
+    xbase::Table& sf = d.tblServFile;
+    servicing::PaymentNumberResult result = servicing::PaymentNumberResult::Regular;
+    const bool ok = Guarded([&] {
+        if (!HasRow(sf))
+            return;
+        const servicing::PaymentRow before = servicing::ReadPaymentRow(sf);
+        // Leaving the field again with the same number must not move the dates once more.
+        if (before.PMT_NUM == pmtNumOnEnter_)
+            return;
+        servicing::PaymentRow row = before;
+        result = servicing::ApplyPaymentNumber(State, row, servicing::StatusLoanFromRow(d.tblLoans));
+        if (result == servicing::PaymentNumberResult::Refused)
+            return;
+        WriteBack(sf, before, row);
+        SaveRow(sf);
+        pmtNumOnEnter_ = row.PMT_NUM;
+    });
+    if (!ok || result == servicing::PaymentNumberResult::Refused) {
+        EditPMT_NUM->setFocus();
+        return;
+    }
+    if (result == servicing::PaymentNumberResult::AdditionalPart)
+        EditPMT_NUM_2->setFocus();
+}
+
+void TfrmServPaym::RecalcAmtDue()
+{
+    if (!RowInProgress())
+        return;
+    TData& d = *Data;
+    xbase::Table& sf = d.tblServFile;
+    servicing::RecalcResult result;
+    const servicing::StatusContext context = StatusContextNow();
+    Guarded([&] {
+        if (!HasRow(sf))
+            return;
+        const servicing::PaymentRow before = servicing::ReadPaymentRow(sf);
+        servicing::PaymentRow row = before;
+        result = servicing::RecalcAmountDue(State, row, servicing::StatusLoanFromRow(d.tblLoans), context,
+                                            State.AddingPayment);
+        WriteBack(sf, before, row);
+    });
+    if (result.rerunIncremental) {
+        // The fundings' days now run to the typed date.
+        Guarded([&] {
+            if (!Editing(sf))
+                sf.edit();
+        });
+        if (!InitNewPmt())
+            return;
+        Guarded([&] {
+            const servicing::PaymentRow before = servicing::ReadPaymentRow(sf);
+            servicing::PaymentRow row = before;
+            servicing::IncrementalAmountDue(State, row, context);
+            WriteBack(sf, before, row);
+        });
+    }
+    if (result.focusBack)
+        dtIntPaid2->setFocus();
+}
+
+void TfrmServPaym::EditLATE_FEESExit()
+{
+    TData& d = *Data;
+    const xbase::Table& sf = d.tblServFile;
+    bool offer = false;
+    Guarded([&] {
+        offer = HasRow(sf) && d.tblLoans.isOpen() &&
+                servicing::OffersLateFeeToBroker(d.CompanyAccount, servicing::ReadPaymentRow(sf),
+                                                 servicing::StatusLoanFromRow(d.tblLoans));
+    });
+    if (offer) {
+        const servicing::CategoryChoice choice = servicing::LateFeeCategories();
+        TdlgCategory dlg(this);
+        dlg.setItems(choice.items);
+        dlg.setItemIndex(choice.preselected);
+        core::NotifyWindowCreated(dlg);
+        if (core::ShowModalWindow(dlg) == ui::mrOk)
+            State.LateFeesToBroker = dlg.itemIndex() == 0;
+    }
+    TotPay();
+}
+
+void TfrmServPaym::FlagInvBrk(QWidget* sender)
+{
+    TData& d = *Data;
+    xbase::Table& sf = d.tblServFile;
+    const bool broker = sender == EditOTHER_B;
+    if ((broker || sender == EditOTHER_I) && RowInProgress() && HasRow(sf)) {
+        Guarded([&] {
+            const servicing::PaymentRow before = servicing::ReadPaymentRow(sf);
+            servicing::PaymentRow row = before;
+            int& code = broker ? row.PRIN_OWED : row.LATE_OWED;
+            if ((broker ? row.OTHER_B : row.OTHER_I).isZero()) {
+                code = 0;
+            } else {
+                const servicing::CategoryChoice choice =
+                    broker ? servicing::BrokerCategories(code) : servicing::InvestorCategories(code);
+                TdlgCategory dlg(this);
+                dlg.setItems(choice.items);
+                dlg.setItemIndex(choice.preselected);
+                core::NotifyWindowCreated(dlg);
+                if (core::ShowModalWindow(dlg) == ui::mrOk && dlg.itemIndex() >= 0)
+                    code = broker ? servicing::BrokerCategoryCode(dlg.itemIndex())
+                                  : servicing::InvestorCategoryCode(dlg.itemIndex());
+            }
+            WriteBack(sf, before, row);
+        });
+    }
+    TotPay();
+}
+
+void TfrmServPaym::EdtUnaBtnClick()
+{
+    Unappli(false);
+}
+
+void TfrmServPaym::Unappli(bool WriteEntry)
+{
+    TData& d = *Data;
+    xbase::Table& una = d.tblUnApplied;
+    d.AcquireTable(una);
+    if (una.isOpen()) {
+        const bool ready = Guarded([&] {
+            d.SetIndexName(una, "ACCOUNT");
+            const std::string key = records::AccountKey(d.CurAccount);
+            una.setRange(key, key);
+            una.last();
+            const xbase::Table& sf = d.tblServFile;
+            if (WriteEntry && HasRow(sf)) {
+                servicing::UnappliedEntry e;
+                e.account = d.CurAccount;
+                e.date = base::Date::today();
+                e.amount = sf.asCurrency("OTHER_OWED");
+                e.code = sf.asString("PAST_CODE");
+                e.desc = sf.asString("COMMENTS");
+                e.user = d.UserName;
+                servicing::WriteUnappliedEntry(una, e);
+            }
+        });
+        if (ready) {
+            TfrmUnapplied editor(this);
+            core::NotifyWindowCreated(editor);
+            core::ShowModalWindow(editor);
+        }
+        Guarded([&] { una.cancelRange(); });
+    }
+    d.ReleaseTable(una);
+}
+
 // ---- other handlers ----------------------------------------------------------------------------
 
 void TfrmServPaym::AddPmtBtnClick()
@@ -995,6 +1258,129 @@ void TfrmServPaym::ExitTotPay()
 void TfrmServPaym::EditPAST_DUEExit()
 {
     TotPay();
+}
+
+// ---- the breakdown -----------------------------------------------------------------------------
+
+void TfrmServPaym::fRecomputePPalInt()
+{
+    TData& d = *Data;
+    xbase::Table& sf = d.tblServFile;
+    xbase::Table& loan = d.tblLoans;
+    servicing::BreakdownResult r;
+    const bool done = Guarded([&] {
+        if (Editing(sf)) {
+            ui::DataSource::commitControlsOf(sf);
+            sf.post();
+        }
+        sf.edit();
+        servicing::BreakdownOptions o;
+        o.canadianFeatures = d.Options.OptCanadianFeatures() == 'Y';
+        o.incrementalOnLoanAmount = d.Options.OptIncrementalOnLoanAmount() == 'Y';
+        o.feesFirst = d.Options.OptFeesFirst() == 'Y';
+        o.borrowerCollectionFee = d.Options.OptBorrowerCollectionFee() == 'B';
+        o.kestravin = d.CompanyAccount == "KESTRAVIN";
+        auto ask = [](base::Currency leftOver) {
+            return vem32::MessageDlgWithDefault(servicing::AddToPrincipalQuestion(leftOver),
+                                                vem32::MsgDlgType::Confirmation, vem32::MsgDlgButtons::YesNo,
+                                                ui::Answer::Yes) == ui::Answer::Yes;
+        };
+        r = servicing::BreakDownPayment(servicing::ReadBreakdownRow(sf), State, servicing::ReadBreakdownLoan(loan),
+                                        o, ask);
+        servicing::WriteBreakdownRow(sf, r.row);
+    });
+    if (!done)
+        return;
+    for (const servicing::BreakdownMessage& m : r.messages) {
+        if (m.beep)
+            QApplication::beep();
+        if (m.kind == servicing::BreakdownMessage::Kind::Warning)
+            ui::prompt().warning(m.text);
+        else
+            ui::prompt().information(m.text);
+    }
+    if (r.showInterestDays) {
+        lbl_oInt_owed->setText(ui::toQ(base::formatFloat("####", State.InterestDays) + " Days"));
+        lbl_oInt_owed->setVisible(true);
+    }
+    setStatusText(r.panel);
+    if (d.DebugMode())
+        ui::prompt().information(r.diagnostic);
+    TotPay();
+    State.BreakdownComputed = true;
+    Guarded([&] { PostNow(sf); });
+}
+
+void TfrmServPaym::RecalcLoanBalance()
+{
+    xbase::Table& sf = Data->tblServFile;
+    Guarded([&] {
+        if (!sf.isOpen() || (sf.recNo() == 0 && !Editing(sf)))
+            return;
+        if (!State.AddingPayment && sf.asString("LOAN_STAT") != "I")
+            return;
+        if (!Editing(sf))
+            sf.edit();
+        sf.setCurrency("NEW_BAL", servicing::LoanBalanceAfter(State.PriorBalance, sf.asCurrency("PRINCIPAL")));
+    });
+}
+
+void TfrmServPaym::AMT_REC_Exit_INTEREST_Enter(QWidget* sender)
+{
+    xbase::Table& sf = Data->tblServFile;
+    if (!sf.isOpen() || (sf.recNo() == 0 && !Editing(sf)))
+        return;
+    const bool imported = sf.asString("LOAN_STAT") == "I";
+    if ((State.AddingPayment && !State.AmountReceivedLeft) || imported) {
+        fRecomputePPalInt();
+        RecalcLoanBalance();
+        EditSRVC_FEEEnter();
+    }
+    if (sender == EditAMT_REC) {
+        State.AmountReceivedLeft = true;
+        vem32::VerifyDate("Date Received", sf.asDate("DATE_REC"));
+        vem32::VerifyDate("Deposit Date", sf.asDate("DEP_DATE"));
+        vem32::VerifyDate("Hold To Date", sf.asDate("HOLD_DATE"));
+    }
+}
+
+base::Currency TfrmServPaym::previousPastDue()
+{
+    xbase::Table& sf = Data->tblServFile;
+    if (State.AddingPayment)
+        return State.PriorRow.PAST_DUE;
+    if (Editing(sf))
+        return previousPastDue_;
+    previousPastDue_ = {};
+    ui::ControlsDisabled quiet(sf);
+    const xbase::Bookmark here = sf.bookmark();
+    sf.prior();
+    if (!sf.bof())
+        previousPastDue_ = sf.asCurrency("PAST_DUE");
+    sf.gotoBookmark(here);
+    return previousPastDue_;
+}
+
+void TfrmServPaym::TotPay()
+{
+    const xbase::Table& sf = Data->tblServFile;
+    const bool row = sf.isOpen() && (sf.recNo() != 0 || Editing(sf));
+    Guarded([&] {
+        servicing::BreakdownRow b;
+        if (row) {
+            b = servicing::ReadBreakdownRow(sf);
+            State.BreakdownTotal = servicing::PaymentTotal(b, previousPastDue());
+        } else {
+            State.BreakdownTotal = {};
+        }
+        TotalAmount->setText(ui::toQ(base::formatCurrency(kMoney, State.BreakdownTotal)));
+        const bool owing = row && b.LOAN_STAT == "P";
+        for (QWidget* w : {static_cast<QWidget*>(lblBalDue), static_cast<QWidget*>(edtINT_OWED),
+                           static_cast<QWidget*>(edtPRINC_OWED)})
+            w->setVisible(owing);
+    });
+    syncCleared();
+    update();
 }
 
 bool TfrmServPaym::eventFilter(QObject* watched, QEvent* e)

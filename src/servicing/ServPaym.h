@@ -68,22 +68,32 @@ public:
     bool fAllInputVerified() { return true; }
 
     // ---- the steps of the status, breakdown, fee and posting that run in this window
-    void TotPay() {}
-    void RecalcLoanBalance() {}
-    void PymtStatusEnter() {}
-    void PymtStatusCloseUp() {}
-    void EditPMT_NUMExit() {}
-    void RecalcAmtDue() {}
+    void TotPay();
+    void RecalcLoanBalance();
+    void PymtStatusEnter();
+    void PymtStatusCloseUp();
+    void EditPMT_NUMEnter();
+    void EditPMT_NUMExit();
+    void RecalcAmtDue();
+    void EditLATE_FEESExit();
+    // Exit of the broker (EditOTHER_B) and investor (EditOTHER_I) amounts.
+    void FlagInvBrk(QWidget* sender);
     void EditSRVC_FEEEnter() {}
     void EditSRVC_FEEExit() {}
-    void EdtUnaBtnClick() {}
-    void Unappli() {}
+    void EdtUnaBtnClick();
+    // Records the payment's over/under amount when asked and opens the unapplied editor.
+    void Unappli(bool WriteEntry);
     void PostBtnEnter() {}
     void PostBtnClick() {}
     void ServPost() {}
 
     // Whether the current row is being edited or added.
     bool RowInProgress() const;
+
+    // The breakdown of the current row's amount received (Breakdown.h), written into the row.
+    void fRecomputePPalInt();
+    // Leaving the amount received, entering the interest or an owed amount.
+    void AMT_REC_Exit_INTEREST_Enter(QWidget* sender);
 
     servicing::PaymentWindowState State;
 
@@ -112,6 +122,7 @@ public:
     QWidget* ScrollBox = nullptr;
     QStatusBar* PmtStatusBar = nullptr;
     ui::DataSource* srcServFile = nullptr;
+    QLabel* lblBalDue = nullptr;
 
 protected:
     bool canClose() override;
@@ -119,6 +130,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The status, payment-number, amount-due and unapplied handlers' signals.
+    void connectStatusHandlers();
+    // The payment number when its field was last entered.
+    int pmtNumOnEnter_ = -1;
     void setStatusText(const std::string& text);
     void setBrowsing(bool browsing);
     void releaseTables();
@@ -127,4 +142,7 @@ private:
 
     bool activated_ = false;
     bool released_ = false;
+    // PAST_DUE of the row before the one shown, which the total of a row that spent a credit needs.
+    base::Currency previousPastDue();
+    base::Currency previousPastDue_;
 };

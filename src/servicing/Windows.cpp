@@ -3,6 +3,8 @@
 #include "core/Placeholders.h"
 #include "servicing/ServPaym.h"
 #include "servicing/DailyCash.h"
+#include "servicing/PaymentDialogs.h"
+#include "servicing/UnappliedEditor.h"
 
 namespace servicing {
 
@@ -13,6 +15,9 @@ void RegisterWindows()
                               [](QWidget* parent) -> QWidget* { return new TDlgServDailyCash(parent); });
     core::RegisterWindowClass("TDlgServBankRec",
                               [](QWidget* parent) -> QWidget* { return new TDlgServBankRec(parent); });
+    core::RegisterWindowClass("TdlgCategory", [](QWidget* parent) -> QWidget* { return new TdlgCategory(parent); });
+    core::RegisterWindowClass("TdlgPmtHold", [](QWidget* parent) -> QWidget* { return new TdlgPmtHold(parent); });
+    core::RegisterWindowClass("TfrmUnapplied", [](QWidget* parent) -> QWidget* { return new TfrmUnapplied(parent); });
 }
 
 } // namespace servicing

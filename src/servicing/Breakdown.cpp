@@ -1,0 +1,508 @@
+#include "servicing/Breakdown.h"
+
+#include "base/Format.h"
+#include "core/Vem32.h"
+#include "platform/Amortization.h"
+#include "records/LoanPayment.h"
+#include "records/PrepaymentPenalty.h"
+#include "xbase/Table.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <sstream>
+
+namespace servicing {
+
+using base::Currency;
+using base::Date;
+
+namespace {
+
+Currency Rounded(Currency c)
+{
+    return vem32::RoundDecimals(c, 2);
+}
+
+Currency Rounded(long double v)
+{
+    return Rounded(Currency::fromReal(v));
+}
+
+bool IsOneOf(const std::string& s, std::initializer_list<const char*> list)
+{
+    for (const char* c : list)
+        if (s == c)
+            return true;
+    return false;
+}
+
+// Days from a to b, negative when b comes first: actual, or 30/360.
+int SignedDays(bool thirty360, Date a, Date b)
+{
+    const int days = vem32::DayCount(thirty360, a, b);
+    return b < a ? -days : days;
+}
+
+// The money still to apply and the code that says what is short or left over, as the buckets
+// are filled one after another.
+class Waterfall {
+public:
+    Currency remaining;
+    std::string code;
+    // A credit of the borrower's spent at the start: the code says so whatever comes after.
+    bool creditCode = false;
+
+    void setCode(const char* c)
+    {
+        if (!creditCode)
+            code = c;
+    }
+    void setCodeIfNone(const char* c)
+    {
+        if (!creditCode && code.empty())
+            code = c;
+    }
+
+    enum class CodeRule { Borrower, IfNone };
+    // Amount a into field: all of it when the money covers it, what is left when some is, the
+    // field as it is when nothing is; the shortfall's code per rule. add: the field already holds
+    // a part of the same bucket that this adds to.
+    void bucket(Currency a, Currency& field, const char* codeOfBucket, CodeRule rule, bool add = false)
+    {
+        if (a.isZero())
+            return;
+        const Currency before = add ? field : Currency();
+        if (a > remaining) {
+            if (remaining > Currency())
+                field = before + remaining;
+            if (rule == CodeRule::Borrower) {
+                if (remaining > Currency())
+                    setCode(codeOfBucket);
+            } else {
+                setCodeIfNone(codeOfBucket);
+            }
+        } else {
+            field = before + a;
+        }
+        remaining -= a;
+    }
+};
+
+// The date one period before the first payment, as the amortization engine counts the first
+// period of a semiannual-360 schedule.
+int OddDaysOfFirstPeriod(const BreakdownLoan& loan)
+{
+    if (loan.DATE_PMT_1.isBlank() || loan.DATE_FUND.isBlank())
+        return 0;
+    const amort::Frequency f = amort::frequencyOfWord(loan.PER_PERIOD);
+    return amort::periodBefore(loan.DATE_PMT_1, f) - loan.DATE_FUND;
+}
+
+std::string Money(Currency c)
+{
+    return c.toString(4);
+}
+
+} // namespace
+
+BreakdownRow ReadBreakdownRow(const xbase::Table& t)
+{
+    BreakdownRow r;
+    r.LOAN_STAT = t.asString("LOAN_STAT");
+    r.AMT_REC = t.asCurrency("AMT_REC");
+    r.AMT_DUE = t.asCurrency("AMT_DUE");
+    r.OLD_BAL = t.asCurrency("OLD_BAL");
+    r.PMT_NUM = static_cast<int>(t.asInteger("PMT_NUM"));
+    r.PMT_NUM_2 = static_cast<int>(t.asInteger("PMT_NUM_2"));
+    r.DATE_DUE = t.asDate("DATE_DUE");
+    r.DATE_REC = t.asDate("DATE_REC");
+    r.INT_PAID_2 = t.asDate("INT_PAID_2");
+    r.INTEREST = t.asCurrency("INTEREST");
+    r.PRINCIPAL = t.asCurrency("PRINCIPAL");
+    r.LATE_FEES = t.asCurrency("LATE_FEES");
+    r.OTHER_B = t.asCurrency("OTHER_B");
+    r.OTHER_I = t.asCurrency("OTHER_I");
+    r.OTHER_VAMT = t.asCurrency("OTHER_VAMT");
+    r.INT_OWED = t.asCurrency("INT_OWED");
+    r.PRINC_OWED = t.asCurrency("PRINC_OWED");
+    r.OTHER_OWED = t.asCurrency("OTHER_OWED");
+    r.PAST_DUE = t.asCurrency("PAST_DUE");
+    r.PAST_CODE = t.asString("PAST_CODE");
+    r.LATE_OWED = t.asCurrency("LATE_OWED");
+    r.POSTED = t.asBoolean("POSTED");
+    r.NEW_BAL = t.asCurrency("NEW_BAL");
+    return r;
+}
+
+void WriteBreakdownRow(xbase::Table& t, const BreakdownRow& r)
+{
+    t.setString("LOAN_STAT", r.LOAN_STAT);
+    t.setCurrency("INTEREST", r.INTEREST);
+    t.setCurrency("PRINCIPAL", r.PRINCIPAL);
+    t.setCurrency("LATE_FEES", r.LATE_FEES);
+    t.setCurrency("OTHER_B", r.OTHER_B);
+    t.setCurrency("OTHER_I", r.OTHER_I);
+    t.setCurrency("OTHER_VAMT", r.OTHER_VAMT);
+    t.setCurrency("INT_OWED", r.INT_OWED);
+    t.setCurrency("PRINC_OWED", r.PRINC_OWED);
+    t.setCurrency("OTHER_OWED", r.OTHER_OWED);
+    t.setCurrency("PAST_DUE", r.PAST_DUE);
+    t.setString("PAST_CODE", r.PAST_CODE);
+    t.setCurrency("LATE_OWED", r.LATE_OWED);
+    t.setBoolean("POSTED", r.POSTED);
+}
+
+BreakdownLoan ReadBreakdownLoan(const xbase::Table& t)
+{
+    BreakdownLoan l;
+    l.TYPE_LOAN = t.asString("TYPE_LOAN");
+    l.PER_PERIOD = t.asString("PER_PERIOD");
+    l.LOAN_STAT = t.asString("LOAN_STAT");
+    l.PAYMENT = t.asCurrency("PAYMENT");
+    l.LOANAMT = t.asCurrency("LOANAMT");
+    l.REM_BAL = t.asCurrency("REM_BAL");
+    l.DRE_IMP_MO = t.asCurrency("DRE_IMP_MO");
+    l.RATE = t.asFloat("RATE");
+    l.DEFRATE = t.asFloat("DEFRATE");
+    l.DRE_ARM_RT = t.asFloat("DRE_ARM_RT");
+    l.TERM = static_cast<int>(t.asInteger("TERM"));
+    l.ODD_DAY_N = static_cast<int>(t.asInteger("ODD_DAY_N"));
+    l.INCR_LOAN = t.asBoolean("INCR_LOAN");
+    l.CA_DRE = t.asBoolean("CA_DRE");
+    l.STEPRT_YN = t.asBoolean("STEPRT_YN");
+    for (int k = 0; k < 4; ++k) {
+        const std::string n = std::to_string(k + 1);
+        l.STEPDATE[k] = t.asDate("STEP" + n + "DATE");
+        l.STEPRATE[k] = t.asFloat("STEP" + n + "RATE");
+        l.STEPPMT[k] = t.asCurrency("STEP" + n + "PMT");
+    }
+    l.DATE_PMT_1 = t.asDate("DATE_PMT_1");
+    l.DATE_FUND = t.asDate("DATE_FUND");
+    return l;
+}
+
+std::string AddToPrincipalQuestion(Currency leftOver)
+{
+    return "Add $" + base::formatCurrency("###,###,##0.00", leftOver) + " to Principal?";
+}
+
+BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& s, const BreakdownLoan& loan,
+                                 const BreakdownOptions& opt, const AddToPrincipal& addToPrincipal)
+{
+    BreakdownResult result;
+    BreakdownRow& row = result.row;
+    row = input;
+    const PriorRowValues& prior = s.PriorRow;
+    const std::string& type = loan.TYPE_LOAN;
+
+    // ---- preparation
+    if (row.LOAN_STAT.empty())
+        row.LOAN_STAT = loan.LOAN_STAT;
+    s.PaymentStatus = row.LOAN_STAT.empty() ? ' ' : row.LOAN_STAT[0];
+    const char status = s.PaymentStatus;
+    const bool reversal = status == 'N' || status == 'R';
+    const bool payoff = status == 'Y';
+    const bool incremental = loan.INCR_LOAN && !opt.incrementalOnLoanAmount;
+    const bool betweenReceipts = IsOneOf(type, {"T", "Y", "X"});
+    if (!reversal) {
+        // The waterfall fills every bucket afresh: nothing of an earlier run on this row stays.
+        for (Currency* c : {&row.INTEREST, &row.PRINCIPAL, &row.LATE_FEES, &row.OTHER_B, &row.OTHER_I,
+                            &row.OTHER_VAMT, &row.INT_OWED, &row.PRINC_OWED, &row.OTHER_OWED, &row.PAST_DUE})
+            *c = Currency();
+        row.PAST_CODE.clear();
+    }
+
+    // ---- rates and scheduled payment
+    const long double months = vem32::MonthsPerPeriod(loan.PER_PERIOD).real();
+    long double i = loan.RATE / 1200.0L * months;
+    double annualRate = loan.RATE;
+    Currency scheduled = loan.PAYMENT;
+    if (s.UseDefaultRate) {
+        i = loan.DEFRATE / 1200.0L * months;
+        annualRate = loan.DEFRATE;
+        if (type == "I") {
+            scheduled = Rounded(s.PriorBalance.real() * i);
+        } else if (auto level = records::LevelPayment(loan.LOANAMT, loan.DEFRATE, loan.TERM, loan.PER_PERIOD, false,
+                                                      false)) {
+            scheduled = Rounded(*level);
+        }
+    }
+    if (loan.STEPRT_YN) {
+        for (int k = 3; k >= 0; --k) {
+            const Date d = loan.STEPDATE[k];
+            if (!d.isBlank() && !(d > s.NewDueDate)) {
+                i = loan.STEPRATE[k] / 1200.0L;
+                scheduled = loan.STEPPMT[k];
+                break;
+            }
+        }
+    }
+    if (type == "5" || type == "6")
+        i = i * 365 / 360;
+    const Currency periodInterest = Currency::fromReal(s.PriorBalance.real() * i);
+
+    // ---- interest due
+    Currency interest;
+    int payoffDays = -1;
+    s.InterestDays = 0;
+    if (reversal) {
+        interest = Currency();
+    } else if (payoff) {
+        if (!incremental) {
+            interest = periodInterest;
+            if (row.DATE_DUE != row.INT_PAID_2) {
+                payoffDays = vem32::DayCount(false, s.PreviousDueDate, row.INT_PAID_2);
+                interest = Currency::fromReal(payoffDays * loan.RATE * loan.REM_BAL.real() / 36500.0L);
+            }
+        }
+    } else if (type == "O") {
+        interest = scheduled;
+    } else if (incremental) {
+        interest = Rounded(s.IncrPeriodInterest);
+    } else if (opt.canadianFeatures && loan.CA_DRE && type == "A") {
+        long double v = records::CanadianMonthlyRate(loan.RATE) * s.PriorBalance.real();
+        if (loan.PER_PERIOD == "Bi Monthly")
+            v /= 2;
+        interest = Rounded(v);
+    } else if (type == "D" || type == "E") {
+        const Currency perDiem =
+            months > 0 ? Currency::fromReal(periodInterest.real() * 12 / (360 * months)) : Currency();
+        interest = Rounded(perDiem * vem32::DayCount(false, s.PreviousDueDate, s.NewDueDate));
+    } else if (type == "W") {
+        const Currency perDiem = Currency::fromReal(loan.RATE * s.PriorBalance.real() / 36000.0L);
+        interest = Rounded(perDiem * vem32::DayCount(false, s.PreviousDueDate, s.NewDueDate));
+    } else if (type == "U") {
+        if (row.PMT_NUM == 1) {
+            int d = OddDaysOfFirstPeriod(loan);
+            if (d >= 0) {
+                const long double perYear = vem32::PeriodsPerYear(loan.PER_PERIOD).real();
+                const Currency odd = Currency::fromReal(perYear * s.PriorBalance.real() * i * d / 360);
+                interest = Rounded(periodInterest + odd);
+            } else {
+                const int elapsed = loan.DATE_PMT_1 - loan.DATE_FUND;
+                interest = Rounded(loan.RATE * s.PriorBalance.real() * elapsed / 36000.0L);
+                d = 0;
+            }
+            s.InterestDays = d;
+        } else {
+            interest = Rounded(periodInterest);
+        }
+    } else if (betweenReceipts) {
+        const int days = SignedDays(type == "T", s.PreviousReceiptDate, row.DATE_REC);
+        const Currency perDiem =
+            Currency::fromReal(s.PriorBalance.real() * annualRate / (type == "Y" ? 36500.0L : 36000.0L));
+        s.InterestDays = days;
+        interest = days > 0 ? Rounded(perDiem * days) : Currency();
+        result.showInterestDays = true;
+    } else {
+        interest = Rounded(periodInterest);
+    }
+
+    // ---- principal due
+    Currency principal = payoff ? row.OLD_BAL : Rounded(scheduled - interest);
+    if (betweenReceipts && principal < Currency())
+        principal = Currency();
+
+    // ---- odd-days rows and additional parts
+    if (row.PMT_NUM == 0) {
+        interest = row.AMT_REC;
+        principal = Currency();
+        s.BorrowerFee = Currency();
+        s.LateCharge = Currency();
+    }
+    if (row.PMT_NUM_2 > 0) {
+        if (!betweenReceipts)
+            interest = Currency();
+        principal = Currency();
+        s.BorrowerFee = Currency();
+    }
+
+    Waterfall w;
+    Currency used;
+    Currency creditSpent;
+    if (row.AMT_REC.isZero()) {
+        // Nothing received: this period's amount (the amount due less what was already past due,
+        // which it carries) goes past due.
+        w.code = "DUE";
+        w.remaining = -(row.AMT_DUE - (reversal ? Currency() : prior.PAST_DUE));
+        row.POSTED = true;
+        result.messages.push_back({BreakdownMessage::Kind::Information, MsgZeroReceived, false});
+    } else if (!reversal) {
+        // ---- the waterfall
+        w.remaining = row.AMT_REC;
+        if (prior.PAST_DUE < Currency() && row.AMT_REC < loan.PAYMENT && row.PMT_NUM_2 == 0) {
+            w.code = "PAY";
+            w.creditCode = true;
+            creditSpent = -prior.PAST_DUE;
+            w.remaining = row.AMT_REC + creditSpent;
+        }
+        const bool borrowerFee = opt.borrowerCollectionFee && status != 'N';
+        if (opt.feesFirst) {
+            if (borrowerFee)
+                w.bucket(s.BorrowerFee, row.OTHER_B, "BOR", Waterfall::CodeRule::Borrower);
+            w.bucket(s.LateCharge, row.LATE_FEES, "LFE", Waterfall::CodeRule::IfNone);
+        }
+        if (!loan.DRE_IMP_MO.isZero() && row.PMT_NUM_2 == 0 && row.PMT_NUM != 0)
+            w.bucket(loan.DRE_IMP_MO, row.OTHER_VAMT, "IMP", Waterfall::CodeRule::IfNone);
+        if (opt.kestravin && loan.DRE_ARM_RT != 0 && row.PMT_NUM_2 == 0 && row.PMT_NUM != 0 &&
+            !row.INT_PAID_2.isBlank() && row.DATE_REC - row.INT_PAID_2 < 30) {
+            // Paid in time: a part of the interest goes to the impound account instead.
+            const Currency bonus = Currency::fromReal(loan.DRE_ARM_RT * interest.real() / 100);
+            w.bucket(bonus, row.OTHER_VAMT, "IMP", Waterfall::CodeRule::IfNone, true);
+            interest -= bonus;
+        }
+        // Interest, then principal: what the money does not cover is owed, on top of what was
+        // owed before. A payoff's principal is the whole balance, in which the owed principal of
+        // earlier payments already stands.
+        auto applyDue = [&](Currency due, Currency& field, Currency& owed, Currency priorOwed) {
+            const bool covered = w.remaining >= due;
+            if (covered) {
+                field = due;
+            } else if (w.remaining > Currency()) {
+                field = w.remaining;
+                owed = due - w.remaining + priorOwed;
+            } else {
+                field = Currency();
+                owed = priorOwed + due;
+            }
+            w.remaining -= due;
+            if (!covered)
+                row.LOAN_STAT = "P";
+            return covered;
+        };
+        if (!applyDue(interest, row.INTEREST, row.INT_OWED, prior.INT_OWED))
+            w.setCode("INT");
+        if (!applyDue(principal, row.PRINCIPAL, row.PRINC_OWED, payoff ? Currency() : prior.PRINC_OWED))
+            w.setCodeIfNone("PRN");
+        if (payoff && prior.PRINC_OWED > Currency())
+            used += prior.PRINC_OWED;
+        if (!opt.feesFirst) {
+            if (opt.borrowerCollectionFee)
+                w.bucket(s.BorrowerFee, row.OTHER_B, "BOR", Waterfall::CodeRule::Borrower);
+            w.bucket(s.LateCharge, row.LATE_FEES, "LFE", Waterfall::CodeRule::IfNone);
+        }
+        // Money left over.
+        const std::string codeBeforeLeftOver = w.code;
+        if (w.remaining > Currency()) {
+            w.setCode("UNA");
+            if (!prior.PAST_DUE.isZero() || payoff) {
+                // What earlier payments still owe, as far as the money goes.
+                auto payOwed = [&](Currency priorOwed, Currency& field, Currency& owed, const char* code) {
+                    if (!(priorOwed > Currency()))
+                        return;
+                    const Currency paid = w.remaining >= priorOwed ? priorOwed : w.remaining;
+                    field += paid;
+                    owed = priorOwed - paid;
+                    w.setCode(code);
+                    w.remaining -= paid;
+                    used += paid;
+                };
+                payOwed(prior.INT_OWED, row.INTEREST, row.INT_OWED, "INT");
+                if (!payoff)
+                    payOwed(prior.PRINC_OWED, row.PRINCIPAL, row.PRINC_OWED, "PRN");
+                if (w.remaining > Currency())
+                    w.setCode("UNA");
+            } else if (addToPrincipal && addToPrincipal(w.remaining)) {
+                Currency extra = w.remaining;
+                if (opt.kestravin && !loan.DATE_FUND.isBlank() && !row.DATE_REC.isBlank()) {
+                    const int m = records::KestravinPenaltyMonth(loan.DATE_FUND, row.DATE_REC);
+                    if (m >= 1 && m <= 12) {
+                        // Months 2 to 13 of the loan: 2 % of extra principal is a prepayment penalty.
+                        s.PrepayPenalty = Currency::fromReal(extra.real() * 0.02L);
+                        row.OTHER_I = s.PrepayPenalty;
+                        extra -= s.PrepayPenalty;
+                    }
+                }
+                row.PRINCIPAL += extra;
+                w.remaining = Currency();
+                w.setCode(" ");
+            } else {
+                w.setCode("PAY");
+            }
+        }
+        // The penalty of a payoff comes out of what is left, a credit spent included.
+        if (payoff && s.PrepayPenalty > Currency()) {
+            const Currency penalty = s.PrepayPenalty;
+            if (penalty > w.remaining) {
+                if (w.remaining > Currency()) {
+                    row.OTHER_I = w.remaining;
+                    w.code = w.creditCode ? w.code : codeBeforeLeftOver;
+                }
+            } else {
+                row.OTHER_I = penalty;
+                row.LATE_OWED = Currency::fromInt(1);
+                w.setCode("");
+            }
+            w.remaining -= penalty;
+            if (w.remaining > Currency())
+                w.setCode("UNA");
+        }
+        // A credit spent at the start is not money of this payment: what is left of it stays a
+        // credit, what it paid is past due no more.
+        w.remaining -= creditSpent;
+    }
+
+    // ---- past due
+    if (!reversal) {
+        row.OTHER_OWED = -w.remaining;
+        row.PAST_DUE = row.OTHER_OWED + prior.PAST_DUE - used;
+        result.leftOver = w.remaining + creditSpent > Currency() ? w.remaining + creditSpent : Currency();
+        result.creditSpent = creditSpent;
+    } else if (status == 'N') {
+        row.OTHER_OWED = -row.AMT_REC + s.NsfFee;
+        w.code = "NSF";
+        row.PAST_DUE = row.AMT_DUE + prior.PAST_DUE - row.AMT_REC;
+    } else {
+        row.OTHER_OWED = -row.AMT_REC;
+        w.code = "RPA";
+        const Currency short_ = row.AMT_DUE - row.AMT_REC;
+        row.PAST_DUE = short_;
+        if (short_ <= Currency())
+            row.LATE_FEES = s.LateCharge;
+        else if (short_ < s.LateCharge)
+            row.LATE_FEES = s.LateCharge - short_;
+    }
+    row.PAST_CODE = w.code;
+
+    // ---- closing
+    if (reversal) {
+        result.panel = PanelNsf;
+    } else {
+        result.panel = PanelEnterExcess;
+        if (row.PAST_CODE == "PAY") {
+            result.messages.push_back({BreakdownMessage::Kind::Warning, MsgCheckCredit, true});
+            result.panel = PanelCheckCredit;
+        }
+        if (row.PMT_NUM == 0)
+            result.panel = "Payment and servicing fee prorated to " + std::to_string(loan.ODD_DAY_N) + " Days.";
+    }
+
+    std::ostringstream dbg;
+    dbg << "fRecomputePPalInt - mpast_code  : " << row.PAST_CODE << "\r"
+        << "periodic rate   : " << static_cast<double>(i) << "\r"
+        << "scheduled pmt   : " << Money(scheduled) << "\r"
+        << "interest due    : " << Money(interest) << "\r"
+        << "principal due   : " << Money(principal) << "\r"
+        << "remaining       : " << Money(w.remaining) << "\r"
+        << "used past due   : " << Money(used) << "\r"
+        << "credit spent    : " << Money(creditSpent);
+    if (payoffDays >= 0)
+        dbg << "\r" << s.DayBasis << " nYfactor. payoff " << payoffDays;
+    result.diagnostic = dbg.str();
+    return result;
+}
+
+Currency PaymentTotal(const BreakdownRow& row, Currency previousPastDue)
+{
+    const Currency parts =
+        row.INTEREST + row.PRINCIPAL + row.OTHER_I + row.OTHER_B + row.LATE_FEES + row.OTHER_VAMT;
+    if (row.LOAN_STAT == "N" || row.LOAN_STAT == "R")
+        return parts;
+    const Currency credit =
+        row.PAST_CODE == "PAY" && previousPastDue < Currency() ? -previousPastDue : Currency();
+    const Currency net = credit - row.OTHER_OWED;
+    const Currency leftOver = net > Currency() ? net : Currency();
+    return parts + leftOver - credit;
+}
+
+} // namespace servicing

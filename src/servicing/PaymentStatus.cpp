@@ -1,0 +1,473 @@
+#include "servicing/PaymentStatus.h"
+
+#include "core/Vem32.h"
+#include "records/NewAccount.h"
+#include "ui/Prompt.h"
+#include "xbase/Table.h"
+
+#include <cmath>
+#include <string>
+
+namespace servicing {
+
+namespace {
+
+using base::Currency;
+using base::Date;
+
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+char Letter(std::string_view status)
+{
+    return status.empty() ? ' ' : status.front();
+}
+
+std::string StatusText(char c)
+{
+    return c == ' ' ? std::string() : std::string(1, c);
+}
+
+// The serial day of a date, a blank date being day zero as the original's empty date was.
+std::int32_t SerialDay(Date d)
+{
+    return d.isBlank() ? 0 : d.serial();
+}
+
+bool YesTo(const std::string& question)
+{
+    return ui::prompt().yesNo(question, ui::Answer::Yes) == ui::Answer::Yes;
+}
+
+// The fee the user typed; anything that is not an amount is no fee.
+Currency ReadFee(const std::optional<std::string>& text)
+{
+    if (!text)
+        return {};
+    try {
+        return Currency::parse(*text);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool TakesBorrowerFee(char status, const StatusContext& context)
+{
+    return context.borrowerCollectionFee == 'B' && status != 'N' && status != 'R';
+}
+
+} // namespace
+
+PaymentRow ReadPaymentRow(const xbase::Table& t)
+{
+    PaymentRow r;
+    r.LOAN_STAT = t.asString("LOAN_STAT");
+    r.PMT_NUM = static_cast<int>(t.asInteger("PMT_NUM"));
+    r.PMT_NUM_2 = static_cast<int>(t.asInteger("PMT_NUM_2"));
+    r.DATE_DUE = t.asDate("DATE_DUE");
+    r.NEXT_DUE = t.asDate("NEXT_DUE");
+    r.INT_PAID_2 = t.asDate("INT_PAID_2");
+    r.DATE_REC = t.asDate("DATE_REC");
+    r.AMT_DUE = t.asCurrency("AMT_DUE");
+    r.AMT_REC = t.asCurrency("AMT_REC");
+    r.OLD_BAL = t.asCurrency("OLD_BAL");
+    r.NEW_BAL = t.asCurrency("NEW_BAL");
+    r.INTEREST = t.asCurrency("INTEREST");
+    r.PRINCIPAL = t.asCurrency("PRINCIPAL");
+    r.LATE_FEES = t.asCurrency("LATE_FEES");
+    r.OTHER_B = t.asCurrency("OTHER_B");
+    r.OTHER_I = t.asCurrency("OTHER_I");
+    r.OTHER_VAMT = t.asCurrency("OTHER_VAMT");
+    r.OTHER_OWED = t.asCurrency("OTHER_OWED");
+    r.OTHER_V = t.asString("OTHER_V");
+    r.LATE_OWED = static_cast<int>(t.asInteger("LATE_OWED"));
+    r.PRIN_OWED = static_cast<int>(t.asInteger("PRIN_OWED"));
+    r.PAST_CODE = t.asString("PAST_CODE");
+    r.COMMENTS = t.asString("COMMENTS");
+    r.POSTED = t.asBoolean("POSTED");
+    return r;
+}
+
+void WritePaymentRow(xbase::Table& t, const PaymentRow& b, const PaymentRow& a)
+{
+    auto text = [&](const char* f, const std::string& x, const std::string& y) {
+        if (x != y)
+            t.setString(f, y);
+    };
+    auto whole = [&](const char* f, int x, int y) {
+        if (x != y)
+            t.setInteger(f, y);
+    };
+    auto date = [&](const char* f, Date x, Date y) {
+        if (x != y)
+            t.setDate(f, y);
+    };
+    auto money = [&](const char* f, Currency x, Currency y) {
+        if (x != y)
+            t.setCurrency(f, y);
+    };
+    text("LOAN_STAT", b.LOAN_STAT, a.LOAN_STAT);
+    whole("PMT_NUM", b.PMT_NUM, a.PMT_NUM);
+    whole("PMT_NUM_2", b.PMT_NUM_2, a.PMT_NUM_2);
+    date("DATE_DUE", b.DATE_DUE, a.DATE_DUE);
+    date("NEXT_DUE", b.NEXT_DUE, a.NEXT_DUE);
+    date("INT_PAID_2", b.INT_PAID_2, a.INT_PAID_2);
+    date("DATE_REC", b.DATE_REC, a.DATE_REC);
+    money("AMT_DUE", b.AMT_DUE, a.AMT_DUE);
+    money("AMT_REC", b.AMT_REC, a.AMT_REC);
+    money("OLD_BAL", b.OLD_BAL, a.OLD_BAL);
+    money("NEW_BAL", b.NEW_BAL, a.NEW_BAL);
+    money("INTEREST", b.INTEREST, a.INTEREST);
+    money("PRINCIPAL", b.PRINCIPAL, a.PRINCIPAL);
+    money("LATE_FEES", b.LATE_FEES, a.LATE_FEES);
+    money("OTHER_B", b.OTHER_B, a.OTHER_B);
+    money("OTHER_I", b.OTHER_I, a.OTHER_I);
+    money("OTHER_VAMT", b.OTHER_VAMT, a.OTHER_VAMT);
+    money("OTHER_OWED", b.OTHER_OWED, a.OTHER_OWED);
+    text("OTHER_V", b.OTHER_V, a.OTHER_V);
+    whole("LATE_OWED", b.LATE_OWED, a.LATE_OWED);
+    whole("PRIN_OWED", b.PRIN_OWED, a.PRIN_OWED);
+    text("PAST_CODE", b.PAST_CODE, a.PAST_CODE);
+    text("COMMENTS", b.COMMENTS, a.COMMENTS);
+    if (b.POSTED != a.POSTED)
+        t.setBoolean("POSTED", a.POSTED);
+}
+
+StatusLoan StatusLoanFromRow(const xbase::Table& t)
+{
+    StatusLoan l;
+    l.ACCOUNT = t.asString("ACCOUNT");
+    l.LOAN_STAT = t.asString("LOAN_STAT");
+    l.TYPE_LOAN = t.asString("TYPE_LOAN");
+    l.PIPESTAT = t.asString("PIPESTAT");
+    l.PER_PERIOD = t.asString("PER_PERIOD");
+    l.GRACE_DAYS = static_cast<int>(t.asInteger("GRACE_DAYS"));
+    l.LATE_CHRG = t.asCurrency("LATE_CHRG");
+    l.LATE_CHRGM = t.asCurrency("LATE_CHRGM");
+    l.DEFRATE = t.asFloat("DEFRATE");
+    l.DEFRDAYS = static_cast<int>(t.asInteger("DEFRDAYS"));
+    l.INCR_LOAN = t.asBoolean("INCR_LOAN");
+    l.PAYMENT = t.asCurrency("PAYMENT");
+    l.STEPRT_YN = t.asBoolean("STEPRT_YN");
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i + 1);
+        l.STEPDATE[i] = t.asDate("STEP" + n + "DATE");
+        l.STEPPMT[i] = t.asCurrency("STEP" + n + "PMT");
+        l.STEPRATE[i] = t.asFloat("STEP" + n + "RATE");
+    }
+    l.TERM = static_cast<int>(t.asInteger("TERM"));
+    l.LOANAMT = t.asCurrency("LOANAMT");
+    l.REM_BAL = t.asCurrency("REM_BAL");
+    l.RATE = t.asFloat("RATE");
+    l.BALLON_DAY = t.asDate("BALLON_DAY");
+    l.BALLON_AMT = t.asCurrency("BALLON_AMT");
+    l.ODD_DAYS = t.asCurrency("ODD_DAYS");
+    l.DATE_FUND = t.asDate("DATE_FUND");
+    l.penalty = records::PenaltyLoanFromRow(t);
+    return l;
+}
+
+bool IsIncrementalLoan(const StatusLoan& loan, const StatusContext& context)
+{
+    return loan.INCR_LOAN && context.incrementalOnLoanAmount != 'Y';
+}
+
+bool PaymentIsLate(Date today, Date dateDue, int graceDays)
+{
+    return today - dateDue > graceDays;
+}
+
+void EnterPaymentStatus(PaymentWindowState& s, PaymentRow& row, const StatusLoan& loan, bool rowInProgress)
+{
+    char status = Letter(row.LOAN_STAT.empty() ? loan.LOAN_STAT : row.LOAN_STAT);
+    // After a reversal the next entry defaults to its repay, after a repay to a current payment.
+    if (status == 'R')
+        status = 'C';
+    else if (status == 'N')
+        status = 'R';
+    if (loan.TYPE_LOAN == "S")
+        status = 'Y';
+    s.PaymentStatus = status;
+    if (rowInProgress)
+        row.LOAN_STAT = StatusText(status);
+    s.NsfFeeAsked = false;
+    s.LateFeeAsked = false;
+}
+
+std::optional<Currency> DefaultRatePayment(const StatusLoan& loan)
+{
+    const long double months = vem32::MonthsPerPeriod(loan.PER_PERIOD).real();
+    const long double perYear = vem32::PeriodsPerYear(loan.PER_PERIOD).real();
+    long double payment = 0;
+    if (loan.TYPE_LOAN == "I" || loan.TYPE_LOAN == "H" || loan.TYPE_LOAN == "6") {
+        if (months == 0)
+            return std::nullopt;
+        payment = static_cast<long double>(loan.DEFRATE) / 1200 * loan.REM_BAL.real() * months;
+    } else {
+        if (months == 0 || perYear == 0)
+            return std::nullopt;
+        const long double i = static_cast<long double>(loan.DEFRATE) / (100 * perYear);
+        const long double n = loan.TERM / months;
+        if (n <= 0)
+            return std::nullopt;
+        payment = i == 0 ? loan.LOANAMT.real() / n : loan.LOANAMT.real() * i / (1 - std::pow(1 + i, -n));
+    }
+    return vem32::RoundDecimals(Currency::fromReal(payment), 2);
+}
+
+std::optional<int> StepInForce(const StatusLoan& loan, Date dueDate)
+{
+    for (int i = 3; i >= 0; --i)
+        if (!loan.STEPDATE[i].isBlank() && loan.STEPDATE[i] <= dueDate)
+            return i;
+    return std::nullopt;
+}
+
+Currency PayoffInterest(const PaymentWindowState& s, const StatusLoan& loan, const StatusContext& context)
+{
+    if (IsIncrementalLoan(loan, context))
+        return {};
+    const long double months = vem32::MonthsPerPeriod(loan.PER_PERIOD).real();
+    long double i = static_cast<long double>(loan.RATE) / 1200 * months;
+    if (s.UseDefaultRate)
+        i = static_cast<long double>(loan.DEFRATE) / 1200 * months;
+    if (loan.STEPRT_YN)
+        if (const auto step = StepInForce(loan, s.NewDueDate))
+            i = static_cast<long double>(loan.STEPRATE[*step]) / 1200;
+    if (loan.TYPE_LOAN == "5" || loan.TYPE_LOAN == "6")
+        i = i * 365 / 360;
+    return vem32::RoundDecimals(Currency::fromReal(s.PriorBalance.real() * i), 2);
+}
+
+Currency PayoffAmountDue(const PaymentWindowState& s, const PaymentRow& row, const StatusLoan& loan,
+                         const StatusContext& context)
+{
+    Currency due = PayoffInterest(s, loan, context) + s.PriorBalance + s.PriorRow.INT_OWED + s.LateCharge +
+                   row.OTHER_VAMT + s.PrepayPenalty;
+    if (TakesBorrowerFee(s.PaymentStatus, context))
+        due += s.BorrowerFee;
+    return due;
+}
+
+StatusStepResult ApplyPaymentStatus(PaymentWindowState& s, PaymentRow& row, const StatusLoan& loan,
+                                    const StatusContext& context)
+{
+    StatusStepResult result;
+    if (!s.AddingPayment)
+        return result;
+    s.PaymentStatus = Letter(row.LOAN_STAT);
+    const char status = s.PaymentStatus;
+    const PriorRowValues& prior = s.PriorRow;
+    const bool kestravin = records::TrimAccount(context.companyAccount) == "KESTRAVIN";
+
+    // The NSF fee.
+    if (!s.NsfFeeAsked) {
+        s.LateCharge = {};
+        s.NsfFee = {};
+        if (status == 'N') {
+            s.NsfFee = ReadFee(ui::prompt().input("NSF Fee", "NSF FEE you are charging $", "0.00"));
+            s.NsfFeeAsked = true;
+        }
+    }
+
+    // The late charge and the default rate; a repay whose reversal carried a late fee has one.
+    if (!s.LateFeeAsked && !(status == 'R' && !prior.LATE_FEES.isZero())) {
+        s.UseDefaultRate = false;
+        const bool late = status != 'N' && PaymentIsLate(Date::today(), row.DATE_DUE, loan.GRACE_DAYS);
+        if (late) {
+            if (YesTo("Late Fees are due.  Charge Fee?")) {
+                s.LateCharge = loan.LATE_CHRG;
+                if (kestravin && loan.LATE_CHRGM > s.LateCharge)
+                    s.LateCharge = loan.LATE_CHRGM;
+            }
+            if (loan.DEFRATE != 0 && SerialDay(row.DATE_REC) - SerialDay(row.INT_PAID_2) > loan.DEFRDAYS)
+                s.UseDefaultRate = YesTo("Payment is late. Use Default Interest Rate?");
+            s.LateFeeAsked = true;
+        }
+    }
+
+    // The scheduled payment: an incremental loan keeps the period interest of its fundings.
+    if (!IsIncrementalLoan(loan, context))
+        s.PeriodPayment = loan.PAYMENT;
+    if (loan.STEPRT_YN) {
+        if (context.debug)
+            ui::prompt().information("1 Step Rate int_paid_2: " + s.NewDueDate.toMdy());
+        if (const auto step = StepInForce(loan, s.NewDueDate))
+            s.PeriodPayment = loan.STEPPMT[*step];
+    }
+    if (s.UseDefaultRate)
+        if (const auto payment = DefaultRatePayment(loan))
+            s.PeriodPayment = *payment;
+    if (!loan.BALLON_DAY.isBlank() && s.NewDueDate > loan.BALLON_DAY)
+        ui::prompt().information("Warning - Maturity date has passed.");
+    s.PeriodPayment += prior.PAST_DUE + s.LateCharge;
+    if (TakesBorrowerFee(status, context))
+        s.PeriodPayment += s.BorrowerFee;
+    s.PeriodPayment += row.OTHER_VAMT;
+
+    switch (status) {
+    case 'Y':
+        if (IsIncrementalLoan(loan, context))
+            ui::prompt().information(
+                "Please enter all interest payments and late fees before doing a pay off on Incremental Loans");
+        s.PrepayPenalty = {};
+        if (loan.penalty.PPP_USED && YesTo("Calculate Pre-payment penalty?"))
+            s.PrepayPenalty = vem32::RoundDecimals(
+                records::PrepaymentPenalty(loan.penalty, row.DATE_REC, context.companyAccount), 2);
+        row.PMT_NUM = prior.PMT_NUM + 1;
+        row.DATE_DUE = s.NewDueDate;
+        row.NEXT_DUE = {};
+        row.AMT_DUE = row.AMT_REC = PayoffAmountDue(s, row, loan, context);
+        row.COMMENTS = "Payoff Of Loan";
+        row.POSTED = false;
+        break;
+    case 'R':
+        // The newest row is the reversal: its amounts are the reversed payment's, negated.
+        row.COMMENTS = s.LateCharge.isZero() ? "Repay NSF" : "Repay NSF Plus Late Fee";
+        row.PMT_NUM = prior.PMT_NUM;
+        row.DATE_DUE = s.PreviousDueDate;
+        row.NEXT_DUE = s.NewNextDue;
+        row.AMT_DUE = row.AMT_REC = s.LateCharge + prior.PAST_DUE;
+        row.INTEREST = -prior.INTEREST;
+        row.PRINCIPAL = -prior.PRINCIPAL;
+        row.LATE_FEES = -prior.LATE_FEES + s.LateCharge;
+        row.OTHER_I = -prior.OTHER_I;
+        row.OTHER_B = -prior.OTHER_B + prior.AMT_DUE;  // the NSF fee goes to the broker
+        row.OTHER_VAMT = -prior.OTHER_VAMT;
+        row.POSTED = false;
+        break;
+    case 'N':
+        row.PMT_NUM = prior.PMT_NUM;
+        row.DATE_DUE = s.PreviousDueDate;
+        row.NEXT_DUE = s.NewDueDate;
+        row.AMT_DUE = s.NsfFee;
+        row.AMT_REC = -prior.AMT_REC;
+        row.COMMENTS = "NSF Adjustment";
+        row.INTEREST = -prior.INTEREST;
+        row.PRINCIPAL = -prior.PRINCIPAL;
+        row.LATE_FEES = -prior.LATE_FEES;
+        row.OTHER_B = -prior.OTHER_B;
+        row.OTHER_I = -prior.OTHER_I;
+        row.OTHER_VAMT = -prior.OTHER_VAMT;
+        row.POSTED = true;  // a reversal is never distributed
+        break;
+    default:
+        row.PMT_NUM = prior.PMT_NUM + 1;
+        row.OLD_BAL = s.PriorBalance;
+        row.AMT_DUE = row.AMT_REC = s.PeriodPayment;
+        row.DATE_DUE = s.NewDueDate;
+        row.NEXT_DUE = s.NewNextDue;
+        if (StartsWith(prior.COMMENTS, "R:"))
+            row.COMMENTS = prior.COMMENTS;
+        row.POSTED = false;
+        break;
+    }
+    row.INT_PAID_2 = row.DATE_DUE;
+
+    if (loan.TYPE_LOAN == "S") {
+        s.PeriodPayment = loan.BALLON_AMT + s.LateCharge + s.PrepayPenalty;
+        row.PMT_NUM = prior.PMT_NUM + 1;
+        row.DATE_DUE = s.NewDueDate;
+        row.NEXT_DUE = {};
+        row.AMT_DUE = row.AMT_REC = s.PeriodPayment;
+        row.COMMENTS = "Payoff Of Loan";
+        row.POSTED = false;
+        row.PRINCIPAL = loan.LOANAMT;
+        row.INTEREST = loan.BALLON_AMT - loan.LOANAMT;
+        row.LATE_FEES = s.LateCharge;
+        row.OTHER_I = s.PrepayPenalty;
+        row.LATE_OWED = 1;  // prepayment penalty
+        row.NEW_BAL = {};
+        result.focusNewBalance = true;
+    }
+    return result;
+}
+
+PaymentNumberResult ApplyPaymentNumber(PaymentWindowState& s, PaymentRow& row, const StatusLoan& loan)
+{
+    const PriorRowValues& prior = s.PriorRow;
+    if (row.PMT_NUM == 0) {
+        const std::string& t = loan.TYPE_LOAN;
+        if (t == "U" || t == "W" || t == "T" || t == "Y" || t == "X") {
+            ui::prompt().warning("Zero payments not used for this loan type.");
+            return PaymentNumberResult::Refused;
+        }
+        if (loan.PIPESTAT == "D") {
+            row.NEXT_DUE = row.DATE_DUE;
+        } else {
+            row.DATE_DUE = vem32::SameDayPrevMonth(row.DATE_DUE);
+            row.NEXT_DUE = vem32::SameDayPrevMonth(row.NEXT_DUE);
+            row.INT_PAID_2 = row.DATE_DUE;
+            s.NewDueDate = row.DATE_DUE;
+        }
+        row.AMT_DUE = row.AMT_REC = loan.ODD_DAYS;
+        row.COMMENTS = "P:Odd Days Interest";
+        s.FeeOnInitialPayment =
+            vem32::MessageDlgWithDefault("Charge servicing fee on this initial payment? ",
+                                         vem32::MsgDlgType::Confirmation, vem32::MsgDlgButtons::YesNo,
+                                         ui::Answer::Yes) == ui::Answer::Yes;
+        return PaymentNumberResult::OddDays;
+    }
+    if (row.PMT_NUM != prior.PMT_NUM)
+        return PaymentNumberResult::Regular;
+    const int next = prior.PMT_NUM_2 + 1;
+    row.PMT_NUM_2 = next >= 2 ? next : 2;
+    if (row.LOAN_STAT != "R")
+        row.NEXT_DUE = row.DATE_DUE;
+    row.DATE_DUE = s.PreviousDueDate;
+    row.INT_PAID_2 = row.DATE_DUE;
+    const char status = s.PaymentStatus;
+    if (status != 'N' && status != 'R') {
+        // A part carries no impound.
+        row.OTHER_VAMT = {};
+        row.OTHER_V.clear();
+    }
+    if (status == 'C' || status == 'P')
+        row.AMT_DUE = row.AMT_REC = prior.PAST_DUE;
+    return PaymentNumberResult::AdditionalPart;
+}
+
+RecalcResult RecalcAmountDue(PaymentWindowState& s, PaymentRow& row, const StatusLoan& loan,
+                             const StatusContext& context, bool adding)
+{
+    RecalcResult r;
+    if (row.PMT_NUM == 0)
+        return r;
+    if (!row.INT_PAID_2.isBlank() && row.INT_PAID_2 == loan.DATE_FUND) {
+        ui::prompt().warning("1st payment date cannot be the same with the loan funding date!");
+        r.focusBack = true;
+    }
+    // A cleared date gives no interest period to count.
+    if (!row.INT_PAID_2.isBlank() && row.INT_PAID_2 != row.DATE_DUE && s.PaymentStatus == 'P' && !row.POSTED) {
+        const int days = vem32::DayCount(true, s.PreviousDueDate, row.INT_PAID_2);
+        if (context.debug)
+            ui::prompt().information("recalcAmtDue (payoff) : " + std::to_string(days));
+        const long double interest =
+            static_cast<long double>(days) * loan.RATE * loan.REM_BAL.real() / (s.DayBasis ? s.DayBasis : 36000);
+        row.AMT_DUE = row.AMT_REC = vem32::RoundDecimals(
+            Currency::fromReal(interest) + s.PriorBalance + s.PriorRow.PAST_DUE + s.LateCharge, 2);
+    }
+    const std::string& st = row.LOAN_STAT;
+    if (adding && IsIncrementalLoan(loan, context) && row.PMT_NUM_2 == 0 && st != "N" && st != "R" && st != "Y")
+        r.rerunIncremental = true;
+    return r;
+}
+
+void IncrementalAmountDue(PaymentWindowState& s, PaymentRow& row, const StatusContext& context)
+{
+    s.PeriodPayment += s.PriorRow.PAST_DUE + s.LateCharge;
+    if (TakesBorrowerFee(s.PaymentStatus, context))
+        s.PeriodPayment += s.BorrowerFee;
+    row.AMT_DUE = row.AMT_REC = s.PeriodPayment;
+    row.DATE_DUE = row.INT_PAID_2;
+}
+
+bool OffersLateFeeToBroker(std::string_view companyAccount, const PaymentRow& row, const StatusLoan& loan)
+{
+    return records::TrimAccount(companyAccount) == "TSL" && !row.POSTED && row.LATE_FEES > Currency() &&
+           loan.PIPESTAT == "D";
+}
+
+} // namespace servicing
