@@ -276,7 +276,7 @@ void Table::Impl::checkBrowseMode() {
 std::uint32_t Table::Impl::writeAppend(const unsigned char* image) {
     detail::JournalScope post(file.journal());
     if (index) index->beforeAppend(image);
-    std::uint32_t r = file.appendRecord(image);  // returns with record r locked
+    std::uint32_t r = file.appendRecord(image, !index);  // returns with record r locked
     try {
         if (index) index->afterAppend(r, image);
     } catch (...) {
