@@ -1,6 +1,8 @@
 // The table engine beside SQLite doing the same work: 200,000 rows of a 30-field table
 // appended (SQLite: inserts in one transaction), then scanned with a filter (SQLite: a SELECT
 // with the same condition). Prints `figure` lines for each and `ratio` lines ours/SQLite.
+// Our appends are posts on a table open exclusively, syncs off: each one is committed by the
+// header's count under the journal's append rule (docs/journal.md).
 #include "xbase/Table.h"
 
 #include <benchmark/benchmark.h>

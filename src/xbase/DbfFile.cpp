@@ -603,7 +603,7 @@ void TableFile::writeDeletionFlag(std::uint32_t recNo, bool deleted) {
     afterWrite();
 }
 
-std::uint32_t TableFile::appendRecord(const unsigned char* image) {
+std::uint32_t TableFile::appendRecord(const unsigned char* image, bool wholePost) {
     if (!writable()) fail("the table is open read-only");
     // The next record number is taken under the header lock from the count as it is on disk
     // now, so two programs appending at once never write the same record.
@@ -626,8 +626,12 @@ std::uint32_t TableFile::appendRecord(const unsigned char* image) {
         const std::uint64_t at = recordOffset(recNo);
         // The mark this cursor wrote is the one byte of the old file the row covers.
         const bool eofKnown = knownSize_ == at + 1 && eofAt_ == at;
-        journal_.save(JournalFile::Table, fd_, {{0, 32, headKnown_ ? head_ : nullptr}, {at, n + 1, eofKnown ? &eofMark : nullptr}},
-                      knownSize_);
+        unsigned char lengths[4];
+        putLe16(&lengths[0], header_.headerLength);
+        putLe16(&lengths[2], header_.recordLength);
+        if (!wholePost || !journal_.coverAppend(fd_, lengths))
+            journal_.save(JournalFile::Table, fd_,
+                          {{0, 32, headKnown_ ? head_ : nullptr}, {at, n + 1, eofKnown ? &eofMark : nullptr}}, knownSize_);
         pwriteAll(fd_, cache_.data(), n + 1, at, fileName_);
         if (knownSize_ != ~std::uint64_t(0)) {
             knownSize_ = std::max(knownSize_, at + n + 1);

@@ -32,7 +32,7 @@ constexpr char kMagic[8] = {'Q', 'V', 'J', 'R', 'N', 'L', '0', '1'};
 constexpr std::size_t kHeaderSize = 48;
 constexpr std::size_t kEntrySize = 40;
 constexpr std::uint32_t kEntryMagic = 0x454A5651;  // "QVJE"
-constexpr std::uint32_t kPost = 1, kPack = 2;
+constexpr std::uint32_t kPost = 1, kPack = 2, kAppend = 3;
 constexpr std::uint8_t kData = 0, kSize = 1, kName = 2;
 
 std::uint64_t fnv(const unsigned char* p, std::size_t n, std::uint64_t h = 1469598103934665603ull) {
@@ -153,6 +153,13 @@ void Journal::attach(const std::string& tablePath, const std::string& tableName,
 }
 
 void Journal::detach(bool alone) {
+    if (appendRule_) {
+        // Every append the rule covered is counted: the rule has nothing left to do.
+        try {
+            invalidate();
+        } catch (...) {
+        }
+    }
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     // Nobody else has the table open, so nobody has the journal open: a program that opens the
@@ -179,7 +186,7 @@ void Journal::begin() {
         depth_ = 0;
         throw;
     }
-    failed_ = written_ = false;
+    failed_ = written_ = covered_ = false;
     for (int i = 0; i < 3; ++i) {
         fds_[i] = -1;
         sized_[i] = false;
@@ -235,6 +242,7 @@ void Journal::flushPending() {
     if (!written_) {
         writeHeader(kPost);
         written_ = true;
+        appendRule_ = false;  // this header takes the place of the rule's
     }
     if (!writeAll(fd_, pending_.data(), pending_.size(), end_))
         fail(std::string("cannot write the journal: ") + std::strerror(errno));
@@ -319,7 +327,46 @@ void Journal::saveRange(JournalFile file, int fd, const Range& range, std::uint6
     }
 }
 
+bool Journal::coverAppend(int fd, const unsigned char* lengths) {
+    if (depth_ == 0 || !writable_ || !locks_->alone() || durability().sync) return false;
+    // Only an append that is the first write of its post: the rule knows nothing of memo blocks
+    // or index pages.
+    if (written_ || !pending_.empty() || sized_[0] || sized_[1] || sized_[2]) return false;
+    if (!appendRule_) {
+        appendEntry(JournalFile::Table, kData, 8, std::string(reinterpret_cast<const char*>(lengths), 4));
+        writeHeader(kAppend);
+        openFile(true);
+        bool ok = writeAll(fd_, pending_.data(), pending_.size(), 0);
+        pending_.clear();
+        if (!ok) fail(std::string("cannot write the journal: ") + std::strerror(errno));
+        appendRule_ = true;
+    }
+    fds_[0] = fd;
+    covered_ = true;
+    return true;
+}
+
+bool Journal::cutUncounted(int fd, const std::string& layout, bool apply) {
+    unsigned char h[12];
+    if (layout.size() != 4 || !readAll(fd, h, sizeof h, 0) || std::memcmp(h + 8, layout.data(), 4) != 0) return false;
+    const std::uint64_t headerLength = h[8] | (h[9] << 8), recordLength = h[10] | (h[11] << 8);
+    const std::uint64_t end = headerLength + static_cast<std::uint64_t>(get32(h + 4)) * recordLength;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) fail(std::string("cannot read a file of the table: ") + std::strerror(errno));
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size < end + 1) return false;
+    // A row cut short by the kill may have put its first byte where the end-of-file mark was.
+    unsigned char mark = 0;
+    if (size == end + 1 && (!readAll(fd, &mark, 1, end) || mark == 0x1A)) return false;
+    if (!apply) return true;
+    static const unsigned char eof = 0x1A;
+    if (!writeAll(fd, &eof, 1, end) || ::ftruncate(fd, static_cast<off_t>(end + 1)) != 0)
+        fail("cannot roll back an unfinished change of " + tableName_ + ": " + std::strerror(errno));
+    return true;
+}
+
 void Journal::invalidate() {
+    appendRule_ = false;
     if (fd_ < 0) return;
     static const unsigned char zero[8] = {};
     if (!writeAll(fd_, zero, sizeof zero, 0)) fail(std::string("cannot write the journal: ") + std::strerror(errno));
@@ -356,14 +403,14 @@ void Journal::abort() {
         failed_ = true;
         return;
     }
-    if (written_) {
+    if (written_ || covered_) {
         try {
             rollbackFromFile(true);
         } catch (...) {
             // The journal stays; the next writer or opener rolls it back.
         }
     }
-    written_ = failed_ = false;
+    written_ = failed_ = covered_ = false;
     locks_->unlockJournal();
 }
 
@@ -373,6 +420,21 @@ bool Journal::pending() {
     if (fd < 0) return false;
     unsigned char h[kHeaderSize];
     bool valid = readAll(fd, h, sizeof h, 0) && std::memcmp(h, kMagic, 8) == 0 && get64(h + 40) == fnv(h, 40);
+    if (valid && get32(h + 8) == kAppend) {
+        // The append rule leaves something to undo only when the table holds more than it counts.
+        unsigned char e[kEntrySize + 4];
+        std::string layout;
+        if (readAll(fd, e, sizeof e, kHeaderSize) && get32(e) == kEntryMagic && get64(e + 24) == get64(h + 16) &&
+            get32(e + 16) == 4 && get64(e + 32) == fnv(e + kEntrySize, 4, fnv(e, 32)))
+            layout.assign(reinterpret_cast<const char*>(e + kEntrySize), 4);
+        int table = paths_[0].empty() ? -1 : ::open(paths_[0].c_str(), O_RDONLY | O_CLOEXEC);
+        try {
+            valid = table >= 0 && cutUncounted(table, layout, false);
+        } catch (...) {
+            valid = true;
+        }
+        if (table >= 0) ::close(table);
+    }
     if (mine) ::close(fd);
     return valid;
 }
@@ -383,7 +445,9 @@ bool Journal::recover() {
         openFile(false);
         if (fd_ < 0) return false;
     }
-    if (!pending()) return false;
+    // Also the append rule with nothing to cut is taken away, not left for a later opener.
+    unsigned char h[kHeaderSize];
+    if (!readAll(fd_, h, sizeof h, 0) || std::memcmp(h, kMagic, 8) != 0 || get64(h + 40) != fnv(h, 40)) return false;
     rollbackFromFile(false);
     return true;
 }
@@ -428,6 +492,22 @@ void Journal::rollbackFromFile(bool own) {
                 fail(std::string("cannot complete the interrupted pack: ") + std::strerror(errno));
             syncFolder(folderOf(paths_[2]));
         }
+    } else if (kind == kAppend) {
+        // The rows the header counts are committed; anything beyond them is an append that did
+        // not get as far as its count.
+        std::string layout;
+        for (auto& e : entries)
+            if (e.kind == kData && e.file == 0 && e.offset == 8) layout = e.data;
+        int fd = own && fds_[0] >= 0 ? fds_[0] : paths_[0].empty() ? -1 : ::open(paths_[0].c_str(), O_RDWR | O_CLOEXEC);
+        const bool opened = fd >= 0 && !(own && fds_[0] >= 0);
+        struct Close {
+            int fd;
+            bool opened;
+            ~Close() {
+                if (opened) ::close(fd);
+            }
+        } closer{fd, opened};
+        if (fd >= 0 && cutUncounted(fd, layout, true)) syncFd(fd);
     } else if (kind == kPost) {
         int fds[3] = {-1, -1, -1};
         bool opened[3] = {false, false, false};
@@ -487,6 +567,7 @@ void Journal::notifyRollback() {
 
 void Journal::recordPack(const std::string& newTable, const std::string& newIndex) {
     locks_->lockJournal();
+    appendRule_ = false;  // the pack's record takes its place (every covered append is counted)
     try {
         pending_.clear();
         nonce_ = freshNonce();

@@ -167,8 +167,26 @@ void Table::Impl::requireIndex() const {
 }
 
 int Table::Impl::fieldOrThrow(std::string_view name) const {
+    const std::size_t n = name.size();
+    if (lastFieldHit >= 0) {
+        int guess = fieldHits[static_cast<std::size_t>(lastFieldHit)].next;
+        if (guess >= 0) {
+            const FieldHit& g = fieldHits[static_cast<std::size_t>(guess)];
+            if (n > 0 && g.size == n && std::memcmp(g.name, name.data(), n) == 0) {
+                lastFieldHit = guess;
+                return guess;
+            }
+        }
+    }
     int i = layout().fieldIndex(name);
     if (i < 0) fail("field " + upperName(name) + " not found");
+    if (static_cast<std::size_t>(i) < fieldHits.size()) {
+        if (lastFieldHit >= 0) fieldHits[static_cast<std::size_t>(lastFieldHit)].next = i;
+        FieldHit& h = fieldHits[static_cast<std::size_t>(i)];
+        h.size = n > 0 && n <= sizeof h.name ? static_cast<std::uint8_t>(n) : 0;
+        if (h.size) std::memcpy(h.name, name.data(), n);
+        lastFieldHit = i;
+    }
     return i;
 }
 
@@ -258,7 +276,7 @@ void Table::Impl::checkBrowseMode() {
 std::uint32_t Table::Impl::writeAppend(const unsigned char* image) {
     detail::JournalScope post(file.journal());
     if (index) index->beforeAppend(image);
-    std::uint32_t r = file.appendRecord(image);  // returns with record r locked
+    std::uint32_t r = file.appendRecord(image, !index);  // returns with record r locked
     try {
         if (index) index->afterAppend(r, image);
     } catch (...) {
@@ -647,6 +665,7 @@ void Table::open(OpenMode mode) {
     if (d.path.empty()) throw Error({}, "no table file named");
     d.notify(TableEvent::BeforeOpen);
     d.file.open(d.path, mode);
+    d.forgetFieldHits();
     d.order = std::make_unique<detail::RecordOrder>(d.file);
     // The structural index: opened when the header flags one (a damaged one fails the open).
     try {

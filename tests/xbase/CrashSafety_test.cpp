@@ -220,10 +220,14 @@ TEST(CrashSafety, DISABLED_KilledWhilePackingOrReindexingFullRound) {
     killWhileRebuilding(true, 24);
 }
 
-TEST(CrashSafety, KilledWhileAppendingKeepsEveryAcknowledgedRow) {
-    std::mt19937 rng(20240131);
-    for (int round = 0; round < 4; ++round) {
+// Appends killed at random moments, by a writer with the table open shared (every post in the
+// journal) or exclusively (plain appends under the append rule, those with memo text in the
+// journal, in turns).
+static void killWhileAppending(int rounds, unsigned seed) {
+    std::mt19937 rng(seed);
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
+        const OpenMode mode = round % 2 ? OpenMode::Exclusive : OpenMode::Shared;
         TempDir dir;
         std::string path = dir.file("LOG.DBF");
         createTable(path, "N,Numeric,10,0;NAME,Char,20;TXT,Memo;");
@@ -235,7 +239,7 @@ TEST(CrashSafety, KilledWhileAppendingKeepsEveryAcknowledgedRow) {
             ::close(fds[0]);
             try {
                 Table t(path);
-                t.open();
+                t.open(mode);
                 for (int i = 1;; ++i) {
                     t.append();
                     t.setInteger("N", i);
@@ -260,6 +264,17 @@ TEST(CrashSafety, KilledWhileAppendingKeepsEveryAcknowledgedRow) {
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
 
+        {
+            // A reader cannot roll back; it reads the table, or refuses it while a cut-short
+            // append is there to undo.
+            Table ro(path);
+            try {
+                ro.open(OpenMode::ReadOnly);
+                EXPECT_GE(ro.recordCount(), static_cast<std::uint32_t>(acked));
+            } catch (const Error& e) {
+                EXPECT_NE(e.reason().find("left unfinished"), std::string::npos) << e.what();
+            }
+        }
         Table t(path);
         t.open();
         checkRows(t, acked);
@@ -279,8 +294,88 @@ TEST(CrashSafety, KilledWhileAppendingKeepsEveryAcknowledgedRow) {
         t.post();
         EXPECT_EQ(t.recNo(), count + 1);
         checkRows(t, static_cast<int>(count) + 1);
+        t.close();
+        EXPECT_FALSE(std::filesystem::exists(path + ".journal"));
     }
 }
+
+// What a writer killed in the middle of an append under the append rule can leave: part of the
+// row, all of it, or only its first byte over the end-of-file mark; the next opener cuts the
+// table back to the rows its header counts.
+TEST(CrashSafety, AnAppendCutShortOnATableOpenExclusivelyIsUndone) {
+    TempDir dir;
+    std::string path = dir.file("LOG.DBF");
+    createTable(path, "N,Numeric,10,0;NAME,Char,20;");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(ready[0]);
+        try {
+            Table t(path);
+            t.open(OpenMode::Exclusive);
+            for (int i = 1; i <= 3; ++i) {
+                t.append();
+                t.setInteger("N", i);
+                t.setString("NAME", "row " + std::to_string(i));
+                t.post();
+            }
+            char c = 'p';
+            if (::write(ready[1], &c, 1) != 1) _exit(2);
+            for (;;) ::pause();
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(std::filesystem::exists(path + ".journal"));
+
+    const std::string whole = xbtest::readFile(path);
+    const unsigned headerLen = le16(whole, 8), recLen = le16(whole, 10);
+    ASSERT_EQ(le32(whole, 4), 3u);
+    ASSERT_EQ(whole.size(), headerLen + 3 * recLen + 1);
+    ASSERT_EQ(whole.back(), '\x1A');
+    const std::string row = " " + std::string(recLen - 1, '7');
+    const std::string kept = whole.substr(0, whole.size() - 1);
+    struct Case { const char* what; std::string bytes; bool reader; } cases[] = {
+        {"nothing beyond the count", whole, true},
+        {"the first byte of a row over the mark", kept + " ", false},
+        {"part of a row", kept + row.substr(0, recLen / 2), false},
+        {"a whole row and its mark", kept + row + "\x1A", false},
+    };
+    const std::string journal = xbtest::readFile(path + ".journal");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        xbtest::writeFile(path, k.bytes);
+        xbtest::writeFile(path + ".journal", journal);
+        {
+            Table ro(path);
+            if (k.reader) {
+                ASSERT_NO_THROW(ro.open(OpenMode::ReadOnly));
+                EXPECT_EQ(ro.recordCount(), 3u);
+            } else {
+                EXPECT_THROW(ro.open(OpenMode::ReadOnly), Error);
+            }
+        }
+        Table t(path);
+        ASSERT_NO_THROW(t.open(OpenMode::Shared));
+        EXPECT_EQ(t.recordCount(), 3u);
+        t.close();
+        EXPECT_EQ(xbtest::readFile(path), whole);
+        EXPECT_FALSE(std::filesystem::exists(path + ".journal"));
+    }
+}
+
+TEST(CrashSafety, KilledWhileAppendingKeepsEveryAcknowledgedRow) { killWhileAppending(6, 20240131); }
+TEST(CrashSafety, DISABLED_KilledWhileAppendingFullRound) { killWhileAppending(80, 777); }
 
 TEST(CrashSafety, OpenChecksTheHeaderAgainstTheFileBeforeAnyWrite) {
     TempDir dir;

@@ -640,6 +640,38 @@ TEST(Table, RepeatedFieldNamesStayAndAreReachedAsNameN) {
     }
 }
 
+// Fields named in the same order row after row are found without a search; any other order,
+// name or table still finds the field it names.
+TEST(Table, FieldsAreFoundByNameWhateverTheOrderAndTheTable) {
+    TempDir dir;
+    createTable(dir.file("A.DBF"), "ONE,Char,4;TWO,Char,4;THREE,Char,4;");
+    createTable(dir.file("B.DBF"), "THREE,Char,4;ONE,Char,4;TWO,Char,4;");
+    Table t(dir.file("A.DBF"));
+    for (const char* file : {"A.DBF", "B.DBF"}) {
+        SCOPED_TRACE(file);
+        t.close();
+        t.setPath(dir.file(file));
+        t.open();
+        const int one = t.fieldIndex("ONE"), two = t.fieldIndex("TWO"), three = t.fieldIndex("THREE");
+        for (int row = 0; row < 3; ++row) {
+            t.append();
+            t.setString("ONE", "1");
+            t.setString("TWO", "2");
+            t.setString("THREE", "3");
+            t.post();
+        }
+        const char* names[] = {"ONE", "THREE", "one", "TWO", "TWO", " TWO ", "THREE", "ONE"};
+        const char* values[] = {"1", "3", "1", "2", "2", "2", "3", "1"};
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(t.asString(names[k]), values[k]) << names[k];
+        EXPECT_EQ(t.asString(one), "1");
+        EXPECT_EQ(t.asString(two), "2");
+        EXPECT_EQ(t.asString(three), "3");
+        EXPECT_THROW((void)t.asString("ON"), Error);
+        EXPECT_THROW((void)t.asString(""), Error);
+        EXPECT_EQ(t.asString("ONE"), "1");
+    }
+}
+
 TEST(Table, ChangedMemoTextGoesToNewBlocksAndUnchangedTextKeepsItsOwn) {
     TempDir dir;
     std::string path = dir.file("NOTES.DBF");

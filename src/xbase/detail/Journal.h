@@ -61,6 +61,13 @@ public:
         const unsigned char* known;
     };
     void save(JournalFile file, int fd, std::initializer_list<Range> ranges, std::uint64_t knownSize);
+    // An append that is the whole post (no memo text, no index) to a table open exclusively,
+    // without syncs: instead of the row's journal, the append rule (docs/journal.md) covers it:
+    // the header's count is the post's commit, and what lies beyond the rows it counts is cut
+    // off by a rollback. The rule is written to the journal once and stands for every such
+    // append until another post, a pack or the close. headerAndRecordLength: bytes 8..11 of the
+    // header. False when the post must be journalled as any other (then nothing was done).
+    bool coverAppend(int fd, const unsigned char* headerAndRecordLength);
     // The outermost end: the post is complete (synced when asked), the journal emptied.
     void commit();
     // The outermost end of a post that failed: its writes are rolled back.
@@ -86,6 +93,9 @@ private:
     void saveRange(JournalFile file, int fd, const Range& range, std::uint64_t knownSize);
     void invalidate();
     void rollbackFromFile(bool own);
+    // The append rule applied to the table through fd: cuts what lies beyond the counted rows.
+    // layout: the header and record lengths the rule was written for. True when it cut.
+    bool cutUncounted(int fd, const std::string& layout, bool apply);
     void notifyRollback();
     [[noreturn]] void fail(const std::string& why) const;
 
@@ -98,6 +108,8 @@ private:
     bool writable_ = true;       // a read-only cursor writes nothing: its writes fail on their own
     bool written_ = false;       // this post put something in the journal
     bool checked_ = false;       // alone: a stopped writer's journal was looked for at the open
+    bool appendRule_ = false;    // the journal file holds the append rule (and nothing else)
+    bool covered_ = false;       // this post's append is covered by the append rule
     std::uint64_t nonce_ = 0;
     std::uint64_t end_ = 0;      // where the next entry goes
     std::vector<unsigned char> pending_;

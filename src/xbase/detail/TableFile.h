@@ -89,8 +89,10 @@ public:
     void writeDeletionFlag(std::uint32_t recNo, bool deleted);
     // Writes the record after the last one (then the header's count); returns its number, with
     // that record's lock held: the caller releases it once the index holds the row's keys, so
-    // no one edits the new row (and moves its keys) before they are there.
-    std::uint32_t appendRecord(const unsigned char* image);
+    // no one edits the new row (and moves its keys) before they are there. wholePost: nothing
+    // else of the post is written after the row (no index), so that on a table open exclusively
+    // the header's count may serve as the post's commit (docs/journal.md, "The append rule").
+    std::uint32_t appendRecord(const unsigned char* image, bool wholePost = false);
     // Keeps the first count records and drops the rest (zap: 0).
     void truncateRecords(std::uint32_t count);
     // Drops the rows marked deleted: the live rows, in their order and byte for byte (memo

@@ -44,6 +44,21 @@ struct Table::Impl {
     EvalContext evalContext;        // RECNO() and memo text for filter evaluation
     bool showDeleted = false;
 
+    // A loop sets or reads the same fields in the same order row after row: for each field,
+    // the name it was last asked for by (the bytes as given) and the field asked for after it,
+    // so that the next name is known before it is looked up.
+    struct FieldHit {
+        std::uint8_t size = 0;
+        char name[15];
+        int next = -1;
+    };
+    mutable std::vector<FieldHit> fieldHits;
+    mutable int lastFieldHit = -1;
+    void forgetFieldHits() {
+        fieldHits.assign(static_cast<std::size_t>(layout().fieldCount()), FieldHit{});
+        lastFieldHit = -1;
+    }
+
     struct ListenerEntry { int id; Listener fn; };
     std::vector<ListenerEntry> listeners;
     int nextListenerId = 1;
