@@ -2,6 +2,7 @@
 
 #include "core/Placeholders.h"
 #include "servicing/ServPaym.h"
+#include "servicing/BalCkReg.h"
 #include "servicing/DailyCash.h"
 
 namespace servicing {
@@ -13,6 +14,8 @@ void RegisterWindows()
                               [](QWidget* parent) -> QWidget* { return new TDlgServDailyCash(parent); });
     core::RegisterWindowClass("TDlgServBankRec",
                               [](QWidget* parent) -> QWidget* { return new TDlgServBankRec(parent); });
+    core::RegisterWindowClass("TfrmBalCkReg", [](QWidget* parent) -> QWidget* { return new TfrmBalCkReg(parent); });
+    core::RegisterWindowClass("TDlgDepoSlip", [](QWidget* parent) -> QWidget* { return new TDlgDepoSlip(parent); });
 }
 
 } // namespace servicing
