@@ -10,6 +10,7 @@
 #include "servicing/DailyCash.h"
 #include "ui/DatePicker.h"
 #include "ui/DbGrid.h"
+#include "ui/Dataset.h"
 #include "ui/DbNavigator.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
@@ -53,6 +54,30 @@ void SetColumnWidths(ui::DbGrid* grid, int width)
     const int w = std::max(40, (width - 60) / n);
     for (int i = 0; i < n; ++i)
         grid->setColumnWidth(i, w);
+}
+
+// The Cleared column holds "X" or nothing, the mark the payment window's Cleared box shows; a
+// lower-case x is taken as "X", any other text refused.
+ui::GridColumn ClearedColumn(const char* markWhat)
+{
+    ui::GridColumn c{"CLEARED", "Cleared"};
+    const std::string message = std::string("Enter X for Cleared ") + markWhat;
+    c.store = [message](ui::Dataset& ds, int field, const std::string& typed) {
+        std::string t = typed;
+        while (!t.empty() && t.back() == ' ')
+            t.pop_back();
+        while (!t.empty() && t.front() == ' ')
+            t.erase(t.begin());
+        if (t == "x")
+            t = "X";
+        if (!t.empty() && t != "X") {
+            ui::prompt().warning(message);
+            return false;
+        }
+        ds.setString(field, t);
+        return true;
+    };
+    return c;
 }
 
 } // namespace
@@ -109,14 +134,14 @@ TfrmBalCkReg::TfrmBalCkReg(QWidget* parent) : ui::ModalWindow(parent)
     box->addWidget(MainPanel);
 
     dbgDeposits = new ui::DbGrid(QStringLiteral("dbgDeposits"), this);
-    dbgDeposits->setColumns({{"CLEARED", "Cleared"},
+    dbgDeposits->setColumns({ClearedColumn("Deposits"),
                              {"DEP_DATE", "Deposit Date", 0, true},
                              {"BORR_LNAME", "From", 0, true},
                              {"AMT_REC", "Amount", 0, true}});
     dbgDeposits->hide();
     box->addWidget(dbgDeposits);
     dbgChecks = new ui::DbGrid(QStringLiteral("dbgChecks"), this);
-    dbgChecks->setColumns({{"CLEARED", "Cleared"},
+    dbgChecks->setColumns({ClearedColumn("Checks"),
                            {"CHK_NUM", "Check #", 0, true},
                            {"CHK_DATE", "Check Date", 0, true},
                            {"TOTAL_CHK", "Check Amount", 0, true},

@@ -198,6 +198,12 @@ TEST_F(CheckbookBalancing, MarkingDepositsASecondFindReplacesTheFirst)
     w.MarkDepBtn->click();
     EXPECT_EQ(w.lblMessage->text(), QStringLiteral("Enter X for Cleared Deposits"));
     EXPECT_EQ(column(w.dbgDeposits, 3).size(), 5u);
+    // Typed in the Cleared column: "X" (a lower-case x too) or nothing.
+    ui::DatasetModel* model = w.dbgDeposits->datasetModel();
+    EXPECT_EQ(w.dbgDeposits->cellText(0, 2), "BAKER");
+    qvtest::prompts().expectMessage(K::Warning, "Enter X for Cleared Deposits");
+    EXPECT_FALSE(model->setData(model->index(0, 0), QStringLiteral("y"), Qt::EditRole));
+    EXPECT_TRUE(model->setData(model->index(0, 0), QStringLiteral("x"), Qt::EditRole));
     w.edtChkNum->setText(QStringLiteral("12A"));  // no part of a deposit's filter
     w.edtAmount->setText(QStringLiteral("1000"));
     w.btnOkFilter->click();
@@ -209,7 +215,7 @@ TEST_F(CheckbookBalancing, MarkingDepositsASecondFindReplacesTheFirst)
     qvtest::prompts().expectMessage(K::Information, "All Entries Are Marked!");
     w.MarkAllBtn->click();
     w.QuitBtn->click();
-    EXPECT_EQ(folder.column("SERVFILE", "CLEARED"), (std::vector<std::string>{"", "", "", "", "X"}));
+    EXPECT_EQ(folder.column("SERVFILE", "CLEARED"), (std::vector<std::string>{"", "X", "", "", "X"}));
     // From the main panel, Close closes.
     w.QuitBtn->click();
     EXPECT_EQ(w.modalResult(), ui::mrCancel);
