@@ -264,6 +264,18 @@ TEST_F(PrimePlus, TheReportListsTheAdjustableLoansWithTheirTotals)
     // (100,000 x 9.75 + 50,000 x 7.5) / 150,000.
     EXPECT_NE(text.find("9.000"), std::string::npos);
     EXPECT_LT(text.find("LEE A1"), text.find("LEE A2"));
+
+    // The window's Report button runs the same file through the runner.
+    TfrmCRpt runner;
+    frmCRpt = &runner;
+    TUtilPrimePlus w(main.get());
+    w.ReportBtn->click();
+    settle();
+    ui::ReportPreview* preview = shownPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->windowTitle().startsWith(QStringLiteral("Adjustable Rate Loans Report")));
+    EXPECT_TRUE(previewShows(*preview, "Adjustable loans: 2"));
+    EXPECT_FALSE(previewShows(*preview, "LEE A5"));
 }
 
 } // namespace
