@@ -54,6 +54,8 @@ protected:
     static std::vector<std::string> column(ui::DbGrid* grid, int c)
     {
         settle();
+        // The rows as they stand now, however busy the machine.
+        grid->datasetModel()->reload();
         std::vector<std::string> v;
         for (int r = 0; r < grid->rows(); ++r)
             v.push_back(grid->cellText(r, c));
@@ -200,6 +202,7 @@ TEST_F(CheckbookBalancing, MarkingDepositsASecondFindReplacesTheFirst)
     EXPECT_EQ(column(w.dbgDeposits, 3).size(), 5u);
     // Typed in the Cleared column: "X" (a lower-case x too) or nothing.
     ui::DatasetModel* model = w.dbgDeposits->datasetModel();
+    model->reload();
     EXPECT_EQ(w.dbgDeposits->cellText(0, 2), "BAKER");
     qvtest::prompts().expectMessage(K::Warning, "Enter X for Cleared Deposits");
     EXPECT_FALSE(model->setData(model->index(0, 0), QStringLiteral("y"), Qt::EditRole));
