@@ -34,8 +34,8 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgLabelPrint", "TDlgLoanStat", "TDlgSignPage", "TDlgLStat852", "TfrmThreshold",
     "TfrmInv_Questionnaire",
     // Servicing
-    "TDlgDepoSlip", "TdlgPaymDue", "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
-    "TfrmReviewCheckEntry", "TfrmPrintCheck", "TfrmAdjustment", "TDlgDirectDeposit", "TfrmBalCkReg",
+    "TdlgPaymDue", "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
+    "TfrmReviewCheckEntry", "TfrmPrintCheck", "TfrmAdjustment", "TDlgDirectDeposit",
     "TDlgACHExport", "TDlgBorrPmtHis", "TDlgBorrOutBal", "TDlgLoanBal", "TdlgYieldRpt", "TDlgBorrLedgerCard",
     "TDlgInitLetter", "TfrmMainCoupon", "TDlgCoupon", "TDlgDelinquent", "TDlgAging",
     "TDlgDeliLett", "TDlgBorr1098", "TDlgOnDemand", "TDlgBalloon", "TDlgUnapplied", "TfrmIncrList",
@@ -49,7 +49,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgInvBalance", "TfrmEscBal", "Tfrm856", "TfrmGenLedger", "TfrmEscrowedAccounts", "TfrmEscrowedDetails",
     "TfrmImpoundStatement",
     // Utilities
-    "TfrmTasks", "TdlgExportImport", "TfrmCalyxIn", "TfrmAcctLinkExp", "TUtilPrimePlus", "TfrmInventory",
+    "TfrmTasks", "TdlgExportImport", "TfrmCalyxIn", "TfrmAcctLinkExp", "TfrmInventory",
 };
 
 std::map<std::string, WindowFactory, std::less<>>& factories()

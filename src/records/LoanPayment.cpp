@@ -139,6 +139,9 @@ private:
     void levelPayment();
     // false when the engine could not be reached and nothing further runs
     bool enginePayment();
+    void adjustablePayment();
+    // The balloon of "U" and "W": the payment that clears the balance under the schedule's rows.
+    void scheduleBalloon(Currency fallback);
     void noPayment();
     void typedPayment();
 
@@ -158,6 +161,8 @@ LoanPaymentResult Run::compute() {
 
     try {
         if (isOneOf(t.TYPE_LOAN, {"I", "H", "6"})) interestOnly();
+        else if (opt.adjustableRateUtility && isOneOf(t.TYPE_LOAN, {"T", "Y", "X"})) typedPayment();
+        else if (opt.adjustableRateUtility && isOneOf(t.TYPE_LOAN, {"U", "V", "W"})) adjustablePayment();
         else if (isOneOf(t.TYPE_LOAN, {"A", "D", "T", "Y", "X", "5"})) levelPayment();
         else if (isOneOf(t.TYPE_LOAN, {"U", "W"})) {
             if (!enginePayment()) {
@@ -188,9 +193,15 @@ LoanPaymentResult Run::compute() {
 void Run::interestOnly() {
     payment(InterestOnlyPayment(t.LOANAMT, t.RATE, t.PER_PERIOD, t.TYPE_LOAN == "6"));
     // As for the level types: the final payment follows the terms, the months are filled only
-    // while empty, and a funded loan keeps the balloon it has.
-    if (t.BALLON_MOS == 0) balloonMonths(t.TERM);
-    if (!fundedBalloonKept()) balloonAmount(t.LOANAMT + t.PAYMENT);
+    // while empty, and a funded loan keeps the balloon it has. A new index rate changes the
+    // final interest, so the utility sets both from the terms.
+    if (opt.adjustableRateUtility) {
+        balloonMonths(t.TERM);
+        balloonAmount(t.LOANAMT + t.PAYMENT);
+    } else {
+        if (t.BALLON_MOS == 0) balloonMonths(t.TERM);
+        if (!fundedBalloonKept()) balloonAmount(t.LOANAMT + t.PAYMENT);
+    }
     if (t.STEPRT_YN) {
         for (std::size_t s = 0; s < 4; ++s) {
             if (t.STEPTERM[s] > 0) {
@@ -213,7 +224,7 @@ void Run::levelPayment() {
     if (!candidate) return;
     if (!isOneOf(t.TYPE_LOAN, {"T", "Y", "X"}) || t.PAYMENT.isZero()) payment(PaymentCents(*candidate));
     if (t.BALLON_MOS == 0) balloonMonths(t.TERM);
-    if (fundedBalloonKept()) return;
+    if (fundedBalloonKept() && !opt.adjustableRateUtility) return;
 
     RunBalance run;
     const Currency periodMonths = vem32::MonthsPerPeriod(t.PER_PERIOD);
@@ -274,6 +285,34 @@ bool Run::enginePayment() {
         balloonAmount(enginePmt);
         return true;
     }
+    scheduleBalloon(enginePmt);
+    return true;
+}
+
+// The payment of "U", "V" and "W" after a new index rate, without the amortization engine: the
+// loan amount grown by the interest of the 30/360 days from funding to the first payment, paid
+// in advance over n periods: L' i / ((1 - (1 + i)^-n) (1 + i)); at a zero rate L' / n.
+void Run::adjustablePayment() {
+    if (t.PER_PERIOD == "No") {
+        // A loan without payments is a straight note; the rule below sets its figures.
+        typeLoan("S");
+        return;
+    }
+    const Currency n = vem32::PeriodsPerYear(t.PER_PERIOD) * t.TERM / 12;
+    // Nothing to spread the payment over yet: the fields wait for a term.
+    if (n <= Currency()) return;
+    const long double i = t.RATE / 100.0L / vem32::PeriodsPerYear(t.PER_PERIOD).real();
+    const int days = t.DATE_FUND.isBlank() || t.DATE_PMT_1.isBlank() ? 0 : vem32::DayCount(true, t.DATE_FUND, t.DATE_PMT_1);
+    const Currency grown = Currency::fromReal(t.LOANAMT.real() * (1 + t.RATE * days / 36000.0L));
+    const long double value = i == 0 ? grown.real() / n.real()
+                                     : grown.real() * i / ((1 - std::pow(1 + i, -n.real())) * (1 + i));
+    payment(PaymentCents(value));
+    if (t.BALLON_MOS == 0) balloonMonths(t.TERM);
+    if (t.TYPE_LOAN == "V") balloonAmount(Currency::fromReal(value));
+    else scheduleBalloon(Currency::fromReal(value));
+}
+
+void Run::scheduleBalloon(Currency fallback) {
     // The final payment is what clears the balance under the schedule's own rows, those the
     // amortization schedule prints with the stored payment.
     ScheduleTerms s;
@@ -288,15 +327,14 @@ bool Run::enginePayment() {
     s.rows = ScheduleRowCount(t.BALLON_MOS, t.PER_PERIOD);
     const std::vector<ScheduleRow> rows = LevelScheduleRows(s);
     if (rows.empty()) {
-        balloonAmount(enginePmt);
-        return true;
+        balloonAmount(fallback);
+        return;
     }
     balloonAmount(ClearingPayment(rows.back()));
     if (static_cast<int>(rows.size()) < s.rows) {
         const Currency months = vem32::MonthsPerPeriod(t.PER_PERIOD) * static_cast<std::int64_t>(rows.size());
         balloonMonths(static_cast<int>((months.raw() + Currency::Scale - 1) / Currency::Scale));
     }
-    return true;
 }
 
 void Run::noPayment() {

@@ -42,6 +42,13 @@ struct LoanTerms {
 struct LoanPaymentOptions {
     bool readOnlyUser = false;      // TData.ReadOnlyUser
     bool canadianFeatures = false;  // OptCanadianFeatures is "Y"
+    // The rules of the adjustable-rate utility, which recomputes every adjustable loan after a
+    // new index rate: an interest-only loan's balloon months and amount always follow the
+    // terms; only "A", "D" and "5" get a level payment ("T", "Y" and "X" keep their typed
+    // payment and refresh the balloon from the running balance), always with a fresh balloon;
+    // "U", "V" and "W" take the closed-form payment on the 30/360 days from funding to the first
+    // payment ("U" and "W" keep the final payment of their schedule, "V" the payment itself).
+    bool adjustableRateUtility = false;
 };
 
 struct LoanMessage {

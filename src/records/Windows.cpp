@@ -10,6 +10,7 @@
 #include "records/InpuIncrB.h"
 #include "records/InpuPPP.h"
 #include "records/StepRate.h"
+#include "records/UtilPrimePlus.h"
 #include "records/ActiveI.h"
 #include "records/CopyInv.h"
 #include "records/InveInp2.h"
@@ -42,6 +43,7 @@ void RegisterWindows()
                               [](QWidget* parent) -> QWidget* { return new TfrmAmortization(parent); });
     core::RegisterWindowClass("TfrmDBD", [](QWidget* parent) -> QWidget* { return new TfrmDBD(parent); });
     core::RegisterWindowClass("TfrmPmtCalc", [](QWidget* parent) -> QWidget* { return new TfrmPmtCalc(parent); });
+    core::RegisterWindowClass("TUtilPrimePlus", [](QWidget* parent) -> QWidget* { return new TUtilPrimePlus(parent); });
 }
 
 } // namespace records

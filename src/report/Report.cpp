@@ -180,6 +180,7 @@ struct ObjectUnits {
     // Subreport: its file, the outer values of its links, and its last run.
     std::shared_ptr<const ReportDef> sub;
     std::vector<Unit*> links;
+    std::vector<Unit*> passed;   // the outer formulas handed to the subreport's formulas
     std::int64_t subRow = -2;
     std::vector<Item> subItems;
     double subHeight = 0;
@@ -492,6 +493,12 @@ private:
                         throw ReportError(def_.fileName + ", line " + std::to_string(o.line) + ": the subreport " + o.text + " holds the report it stands in");
                     ou.sub = std::make_shared<const ReportDef>(loadReport(*path));
                     for (const auto& l : o.links) ou.links.push_back(addUnit("the link of the subreport" + where, l.second));
+                    for (const auto& f : o.passed) {
+                        if (!ou.sub->formula(f.first))
+                            throw ReportError(def_.fileName + ", line " + std::to_string(o.line) + ": the subreport " + o.text +
+                                              " has no formula @" + f.first);
+                        ou.passed.push_back(addUnit("the formulas of the subreport" + where, "{@" + f.second + "}"));
+                    }
                 }
                 if (o.kind == ObjectKind::Chart) {
                     ou.value = addUnit("the chart" + where, o.expr);
@@ -1286,7 +1293,7 @@ private:
             const ReportObject& o = *ou.object;
             if (o.kind == ObjectKind::Subreport && !objectSuppressed(ou)) {
                 runSubreport(ou);
-                h = std::max(h, o.y + std::max(o.h, ou.subHeight));
+                if (!o.hidden) h = std::max(h, o.y + std::max(o.h, ou.subHeight));
                 continue;
             }
             if (!o.grow || !isText(o) || objectSuppressed(ou)) continue;
@@ -1399,6 +1406,7 @@ private:
         case ObjectKind::Chart: drawChart(page, ou, x0, y0); break;
         case ObjectKind::Subreport: {
             runSubreport(ou);
+            if (o.hidden) break;
             const double dx = x0 + o.x, dy = y0 + o.y;
             for (Item item : ou.subItems) {
                 std::visit([&](auto& it) {
@@ -1436,6 +1444,14 @@ private:
         page.height = 1e9;
         page.detailsPerPage = 0;
         def.page = page;
+        // What the report around it hands down: formula values at the outer record (the caller's
+        // texts among them) and a record selection in place of the subreport's own.
+        for (std::size_t k = 0; k < ou.passed.size(); ++k) {
+            Value v = evalUnit(*ou.passed[k]);
+            FormulaDef* f = def.formula(o.passed[k].first);
+            f->text = literalText(v);
+        }
+        if (!o.subSelection.empty()) def.selection = o.subSelection;
         std::string cond;
         for (std::size_t k = 0; k < ou.links.size(); ++k) {
             Value v = evalUnit(*ou.links[k]);

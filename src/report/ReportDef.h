@@ -104,6 +104,9 @@ struct ReportObject {
     std::string label;           // Chart: the formula of each bar's or point's label
     std::string name;            // Subreport: the name {#Name.Formula} reads it by
     std::vector<std::pair<std::string, std::string>> links;  // Subreport: inner field = outer formula
+    std::vector<std::pair<std::string, std::string>> passed; // Subreport: inner formula name, outer formula name
+    std::string subSelection;    // Subreport: its record selection in place of its own (empty: its own)
+    bool hidden = false;         // Subreport: runs for its values only, prints nothing
     int line = 0;
 };
 

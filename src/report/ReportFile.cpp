@@ -576,6 +576,20 @@ private:
                     o.links.emplace_back(std::string(trim(pair.substr(0, eq))), std::string(trim(pair.substr(eq + 1))));
                 }
             }
+            else if (t.key == "formulas" && o.kind == ObjectKind::Subreport) {
+                // "Name, Inner = Outer, ..."
+                for (std::string_view item : commaList(t.text)) {
+                    auto eq = item.find('=');
+                    std::string inner(trim(item.substr(0, eq)));
+                    std::string outer(eq == std::string_view::npos ? inner : std::string(trim(item.substr(eq + 1))));
+                    if (inner.empty() || outer.empty() || inner.find_first_of("{}@ ") != std::string::npos ||
+                        outer.find_first_of("{}@ ") != std::string::npos)
+                        r.fail("the formulas of a subreport are written Name or Inner = Outer, separated by commas");
+                    o.passed.emplace_back(std::move(inner), std::move(outer));
+                }
+            }
+            else if (t.key == "selection" && o.kind == ObjectKind::Subreport) o.subSelection = t.text;
+            else if (flag == "hidden" && o.kind == ObjectKind::Subreport) o.hidden = true;
             else if (t.key == "group" && o.kind == ObjectKind::Chart) o.group = r.integer(t, 1, 99);
             else if (t.key == "group" && o.kind == ObjectKind::Summary) {
                 o.group = lower(t.text) == "report" ? 0 : r.integer(t, 1, 99);
@@ -733,6 +747,7 @@ private:
                     check("the " + objectWord(o.kind), o.line, o.expr);
                 check("the label of the chart", o.line, o.label);
                 for (const auto& l : o.links) check("the link of the subreport", o.line, l.second);
+                for (const auto& f : o.passed) check("the formulas of the subreport", o.line, "{@" + f.second + "}");
                 check("the suppress condition", o.line, o.suppressIf);
             }
         }

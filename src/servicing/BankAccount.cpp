@@ -2,6 +2,7 @@
 
 #include "core/DataMod.h"
 #include "core/MainCommands.h"
+#include "base/Text1252.h"
 #include "xbase/Table.h"
 
 #include <cctype>
@@ -337,6 +338,8 @@ ClearedTotals ClearedTotalsOf(TData& data, const std::function<void(const char*)
     return t;
 }
 
+std::string CheckMarkingTag(bool byCheckDate) { return byCheckDate ? "CHK_DATE1" : "chk_num"; }
+
 int MarkAllCleared(xbase::Table& table, const std::function<void()>& step)
 {
     // Collect first: a row written may leave the filter or move in the active order.
@@ -372,6 +375,28 @@ std::string DepositSlipSelection(const DepositSlipChoice& c)
     if (!c.user.empty())
         s += "and {Servfile.USER} = " + core::DoubleQuotedFormulaText(c.user);
     return s;
+}
+
+ReportFormulas DepositSlipFormulas(TData& data)
+{
+    HeldTable company(data, data.tblCompany);
+    xbase::Table& c = data.tblCompany;
+    c.first();
+    auto q = [](const std::string& text) { return core::QuotedFormulaText(base::cp1252::upper(text)); };
+    return {{"Co_Name", "Co_Street", "Co_City_State", "Co_Bank_Acct"},
+            {q(c.asString("CO_NAME")), q(c.asString("CO_STREET")),
+             q(c.asString("CO_CITY") + ", " + c.asString("CO_STATE")),
+             q("Bank Account# " + c.asString("CO_BANK_N"))}};
+}
+
+std::vector<std::string> DepositSlipUsers(TData& data)
+{
+    std::vector<std::string> names{kAllUsers};
+    HeldTable users(data, data.tblUsers);
+    xbase::Table& u = data.tblUsers;
+    for (u.first(); !u.eof(); u.next())
+        names.push_back(u.asString("NAME"));
+    return names;
 }
 
 } // namespace servicing

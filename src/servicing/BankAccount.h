@@ -99,6 +99,9 @@ struct ClearedTotals {
 };
 ClearedTotals ClearedTotalsOf(TData& data, const std::function<void(const char*)>& message = {});
 
+// The CHK_HIST tag the check grid is sorted by: "chk_num", or "CHK_DATE1" by check date.
+std::string CheckMarkingTag(bool byCheckDate);
+
 // Marks every row the table presents (within its filter) as cleared; the count of rows marked.
 int MarkAllCleared(xbase::Table& table, const std::function<void()>& step = {});
 
@@ -110,5 +113,10 @@ struct DepositSlipChoice {
 };
 std::string DepositSlipTitle(const DepositSlipChoice& choice);
 std::string DepositSlipSelection(const DepositSlipChoice& choice);
+// Co_Name, Co_Street, Co_City_State and Co_Bank_Acct from the company row, upper-cased and quoted.
+ReportFormulas DepositSlipFormulas(TData& data);
+// The users the slip can be filtered by: "<ALL> Users" and then every USERS.NAME.
+inline constexpr const char* kAllUsers = "<ALL> Users";
+std::vector<std::string> DepositSlipUsers(TData& data);
 
 } // namespace servicing

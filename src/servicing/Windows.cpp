@@ -2,6 +2,7 @@
 
 #include "core/Placeholders.h"
 #include "servicing/ServPaym.h"
+#include "servicing/BalCkReg.h"
 #include "servicing/DailyCash.h"
 #include "servicing/PaymentDialogs.h"
 #include "servicing/UnappliedEditor.h"
@@ -18,6 +19,8 @@ void RegisterWindows()
     core::RegisterWindowClass("TdlgCategory", [](QWidget* parent) -> QWidget* { return new TdlgCategory(parent); });
     core::RegisterWindowClass("TdlgPmtHold", [](QWidget* parent) -> QWidget* { return new TdlgPmtHold(parent); });
     core::RegisterWindowClass("TfrmUnapplied", [](QWidget* parent) -> QWidget* { return new TfrmUnapplied(parent); });
+    core::RegisterWindowClass("TfrmBalCkReg", [](QWidget* parent) -> QWidget* { return new TfrmBalCkReg(parent); });
+    core::RegisterWindowClass("TDlgDepoSlip", [](QWidget* parent) -> QWidget* { return new TDlgDepoSlip(parent); });
 }
 
 } // namespace servicing

@@ -107,12 +107,12 @@ const bool kRecordsStandIns = [] {
         return w;
     });
     // The servicing account's report dialogs.
-    for (const char* c : {"TDlgServDailyCash", "TDlgServBankRec"})
+    for (const char* c : {"TDlgServDailyCash", "TDlgServBankRec", "TfrmBalCkReg", "TDlgDepoSlip"})
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
     for (const char* name : {"TfrmDocPrep", "TfrmDocMaint", "TfrmWptable", "TfrmPmtCalc", "TfrmAmortization",
-                             "TfrmDBD", "TfrmStatements", "TfrmReceipt"})
+                             "TfrmDBD", "TfrmStatements", "TfrmReceipt", "TUtilPrimePlus"})
         core::RegisterWindowClass(name, [name](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(name, parent, {}, nullptr);
         });

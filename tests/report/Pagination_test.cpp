@@ -576,3 +576,59 @@ end
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
+
+TEST(ReportSubreports, CallerFormulasAndARecordSelectionHandedDown) {
+    std::string dir = (std::filesystem::temp_directory_path() / ("qvsubf-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir);
+    auto write = [&](const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name, std::ios::binary) << text; };
+    write("OUTER.RPT", R"RPT(formula Title = 'none'
+formula FromDate = Date(2000, 01, 01)
+formula ToDate = Date(2000, 01, 01)
+formula Early = Date(1900, 01, 01)
+section report-header
+  subreport 0 0 300 10 "LIST.RPT" name=Range formulas="Title, FromDate, ToDate"
+  subreport 0 0 300 10 "LIST.RPT" name=Open formulas="FromDate = Early, ToDate" selection="{Pay.DAY} <= {@ToDate} and not {Pay.DONE}" hidden
+end
+section report-footer height=12
+  field 0 0 300 12 "'Open ' & ToText({#Open.Total}, 2) & ' in range ' & ToText({#Range.Total}, 2)"
+end
+)RPT");
+    write("LIST.RPT", R"RPT(table Pay file="PAY.DBF"
+formula Title = 'own'
+formula FromDate = Date(2030, 01, 01)
+formula ToDate = Date(2030, 01, 01)
+formula Total = Sum({Pay.AMT})
+selection {Pay.DAY} in {@FromDate} to {@ToDate}
+section report-header height=12
+  field 0 0 300 12 "{@Title} & ' from ' & ToText({@FromDate}, 'mm/dd/yyyy')"
+end
+section details height=12
+  field 0 0 100 12 {Pay.AMT}
+end
+)RPT");
+    MemorySource src;
+    src.add("PAY.DBF", {{"DAY", FieldType::Date, 8}, {"AMT", FieldType::Numeric, 10, 2}, {"DONE", FieldType::Logical, 1}}).rows = {
+        {D(2024, 6, 30), N(1), B(false)}, {D(2024, 7, 1), N(2), B(true)}, {D(2024, 7, 9), N(4), B(false)},
+        {D(2024, 8, 1), N(8), B(false)}};
+    Report r = Report::load(dir + "/OUTER.RPT");
+    // The caller's texts reach the subreport through the outer formulas; the hidden one prints
+    // nothing, and its selection (all history up to the day) replaces the subreport's range.
+    EXPECT_TRUE(r.setFormula("Title", "'O''Neil'"));
+    EXPECT_TRUE(r.setFormula("FromDate", "Date (2024, 07, 01)"));
+    EXPECT_TRUE(r.setFormula("ToDate", "Date (2024, 07, 31)"));
+    PageModel m = r.run(src);
+    EXPECT_EQ(m.texts(), (std::vector<std::string>{"O'Neil from 07/01/2024", "2.00", "4.00", "Open 5.00 in range 6.00"}));
+
+    // A formula the subreport lacks, or the outer report lacks, is refused with its line.
+    write("BAD1.RPT", "formula A = 1\nsection report-header\n  subreport 0 0 300 10 \"LIST.RPT\" formulas=\"A\"\nend\n");
+    write("BAD2.RPT", "section report-header\n  subreport 0 0 300 10 \"LIST.RPT\" formulas=\"Title\"\nend\n");
+    try {
+        Report::load(dir + "/BAD1.RPT").run(src);
+        ADD_FAILURE();
+    } catch (const ReportError& e) {
+        EXPECT_EQ(std::string(e.what()), "BAD1.RPT, line 3: the subreport LIST.RPT has no formula @A");
+    }
+    EXPECT_THROW(Report::load(dir + "/BAD2.RPT"), ReportError);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}

@@ -174,6 +174,45 @@ TEST_F(BankReports, DisbursementsByCheckNumberOrByLoanWithOrWithoutZeroChecks)
     }
 }
 
+TEST_F(BankReports, TheCombinedReportHoldsBothListsAndTheReconciliation)
+{
+    // Cleared before the range: the June deposit and the June check.
+    clear("SERVFILE", "ACCOUNT", "A2");
+    clear("CHK_HIST", "CHK_NUM", "900");
+    const Currency balance = servicing::AccountBalanceAsOf(data, D(7, 31));
+    const servicing::ClearedTotals cleared = servicing::ClearedTotalsOf(data);
+    for (bool includeCleared : {true, false}) {
+        for (int type : {2, 3, 4, 5}) {
+            SCOPED_TRACE(std::to_string(type) + (includeCleared ? " with cleared" : " without"));
+            servicing::BankRecChoice choice;
+            choice.combine = true;
+            choice.includeCleared = includeCleared;
+            const std::string text = pdfText(
+                "QV_BRCNC.RPT", servicing::BankRecFormulas("O'Neil \"Co\"", D(7, 1), D(7, 31), choice, balance, type));
+            EXPECT_TRUE(has(text, "O'Neil \"Co\"")) << text;
+            EXPECT_TRUE(has(text, "07/01/2026 to 07/31/2026"));
+            // Both lists, each with its headings and totals, the receipts first.
+            const std::size_t receipts = text.find("Receipts"), disb = text.find("Disbursements by");
+            ASSERT_NE(receipts, std::string::npos) << text;
+            ASSERT_NE(disb, std::string::npos);
+            EXPECT_LT(receipts, disb);
+            EXPECT_TRUE(has(text, type == 3 || type == 5 ? "Disbursements by Loan" : "Disbursements by Check Number"));
+            EXPECT_TRUE(has(lineWith(text, "Total Receipts"), "800.00")) << text;
+            EXPECT_TRUE(has(lineWith(text, "Total Disbursements"), "300.00"));
+            EXPECT_EQ(has(text, "903"), type == 4 || type == 5);
+            EXPECT_FALSE(has(text, "06/15/2026"));  // the June rows are outside the lists
+            EXPECT_FALSE(has(text, "06/20/2026"));
+            // The reconciliation over the whole history up to the To date: 2,100.00 + 300.00 -
+            // 800.00, which is the cleared balance, as the bank should show it.
+            EXPECT_TRUE(has(lineWith(text, "Book balance at 07/31/2026"), "2,100.00"));
+            EXPECT_TRUE(has(lineWith(text, "Plus uncleared checks to 07/31/2026"), "300.00"));
+            EXPECT_TRUE(has(lineWith(text, "Less uncleared deposits to 07/31/2026"), "800.00"));
+            EXPECT_TRUE(has(lineWith(text, "Expected bank balance"), "1,600.00")) << text;
+            EXPECT_EQ(cleared.balance(), C("1600.00"));
+        }
+    }
+}
+
 TEST_F(BankReports, TheBalancingReportShowsTheFiveAmountsAndTheMessage)
 {
     const auto cmp = core::CompareBalance(C("10000"), C("7500"), C("2600"));

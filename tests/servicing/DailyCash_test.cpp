@@ -115,4 +115,23 @@ TEST_F(ReportDialogs, BankReconciliationWithItsDefaultsRunsReceiptsThenChecksByN
     EXPECT_EQ(previews().size(), 2u);
 }
 
+TEST_F(ReportDialogs, CombinedBankReconciliationRunsOneReportWithBothListsAndTheSummary)
+{
+    TDlgServBankRec dlg;
+    dlg.FromDate->setDate(D(7, 1));
+    dlg.rbCombineYes->setChecked(true);
+    dlg.rbLoanNum->setChecked(true);
+    dlg.OKBtn->click();
+    EXPECT_EQ(dlg.ReportsRun, (std::vector<std::string>{"QV_BRCNC.RPT"}));
+    const auto shown = previews();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(holds(shown[0], "Total Receipts"));
+    EXPECT_TRUE(holds(shown[0], "Total Disbursements"));
+    EXPECT_TRUE(holds(shown[0], "Disbursements by Loan"));
+    EXPECT_TRUE(holds(shown[0], "Expected bank balance"));
+    // The book balance at the end of the range heads the summary.
+    EXPECT_TRUE(holds(shown[0], "Book balance at 07/31/2026"));
+    EXPECT_TRUE(holds(shown[0], "2,100.00"));
+}
+
 } // namespace
