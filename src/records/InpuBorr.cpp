@@ -1985,11 +1985,7 @@ void TfrmInpuBorr::L_Date_pmt_1Exit()
             records::CountOddDays(loans.asString("TYPE_LOAN"), loans.asString("PIPESTAT"),
                                   loans.asString("PER_PERIOD"), fund, first, false);
         if (count.engineType) {
-            if (mayEdit()) {
-                EditRow(loans);
-                loans.setInteger("ODD_DAY_N", 0);
-            }
-            AutoCalcFields();
+            engineTypeOddDays();
             return;
         }
         const bool noAmount = static_cast<long long>(loans.asFloat("ODD_DAYS")) == 0;
@@ -2006,6 +2002,16 @@ void TfrmInpuBorr::L_Date_pmt_1Exit()
     pCheckLoanEntries();
 }
 
+void TfrmInpuBorr::engineTypeOddDays()
+{
+    // The engine's own schedule carries the first period's interest: no odd days.
+    if (mayEdit()) {
+        EditRow(Data->tblLoans);
+        Data->tblLoans.setInteger("ODD_DAY_N", 0);
+    }
+    AutoCalcFields();
+}
+
 void TfrmInpuBorr::Oddd_daysBtnClick()
 {
     if (released_ || !shows(srcLoans))
@@ -2016,11 +2022,7 @@ void TfrmInpuBorr::Oddd_daysBtnClick()
             records::CountOddDays(loans.asString("TYPE_LOAN"), loans.asString("PIPESTAT"), loans.asString("PER_PERIOD"),
                                   loans.asDate("DATE_FUND"), loans.asDate("DATE_PMT_1"), true);
         if (count.engineType) {
-            if (mayEdit()) {
-                EditRow(loans);
-                loans.setInteger("ODD_DAY_N", 0);
-            }
-            AutoCalcFields();
+            engineTypeOddDays();
             return;
         }
         if (!records::OddDaysStorable(count.days) || !mayEdit())
@@ -2872,14 +2874,8 @@ void TfrmInpuBorr::L_Date_fundExit()
             loans.setDate("BALLON_DAY", due);
         });
     // 2.
-    if (type == "U" || type == "V" || type == "W") {
-        if (mayEdit())
-            Guarded([&] {
-                EditRow(loans);
-                loans.setInteger("ODD_DAY_N", 0);
-            });
-        AutoCalcFields();
-    }
+    if (type == "U" || type == "V" || type == "W")
+        Guarded([this] { engineTypeOddDays(); });
 }
 
 void TfrmInpuBorr::L_AdjustableChanged()

@@ -243,6 +243,8 @@ private:
     // A result of the high-cost test with its colour.
     void setResultLabel(const char* name, records::HighCostResult result);
     void reserve(const char* months, const char* monthly, const char* reserveField);
+    // Types "U", "V" and "W": no odd days, and the payment computed again.
+    void engineTypeOddDays();
     // The account has a cross-collateral property of this number.
     bool crossPropertyExists(const std::string& number);
     // The liens shown are those of the current cross-collateral property.

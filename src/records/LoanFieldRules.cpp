@@ -1,24 +1,14 @@
 #include "records/LoanFieldRules.h"
 
 #include "base/Text1252.h"
+#include "records/NewAccount.h"
 #include "xbase/Table.h"
 
 namespace records {
 
-namespace {
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    return s;
-}
-} // namespace
-
 bool MeansSameAddress(std::string_view propStreet)
 {
-    return base::cp1252::upper(std::string(trimmed(propStreet))) == "SAME";
+    return base::cp1252::upper(TrimAccount(propStreet)) == "SAME";
 }
 
 IncomeExpense TotalIncomeAndExpenses(const xbase::Table& borrower, base::Currency loanPayment)
@@ -35,11 +25,10 @@ IncomeExpense TotalIncomeAndExpenses(const xbase::Table& borrower, base::Currenc
 std::string ZeroLoanAmountMessage(base::Currency loanAmt, std::string_view account, std::string_view pipeStat,
                                   std::string_view typeLoan)
 {
-    account = trimmed(account);
-    if (!loanAmt.isZero() || (!account.empty() && account.front() == 'Z') ||
-        trimmed(pipeStat) == "P")
+    const std::string acct = TrimAccount(account);
+    if (!loanAmt.isZero() || (!acct.empty() && acct.front() == 'Z') || TrimAccount(pipeStat) == "P")
         return {};
-    if (trimmed(typeLoan) == "O")
+    if (TrimAccount(typeLoan) == "O")
         return "Asset Price cannot be zero unless loan is marked paid off.";
     return "Loan amount cannot be zero unless loan is marked paid off.";
 }

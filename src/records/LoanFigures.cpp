@@ -1,41 +1,31 @@
 #include "records/LoanFigures.h"
 
 #include "base/Format.h"
+#include "records/NewAccount.h"
 #include "core/Vem32.h"
 
 #include <cmath>
 
 namespace records {
 
-namespace {
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    return s;
-}
-} // namespace
-
 OddDaysCount CountOddDays(std::string_view typeLoan, std::string_view pipeStat, std::string_view frequency,
                           base::Date dateFund, base::Date datePmt1, bool button)
 {
     OddDaysCount r;
-    typeLoan = trimmed(typeLoan);
-    if (typeLoan == "U" || typeLoan == "V" || typeLoan == "W") {
+    const std::string type = TrimAccount(typeLoan);
+    if (type == "U" || type == "V" || type == "W") {
         r.engineType = true;
         return r;
     }
-    frequency = trimmed(frequency);
-    if (trimmed(pipeStat) == "D") {
+    const std::string freq = TrimAccount(frequency);
+    if (TrimAccount(pipeStat) == "D") {
         r.days = datePmt1 - dateFund;
-    } else if (frequency == "Bi Monthly") {
+    } else if (freq == "Bi Monthly") {
         r.days = datePmt1.addDays(-15) - dateFund;
-    } else if (frequency == "Annual" && !button) {
+    } else if (freq == "Annual" && !button) {
         r.days = 0;
     } else {
-        const int months = static_cast<int>(vem32::MonthsPerPeriod(frequency).raw() / base::Currency::Scale);
+        const int months = static_cast<int>(vem32::MonthsPerPeriod(freq).raw() / base::Currency::Scale);
         r.days = datePmt1.addMonths(-months) - dateFund;
     }
     return r;

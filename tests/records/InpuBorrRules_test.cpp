@@ -524,6 +524,28 @@ TEST_F(LoanRules, TheEnvelopeHoldsTheNamesAndAddressAndTheReturnAddressWhenAsked
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(previewShows(*preview, "O'NEIL LENDING"));
     EXPECT_TRUE(previewShows(*preview, "RENO NV"));
+    delete preview;
+    closeQuietly(w);
+
+    // The present address when there is one, without the property's; no spouse line.
+    addAccount("200", {},
+               {{"PRES_STRET", "1 Main St"}, {"PRES_ADD2", "Apt 4"}, {"PRES_CITY", "Reno"}, {"PRES_ST", "NV"},
+                {"PRES_ZIP", "89501"}, {"PROP_STRET", "9 Oak Ln"}});
+    w = open("200");
+    qvtest::prompts().answer(K::YesNo, ui::Answer::No, "Include Return Address?");
+    get<QPushButton>(w, "EnvelopeBtn")->click();
+    settle();
+    preview = shownPreview();
+    ASSERT_NE(preview, nullptr);
+    all.clear();
+    for (const std::string& t : preview->model().texts())
+        all += t + "|";
+    EXPECT_NE(all.find("Ann Lee"), std::string::npos) << all;
+    EXPECT_NE(all.find("1 Main St"), std::string::npos) << all;
+    EXPECT_NE(all.find("Apt 4"), std::string::npos) << all;
+    EXPECT_NE(all.find("Reno, NV 89501"), std::string::npos) << all;
+    EXPECT_EQ(all.find("9 Oak Ln"), std::string::npos) << all;
+    EXPECT_EQ(all.find("&"), std::string::npos) << all;
     closeQuietly(w);
 }
 
