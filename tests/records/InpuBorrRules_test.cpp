@@ -382,6 +382,22 @@ TEST_F(LoanRules, LeavingTheEncumbrancePageStoresTheLienTotals)
     closeQuietly(w);
 }
 
+TEST_F(LoanRules, AnAccountWithoutLiensHasNoneToEditAndStoresZeroTotals)
+{
+    addAccount("100", {{"ENC_TOTAL", "5"}}, {{"PO_ENC", "T"}});
+    TfrmInpuBorr* w = open("100");
+    ASSERT_NE(w, nullptr);
+    showPage(w, "tsEncumbrance");
+    qvtest::prompts().expectMessage(K::Warning, "No Current Active Record To Edit!");
+    w->EncumbranceNav->click(ui::NavButton::Edit);
+    showPage(w, "tsLoanPage1");
+    w->DBNavigator1->click(ui::NavButton::Post);
+    settle();
+    EXPECT_EQ(field("LOAN", "100", "ENC_TOTAL"), "0");
+    EXPECT_EQ(field("BORROWER", "100", "PO_ENC"), "False");
+    closeQuietly(w);
+}
+
 TEST_F(LoanRules, CrossCollateralPropertiesAreNumberedOnceAndTheSubjectPropertyLoadedOnce)
 {
     addAccount("100", {{"CROSSCOL", "T"}}, {}, {{"APP_VALUE", "300000"}});
