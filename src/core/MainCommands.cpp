@@ -117,6 +117,9 @@ QString defaultOf(const char* key)
         return QStringLiteral("https://www.quorvane.example/support");
     if (k == WhatsNew)
         return QStringLiteral("https://www.quorvane.example/whatsnew");
+    // The published Treasury-rate release the high-cost test's yields come from.
+    if (k == "Links/TreasuryRates")
+        return QStringLiteral("https://www.federalreserve.gov/releases/h15/");
     return {};
 }
 } // namespace

@@ -7,8 +7,18 @@
 #include "core/Vem32.h"
 #include "core/MainCommands.h"
 #include "records/ClosingCost.h"
+#include "records/CrossE.h"
+#include "records/Encumbrance.h"
+#include "records/LoanFieldRules.h"
+#include "records/TBill.h"
+#include "records/Investors.h"
+#include "core/FormCRpt.h"
+#include "core/ReportRunner.h"
+#include "core/RecordCopy.h"
 #include "records/Distribution.h"
+#include "records/HighCost.h"
 #include "records/LoanDist.h"
+#include "records/LoanFigures.h"
 #include "records/DREDeflt.h"
 #include "records/InpuDefRate.h"
 #include "records/InpuIncr.h"
@@ -50,6 +60,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <set>
@@ -168,6 +179,12 @@ constexpr FeeTitle kFeeTitles[] = {
     {"lblDCREDIT_IN", "DCREDIT_IN"}, {"lblDHAZARD_IN", "DHAZARD_IN"}, {"lblDPROP_TAXE", "DPROP_TAXE"},
     {"lblDVA_FUNDIN", "DVA_FUNDIN"}, {"lblDMOR_RESER", "DMOR_RESER"}, {"lblDPEST_INSP", "DPEST_INSP"},
     {"lblDBENE_STAT", "DBENE_STAT"}, {"lblDRECON", "DRECON"},         {"lblDCREDIT_LI", "DCREDIT_LI"},
+};
+
+constexpr const char* kFeeTitleFields[] = {
+    "DTOTPOINTS", "DLENDORIG",  "DAPP_FEE",   "DCR_REPORT", "DLENDINSP",  "DPROC_FEE",
+    "DUNDERWRIT", "DWIREFEE",   "DTAX_SERV",  "DCREDIT_IN", "DHAZARD_IN", "DPROP_TAXE",
+    "DVA_FUNDIN", "DMOR_RESER", "DPEST_INSP", "DBENE_STAT", "DRECON",     "DCREDIT_LI",
 };
 
 int FeePosition(std::string_view field)
@@ -632,8 +649,11 @@ void TfrmInpuBorr::buildPages()
             ++extraCell;
             controls_[ui::fromQ(w->objectName())] = w;
             pageOf_[w] = pageWidget;
-            if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QLabel*>(w))
+            if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QLabel*>(w)) {
                 tabChain.push_back(w);
+                // The window sees every key before its controls do.
+                w->installEventFilter(this);
+            }
         };
         if (pageName == QStringLiteral("tsBorrowerPage1")) {
             add(Button(extras, "btnBorrNotes", QStringLiteral("&Notes"), QStringLiteral("Private notes about this loan")));
@@ -754,6 +774,25 @@ void TfrmInpuBorr::buildPages()
                        QStringLiteral("Press to load/reset to DRE forms default rates")));
             add(Button(extras, "btnEditDREDflt", QStringLiteral("Edit DRE Forms Default Rates")));
             add(Button(extras, "btnEdit_TBill", QStringLiteral("T-Bill Rates")));
+            // The high-cost test: the yield and its limit, the APR test, the fees and their
+            // limit, the fee test, the exemption and the overall result.
+            extraCell = (extraCell + 3) / 4 * 4;
+            add(Label(extras, "lbl_tbill_yrs", QStringLiteral("5 Year T-Bill")));
+            add(Label(extras, "lbl_tbill_rate", QString()));
+            add(Label(extras, "lbl_tb_plus_limit", QString()));
+            add(Label(extras, "lbl_tbill_plus", QString()));
+            add(Label(extras, "lblAprTestCaption", QStringLiteral("APR")));
+            add(Label(extras, "I_over", QString()));
+            add(Label(extras, "lblFeesCaption", QStringLiteral("Fees")));
+            add(Label(extras, "lbl_fcharges_32", QString()));
+            add(Label(extras, "lblAmtFin32Caption", QStringLiteral("= Amount Financed")));
+            add(Label(extras, "lbl_amt_fin_32", QString()));
+            add(Label(extras, "lblAmtLimit32Caption", QStringLiteral("6% of Loan Amount Limit")));
+            add(Label(extras, "lbl_amt_limit_32", QString()));
+            add(Label(extras, "lblFeeTestCaption", QStringLiteral("Fees")));
+            add(Label(extras, "F_over", QString()));
+            add(Label(extras, "lbl_sec32", QString()));
+            add(Label(extras, "lbl_Not32", QString()));
         } else if (pageName == QStringLiteral("tsCustomFields")) {
             add(Button(extras, "btnCustomEdit", QStringLiteral("Edit Titles"),
                        QStringLiteral("Edit custom field titles (for all loans)")));
@@ -1054,6 +1093,7 @@ void TfrmInpuBorr::wireHandlers()
     onClick("EnvelopeBtn", [this] { EnvelopeBtnClick(); });
     // Leaving a closing-cost group recomputes the closing costs; the window sees every focus move.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        lastFocus_ = now;
         if (!old || !isAncestorOf(old))
             return;
         auto groupOf = [this](QWidget* w) -> QWidget* {
@@ -1330,6 +1370,12 @@ void TfrmInpuBorr::FormActivate()
         L_AdjustableChanged();
         if (auto* box = qobject_cast<QCheckBox*>(control("ckbxStepRate")))
             StepRateButton->setEnabled(box->isChecked());
+        // The boxes and groups that follow the row's marks.
+        ckbxCommercial->setChecked(haveLoan && Trim(loans.asString("COMM_OTHLN")) == "C");
+        lShowGrpBoxAddl();
+        CheckBoxINC_Y_NClick();
+        if (QWidget* g = control("grpBxOutSvcAgt"))
+            g->setVisible(haveLoan && Trim(loans.asString("PIPESTAT")) == "F");
         // 16.
         pcBorrowerInfo->setActivePage(page("tsBorrowerPage1"));
         if (auto* l = qobject_cast<QLabel*>(control("lblLOANAMT")))
@@ -1610,7 +1656,14 @@ bool TfrmInpuBorr::eventFilter(QObject* watched, QEvent* event)
         else if (watched == control("ckbxStepRate") && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)
             ckbxStepRateKeyUp();
     } else if (event->type() == QEvent::FocusIn) {
-        if (watched == CloseBtn || watched == SelectBtn)
+        // The user moving to Close or Select (not the focus handed on by a page change).
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool byUser = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                            reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+        // The user comes from a field of the window; a field hidden by a page change, or the
+        // window taking the focus as it opens or closes, hands it on by itself.
+        const bool fromField = lastFocus_ && lastFocus_->isVisible() && isAncestorOf(lastFocus_);
+        if ((watched == CloseBtn || watched == SelectBtn) && byUser && fromField)
             CloseBtnEnter();
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == control("NotesMemo"))
@@ -1854,19 +1907,277 @@ bool TfrmInpuBorr::fLoanPmtOk()
     ui::prompt().warning(records::MsgEnterPaymentFirst);
     return false;
 }
-void TfrmInpuBorr::sec32compute() {}
-void TfrmInpuBorr::L_Date_pmt_1Exit() {}
-void TfrmInpuBorr::Oddd_daysBtnClick() {}
-void TfrmInpuBorr::CalcODD_DAYS() {}
-void TfrmInpuBorr::EditODD_DAY_NExit() {}
-void TfrmInpuBorr::EditPOINTSExit() {}
-void TfrmInpuBorr::EditHAZ_R_AMTExit() {}
-void TfrmInpuBorr::EditMOR_R_AMTExit() {}
-void TfrmInpuBorr::EditPRO_R_AMTExit() {}
-void TfrmInpuBorr::PCalcRatios() {}
-void TfrmInpuBorr::ComputeLTVs() {}
-void TfrmInpuBorr::ComputePmtWithImpound() {}
-void TfrmInpuBorr::BitBtnDo_YldClick() {}
+void TfrmInpuBorr::sec32compute()
+{
+    if (released_ || !shows(srcLoans))
+        return;
+    TData& d = *Data;
+    xbase::Table& loans = d.tblLoans;
+    records::HighCostInput in;
+    in.DATE_REC = loans.asDate("DATE_REC");
+    in.TERM = static_cast<int>(loans.asInteger("TERM"));
+    in.POSITION = static_cast<int>(loans.asInteger("POSITION"));
+    in.APR = loans.asFloat("APR");
+    in.LOANAMT = loans.asCurrency("LOANAMT");
+    in.INCR_LOAN = loans.asBoolean("INCR_LOAN");
+    in.COMM_OTHLN = Trim(loans.asString("COMM_OTHLN"));
+    in.OWNER_OCC = shows(srcProperties) && d.tblProperties.asBoolean("OWNER_OCC");
+    in.brokerFees = PaidToBroker;
+    const records::HighCost h = records::ComputeHighCost(in, records::ReadTBillRows(d.tblTBill));
+    // 1. to 9.
+    setLabel("lbl_tbill_yrs", h.yearsText);
+    setLabel("lbl_tb_plus_limit", h.limitCaption);
+    setLabel("lbl_tbill_rate", h.yieldText);
+    setLabel("lbl_tbill_plus", h.limitText);
+    setResultLabel("I_over", h.aprTest);
+    setResultLabel("F_over", h.feeTest);
+    setLabel("lbl_fcharges_32", h.feesText);
+    setLabel("lbl_amt_fin_32", h.amountFinancedText);
+    setLabel("lbl_amt_limit_32", h.feeLimitText);
+    setLabel("lbl_Not32", h.exemption);
+    // 10.
+    if (!mayEdit())
+        return;
+    // 11. and 12.
+    if (h.exemption.empty()) {
+        if (h.overall)
+            setResultLabel("lbl_sec32", *h.overall);
+        if (QWidget* l = control("lbl_sec32"))
+            l->show();
+    } else if (QWidget* l = control("lbl_sec32")) {
+        l->hide();
+    }
+    if (h.sec32 && (loans.isBlank("SEC32") || loans.asBoolean("SEC32") != *h.sec32)) {
+        EditRow(loans);
+        loans.setBoolean("SEC32", *h.sec32);
+    }
+}
+
+void TfrmInpuBorr::setResultLabel(const char* name, records::HighCostResult result)
+{
+    auto* l = qobject_cast<QLabel*>(control(name));
+    if (!l)
+        return;
+    l->setText(QString::fromLatin1(records::HighCostText(result)));
+    QPalette p = l->palette();
+    switch (result) {
+    case records::HighCostResult::Pass: p.setColor(QPalette::Window, QColor(0, 255, 0)); break;
+    case records::HighCostResult::Fail: p.setColor(QPalette::Window, QColor(255, 0, 0)); break;
+    case records::HighCostResult::Incomplete: p.setColor(QPalette::Window, QColor(255, 255, 0)); break;
+    }
+    l->setAutoFillBackground(true);
+    l->setPalette(p);
+}
+
+void TfrmInpuBorr::L_Date_pmt_1Exit()
+{
+    if (released_)
+        return;
+    Guarded([this] {
+        if (!shows(srcLoans))
+            return;
+        xbase::Table& loans = Data->tblLoans;
+        const base::Date fund = loans.asDate("DATE_FUND");
+        const base::Date first = loans.asDate("DATE_PMT_1");
+        if (fund.isBlank() || first.isBlank())
+            return;
+        const records::OddDaysCount count =
+            records::CountOddDays(loans.asString("TYPE_LOAN"), loans.asString("PIPESTAT"),
+                                  loans.asString("PER_PERIOD"), fund, first, false);
+        if (count.engineType) {
+            engineTypeOddDays();
+            return;
+        }
+        const bool noAmount = static_cast<long long>(loans.asFloat("ODD_DAYS")) == 0;
+        if (records::OddDaysStorable(count.days) && noAmount) {
+            if (mayEdit()) {
+                EditRow(loans);
+                loans.setInteger("ODD_DAY_N", count.days);
+                ui::prompt().information("Payment Zero Odd Days = " + std::to_string(count.days));
+            }
+        } else if (Data->DebugMode()) {
+            ui::prompt().information("Payment Zero Odd Days (not overwritten) = " + std::to_string(count.days));
+        }
+    });
+    pCheckLoanEntries();
+}
+
+void TfrmInpuBorr::engineTypeOddDays()
+{
+    // The engine's own schedule carries the first period's interest: no odd days.
+    if (mayEdit()) {
+        EditRow(Data->tblLoans);
+        Data->tblLoans.setInteger("ODD_DAY_N", 0);
+    }
+    AutoCalcFields();
+}
+
+void TfrmInpuBorr::Oddd_daysBtnClick()
+{
+    if (released_ || !shows(srcLoans))
+        return;
+    Guarded([this] {
+        xbase::Table& loans = Data->tblLoans;
+        const records::OddDaysCount count =
+            records::CountOddDays(loans.asString("TYPE_LOAN"), loans.asString("PIPESTAT"), loans.asString("PER_PERIOD"),
+                                  loans.asDate("DATE_FUND"), loans.asDate("DATE_PMT_1"), true);
+        if (count.engineType) {
+            engineTypeOddDays();
+            return;
+        }
+        if (!records::OddDaysStorable(count.days) || !mayEdit())
+            return;
+        EditRow(loans);
+        loans.setInteger("ODD_DAY_N", count.days);
+        loans.setCurrency("ODD_DAYS", records::OddDaysInterest(count.days, PerDiem));
+        loans.post();
+    });
+}
+
+void TfrmInpuBorr::CalcODD_DAYS()
+{
+    if (released_ || !mayEdit() || !shows(srcLoans))
+        return;
+    xbase::Table& loans = Data->tblLoans;
+    const int days = static_cast<int>(loans.asInteger("ODD_DAY_N"));
+    if (days == 0)
+        return;
+    const Currency amount = records::OddDaysInterest(days, PerDiem);
+    // The field keeps cents: an amount that reads the same leaves a row at rest alone.
+    if (loans.state() == xbase::State::Browse && loans.asCurrency("ODD_DAYS") == amount.cents())
+        return;
+    EditRow(loans);
+    loans.setCurrency("ODD_DAYS", amount);
+}
+
+void TfrmInpuBorr::EditODD_DAY_NExit()
+{
+    if (!released_)
+        Guarded([this] { CalcODD_DAYS(); });
+}
+
+void TfrmInpuBorr::EditPOINTSExit()
+{
+    if (released_ || !mayEdit() || !shows(srcLoans))
+        return;
+    Guarded([this] {
+        xbase::Table& loans = Data->tblLoans;
+        const bool onNote = loans.asBoolean("INCR_LOAN") && Data->Options.OptIncrementalOnLoanAmount() != 'Y';
+        const auto amount = records::PointsAmount(loans.asFloat("POINTS"), onNote, loans.asCurrency("NOTEPUR"),
+                                                  loans.asCurrency("LOANAMT"));
+        if (!amount)
+            return;
+        EditRow(loans);
+        loans.setCurrency("TOTPOINTS", *amount);
+    });
+}
+
+void TfrmInpuBorr::reserve(const char* months, const char* monthly, const char* reserveField)
+{
+    if (released_ || !mayEdit() || !shows(srcLoans))
+        return;
+    Guarded([&] {
+        xbase::Table& loans = Data->tblLoans;
+        const auto amount = records::ReserveAmount(loans.asFloat(months), loans.asCurrency(monthly));
+        if (!amount)
+            return;
+        EditRow(loans);
+        loans.setCurrency(reserveField, *amount);
+    });
+}
+
+void TfrmInpuBorr::EditHAZ_R_AMTExit()
+{
+    reserve("HAZ_R_MO", "HAZ_R_AMT", "HAZ_RESERV");
+}
+void TfrmInpuBorr::EditMOR_R_AMTExit()
+{
+    reserve("MOR_R_MO", "MOR_R_AMT", "MOR_RESERV");
+}
+void TfrmInpuBorr::EditPRO_R_AMTExit()
+{
+    reserve("PRO_R_MO", "PRO_R_AMT", "PRO_RESERV");
+}
+
+void TfrmInpuBorr::PCalcRatios()
+{
+    setLabel("lblFirstRatio", "");
+    setLabel("lblSecondRatio", "");
+    if (released_ || !shows(srcBorrowers))
+        return;
+    const xbase::Table& b = Data->tblBorrowers;
+    const Currency payment = shows(srcLoans) ? Data->tblLoans.asCurrency("PAYMENT") : Currency();
+    const records::Ratios r = records::BorrowerRatios(payment, b.asCurrency("TOT_INC"), b.asCurrency("TOT_EXP"));
+    setLabel("lblFirstRatio", r.first);
+    setLabel("lblSecondRatio", r.second);
+}
+
+void TfrmInpuBorr::ComputeLTVs()
+{
+    if (released_)
+        return;
+    Guarded([this] {
+        const bool haveLoan = shows(srcLoans);
+        const bool haveProperty = shows(srcProperties);
+        xbase::Table& properties = Data->tblProperties;
+        const Currency loanAmt = haveLoan ? Data->tblLoans.asCurrency("LOANAMT") : Currency();
+        const Currency senior = haveLoan ? Data->tblLoans.asCurrency("ENC_SENIOR") : Currency();
+        const std::pair<const char*, const char*> values[] = {{"APP_VALUE", "LTV_APP"}, {"BKR_VALUE", "LTV_BKR"}};
+        const char* labels[] = {"lblAppraisal_LTV", "lblBValue_LTV"};
+        for (int i = 0; i < 2; ++i) {
+            auto* label = qobject_cast<QLabel*>(control(labels[i]));
+            const auto ltv = haveProperty ? records::LoanToValue(loanAmt, senior, properties.asCurrency(values[i].first))
+                                          : std::nullopt;
+            if (!ltv) {
+                if (label)
+                    label->hide();
+                continue;
+            }
+            if (label) {
+                label->setText(Q(records::LoanToValueText(*ltv)));
+                label->show();
+            }
+            // The stored figure follows, except for a user who may not change the row.
+            if (mayEdit() && !properties.readOnly() && properties.asInteger(values[i].second) != *ltv) {
+                EditRow(properties);
+                properties.setInteger(values[i].second, *ltv);
+            }
+        }
+    });
+}
+
+void TfrmInpuBorr::ComputePmtWithImpound()
+{
+    if (released_)
+        return;
+    auto* label = qobject_cast<QLabel*>(control("lblPmtWithImpound"));
+    if (!label)
+        return;
+    const xbase::Table& loans = Data->tblLoans;
+    const auto text = shows(srcLoans) ? records::PaymentWithImpound(loans.asCurrency("DRE_IMP_MO"),
+                                                                    loans.asCurrency("PAYMENT"),
+                                                                    loans.asCurrency("BORR_FEE"))
+                                      : std::nullopt;
+    if (!text) {
+        label->hide();
+        return;
+    }
+    label->setText(Q(*text));
+    label->show();
+}
+
+void TfrmInpuBorr::BitBtnDo_YldClick()
+{
+    if (released_ || !mayEdit() || !shows(srcLoans))
+        return;
+    Guarded([this] {
+        xbase::Table& loans = Data->tblLoans;
+        const double yield =
+            records::NoteYield(loans.asCurrency("LOANAMT"), loans.asFloat("RATE"), loans.asCurrency("NOTEPUR"));
+        EditRow(loans);
+        loans.setFloat("NOTESEL_Y", yield);
+    });
+}
 void TfrmInpuBorr::CreateTempShare()
 {
     Data->ForgetTable(tblTempShare);
@@ -2145,13 +2456,53 @@ void TfrmInpuBorr::btnBeneCountClick()
     EditRow(loans);
     loans.setInteger("BENE_NUM", records::CountInvestors(rows, base::Date::today()));
 }
-void TfrmInpuBorr::pCheckEncumbrance() {}
-base::Currency TfrmInpuBorr::fSnrEnc(const std::string&)
+void TfrmInpuBorr::pCheckEncumbrance()
 {
-    return {};
+    // 1.
+    if (released_ || !mayEdit())
+        return;
+    TData& d = *Data;
+    // 2.
+    if (frmMain)
+        if (QLabel* panel = frmMain->StatusPanel(0))
+            panel->setText(QStringLiteral("One moment please..."));
+    // 3.
+    postPending(d.tblEncum);
+    if (!d.tblEncum.isOpen() || !shows(srcLoans) || !shows(srcBorrowers))
+        return;
+    const records::EncumbranceTotals totals = records::TotalEncumbrances(records::ReadLiens(d.tblEncum));
+    // 4. Rows that already hold the totals are left at rest.
+    xbase::Table& loans = d.tblLoans;
+    xbase::Table& borrowers = d.tblBorrowers;
+    const bool same = loans.asCurrency("ENC_TOTAL") == totals.ENC_TOTAL &&
+                      loans.asCurrency("ENC_PAYOFF") == totals.ENC_PAYOFF &&
+                      loans.asCurrency("ENC_STAY") == totals.ENC_STAY &&
+                      loans.asCurrency("ENC_SENIOR") == totals.ENC_SENIOR &&
+                      loans.asCurrency("ENC_EXPECT") == totals.ENC_EXPECT &&
+                      loans.asCurrency("ENC_REMAIN") == totals.ENC_REMAIN &&
+                      loans.asCurrency("ENC_DEL") == totals.ENC_DEL && !borrowers.isBlank("PO_ENC") &&
+                      borrowers.asBoolean("PO_ENC") == totals.PO_ENC;
+    if (same)
+        return;
+    EditRow(loans);
+    EditRow(borrowers);
+    records::WriteEncumbranceTotals(totals, loans, borrowers);
 }
-bool TfrmInpuBorr::EncumbranceNavBeforeAction(ui::NavButton)
+
+base::Currency TfrmInpuBorr::fSnrEnc(const std::string& selector)
 {
+    return records::SeniorLienSum(records::ReadLiens(Data->tblCrossE), selector);
+}
+
+bool TfrmInpuBorr::EncumbranceNavBeforeAction(ui::NavButton button)
+{
+    using ui::NavButton;
+    if ((button == NavButton::Insert || button == NavButton::Delete || button == NavButton::Edit) && !mayEdit())
+        return false;
+    if (button == NavButton::Edit && (!HasRow(Data->tblEncum) || Trim(Data->tblEncum.asString("ACCOUNT")).empty())) {
+        ui::prompt().warning(records::MsgNoCurrentRecord);
+        return false;
+    }
     return true;
 }
 void TfrmInpuBorr::ckbxCCExit()
@@ -2161,22 +2512,175 @@ void TfrmInpuBorr::ckbxCCExit()
     const bool marked = (shows(srcLoans) && Data->tblLoans.asBoolean("CROSSCOL")) || (box && box->isChecked());
     setPageVisible("tsCrossProp", marked);
 }
-bool TfrmInpuBorr::navCrossPBeforeAction(ui::NavButton)
+bool TfrmInpuBorr::navCrossPBeforeAction(ui::NavButton button)
 {
+    using ui::NavButton;
+    TData& d = *Data;
+    if ((button == NavButton::Insert || button == NavButton::Delete || button == NavButton::Edit) && !mayEdit())
+        return false;
+    if (button == NavButton::Insert) {
+        // 1. and 2.
+        NewPropertyNumber = Trim(ui::prompt().input("New Cross Collateral Property", "Enter Property#").value_or(""));
+        if (NewPropertyNumber.empty()) {
+            ui::prompt().warning(records::MsgEnterPropertyNumber);
+            return false;
+        }
+        // 3.
+        if (crossPropertyExists(NewPropertyNumber)) {
+            ui::prompt().warning(records::MsgPropertyExists(NewPropertyNumber));
+            return false;
+        }
+        return true;
+    }
+    if (button == NavButton::Edit && !HasRow(d.tblCrossP)) {
+        ui::prompt().warning(records::MsgNoCurrentRecord);
+        return false;
+    }
     return true;
 }
-void TfrmInpuBorr::navCrossPClick(ui::NavButton) {}
-void TfrmInpuBorr::BitBtn1Click() {}
-void TfrmInpuBorr::btnUpdatePptyClick() {}
+
+bool TfrmInpuBorr::crossPropertyExists(const std::string& number)
+{
+    xbase::Table& crossP = Data->tblCrossP;
+    if (!crossP.isOpen())
+        return false;
+    postPending(crossP);
+    const xbase::Bookmark here = crossP.bookmark();
+    bool found = false;
+    for (crossP.first(); !crossP.eof() && !found; crossP.next())
+        found = Trim(crossP.asString("ACCOUNT")) == Trim(Data->CurAccount) &&
+                Trim(crossP.asString("PROPERTYNO")) == number;
+    if (here.valid())
+        crossP.gotoBookmark(here);
+    return found;
+}
+
+void TfrmInpuBorr::followCrossProperty()
+{
+    TData& d = *Data;
+    if (!d.tblCrossE.isOpen())
+        return;
+    const std::string key = records::AccountKey(d.CurAccount);
+    const std::string crossKey = key + (HasRow(d.tblCrossP) ? d.tblCrossP.asString("PROPERTYNO") : std::string());
+    postPending(d.tblCrossE);
+    d.tblCrossE.setRange(crossKey, crossKey);
+    d.tblCrossE.first();
+}
+
+void TfrmInpuBorr::navCrossPClick(ui::NavButton button)
+{
+    TData& d = *Data;
+    Guarded([&] {
+        // 4.
+        if (button == ui::NavButton::Insert && d.tblCrossP.state() == xbase::State::Insert)
+            d.tblCrossP.setString("PROPERTYNO", NewPropertyNumber);
+        followCrossProperty();
+    });
+}
+
+void TfrmInpuBorr::BitBtn1Click()
+{
+    if (released_)
+        return;
+    TData& d = *Data;
+    if (!HasRow(d.tblCrossP)) {
+        ui::prompt().warning(records::MsgNoCurrentRecord);
+        return;
+    }
+    Guarded([&] {
+        postPending(d.tblCrossP);
+        followCrossProperty();
+        TdlgCrossE dialog(this);
+        dialog.setWindowTitle(QStringLiteral("Cross Collateral Encumbrances") + QStringLiteral(" for Property# ") +
+                              Q(d.tblCrossP.asString("PROPERTYNO")));
+        core::ShowModalWindow(dialog);
+    });
+}
+
+void TfrmInpuBorr::btnUpdatePptyClick()
+{
+    if (released_ || !mayEdit())
+        return;
+    TData& d = *Data;
+    Guarded([&] {
+        // A second subject property would count its liens twice on the disclosure.
+        if (crossPropertyExists("1")) {
+            ui::prompt().warning(records::MsgPropertyExists("1"));
+            return;
+        }
+        // 1.
+        if (ui::prompt().yesCancel(records::MsgLoadSubjectProperty, ui::Answer::Cancel) != ui::Answer::Yes)
+            return;
+        if (!shows(srcProperties))
+            return;
+        // 2.
+        xbase::Table& crossP = d.tblCrossP;
+        postPending(d.tblProperties);
+        postPending(crossP);
+        crossP.append();
+        try {
+            core::CopyRecordFields(d.tblProperties, crossP, false);
+            crossP.setString("ACCOUNT", d.CurAccount);
+            crossP.setString("PROPERTYNO", "1");
+            crossP.post();
+        } catch (...) {
+            if (crossP.state() == xbase::State::Insert)
+                crossP.cancel();
+            throw;
+        }
+        // 3. The liens go under the new property.
+        followCrossProperty();
+        xbase::Table& crossE = d.tblCrossE;
+        xbase::Table& encum = d.tblEncum;
+        postPending(encum);
+        const xbase::Bookmark here = encum.bookmark();
+        for (encum.first(); !encum.eof(); encum.next()) {
+            crossE.append();
+            try {
+                core::CopyRecordFields(encum, crossE, false);
+                crossE.setString("PROPERTYNO", "1");
+                crossE.setString("BENEFCIARY", encum.asString("ORIG_WHO"));
+                crossE.post();
+            } catch (...) {
+                if (crossE.state() == xbase::State::Insert)
+                    crossE.cancel();
+                throw;
+            }
+        }
+        if (here.valid())
+            encum.gotoBookmark(here);
+        followCrossProperty();
+    });
+}
 void TfrmInpuBorr::btn851DClick() {}
 void TfrmInpuBorr::pSetWpTableValue(int, const std::string&) {}
-void TfrmInpuBorr::btnLoadDREDfltClick() {}
+void TfrmInpuBorr::btnLoadDREDfltClick()
+{
+    if (released_ || !mayEdit() || !shows(srcLoans) || !HasRow(Data->tblCompany))
+        return;
+    Guarded([this] {
+        xbase::Table& loans = Data->tblLoans;
+        const xbase::Table& company = Data->tblCompany;
+        EditRow(loans);
+        for (const auto& [from, to] : {std::pair{"DEF_AMT_RT", "DRE_AMT_RT"}, std::pair{"DEF_INT_RT", "DRE_INT_RT"},
+                                       std::pair{"DEF_ARM_RT", "DRE_ARM_RT"}, std::pair{"DEF_ARM_MX", "DRE_ARM_MX"},
+                                       std::pair{"DEF_OPT_RT", "DRE_OPT_RT"}, std::pair{"DEF_OPT_IN", "DRE_OPT_IN"},
+                                       std::pair{"DEF_OPT_MX", "DRE_OPT_MX"}})
+            loans.setFloat(to, company.asFloat(from));
+    });
+}
 void TfrmInpuBorr::btnEditDREDfltClick()
 {
     TfrmDREDeflt window(this);
     core::ShowModalWindow(window);
 }
-void TfrmInpuBorr::btnEdit_TBillClick() {}
+void TfrmInpuBorr::btnEdit_TBillClick()
+{
+    if (released_)
+        return;
+    TfrmTBill window(this);
+    core::ShowModalWindow(window);
+}
 void TfrmInpuBorr::IncrementalBtnClick()
 {
     if (released_ || !shows(srcLoans))
@@ -2218,14 +2722,134 @@ void TfrmInpuBorr::FolderButtonClick() {}
 void TfrmInpuBorr::btnPresentAddressGMapxClick() {}
 void TfrmInpuBorr::btnPresentCityGMapClick() {}
 void TfrmInpuBorr::btnOpenInZillowClick() {}
-void TfrmInpuBorr::b_prop_stretExit() {}
-void TfrmInpuBorr::CalcTotIncExp() {}
-void TfrmInpuBorr::lShowGrpBoxAddl() {}
-void TfrmInpuBorr::CheckBoxINC_Y_NClick() {}
-void TfrmInpuBorr::L_Type_LoanCloseUp() {}
-void TfrmInpuBorr::CheckIncremental() {}
-void TfrmInpuBorr::L_PipeStatKeyUp() {}
-void TfrmInpuBorr::checkInactive() {}
+void TfrmInpuBorr::b_prop_stretExit()
+{
+    // CheckSAME.
+    if (released_ || !mayEdit() || !shows(srcBorrowers))
+        return;
+    xbase::Table& b = Data->tblBorrowers;
+    postPending(b);
+    if (!records::MeansSameAddress(b.asString("PROP_STRET")))
+        return;
+    EditRow(b);
+    b.setString("PROP_STRET", b.asString("PRES_STRET"));
+    b.setString("PROP_CITY", Trim(b.asString("PRES_CITY")));
+    b.setString("PROP_ST", Trim(b.asString("PRES_ST")));
+    b.setString("PROP_ZIP", Trim(b.asString("PRES_ZIP")));
+    b.post();
+}
+
+void TfrmInpuBorr::CalcTotIncExp()
+{
+    if (released_)
+        return;
+    Guarded([this] {
+        if (mayEdit() && shows(srcBorrowers)) {
+            xbase::Table& b = Data->tblBorrowers;
+            const Currency payment = shows(srcLoans) ? Data->tblLoans.asCurrency("PAYMENT") : Currency();
+            const records::IncomeExpense t = records::TotalIncomeAndExpenses(b, payment);
+            if (b.asCurrency("TOT_INC") != t.TOT_INC || b.asCurrency("TOT_EXP") != t.TOT_EXP) {
+                EditRow(b);
+                b.setCurrency("TOT_INC", t.TOT_INC);
+                b.setCurrency("TOT_EXP", t.TOT_EXP);
+            }
+        }
+        PCalcRatios();
+    });
+}
+
+void TfrmInpuBorr::lShowGrpBoxAddl()
+{
+    auto checked = [this](const char* name) {
+        auto* b = qobject_cast<QAbstractButton*>(control(name));
+        return b && b->isChecked();
+    };
+    const bool subord = checked("ckbxSUBORD"), corp = checked("ckbxCORP"), del = checked("ckbxPO_DEL"),
+               bankrupt = checked("ckbxBANKRUPT");
+    if (QWidget* g = control("GrpBoxAddlInfo"))
+        g->setVisible(subord || corp || del || bankrupt);
+    const std::pair<const char*, bool> details[] = {{"grpSubordinationProvisions_tsBorrowerPage1", subord},
+                                                    {"grpBusinessEntity_tsBorrowerPage1", corp},
+                                                    {"grpDelinquentEncumbrances_tsBorrowerPage1", del},
+                                                    {"grpBankruptcy_tsBorrowerPage1", bankrupt}};
+    for (const auto& [name, shown] : details)
+        if (QWidget* g = control(name))
+            g->setVisible(shown);
+}
+
+void TfrmInpuBorr::CheckBoxINC_Y_NClick()
+{
+    auto* box = qobject_cast<QAbstractButton*>(control("CheckBoxINC_Y_N"));
+    if (QWidget* g = control("IncomeBox"))
+        g->setVisible(box && box->isChecked());
+}
+
+void TfrmInpuBorr::L_Type_LoanCloseUp()
+{
+    if (released_ || !shows(srcLoans))
+        return;
+    xbase::Table& loans = Data->tblLoans;
+    const std::string type = Trim(loans.asString("TYPE_LOAN"));
+    Guarded([&] {
+        if (type == "H" && mayEdit() && !loans.asBoolean("INCR_LOAN")) {
+            EditRow(loans);
+            loans.setBoolean("INCR_LOAN", true);
+        }
+    });
+    L_Incr_LoanExit();
+    if (auto* l = qobject_cast<QLabel*>(control("lblLOANAMT")))
+        l->setText(type == "O" ? QStringLiteral("Asset Price") : QStringLiteral("Loan Amount"));
+    AutoCalcFields();
+}
+
+void TfrmInpuBorr::CheckIncremental()
+{
+    if (released_)
+        return;
+    // 1.
+    L_Incr_LoanExit();
+    const bool haveLoan = shows(srcLoans);
+    xbase::Table& loans = Data->tblLoans;
+    const std::string status = haveLoan ? Trim(loans.asString("PIPESTAT")) : std::string();
+    checkedPipeStat_ = status;
+    // 2.
+    if (QWidget* g = control("grpBxOutSvcAgt"))
+        g->setVisible(status == "F");
+    // 3.
+    if (!haveLoan || !mayEdit())
+        return;
+    Guarded([&] {
+        if (status == "P" && !loans.asCurrency("REM_BAL").isZero() &&
+            ui::prompt().yesNo(records::MsgZeroRemainingBalance, ui::Answer::Yes) == ui::Answer::Yes) {
+            EditRow(loans);
+            loans.setCurrency("REM_BAL", Currency());
+        }
+    });
+}
+
+void TfrmInpuBorr::L_PipeStatKeyUp()
+{
+    // A key that chose another status has run the rule already.
+    const std::string status = shows(srcLoans) ? Trim(Data->tblLoans.asString("PIPESTAT")) : std::string();
+    if (status != checkedPipeStat_)
+        CheckIncremental();
+}
+
+void TfrmInpuBorr::checkInactive()
+{
+    if (released_ || !mayEdit())
+        return;
+    auto* box = qobject_cast<QAbstractButton*>(control("ckbxInactive"));
+    xbase::Table& loans = Data->tblLoans;
+    if (!box || !box->isChecked() || !loans.isOpen() || !shows(srcLoans) || loans.asCurrency("REM_BAL").isZero())
+        return;
+    Guarded([&] {
+        if (ui::prompt().yesNo(records::MsgZeroRemainingBalance, ui::Answer::Yes) == ui::Answer::Yes) {
+            EditRow(loans);
+            loans.setCurrency("REM_BAL", Currency());
+        }
+    });
+}
 void TfrmInpuBorr::ckbxInactiveMouseUp()
 {
     checkInactive();
@@ -2234,16 +2858,132 @@ void TfrmInpuBorr::ckbxInactiveKeyUp()
 {
     checkInactive();
 }
-void TfrmInpuBorr::L_Date_fundExit() {}
-void TfrmInpuBorr::L_AdjustableChanged() {}
+void TfrmInpuBorr::L_Date_fundExit()
+{
+    if (released_ || !shows(srcLoans))
+        return;
+    xbase::Table& loans = Data->tblLoans;
+    const std::string type = Trim(loans.asString("TYPE_LOAN"));
+    const base::Date fund = loans.asDate("DATE_FUND");
+    // 1.
+    if (!fund.isBlank() && type == "S" && mayEdit())
+        Guarded([&] {
+            const base::Date due = records::StraightNoteDue(fund, static_cast<int>(loans.asInteger("TERM")));
+            EditRow(loans);
+            loans.setDate("DATE_PMT_1", due);
+            loans.setDate("BALLON_DAY", due);
+        });
+    // 2.
+    if (type == "U" || type == "V" || type == "W")
+        Guarded([this] { engineTypeOddDays(); });
+}
+
+void TfrmInpuBorr::L_AdjustableChanged()
+{
+    if (released_)
+        return;
+    const bool adjustable = shows(srcLoans) && Trim(Data->tblLoans.asString("ADJUSTABLE")) == "A";
+    const bool shown = adjustable || Data->Options.OptAlwaysShowAdjustment() == 'Y';
+    showField("EditADJ_DATE", shown);
+    showField("edtADJ_MARGIN", shown);
+}
 void TfrmInpuBorr::L_AdjustableKeyUp()
 {
     L_AdjustableChanged();
 }
-void TfrmInpuBorr::CloseBtnEnter() {}
-void TfrmInpuBorr::ckbxCommercialClick() {}
-void TfrmInpuBorr::EdtCommOthLoanExit() {}
-void TfrmInpuBorr::CheckStepRate() {}
+void TfrmInpuBorr::CloseBtnEnter()
+{
+    if (released_ || !shows(srcLoans))
+        return;
+    const xbase::Table& loans = Data->tblLoans;
+    const std::string message = records::ZeroLoanAmountMessage(loans.asCurrency("LOANAMT"), Data->CurAccount,
+                                                                loans.asString("PIPESTAT"), loans.asString("TYPE_LOAN"));
+    if (message.empty())
+        return;
+    ui::prompt().warning(message);
+    pcBorrowerInfo->setActivePage(page("tsLoanPage1"));
+    if (QWidget* w = control("L_LoanAmt"))
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmInpuBorr::ensureCommercialRow(bool& created)
+{
+    TData& d = *Data;
+    xbase::Table& commerce = d.tblCommerce;
+    created = false;
+    if (!commerce.isOpen())
+        return false;
+    if (commerce.findKey(records::AccountKey(d.CurAccount))) {
+        follow(srcCommerce, commerce, true);
+        return true;
+    }
+    if (ui::prompt().yesNo(records::MsgCreateCommercial, ui::Answer::Yes) != ui::Answer::Yes)
+        return false;
+    if (!mayEdit() || commerce.readOnly())
+        return false;
+    commerce.append();
+    try {
+        commerce.setString("ACCOUNT", d.CurAccount);
+        commerce.post();
+    } catch (...) {
+        if (commerce.state() == xbase::State::Insert)
+            commerce.cancel();
+        throw;
+    }
+    created = true;
+    const bool found = commerce.findKey(records::AccountKey(d.CurAccount));
+    follow(srcCommerce, commerce, found);
+    return found;
+}
+
+void TfrmInpuBorr::ckbxCommercialClick()
+{
+    if (released_ || !shows(srcLoans))
+        return;
+    Guarded([this] {
+        xbase::Table& loans = Data->tblLoans;
+        bool exists = false;
+        if (ckbxCommercial->isChecked()) {
+            bool created = false;
+            exists = ensureCommercialRow(created);
+        }
+        if (mayEdit()) {
+            const std::string mark = exists ? "C" : "";
+            if (Trim(loans.asString("COMM_OTHLN")) != mark) {
+                EditRow(loans);
+                loans.setString("COMM_OTHLN", mark);
+            }
+        }
+        ckbxCommercial->setChecked(exists);
+        setPageVisible("tsCommerce", exists);
+    });
+}
+
+void TfrmInpuBorr::EdtCommOthLoanExit()
+{
+    if (released_ || !shows(srcLoans))
+        return;
+    Guarded([this] {
+        xbase::Table& loans = Data->tblLoans;
+        bool exists = false;
+        if (Trim(loans.asString("COMM_OTHLN")) == "C") {
+            bool created = false;
+            exists = ensureCommercialRow(created);
+            if (!exists && mayEdit()) {
+                EditRow(loans);
+                loans.setString("COMM_OTHLN", "");
+            }
+        }
+        ckbxCommercial->setChecked(exists);
+        setPageVisible("tsCommerce", exists);
+    });
+}
+
+void TfrmInpuBorr::CheckStepRate()
+{
+    if (auto* box = qobject_cast<QAbstractButton*>(control("ckbxStepRate")))
+        StepRateButton->setEnabled(box->isChecked());
+}
 void TfrmInpuBorr::ckbxStepRateMouseUp()
 {
     CheckStepRate();
@@ -2290,16 +3030,136 @@ void TfrmInpuBorr::btnDefRateClick()
     TfrmInpuDefRate window(this);
     core::ShowModalWindow(window);
 }
-bool TfrmInpuBorr::FormKeyDown(int, Qt::KeyboardModifiers)
+bool TfrmInpuBorr::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
+    if (released_ || key != Qt::Key_F10 || !(modifiers & Qt::AltModifier))
+        return false;
+    QWidget* now = pcBorrowerInfo->currentWidget();
+    if (now == page("tsClosingCost")) {
+        btnClosingCostCustomEditClick();
+        return true;
+    }
+    if (now == page("tsDistribution")) {
+        // The interest paid-to date of the distribution is corrected here by hand.
+        if (auto* e = qobject_cast<ui::DbEdit*>(control("EditINT_PAID_2_3"))) {
+            e->setDataReadOnly(false);
+            e->setReadOnly(false);
+            e->setFocus(Qt::OtherFocusReason);
+        }
+        return true;
+    }
     return false;
 }
-void TfrmInpuBorr::btnClosingCostCustomEditClick() {}
-void TfrmInpuBorr::UpdateClosingCostTabCustomLabels() {}
-void TfrmInpuBorr::btnCustomEditClick() {}
-bool TfrmInpuBorr::StuffDate(QWidget*, int)
+
+void TfrmInpuBorr::btnClosingCostCustomEditClick()
 {
-    return false;
+    if (Data->UserLevel != 5) {
+        ui::prompt().warning(records::MsgNotEnoughRights);
+        return;
+    }
+    for (QCheckBox* b : findChildren<QCheckBox*>())
+        if (records::FeeBoxPosition(ui::fromQ(b->objectName()), "ckbx_Def_PPP"))
+            b->setEnabled(!b->isEnabled());
+    for (const char* field : kFeeTitleFields)
+        if (QWidget* e = control((std::string("edt") + field).c_str()))
+            if (e->property("tag").toInt() == 5)
+                e->setVisible(e->isHidden());
 }
-void TfrmInpuBorr::CalcTotalClosing() {}
-void TfrmInpuBorr::EnvelopeBtnClick() {}
+
+void TfrmInpuBorr::UpdateClosingCostTabCustomLabels()
+{
+    const xbase::Table& company = Data->tblCompany;
+    if (!HasRow(company))
+        return;
+    for (const char* field : kFeeTitleFields) {
+        const std::string title = Trim(company.asString(field));
+        if (title.empty())
+            continue;
+        if (auto* l = qobject_cast<QLabel*>(control((std::string("lbl") + field).c_str())))
+            l->setText(Q(title));
+    }
+}
+
+void TfrmInpuBorr::btnCustomEditClick()
+{
+    if (Data->UserLevel < 5) {
+        ui::prompt().warning(records::MsgNotEnoughRights);
+        return;
+    }
+    bool shown = false;
+    for (int i = 1; i <= 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "edtCUSTOM%02dD", i);
+        if (QWidget* e = control(name)) {
+            e->setVisible(e->isHidden());
+            shown = e->isVisibleTo(e->parentWidget());
+        }
+    }
+    if (QWidget* first = control(shown ? "edtCUSTOM01D" : "EditCUSTOM01"))
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmInpuBorr::StuffDate(QWidget* picker, int key)
+{
+    if (key != Qt::Key_F8 || released_)
+        return false;
+    auto* p = qobject_cast<ui::DatePicker*>(picker);
+    if (!p)
+        return false;
+    static const std::set<std::string> loanDates = {"PIPESTAT_D", "DATE_REC",   "DATE_CANCL", "DATE_FUND",
+                                                    "CLOSE_DATE", "DATE_PMT_1", "BALLON_DAY", "DATE_RECOR",
+                                                    "ADJ_DATE",   "RECIND_DT",  "GFE_GOODTH", "GFE_ESTSTL",
+                                                    "PRELIMDATE"};
+    static const std::set<std::string> borrowerDates = {"FICO_DATE", "DOB"};
+    const std::string& field = p->dataField();
+    ui::DataSource* src = nullptr;
+    if (borrowerDates.count(field))
+        src = srcBorrowers;
+    else if (loanDates.count(field))
+        src = srcLoans;
+    if (!src || pageOf_.count(picker) == 0)
+        return false;
+    if (!mayEdit() || !shows(src))
+        return true;
+    Guarded([&] {
+        xbase::Table& t = *src->table();
+        EditRow(t);
+        t.setDate(field, base::Date::today());
+        p->setDate(base::Date::today());
+    });
+    return true;
+}
+
+void TfrmInpuBorr::CalcTotalClosing()
+{
+    if (!released_)
+        Guarded([this] { CalcClosingCost(); });
+}
+
+void TfrmInpuBorr::EnvelopeBtnClick()
+{
+    if (released_)
+        return;
+    TData& d = *Data;
+    // What was just typed is on the envelope too.
+    try {
+        if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f))
+            f->clearFocus();
+        postPending(d.tblBorrowers);
+    } catch (const std::exception& e) {
+        ui::prompt().error(e.what());
+        return;
+    }
+    xbase::Table& company = d.tblCompany;
+    Guarded([&] {
+        if (company.isOpen() && !IsEditing(company))
+            company.first();
+    });
+    const bool returnAddress = ui::prompt().yesNo("Include Return Address?", ui::Answer::Yes) == ui::Answer::Yes;
+    const records::Formulas f = records::EnvelopeFormulas(d.CurAccount, company, returnAddress);
+    if (!frmCRpt)
+        return;
+    frmCRpt->ExecuteReport("Borrower Envelope", "", core::ChooseReportFile("QV_BENVP.RPT", "QX_BENVP.RPT"), "", "",
+                           -1, "", {}, f.names, f.values, {}, {}, {}, {}, 1);
+}
+

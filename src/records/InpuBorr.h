@@ -10,6 +10,7 @@
 #include "base/Currency.h"
 #include "xbase/Table.h"
 #include "records/Distribution.h"
+#include "records/HighCost.h"
 
 #include <array>
 #include <map>
@@ -239,6 +240,21 @@ private:
     // The "In APR" and "To Broker" boxes, by fee position.
     void readFeeBoxes(std::array<bool, 41>& inApr, std::array<bool, 41>& toBroker) const;
     void setLabel(const char* name, const std::string& text);
+    // A result of the high-cost test with its colour.
+    void setResultLabel(const char* name, records::HighCostResult result);
+    void reserve(const char* months, const char* monthly, const char* reserveField);
+    // Types "U", "V" and "W": no odd days, and the payment computed again.
+    void engineTypeOddDays();
+    // The account has a cross-collateral property of this number.
+    bool crossPropertyExists(const std::string& number);
+    // The liens shown are those of the current cross-collateral property.
+    void followCrossProperty();
+    // The account's COMMERC row, made when missing and the user says so; false without one.
+    bool ensureCommercialRow(bool& created);
+    // The status the remaining-balance rule last ran for.
+    std::string checkedPipeStat_;
+    // The widget that had the focus before the one now taking it.
+    QPointer<QWidget> lastFocus_;
     void commercialPageRule();
     // The account's SHARE rows into the work table (after CreateTempShare).
     void loadTempShare();

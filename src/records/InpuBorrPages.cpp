@@ -549,7 +549,7 @@ const PageField kFields[] = {
     {"tsSec32", "", T::Loan, "DRE_IOMO", C::Edit, "Min Payment Months", "EditDRE_IOMO", "", "#0", "", false},
     {"tsSec32", "", T::Loan, "DRE_PRNMAX", C::Edit, "P and I at Max rate", "EditDRE_PRNMAX", "", "", "", false},
     {"tsSec32", "", T::Loan, "DOC", C::CheckBox, "Department of Corporations Loan", "ckbxDOC", "", "", "", false},
-    {"tsSec32", "", T::Loan, "SEC32", C::CheckBox, "Section 32 Loan", "ckbxSEC32", "", "", "", false},
+    {"tsSec32", "", T::Loan, "SEC32", C::CheckBox, "Section 32 Loan", "ckbxSEC32", "", "", "Auto-computed if rules apply", false},
     {"tsSec32", "", T::Loan, "ARTICLE7", C::CheckBox, "Article 7 Loan", "ckbxARTICLE7", "", "", "", false},
     {"tsCustomFields", "", T::Commerc, "CUSTOM01", C::Edit, "", "EditCUSTOM01", "", "", "", false},
     {"tsCustomFields", "", T::Commerc, "CUSTOM02", C::Edit, "", "EditCUSTOM02", "", "", "", false},

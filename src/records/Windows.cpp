@@ -3,6 +3,7 @@
 #include "core/Placeholders.h"
 #include "records/Active.h"
 #include "records/CalcWindows.h"
+#include "records/CrossE.h"
 #include "records/DREDeflt.h"
 #include "records/InpuBorr.h"
 #include "records/InpuDefRate.h"
@@ -11,6 +12,7 @@
 #include "records/InpuPPP.h"
 #include "records/StepRate.h"
 #include "records/UtilPrimePlus.h"
+#include "records/TBill.h"
 #include "records/ActiveI.h"
 #include "records/CopyInv.h"
 #include "records/InveInp2.h"
@@ -34,6 +36,8 @@ void RegisterWindows()
     core::RegisterWindowClass("TfrmInpuKestravin",
                               [](QWidget* parent) -> QWidget* { return new TfrmInpuKestravin(parent); });
     core::RegisterWindowClass("TfrmDREDeflt", [](QWidget* parent) -> QWidget* { return new TfrmDREDeflt(parent); });
+    core::RegisterWindowClass("TfrmTBill", [](QWidget* parent) -> QWidget* { return new TfrmTBill(parent); });
+    core::RegisterWindowClass("TdlgCrossE", [](QWidget* parent) -> QWidget* { return new TdlgCrossE(parent); });
     core::RegisterWindowClass("TfrmIncremental",
                               [](QWidget* parent) -> QWidget* { return new TfrmIncremental(parent); });
     core::RegisterWindowClass("TfrmIncrementalB",

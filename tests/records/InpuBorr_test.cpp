@@ -6,6 +6,7 @@
 #include "records/Active.h"
 #include "records/InpuBorrPages.h"
 #include "records/LoanPayment.h"
+#include "records/LoanWindowRules.h"
 #include "records/NewAccount.h"
 #include "RecordsFixture.h"
 #include "support/OtherProgram.h"
@@ -475,6 +476,11 @@ TEST_F(LoanWindow, DigitsTypedIntoEveryDateFieldOfEveryPageGiveTheDate)
             auto* e = get<QLineEdit>(w, f.name);
             if (!e || e->isHidden())
                 continue;
+            // Leaving the first payment date ends with the loan-entry warnings (the loan is
+            // still marked incomplete).
+            const bool firstPayment = std::string(f.name) == "L_Date_pmt_1";
+            if (firstPayment)
+                qvtest::prompts().expectMessage(K::Warning, records::MsgIncomplete);
             e->setFocus(Qt::TabFocusReason);
             QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(e, Qt::Key_Delete);
@@ -482,6 +488,8 @@ TEST_F(LoanWindow, DigitsTypedIntoEveryDateFieldOfEveryPageGiveTheDate)
             QTest::keyClicks(e, "01152027");
             QTest::keyClick(e, Qt::Key_Tab);
             settle();
+            if (firstPayment)
+                qvtest::prompts().clear();
             EXPECT_TRUE(qvtest::prompts().records().empty()) << (qvtest::prompts().records().empty() ? "" : qvtest::prompts().records().back().text);
             qvtest::prompts().clear();
             EXPECT_EQ(e->text(), "01/15/2027");
@@ -1018,7 +1026,7 @@ TEST_F(LoanPaymentWindow, AReadOnlyUsersLoanIsNotTouched)
 // Canadian installations only there.
 TEST_F(LoanPaymentWindow, LeavingAnyPaymentTermRecomputes)
 {
-    setOptions({{23, 'B'}});  // the borrower fee field is shown
+    setOptions({{23, 'B'}, {26, 'Y'}});  // the borrower fee and the adjustment fields are shown
     addAccount("100", {{"TYPE_LOAN", "A"}, {"LOANAMT", "100000"}, {"RATE", "12"}});
     TfrmInpuBorr* w = openLoanPage("100");
     ASSERT_NE(w, nullptr);
