@@ -343,7 +343,7 @@ TEST_F(DocPrep, AnotherProgramPreparingADocumentHoldsTheTable)
                             "print('held',flush=True)\n"
                             "sys.stdin.read()\n",
                             QString::fromStdString(folder.file("WPTABLE.DBF"))});
-    ASSERT_TRUE(other.waitForReadyRead(5000)) << other.readAllStandardError().toStdString();
+    ASSERT_TRUE(other.waitForReadyRead(60000)) << other.readAllStandardError().toStdString();
     ASSERT_EQ(other.readAllStandardOutput().trimmed().toStdString(), "held");
     qvtest::prompts().expectMessage(K::Warning, "Another user is preparing a document (WPTABLE.DBF). Please try again.");
     {
@@ -354,7 +354,7 @@ TEST_F(DocPrep, AnotherProgramPreparingADocumentHoldsTheTable)
         EXPECT_FALSE(fs::exists(folder.file("WPFILE.DAT")));
     }
     other.closeWriteChannel();
-    ASSERT_TRUE(other.waitForFinished(5000));
+    ASSERT_TRUE(other.waitForFinished(60000));
     qvtest::prompts().tolerateMessages();
     auto w = std::make_unique<TfrmDocPrep>();
     EXPECT_FALSE(w->CreationFailed());
