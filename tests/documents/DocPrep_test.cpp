@@ -699,6 +699,20 @@ TEST_F(DocPrepShares, TheDialogPerShareUntilOkOrCancelAndNeverForWord97)
     EXPECT_TRUE(shown.empty());
 }
 
+TEST_F(DocPrepShares, AMissingInvestorOrDateInOnlyWarns)
+{
+    share("H700", "INV0", "1000", "0.01");  // no such investor: its row offers nothing
+    folder.addRow("SHARE", {{"ACCOUNT", "H700"}, {"INV_NUM", "INV1"}, {"AMT_INVEST", "40000"}, {"PRCT_SHARE", "0.4"}});
+    answer(ui::mrYes);
+    auto w = std::make_unique<TfrmDocPrep>();
+    EXPECT_TRUE(qvtest::prompts().saw("Unable to find Investor INV0"));
+    EXPECT_TRUE(qvtest::prompts().saw("Please fill the DATE IN for Investor INV1"));
+    EXPECT_EQ(shown, std::vector<std::string>{"Create Document for Investor INV1 - One"});
+    EXPECT_EQ(items[0], "This Amount $40,000.00  Dated ");
+    EXPECT_EQ(v(38), "One");
+    EXPECT_EQ(v(42), "40,000.00");
+}
+
 TEST_F(DocPrepShares, NoShareRowAndNoLoanRow)
 {
     auto w = std::make_unique<TfrmDocPrep>();
