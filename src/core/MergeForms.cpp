@@ -2,6 +2,7 @@
 
 #include "base/Currency.h"
 #include "base/Format.h"
+#include "core/Options.h"
 #include "xbase/Field.h"
 #include "xbase/Table.h"
 
@@ -67,10 +68,71 @@ long double NumberOf(const MergeDatum& d)
 
 using Computation = MergeDatum (*)(const MergeContext&);
 
+std::string TextOf(const MergeContext& c, std::string_view tableField)
+{
+    return FormatMergeDatum("text", FieldDatum(c, tableField));
+}
+
+// "City, ST" + gap + zip, the address line of the documents.
+MergeDatum CityLine(const MergeContext& c, std::string_view city, std::string_view state, std::string_view zip,
+                    std::string_view gap)
+{
+    return MergeDatum::Text(TextOf(c, city) + ", " + TextOf(c, state) + std::string(gap) + TextOf(c, zip));
+}
+
+long double Four(long double v)
+{
+    return base::Currency::fromReal(v).real();
+}
+
+MergeDatum ShareNumber(const MergeContext& c, base::Currency ShareFigures::*member)
+{
+    return c.shares ? MergeDatum::Number((c.shares->*member).real()) : MergeDatum{};
+}
+
+FeeSplit LoanFees(const MergeContext& c)
+{
+    const xbase::Table* loan = c.table ? c.table("LOAN") : nullptr;
+    if (!loan || !loan->isOpen() || loan->eof())
+        return {};
+    return SplitFees(*loan);
+}
+
 const std::map<std::string_view, Computation>& Computations()
 {
     static const std::map<std::string_view, Computation> computations = {
         {"today", [](const MergeContext&) { return MergeDatum::Of(base::Date::today()); }},
+        {"company name", [](const MergeContext& c) { return MergeDatum::Text(c.companyName); }},
+        {"investor city line",
+         [](const MergeContext& c) { return CityLine(c, "INVESTOR.INV_CITY", "INVESTOR.INV_STATE", "INVESTOR.INV_ZIP", " "); }},
+        {"present city line",
+         [](const MergeContext& c) { return CityLine(c, "BORROWER.PRES_CITY", "BORROWER.PRES_ST", "BORROWER.PRES_ZIP", "  "); }},
+        {"property city line",
+         [](const MergeContext& c) { return CityLine(c, "BORROWER.PROP_CITY", "BORROWER.PROP_ST", "BORROWER.PROP_ZIP", "  "); }},
+        {"finance charges", [](const MergeContext& c) { return MergeDatum::Number(LoanFees(c).financeCharges); }},
+        {"other costs", [](const MergeContext& c) { return MergeDatum::Number(LoanFees(c).otherCosts); }},
+        {"amount financed",
+         [](const MergeContext& c) { return MergeDatum::Number(Four(c.baseAmount - LoanFees(c).financeCharges)); }},
+        {"share invested", [](const MergeContext& c) { return ShareNumber(c, &ShareFigures::invested); }},
+        {"share percent", [](const MergeContext& c) { return ShareNumber(c, &ShareFigures::percent); }},
+        {"share payment", [](const MergeContext& c) { return ShareNumber(c, &ShareFigures::payment); }},
+        {"share invested plus", [](const MergeContext& c) { return ShareNumber(c, &ShareFigures::investedPlus); }},
+        {"share of base", [](const MergeContext& c) { return ShareNumber(c, &ShareFigures::ofBase); }},
+        {"share of note", [](const MergeContext& c) { return ShareNumber(c, &ShareFigures::ofNote); }},
+        {"share fee minimum", [](const MergeContext& c) { return ShareNumber(c, &ShareFigures::feeMinimum); }},
+        {"share of balance", [](const MergeContext& c) { return ShareNumber(c, &ShareFigures::ofBalance); }},
+        {"share fee text",
+         [](const MergeContext& c) { return c.shares ? MergeDatum::Text(c.shares->feeText) : MergeDatum{}; }},
+        {"share prepayment",
+         [](const MergeContext& c) { return c.shares ? MergeDatum::Number(c.shares->prepaymentShare) : MergeDatum{}; }},
+        {"share late charge",
+         [](const MergeContext& c) { return c.shares ? MergeDatum::Number(c.shares->lateChargeShare) : MergeDatum{}; }},
+        {"refinance payoff", [](const MergeContext& c) { return MergeDatum::Number(c.refinancePayoff); }},
+        {"net proceeds",
+         [](const MergeContext& c) {
+             const FeeSplit f = LoanFees(c);
+             return MergeDatum::Number(Four(c.baseAmount - f.financeCharges - f.otherCosts - c.refinancePayoff));
+         }},
     };
     return computations;
 }
@@ -80,7 +142,15 @@ using Predicate = bool (*)(const MergeContext&);
 // Named predicates of the rows, for tests a field test cannot say.
 const std::map<std::string_view, Predicate>& Predicates()
 {
-    static const std::map<std::string_view, Predicate> predicates = {};
+    static const std::map<std::string_view, Predicate> predicates = {
+        {"slot 1 free", [](const MergeContext& c) { return c.slotFree[0]; }},
+        {"slot 2 free", [](const MergeContext& c) { return c.slotFree[1]; }},
+        {"slot 3 free", [](const MergeContext& c) { return c.slotFree[2]; }},
+        {"slot 4 free", [](const MergeContext& c) { return c.slotFree[3]; }},
+        {"lien addendum", [](const MergeContext& c) { return c.lienAddendum; }},
+        {"one share row", [](const MergeContext& c) { return c.shares && !c.shares->allRows; }},
+        {"all share rows", [](const MergeContext& c) { return c.shares && c.shares->allRows; }},
+    };
     return predicates;
 }
 
@@ -97,7 +167,7 @@ std::vector<std::string> Terms(std::string_view condition)
     }
 }
 
-enum class Test { True, False, NotEmpty, Positive, NotPositive };
+enum class Test { True, False, NotEmpty, Positive, NotPositive, NotZero, Zero };
 
 struct FieldTest {
     std::string field;
@@ -119,6 +189,10 @@ bool ParseTerm(const std::string& term, FieldTest& out)
             out.test = Test::Positive;
         else if (rest == "<= 0")
             out.test = Test::NotPositive;
+        else if (rest == "<> 0")
+            out.test = Test::NotZero;
+        else if (rest == "= 0")
+            out.test = Test::Zero;
         else
             return false;
         t = t.substr(0, p);
@@ -130,6 +204,86 @@ bool ParseTerm(const std::string& term, FieldTest& out)
 }
 
 } // namespace
+
+FeeSplit SplitFees(const xbase::Table& loan)
+{
+    const std::string flags = loan.asString("PPP_3");
+    base::Currency finance, other;
+    for (int n = 1; n <= OptionStrings::LoanAprFeePositions; ++n) {
+        const AprFeeInfo* info = OptionStrings::aprFeeInfo(n);
+        if (!info || !info->loanField)
+            continue;
+        const base::Currency fee = loan.asCurrency(info->loanField);
+        if (static_cast<std::size_t>(n) <= flags.size() && flags[static_cast<std::size_t>(n - 1)] == 'Y')
+            finance += fee;
+        else
+            other += fee;
+    }
+    return {finance.real(), other.real()};
+}
+
+ShareFigures ComputeShareFigures(const std::vector<ShareRowData>& rows, bool allRows, const ShareLoanData& loan)
+{
+    using base::Currency;
+    const auto times = [](Currency amount, long double fraction) { return Currency::fromReal(amount.real() * fraction); };
+    const auto percentOf = [](Currency part, Currency whole) {
+        return whole.isZero() ? Currency{} : Currency::fromReal(part.real() * 100 / whole.real());
+    };
+    ShareFigures f;
+    f.allRows = allRows;
+    if (rows.empty())
+        return f;
+    if (!allRows) {
+        const ShareRowData& r = rows.front();
+        f.invested = r.amountInvested;
+        f.percent = percentOf(r.amountInvested, loan.baseAmount);
+        f.payment = times(loan.payment, r.fraction);
+        f.investedPlus = r.amountInvested + f.payment;
+        f.ofBase = r.amountInvested;
+        f.ofNote = percentOf(r.amountInvested, loan.notePurchase);
+        f.feeMinimum = r.feeMinimum;
+        f.feeText = ServicingFeeText(r.feeKind, r.fee, false);
+        f.prepaymentShare = r.prepaymentShare;
+        f.lateChargeShare = r.lateChargeShare;
+        return f;
+    }
+    long double largestFee = 0;
+    bool first = true;
+    for (const ShareRowData& r : rows) {
+        f.invested += r.amountInvested;
+        f.percent += Currency::fromReal(r.fraction * 100);
+        f.payment += times(loan.payment, r.fraction);
+        f.investedPlus += times(loan.balloon, r.fraction);
+        f.ofBase += times(loan.baseAmount, r.fraction);
+        f.ofNote += times(loan.notePurchase, r.fraction);
+        if (first || r.feeMinimum > f.feeMinimum)
+            f.feeMinimum = r.feeMinimum;
+        if (first || r.fee > largestFee)
+            largestFee = r.fee;
+        first = false;
+    }
+    f.ofBalance = Currency::fromReal(loan.remainingBalance.real() * f.percent.real() / 100);
+    f.feeText = ServicingFeeText(rows.back().feeKind, largestFee, true);
+    f.prepaymentShare = rows.back().prepaymentShare;
+    f.lateChargeShare = rows.back().lateChargeShare;
+    return f;
+}
+
+std::string ServicingFeeText(std::string_view kind, long double fee, bool allRows)
+{
+    if (kind == "$")
+        return "$" + GeneralNumberText(base::Currency::fromReal(fee).real());
+    return base::formatFloat(allRows ? "###,###,##0.00" : "###,###,###0.000", fee) + "%";
+}
+
+long double RefinancePayoffOf(const std::string& answer)
+{
+    try {
+        return base::Currency::parse(answer).real();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
 
 MergeDatum FieldDatum(const xbase::Table& table, std::string_view field)
 {
@@ -278,6 +432,8 @@ std::string MergeConditionFault(std::string_view condition, const std::function<
         return {};
     for (const std::string& term : Terms(condition)) {
         FieldTest t;
+        if (Predicates().count(term))
+            continue;
         if (!ParseTerm(term, t))
             return "unknown condition \"" + std::string(condition) + "\"";
         if (fieldKnown && !fieldKnown(t.field))
@@ -293,6 +449,11 @@ bool MergeConditionHolds(std::string_view condition, const MergeContext& context
     if (const auto p = Predicates().find(condition); p != Predicates().end())
         return p->second(context);
     for (const std::string& term : Terms(condition)) {
+        if (const auto p = Predicates().find(term); p != Predicates().end()) {
+            if (!p->second(context))
+                return false;
+            continue;
+        }
         FieldTest t;
         if (!ParseTerm(term, t))
             throw std::out_of_range("unknown merge condition " + std::string(condition));
@@ -313,6 +474,12 @@ bool MergeConditionHolds(std::string_view condition, const MergeContext& context
             break;
         case Test::NotPositive:
             holds = NumberOf(d) <= 0;
+            break;
+        case Test::NotZero:
+            holds = NumberOf(d) != 0;
+            break;
+        case Test::Zero:
+            holds = NumberOf(d) == 0;
             break;
         }
         if (!holds)

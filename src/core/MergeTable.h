@@ -46,6 +46,18 @@ enum class MergeSection {
     InvestorShares,
     Company,
     Investor,
+    // The encumbrance slots: existing liens 1 to 4, remaining and expected liens 5 to 8, and the
+    // mark of more liens than slots.
+    LienSlot1,
+    LienSlot2,
+    LienSlot3,
+    LienSlot4,
+    LienSlot5,
+    LienSlot6,
+    LienSlot7,
+    LienSlot8,
+    LienAddendum,
+    NoShareRows,
     Count
 };
 const std::vector<MergeRow>& MergeSectionRows(MergeSection section);

@@ -15,6 +15,9 @@
 #include "ui/Prompt.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +69,84 @@ void RepaintMain()
 }
 
 } // namespace
+
+namespace {
+
+documents::SingleAllRunner& Runner()
+{
+    static documents::SingleAllRunner runner;
+    return runner;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const auto b = text.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return {};
+    return text.substr(b, text.find_last_not_of(' ') - b + 1);
+}
+
+std::string Money(base::Currency value)
+{
+    return base::formatCurrency("$###,###,##0.00", value);
+}
+
+QString Qt1252(const std::string& text)
+{
+    return QString::fromStdString(base::cp1252::toUtf8(text));
+}
+
+} // namespace
+
+void documents::SetSingleAllRunner(SingleAllRunner runner)
+{
+    Runner() = std::move(runner);
+}
+
+TfrmSingleAll::TfrmSingleAll(QWidget* parent) : ui::ModalWindow(parent)
+{
+    setObjectName(QStringLiteral("frmSingleAll"));
+    setWindowTitle(QStringLiteral("Amount Invested Option"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* layout = new QVBoxLayout(this);
+    lblInvTitle = new QLabel(this);
+    lblInvTitle->setObjectName(QStringLiteral("lblInvTitle"));
+    layout->addWidget(lblInvTitle);
+    rbItem = new QRadioButton(this);
+    rbItem->setObjectName(QStringLiteral("rbItem"));
+    rbItem->setChecked(true);
+    rbAll = new QRadioButton(QStringLiteral("Full Invested Amount"), this);
+    rbAll->setObjectName(QStringLiteral("rbAll"));
+    layout->addWidget(rbItem);
+    layout->addWidget(rbAll);
+    grpBased = new QGroupBox(QStringLiteral("Based on"), this);
+    grpBased->setObjectName(QStringLiteral("grpBased"));
+    auto* based = new QVBoxLayout(grpBased);
+    rbLoanAmt = new QRadioButton(grpBased);
+    rbLoanAmt->setObjectName(QStringLiteral("rbLoanAmt"));
+    rbLoanAmt->setChecked(true);
+    rbNoteAmt = new QRadioButton(grpBased);
+    rbNoteAmt->setObjectName(QStringLiteral("rbNoteAmt"));
+    based->addWidget(rbLoanAmt);
+    based->addWidget(rbNoteAmt);
+    layout->addWidget(grpBased);
+    auto* buttons = new QHBoxLayout;
+    btnOk = new QPushButton(QStringLiteral("&Ok"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnNext = new QPushButton(QStringLiteral("&Next"), this);
+    btnNext->setObjectName(QStringLiteral("btnNext"));
+    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnNext);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    setDefaultButton(btnOk);
+    setCancelButton(btnCancel);
+    setButtonResult(btnOk, ui::mrYes);
+    setButtonResult(btnNext, ui::mrNo);
+    setButtonResult(btnCancel, ui::mrCancel);
+}
 
 TfrmDocPrep::TfrmDocPrep(QWidget* parent) : ui::ModalWindow(parent), lock_(std::make_unique<core::MergeTableLock>())
 {
@@ -155,10 +236,25 @@ void TfrmDocPrep::ReleaseAll()
     savedTags_.clear();
 }
 
-void TfrmDocPrep::SeekTag(xbase::Table& table)
+void TfrmDocPrep::SeekTag(xbase::Table& table, const std::string& tag)
 {
     savedTags_.emplace_back(&table, Data->IndexName(table));
-    Data->SetIndexName(table, "ACCOUNT");
+    Data->SetIndexName(table, tag);
+}
+
+bool TfrmDocPrep::SeekInvestor(const std::string& number)
+{
+    xbase::Table& investors = Data->tblInvestors;
+    if (!investors.isOpen())
+        return false;
+    if (Data->IndexName(investors) != "INV_NUM")
+        SeekTag(investors, "INV_NUM");
+    // Padded to the field: "INV1" must not find "INV10".
+    std::string key = number;
+    const int at = investors.fieldIndex("INV_NUM");
+    if (at >= 0)
+        key.resize(static_cast<std::size_t>(investors.fields()[static_cast<std::size_t>(at)].width), ' ');
+    return investors.findKey(key);
 }
 
 std::function<void(const std::string&)> TfrmDocPrep::Status()
@@ -171,6 +267,7 @@ void TfrmDocPrep::FormCreate()
     ui::BusyCursor busy;
     TData& d = *Data;
     const bool borrowerDocs = !d.InvestorDocs || d.AccountExportMode;
+    borrowerDocs_ = borrowerDocs;
     try {
         d.SetIndexName(d.tblWpDocs, "TITLE");
         Acquire(d.tblWpDocs);
@@ -200,6 +297,8 @@ void TfrmDocPrep::FormCreate()
         }
         Acquire(d.tblProperties);
         Acquire(d.tblEncum);
+        if (d.tblEncum.isOpen())
+            SeekTag(d.tblEncum);
         Acquire(d.tblNotes);
         Acquire(d.tblInvestors);
         d.SetIndexName(d.tblShare, "ACCOUNT");
@@ -233,8 +332,13 @@ void TfrmDocPrep::FormCreate()
             WriteFeeTotals();
             WriteInvestorShareVariables();
         } else if (!d.CurInvestor.empty()) {
+            // The row that happens to be current would put another investor into the letter.
+            const bool investorFound = SeekInvestor(d.CurInvestor);
             WriteCompanyVariables();
-            WriteInvestorVariables();
+            if (investorFound)
+                WriteInvestorVariables();
+            else
+                ui::prompt().information("Unable to find Investor " + d.CurInvestor);
             EditGroup->setText(QStringLiteral("I"));
             d.tblWpDocs.setFilter("GROUP = 'I'");
             d.tblWpDocs.first();
@@ -330,8 +434,19 @@ void TfrmDocPrep::btnOKClick()
     DocumentType = docs.asString("TYPE");
     Proceed = true;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(templatePath, ec) && DocumentType == "L" && !Data->CurAccount.empty())
-        WriteInvestorShareVariables();
+    // Investor documents carry no loan: the loan and share variables are a borrower window's.
+    if (std::filesystem::is_regular_file(templatePath, ec) && DocumentType == "L" && !Data->CurAccount.empty() &&
+        borrowerDocs_) {
+        if (!LockMergeTable())
+            return;
+        try {
+            WriteInvestorShareVariables();
+        } catch (const std::exception& e) {
+            ui::prompt().error(e.what());
+            Proceed = false;
+        }
+        UnlockMergeTable();
+    }
     if (Proceed) {
         core::CopyAndOpenTemplate(
             dataFolder, templatePath, DocFolder, [] { return Data->NextTempDocName(); },
@@ -379,7 +494,8 @@ void TfrmDocPrep::WriteLoanVariables()
     SlotFree.fill(true);                         // 1. every encumbrance slot free
     core::BlankMergeTable(Data->tblWpTable);     // 2. every record blank
     // 3. The base amount: the note purchase amount only after this window's own dialog chose it.
-    const bool haveLoan = loan.isOpen() && !loan.eof();
+    // Without the account's own loan row there is no base amount (another loan's is current).
+    const bool haveLoan = loanFound_ && loan.isOpen() && !loan.eof();
     BaseAmount = haveLoan ? loan.asCurrency(NoteAmountChosen ? "NOTEPUR" : "LOANAMT") : base::Currency{};
     WriteBorrowerVariables();                    // 4
     WriteLoanTermVariables();                    // 5
@@ -394,11 +510,19 @@ void TfrmDocPrep::WriteSection(core::MergeSection section)
 {
     TData& d = *Data;
     core::MergeContext context;
-    context.table = [&d](std::string_view name) -> const xbase::Table* {
+    context.companyName = d.CompanyName;
+    context.baseAmount = BaseAmount.real();
+    context.refinancePayoff = refinancePayoff_ ? refinancePayoff_->real() : 0;
+    context.slotFree = SlotFree;
+    context.lienAddendum = lienAddendum_;
+    context.shares = shareFigures_;
+    context.table = [this, &d](std::string_view name) -> const xbase::Table* {
         if (name == "BORROWER")
             return &d.tblBorrowers;
         if (name == "LOAN")
-            return &d.tblLoans;
+            return loanFound_ ? &d.tblLoans : nullptr;
+        if (name == "ENCUMBER")
+            return &d.tblEncum;
         if (name == "PROPERTY")
             return &d.tblProperties;
         if (name == "COMMERC")
@@ -419,14 +543,201 @@ void TfrmDocPrep::WriteLoanTermVariables() { WriteSection(core::MergeSection::Lo
 void TfrmDocPrep::WriteClosingCostVariables() { WriteSection(core::MergeSection::ClosingCosts); }
 void TfrmDocPrep::WriteNoteSaleVariables() { WriteSection(core::MergeSection::NoteSale); }
 void TfrmDocPrep::WritePropertyVariables() { WriteSection(core::MergeSection::Property); }
-void TfrmDocPrep::WriteLegalAndLienVariables() { WriteSection(core::MergeSection::LegalAndLiens); }
+// The encumbrance slots come at their place among the legal and lien variables.
+void TfrmDocPrep::WriteLegalAndLienVariables()
+{
+    WriteSection(core::MergeSection::LegalAndLiens);
+    WriteEncumbranceSlots();
+}
 void TfrmDocPrep::WriteStepRateVariables() { WriteSection(core::MergeSection::StepRates); }
 
-// The writers of the fee totals, the shares, the company and the investor: their rows and
-// dialogs come with their own sections.
-void TfrmDocPrep::WriteFeeTotals() { WriteSection(core::MergeSection::FeeTotals); }
-// For a lender template Continue reruns it; that rerun fills the table and rewrites the data
-// file between LockMergeTable and UnlockMergeTable, as the creation does.
-void TfrmDocPrep::WriteInvestorShareVariables() {}
+// ---- the encumbrance slots ----------------------------------------------------------------
+
+void TfrmDocPrep::WriteEncumbranceSlots()
+{
+    TData& d = *Data;
+    xbase::Table& enc = d.tblEncum;
+    lienAddendum_ = false;
+    const std::string account = records::TrimAccount(d.CurAccount);
+    if (enc.isOpen() && !account.empty() && enc.findKey(records::AccountKey(account))) {
+        int i = 0;
+        for (; !enc.eof() && records::TrimAccount(enc.asString("ACCOUNT")) == account; enc.next()) {
+            ++i;
+            if (enc.asBoolean("EXPECTED")) {
+                FillExpectedLienSlot();
+            } else {
+                FillExistingLienSlot();
+                if (!enc.asBoolean("ORIG_PAYOF"))
+                    FillRemainingLienSlot();
+            }
+            if (i > 4)
+                lienAddendum_ = true;
+        }
+    }
+    WriteSection(core::MergeSection::LienAddendum);
+}
+
+void TfrmDocPrep::FillExistingLienSlot()
+{
+    static constexpr void (TfrmDocPrep::*writers[])() = {&TfrmDocPrep::WriteLienSlot1, &TfrmDocPrep::WriteLienSlot2,
+                                                         &TfrmDocPrep::WriteLienSlot3, &TfrmDocPrep::WriteLienSlot4};
+    for (int k = 0; k < 4; ++k)
+        if (SlotFree[static_cast<std::size_t>(k)]) {
+            (this->*writers[k])();
+            return;
+        }
+}
+
+void TfrmDocPrep::FillExpectedLienSlot()
+{
+    if (SlotFree[6])
+        WriteLienSlot7();
+    else if (SlotFree[7])
+        WriteLienSlot8();
+    else {
+        // A third expected lien would overwrite the second: the document needs the addendum.
+        ui::prompt().information("NOTE : Addendum will be needed for Encumbrances.");
+        lienAddendum_ = true;
+    }
+}
+
+void TfrmDocPrep::FillRemainingLienSlot()
+{
+    static constexpr void (TfrmDocPrep::*writers[])() = {&TfrmDocPrep::WriteLienSlot5, &TfrmDocPrep::WriteLienSlot6,
+                                                         &TfrmDocPrep::WriteLienSlot7, &TfrmDocPrep::WriteLienSlot8};
+    for (int k = 0; k < 4; ++k)
+        if (SlotFree[static_cast<std::size_t>(k + 4)]) {
+            (this->*writers[k])();
+            return;
+        }
+    ui::prompt().information("NOTE : Addendum will be needed for Encumbrances.");
+    lienAddendum_ = true;
+}
+
+void TfrmDocPrep::WriteLienSlot(int slot)
+{
+    WriteSection(static_cast<core::MergeSection>(static_cast<int>(core::MergeSection::LienSlot1) + slot - 1));
+    SlotFree[static_cast<std::size_t>(slot - 1)] = false;
+}
+
+void TfrmDocPrep::WriteLienSlot1() { WriteLienSlot(1); }
+void TfrmDocPrep::WriteLienSlot2() { WriteLienSlot(2); }
+void TfrmDocPrep::WriteLienSlot3() { WriteLienSlot(3); }
+void TfrmDocPrep::WriteLienSlot4() { WriteLienSlot(4); }
+void TfrmDocPrep::WriteLienSlot5() { WriteLienSlot(5); }
+void TfrmDocPrep::WriteLienSlot6() { WriteLienSlot(6); }
+void TfrmDocPrep::WriteLienSlot7() { WriteLienSlot(7); }
+void TfrmDocPrep::WriteLienSlot8() { WriteLienSlot(8); }
+
+// ---- the fee totals, the shares, the company and the investor -----------------------------
+
+void TfrmDocPrep::WriteFeeTotals()
+{
+    // Another loan's fees would fill the totals.
+    if (!loanFound_)
+        return;
+    xbase::Table& loan = Data->tblLoans;
+    if (!refinancePayoff_) {
+        refinancePayoff_ = base::Currency{};
+        if (Trimmed(loan.asString("P_OR_R")) == "R") {
+            const std::string answer =
+                ui::prompt().input("Enter Amount", "Amount to pay off Refinance $", "0.00").value_or("0.00");
+            refinancePayoff_ = base::Currency::fromReal(core::RefinancePayoffOf(answer));
+        }
+    }
+    WriteSection(core::MergeSection::FeeTotals);
+}
+
+void TfrmDocPrep::WriteInvestorShareVariables()
+{
+    TData& d = *Data;
+    xbase::Table& share = d.tblShare;
+    Proceed = false;
+    const std::string account = records::TrimAccount(d.CurAccount);
+    if (!share.isOpen() || account.empty() || !share.findKey(records::AccountKey(account))) {
+        WriteSection(core::MergeSection::NoShareRows);
+        ui::prompt().information("No distribution found for Loan# " + d.CurAccount);
+        return;
+    }
+    xbase::Table& loan = d.tblLoans;
+    const bool haveLoan = loanFound_ && loan.isOpen() && !loan.eof();
+    int result = ui::mrNo;
+    bool oneRow = true;
+    bool noteAmount = false;
+    for (; !share.eof() && records::TrimAccount(share.asString("ACCOUNT")) == account; share.next()) {
+        d.CurInvestor = Trimmed(share.asString("INV_NUM"));
+        // Another investor's row would head the dialog and fill the letter: go on to the next.
+        if (!SeekInvestor(d.CurInvestor)) {
+            ui::prompt().information("Unable to find Investor " + d.CurInvestor);
+            continue;
+        }
+        if (share.isBlank("DATE_IN"))
+            ui::prompt().information("Please fill the DATE IN for Investor " + d.CurInvestor);
+        if (DocumentType != "L" && d.Options.OptWordProcessor() != 'D')
+            continue;
+        TfrmSingleAll dialog(frmMain);
+        const xbase::Table& inv = d.tblInvestors;
+        dialog.lblInvTitle->setText(Qt1252("Create Document for Investor " + Trimmed(inv.asString("INV_NUM")) + " - " +
+                                           Trimmed(inv.asString("INV_NAME"))));
+        const std::string dated = share.isBlank("DATE_IN") ? std::string()
+                                                            : base::formatDate("mm/dd/yyyy", share.asDate("DATE_IN"));
+        dialog.rbItem->setText(Qt1252("This Amount " + Money(share.asCurrency("AMT_INVEST")) + "  Dated " + dated));
+        dialog.grpBased->setVisible(haveLoan && loan.asBoolean("INCR_LOAN"));
+        dialog.rbLoanAmt->setText(Qt1252("Loan Amount " + Money(haveLoan ? loan.asCurrency("LOANAMT") : base::Currency{})));
+        dialog.rbNoteAmt->setText(Qt1252("Note Amount " + Money(haveLoan ? loan.asCurrency("NOTEPUR") : base::Currency{})));
+        result = Runner() ? Runner()(dialog) : dialog.showModal();
+        oneRow = dialog.rbItem->isChecked();
+        noteAmount = dialog.grpBased->isVisibleTo(&dialog) && dialog.rbNoteAmt->isChecked();
+        if (result == ui::mrCancel || result == ui::mrYes)
+            break;
+        result = ui::mrNo;
+    }
+    if (result != ui::mrYes)
+        return;
+    NoteAmountChosen = noteAmount;
+    WriteLoanVariables();
+    // The rerun blanked the fee totals too; the payoff was answered once for the window.
+    WriteFeeTotals();
+    WriteInvestorVariables();
+    if (haveLoan) {
+        std::vector<core::ShareRowData> rows;
+        const auto rowOf = [&share] {
+            core::ShareRowData r;
+            r.amountInvested = share.asCurrency("AMT_INVEST");
+            r.fraction = share.asFloat("PRCT_SHARE");
+            r.feeKind = Trimmed(share.asString("SRVC_D_P"));
+            r.fee = share.asFloat("SRVC_FEE");
+            r.feeMinimum = share.asCurrency("SRVC_MIN");
+            r.prepaymentShare = share.asFloat("INV_PPP");
+            r.lateChargeShare = share.asFloat("INV_LATE");
+            return r;
+        };
+        if (oneRow) {
+            rows.push_back(rowOf());
+        } else {
+            const std::string investor = d.CurInvestor;
+            std::string key = records::AccountKey(account) + investor;
+            if (share.findKey(key))
+                for (; !share.eof() && records::TrimAccount(share.asString("ACCOUNT")) == account &&
+                       Trimmed(share.asString("INV_NUM")) == investor;
+                     share.next())
+                    rows.push_back(rowOf());
+        }
+        core::ShareLoanData l;
+        l.baseAmount = BaseAmount;
+        l.payment = loan.asCurrency("PAYMENT");
+        l.balloon = loan.asCurrency("BALLON_AMT");
+        l.notePurchase = loan.asCurrency("NOTEPUR");
+        l.remainingBalance = loan.asCurrency("REM_BAL");
+        const core::ShareFigures figures = core::ComputeShareFigures(rows, !oneRow, l);
+        shareFigures_ = &figures;
+        WriteSection(core::MergeSection::InvestorShares);
+        shareFigures_ = nullptr;
+    }
+    if (DocumentType == "L")
+        WriteMergeDataFile();
+    Proceed = true;
+}
+
 void TfrmDocPrep::WriteCompanyVariables() { WriteSection(core::MergeSection::Company); }
 void TfrmDocPrep::WriteInvestorVariables() { WriteSection(core::MergeSection::Investor); }

@@ -9,11 +9,15 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QRadioButton;
 namespace ui {
 class DbGrid;
 }
@@ -22,8 +26,34 @@ class Table;
 }
 namespace core {
 enum class MergeSection;
+struct ShareFigures;
 class MergeTableLock;
 }
+
+// "Amount Invested Option": whether the investor's document shows this one share or the
+// investor's whole holding in the loan, and on which amount the figures rest.
+class TfrmSingleAll : public ui::ModalWindow {
+    Q_OBJECT
+public:
+    explicit TfrmSingleAll(QWidget* parent = nullptr);
+
+    QLabel* lblInvTitle = nullptr;
+    QRadioButton* rbItem = nullptr;
+    QRadioButton* rbAll = nullptr;
+    QGroupBox* grpBased = nullptr;
+    QRadioButton* rbLoanAmt = nullptr;
+    QRadioButton* rbNoteAmt = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnNext = nullptr;
+    QPushButton* btnCancel = nullptr;
+};
+
+namespace documents {
+// How the preparation window shows the dialog: modally by default; tests answer it in place.
+// The function gets the filled dialog and returns its result (mrYes, mrNo or mrCancel).
+using SingleAllRunner = std::function<int(TfrmSingleAll&)>;
+void SetSingleAllRunner(SingleAllRunner runner);
+} // namespace documents
 
 class TfrmDocPrep : public ui::ModalWindow {
     Q_OBJECT
@@ -48,6 +78,20 @@ public:
     void WriteInvestorShareVariables();
     void WriteCompanyVariables();
     void WriteInvestorVariables();
+
+    // The encumbrance slots: the choosers put the current ENCUMBER.DBF row into a slot, the slot
+    // writers write it and mark the slot used.
+    void FillExistingLienSlot();
+    void FillExpectedLienSlot();
+    void FillRemainingLienSlot();
+    void WriteLienSlot1();
+    void WriteLienSlot2();
+    void WriteLienSlot3();
+    void WriteLienSlot4();
+    void WriteLienSlot5();
+    void WriteLienSlot6();
+    void WriteLienSlot7();
+    void WriteLienSlot8();
 
     // The table's preparation lock, held while the table is filled and its data file written
     // (the creation, and the share variables' rerun for a lender template). False, after the
@@ -92,6 +136,10 @@ private:
     void WriteLegalAndLienVariables();
     void WriteStepRateVariables();
     void WriteSection(core::MergeSection section);
+    void WriteLienSlot(int slot);
+    void WriteEncumbranceSlots();
+    // Positions INVESTOR.DBF on the investor; false when there is no such row.
+    bool SeekInvestor(const std::string& number);
 
     void Acquire(xbase::Table& table);
     void ReleaseAll();
@@ -99,12 +147,18 @@ private:
     std::function<void(const std::string&)> Status();
 
     // The account tag for the seek, the table's own tag given back on release.
-    void SeekTag(xbase::Table& table);
+    void SeekTag(xbase::Table& table, const std::string& tag = "ACCOUNT");
 
     std::vector<xbase::Table*> acquired_;
     std::vector<std::pair<xbase::Table*, std::string>> savedTags_;
     std::unique_ptr<core::MergeTableLock> lock_;
     bool loanFound_ = false;
+    bool borrowerDocs_ = true;
+    bool lienAddendum_ = false;
+    // The refinance payoff, asked once per window.
+    std::optional<base::Currency> refinancePayoff_;
+    // The share figures of the last Ok in the dialog, while they are written.
+    const core::ShareFigures* shareFigures_ = nullptr;
     bool creationFailed_ = false;
     bool closed_ = false;
     bool shown_ = false;

@@ -7,7 +7,10 @@
 #include "core/MergeTable.h"
 #include "records/RecordsFixture.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QProcess>
 
 #include <cstdlib>
@@ -128,8 +131,11 @@ TEST_F(DocPrep, CreationEmptiesEveryRecordButTheFirstThreeAndWritesTheDataFile)
     EXPECT_EQ(v[0], "B");
     EXPECT_EQ(v[1], "A100");
     EXPECT_EQ(v[2], "March 5, 2024");
+    // What the previous document left is gone; a record no row names stays empty.
+    EXPECT_EQ(v[3], "");
     for (std::size_t i = 3; i < v.size(); ++i)
-        ASSERT_EQ(v[i], "") << "record " << i + 1;
+        if (core::MergeFieldName(static_cast<int>(i + 1)).rfind("UNUSED_", 0) == 0)
+            ASSERT_EQ(v[i], "") << "record " << i + 1;
     EXPECT_TRUE(fs::exists(folder.file("WPFILE.DAT")));
     EXPECT_TRUE(fs::exists(docs + "/WPFILE.DAT"));
     EXPECT_TRUE(fs::exists(docs + "/WPFILE.HDR"));
@@ -321,6 +327,7 @@ TEST_F(DocPrep, NoLoanRowLeavesEveryLoanAlone)
 TEST_F(DocPrep, ADataFileThatCannotBeWrittenIsNamedAndEveryTableReleased)
 {
     fs::create_directory(folder.file("WPFILE.DAT"));  // a folder where the file would go
+    qvtest::prompts().expectMessage(K::Information, "No distribution found for Loan# A100");
     qvtest::prompts().expectMessage(K::Error, "Cannot write " + folder.file("WPFILE.DAT"));
     auto w = std::make_unique<TfrmDocPrep>();
     EXPECT_TRUE(w->CreationFailed());
@@ -374,6 +381,367 @@ TEST_F(DocPrep, AReadOnlyUserGetsTheNextFreeNameWithoutStoringTheCounter)
     data->AcquireTable(data->tblCompany);
     EXPECT_EQ(data->NextTempDocName(), "JSMITH_2");
     data->ReleaseTable(data->tblCompany);
+}
+
+// ---- the company, investor, share, borrower, slot and fee-total variables -------------------
+
+class DocPrepVariables : public DocPrep {
+protected:
+    void SetUp() override
+    {
+        DocPrep::SetUp();
+        qvtest::prompts().tolerateMessages();
+        std::ofstream(folder.path() + "/inv.doc") << "lender template";
+        documents::SetSingleAllRunner([this](TfrmSingleAll& d) {
+            shown.push_back(d.lblInvTitle->text().toStdString());
+            items.push_back(d.rbItem->text().toStdString());
+            based.push_back(d.grpBased->isVisibleTo(&d));
+            if (answers.empty())
+                return static_cast<int>(ui::mrCancel);
+            const Answer a = answers.front();
+            answers.erase(answers.begin());
+            d.rbAll->setChecked(a.all);
+            d.rbNoteAmt->setChecked(a.note);
+            return a.result;
+        });
+    }
+    void TearDown() override
+    {
+        documents::SetSingleAllRunner({});
+        DocPrep::TearDown();
+    }
+    std::string v(int record) { return values()[static_cast<std::size_t>(record - 1)]; }
+    void answer(int result, bool all = false, bool note = false) { answers.push_back({result, all, note}); }
+    int inputs(const std::string& label) const
+    {
+        int n = 0;
+        for (const auto& r : qvtest::prompts().records())
+            n += r.kind == K::Input && r.text == label;
+        return n;
+    }
+
+    struct Answer {
+        int result;
+        bool all;
+        bool note;
+    };
+    std::vector<Answer> answers;
+    std::vector<std::string> shown, items;
+    std::vector<bool> based;
+};
+
+TEST_F(DocPrepVariables, CompanyAndInvestorOfAnInvestorDocument)
+{
+    data->CompanyName = "Acme Lending";
+    folder.setCompany({{"CO_STREET", "1 Main St"}, {"CO_CITY", "Fresno"}, {"CO_STATE", "CA"}, {"CO_PHONE", "555-0100"},
+                       {"CO_LICENSE", "LIC-7"}, {"CO_OPER", "Ann Oper"}, {"CO_FAX", "555-0101"}, {"ID", "94-1234567"},
+                       {"CO_BANK_N", "First Bank"}, {"NMLS_NUM", "NM123"}, {"DTOTPOINTS", "Points"},
+                       {"DAPP_FEE", "Application"}, {"DMOR_RESER", "Mortgage reserve"}, {"DCREDIT_LI", "Credit life"}});
+    const std::string vesting = std::string(60, 'V') + std::string(60, 'W');
+    folder.addRow("INVESTOR", {{"INV_NUM", "INV1"}, {"INV_NAME", "Other Investor"}, {"INV_SSN", "111-11-1111"}});
+    folder.addRow("INVESTOR", {{"INV_NUM", "INV9"}, {"INV_NAME", "Nine Trust"}, {"INV_CO", "Nine Co"},
+                               {"INV_STREET", "9 Oak Ave"}, {"INV_CITY", "Clovis"}, {"INV_STATE", "CA"},
+                               {"INV_ZIP", "93612"}, {"INV_DEAR", "Dear Nine"}, {"INV_SSN", "999-99-9999"},
+                               {"VESTING", vesting}, {"PAY_TO_4", "Payee four"}, {"EMAIL", "nine@example.com"}});
+    data->InvestorDocs = true;
+    data->CurInvestor = "INV9";
+    data->CurAccount.clear();
+    {
+        auto w = std::make_unique<TfrmDocPrep>();
+        ASSERT_FALSE(w->CreationFailed());
+    }
+    const std::pair<int, std::string> expected[] = {
+        {80, "Acme Lending"}, {81, "1 Main St"},  {82, "Fresno"},       {83, "CA"},        {84, "555-0100"},
+        {85, "LIC-7"},        {86, "Ann Oper"},   {87, "555-0101"},     {577, "94-1234567"}, {578, "First Bank"},
+        {671, "NM123"},       {890, "Points"},    {892, "Application"}, {891, ""},         {903, "Mortgage reserve"},
+        {907, "Credit life"}, {1, "L"},           {3, "March 5, 2024"}, {37, "INV9"},      {38, "Nine Trust"},
+        {39, "Nine Co"},      {40, "9 Oak Ave"},  {41, "Clovis, CA 93612"}, {44, "Dear Nine"}, {233, "999-99-9999"},
+        {363, vesting.substr(0, 70)}, {515, "Payee four"}, {646, "nine@example.com"}, {2, ""}};
+    for (const auto& [record, text] : expected)
+        EXPECT_EQ(v(record), text) << "record " << record;
+
+    // An investor that is not there writes no investor variable at all.
+    qvtest::prompts().clear();
+    data->CurInvestor = "INV5";
+    auto w = std::make_unique<TfrmDocPrep>();
+    EXPECT_TRUE(qvtest::prompts().saw("Unable to find Investor INV5"));
+    EXPECT_EQ(v(38), "");
+    EXPECT_EQ(v(233), "");
+    EXPECT_EQ(v(80), "Acme Lending");
+}
+
+TEST_F(DocPrepVariables, TheBorrowerSection)
+{
+    folder.addRow("BORROWER", {{"ACCOUNT", "D400"}, {"L_NAME", "Doe"}, {"PRES_CITY", "Fresno"}, {"PRES_ST", "CA"},
+                               {"PRES_ZIP", "93701"}, {"SS_NUM", "123-45-6789"}, {"CO_SS_NUM", "987-65-4321"},
+                               {"B_PMT_5", "1500.50"}, {"CR_PMT_5", "1500.50"}, {"PO_DEL", "F"}, {"CORP", "F"},
+                               {"WEB_PWDB", "secret"}});
+    folder.addRow("BORROWER", {{"ACCOUNT", "E500"}, {"L_NAME", "Roe"}, {"SF_NAME", "Jane"}, {"PO_DEL", "T"},
+                               {"PO_NEED", "0"}, {"PO_NATUR", "First"}, {"CORP", "T"}, {"CORP_AUDIT", "T"}});
+    data->CurAccount = "D400";
+    {
+        auto w = std::make_unique<TfrmDocPrep>();
+        const std::pair<int, std::string> expected[] = {
+            {1, "B"}, {2, "D400"}, {7, "Doe"}, {8, ""}, {10, ""}, {15, "Fresno, CA  93701"}, {880, "Fresno"},
+            {881, "CA"}, {882, "93701"}, {68, "123-45-6789"}, {647, "secret"}, {273, "1,500.50"}, {274, "1500.5"},
+            {315, "XX"}, {314, ""}, {316, ""}, {317, ""}, {318, ""}, {319, ""}, {320, ""}, {321, ""}, {580, ""},
+            {581, ""}, {582, ""}, {583, ""}, {295, ""}, {296, "XX"}, {297, ""}, {298, ""}, {299, ""}, {300, ""},
+            {210, "XX"}, {209, ""}, {650, "XX"}, {649, ""}, {292, "XX"}, {240, "0.0"}, {265, "0.00"}};
+        for (const auto& [record, text] : expected)
+            EXPECT_EQ(v(record), text) << "record " << record;
+    }
+    data->CurAccount = "E500";
+    auto w = std::make_unique<TfrmDocPrep>();
+    const std::pair<int, std::string> expected[] = {{8, "and"}, {10, "Jane"}, {314, "XX"}, {315, ""}, {318, "XX"},
+                                                    {317, ""}, {580, "First"}, {583, "0.00"}, {320, "XX"},
+                                                    {295, "XX"}, {299, "XX"}, {300, ""}, {296, "XX"}};
+    for (const auto& [record, text] : expected)
+        EXPECT_EQ(v(record), text) << "record " << record;
+}
+
+TEST_F(DocPrepVariables, EncumbranceSlots)
+{
+    struct Lien {
+        std::string who;
+        bool paidOff;
+        bool expected;
+        std::string maturity;
+    };
+    struct Case {
+        const char* account;
+        std::vector<Lien> liens;
+        std::vector<std::pair<int, std::string>> records;
+        bool addendum;
+    };
+    const Case cases[] = {
+        // One outstanding lien: existing slot 1 and remaining slot 5 describe it; no balloon.
+        {"S1",
+         {{"First Bank", false, false, "20300101"}},
+         {{135, "Deed"}, {143, "First Bank"}, {147, "1,000.00"}, {163, "January 1, 2030"}, {151, "Deed"},
+          {181, "First Bank"}, {185, "1,000.00"}, {155, "7.500"}, {326, ""}, {327, "XX"}, {171, ""}},
+         false},
+        // Paid off and without a maturity date: slot 1 alone.
+        {"S2",
+         {{"Paid Bank", true, false, ""}},
+         {{143, "Paid Bank"}, {163, ""}, {151, ""}, {155, ""}, {167, ""}, {170, ""}, {173, ""}, {181, ""}, {188, ""},
+          {327, ""}, {171, ""}},
+         false},
+        // Paid off in slot 1, outstanding in slots 2 and 5: slot 1 keeps its own holder and dates.
+        {"S3",
+         {{"Paid Bank", true, false, "20250101"}, {"Second Bank", false, false, "20350101"}},
+         {{143, "Paid Bank"}, {163, "January 1, 2025"}, {144, "Second Bank"}, {164, "January 1, 2035"},
+          {181, "Second Bank"}, {151, "Deed"}},
+         false},
+        // Five liens: the mark of more liens than slots.
+        {"S4",
+         {{"A", true, false, ""}, {"B", true, false, ""}, {"C", true, false, ""}, {"D", true, false, ""},
+          {"E", true, false, ""}},
+         {{143, "A"}, {146, "D"}, {171, "XX"}},
+         true},
+        // Three expected liens: slots 7 and 8 keep the first two.
+        {"S5",
+         {{"X1", false, true, ""}, {"X2", false, true, ""}, {"X3", false, true, ""}},
+         {{145, "X1"}, {183, "X1"}, {146, "X2"}, {184, "X2"}, {171, "XX"}},
+         true},
+    };
+    for (const Case& c : cases) {
+        folder.addRow("BORROWER", {{"ACCOUNT", c.account}, {"L_NAME", "Lien"}});
+        folder.addRow("LOAN", {{"ACCOUNT", c.account}, {"LOANAMT", "1000"}});
+        for (const Lien& l : c.liens)
+            folder.addRow("ENCUMBER", {{"ACCOUNT", c.account}, {"ORIG_WHO", l.who}, {"ORIG_NATUR", "Deed"},
+                                       {"ORIG_BAL", "1000"}, {"ORIG_RATE", "7.5"}, {"ORIG_BAMT", "0"},
+                                       {"ORIG_PAYOF", l.paidOff ? "T" : "F"}, {"EXPECTED", l.expected ? "T" : "F"},
+                                       {"ORIG_MATUR", l.maturity}});
+        qvtest::prompts().clear();
+        data->CurAccount = c.account;
+        auto w = std::make_unique<TfrmDocPrep>();
+        for (const auto& [record, text] : c.records)
+            EXPECT_EQ(v(record), text) << c.account << " record " << record;
+        EXPECT_EQ(qvtest::prompts().saw("NOTE : Addendum will be needed for Encumbrances."),
+                  std::string(c.account) == "S5")
+            << c.account;
+    }
+}
+
+TEST_F(DocPrepVariables, FeeTotalsAndTheRefinancePayoffAskedOncePerWindow)
+{
+    std::string flags(50, ' ');
+    flags[0] = 'Y';
+    flags[31] = 'Y';
+    folder.addRow("BORROWER", {{"ACCOUNT", "F600"}, {"L_NAME", "Fee"}});
+    folder.addRow("LOAN", {{"ACCOUNT", "F600"}, {"LOANAMT", "100000"}, {"PPP_3", flags}, {"TOTPOINTS", "2000"},
+                           {"OTHER_FEE2", "100"}, {"APP_FEE", "500"}, {"P_OR_R", "R"}});
+    folder.addRow("INVESTOR", {{"INV_NUM", "INV1"}, {"INV_NAME", "One"}});
+    folder.addRow("SHARE", {{"ACCOUNT", "F600"}, {"INV_NUM", "INV1"}, {"AMT_INVEST", "100000"}, {"PRCT_SHARE", "1"},
+                            {"DATE_IN", "20240101"}});
+    data->CurAccount = "F600";
+    qvtest::prompts().answerText(K::Input, "abc", "Amount to pay off Refinance $");
+    auto w = std::make_unique<TfrmDocPrep>();
+    const auto check = [this](const char* when) {
+        const std::pair<int, std::string> expected[] = {
+            {627, "2,100.00"}, {626, "500.00"}, {623, "97,900.00"}, {625, "0.00"}, {624, "97,400.00"}};
+        for (const auto& [record, text] : expected)
+            EXPECT_EQ(v(record), text) << when << " record " << record;
+    };
+    check("creation");
+    EXPECT_TRUE(shown.empty());  // option 7: no dialog at creation
+    answer(ui::mrYes);
+    choose("Investor letter");
+    w->btnOKClick();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Create Document for Investor INV1 - One");
+    EXPECT_EQ(items[0], "This Amount $100,000.00  Dated 01/01/2024");
+    check("lender template");
+    EXPECT_EQ(v(1), "L");
+    EXPECT_EQ(v(42), "100,000.00");
+    EXPECT_EQ(inputs("Amount to pay off Refinance $"), 1);
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+class DocPrepShares : public DocPrepVariables {
+protected:
+    void SetUp() override
+    {
+        DocPrepVariables::SetUp();
+        // The loan of the figures: base 100,000.00, payment 1,028.61, note 95,000.00.
+        folder.addRow("BORROWER", {{"ACCOUNT", "H700"}, {"L_NAME", "Share"}});
+        folder.addRow("LOAN", {{"ACCOUNT", "H700"}, {"LOANAMT", "100000"}, {"PAYMENT", "1028.61"},
+                               {"NOTEPUR", "95000"}, {"REM_BAL", "100000"}, {"BALLON_AMT", "80000"},
+                               {"INCR_LOAN", "T"}});
+        folder.addRow("INVESTOR", {{"INV_NUM", "INV1"}, {"INV_NAME", "One"}});
+        folder.addRow("INVESTOR", {{"INV_NUM", "INV2"}, {"INV_NAME", "Two"}});
+        data->CurAccount = "H700";
+        setOptions({{6, 'D'}});
+    }
+    void share(const std::string& account, const std::string& inv, const std::string& amount,
+               const std::string& fraction, const std::string& kind = "%", const std::string& fee = "1.5")
+    {
+        folder.addRow("SHARE", {{"ACCOUNT", account}, {"INV_NUM", inv}, {"AMT_INVEST", amount},
+                                {"PRCT_SHARE", fraction}, {"DATE_IN", "20240101"}, {"SRVC_D_P", kind},
+                                {"SRVC_FEE", fee}});
+    }
+};
+
+TEST_F(DocPrepShares, OneShareRow)
+{
+    share("H700", "INV1", "40000", "0.4");
+    answer(ui::mrYes);
+    auto w = std::make_unique<TfrmDocPrep>();
+    EXPECT_TRUE(w->Proceed);
+    ASSERT_EQ(based.size(), 1u);
+    EXPECT_TRUE(based[0]);  // INCR_LOAN: the base amount can be chosen
+    const std::pair<int, std::string> expected[] = {
+        {42, "40,000.00"}, {43, "40.0000"}, {230, "411.44"}, {231, "40,411.44"}, {234, "40,000.00"},
+        {337, "42.1053"},  {232, "1.500%"}, {675, ""},       {38, "One"},        {1, "L"}, {261, ""}};
+    for (const auto& [record, text] : expected)
+        EXPECT_EQ(v(record), text) << "record " << record;
+}
+
+TEST_F(DocPrepShares, TheWholeHoldingWithAWithdrawal)
+{
+    share("H700", "INV1", "25000", "0.25", "%", "1.0");
+    share("H700", "INV1", "25000", "0.25", "%", "1.5");
+    share("H700", "INV1", "-5000", "0", "$", "25.50");
+    answer(ui::mrYes, true);
+    auto w = std::make_unique<TfrmDocPrep>();
+    const std::pair<int, std::string> expected[] = {
+        {42, "45,000.00"}, {43, "50.0000"}, {675, "50000.0000"}, {337, "47,500.00"}, {231, "40,000.00"},
+        {232, "$25.5"}};
+    for (const auto& [record, text] : expected)
+        EXPECT_EQ(v(record), text) << "record " << record;
+}
+
+TEST_F(DocPrepShares, TheNoteAmountIsTheBaseOfThisWindowOnly)
+{
+    share("H700", "INV1", "40000", "0.4", "$", "25");
+    answer(ui::mrYes, false, true);
+    {
+        auto w = std::make_unique<TfrmDocPrep>();
+        EXPECT_EQ(w->BaseAmount, base::Currency::fromInt(95000));
+        EXPECT_EQ(v(43), "42.1053");
+        EXPECT_EQ(v(623), "95,000.00");
+        EXPECT_EQ(v(232), "$25");
+    }
+    answer(ui::mrCancel);
+    auto w = std::make_unique<TfrmDocPrep>();
+    EXPECT_EQ(w->BaseAmount, base::Currency::fromInt(100000));
+    EXPECT_EQ(v(623), "100,000.00");
+    EXPECT_FALSE(w->Proceed);
+}
+
+TEST_F(DocPrepShares, TheDialogPerShareUntilOkOrCancelAndNeverForWord97)
+{
+    share("H700", "INV1", "40000", "0.4");
+    share("H700", "INV2", "60000", "0.6");
+    // Next on every row: the table as the creation wrote it, no lender document.
+    answer(ui::mrNo);
+    answer(ui::mrNo);
+    auto w = std::make_unique<TfrmDocPrep>();
+    EXPECT_EQ(shown.size(), 2u);
+    const auto created = values();
+    EXPECT_EQ(v(42), "");
+    answer(ui::mrNo);
+    answer(ui::mrNo);
+    choose("Investor letter");
+    w->btnOKClick();
+    EXPECT_EQ(values(), created);
+    EXPECT_TRUE(opened.empty());
+    w.reset();
+    // Cancel on the first row ends the walk.
+    shown.clear();
+    answer(ui::mrCancel);
+    w = std::make_unique<TfrmDocPrep>();
+    EXPECT_EQ(shown.size(), 1u);
+    w.reset();
+    shown.clear();
+    setOptions({{6, '7'}});
+    w = std::make_unique<TfrmDocPrep>();
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(DocPrepShares, AMissingInvestorOrDateInOnlyWarns)
+{
+    share("H700", "INV0", "1000", "0.01");  // no such investor: its row offers nothing
+    folder.addRow("SHARE", {{"ACCOUNT", "H700"}, {"INV_NUM", "INV1"}, {"AMT_INVEST", "40000"}, {"PRCT_SHARE", "0.4"}});
+    answer(ui::mrYes);
+    auto w = std::make_unique<TfrmDocPrep>();
+    EXPECT_TRUE(qvtest::prompts().saw("Unable to find Investor INV0"));
+    EXPECT_TRUE(qvtest::prompts().saw("Please fill the DATE IN for Investor INV1"));
+    EXPECT_EQ(shown, std::vector<std::string>{"Create Document for Investor INV1 - One"});
+    EXPECT_EQ(items[0], "This Amount $40,000.00  Dated ");
+    EXPECT_EQ(v(38), "One");
+    EXPECT_EQ(v(42), "40,000.00");
+}
+
+TEST_F(DocPrepShares, NoShareRowAndNoLoanRow)
+{
+    auto w = std::make_unique<TfrmDocPrep>();
+    EXPECT_EQ(v(261), "XX");
+    EXPECT_TRUE(qvtest::prompts().saw("No distribution found for Loan# H700"));
+    w.reset();
+    // Another loan row is current: no fee totals, no share figures of that loan.
+    folder.addRow("BORROWER", {{"ACCOUNT", "C300"}, {"L_NAME", "Nolan"}});
+    share("C300", "INV1", "40000", "0.4");
+    data->CurAccount = "C300";
+    answer(ui::mrYes);
+    w = std::make_unique<TfrmDocPrep>();
+    EXPECT_EQ(w->BaseAmount, base::Currency{});
+    for (int record : {623, 624, 625, 626, 627, 42, 43, 230, 231, 232, 234, 337, 675})
+        EXPECT_EQ(v(record), "") << "record " << record;
+    EXPECT_EQ(v(38), "One");
+}
+
+TEST_F(DocPrepShares, AnInvestorWindowRunsNoShareWriterOnALenderTemplate)
+{
+    share("H700", "INV1", "40000", "0.4");
+    data->InvestorDocs = true;
+    data->CurInvestor = "INV1";
+    auto w = std::make_unique<TfrmDocPrep>();
+    choose("Investor letter");
+    w->btnOKClick();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(v(42), "");
+    EXPECT_EQ(v(38), "One");
 }
 
 } // namespace

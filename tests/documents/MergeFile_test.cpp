@@ -380,8 +380,8 @@ TEST_F(MergeFiles, AnOutsideReaderPairsEveryHeaderNameWithItsValue)
         ASSERT_EQ(status, 0) << out;
         EXPECT_EQ(out.substr(0, 9), "1023 1023");
         EXPECT_NE(out.find("\nACCOUNT=ACCT001\n"), std::string::npos);
-        EXPECT_NE(out.find("\nUNUSED_0010=" + AsUtf8(low, false) + "\n"), std::string::npos);
-        EXPECT_NE(out.find("\nUNUSED_0011=" + AsUtf8(letters, false) + "\n"), std::string::npos);
+        EXPECT_NE(out.find("\nCB_F_NAME=" + AsUtf8(low, false) + "\n"), std::string::npos);
+        EXPECT_NE(out.find("\nCB_M_NAME=" + AsUtf8(letters, false) + "\n"), std::string::npos);
         EXPECT_NE(out.find("\nUNUSED_1023=last\n"), std::string::npos);
     }
 }

@@ -152,4 +152,130 @@ TEST_F(MergeWalker, TheBorrowerSectionWritesRecordsOneToThree)
     EXPECT_EQ(value(4), "");
 }
 
+TEST_F(MergeWalker, ConditionsJoinFieldTestsAndTheWindowsPredicates)
+{
+    struct Case {
+        const char* condition;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"BORROWER.PO_NEED = 0", true},      {"BORROWER.PO_NEED <> 0", false},
+        {"slot 1 free", true},               {"slot 1 free and BORROWER.PO_DEL", true},
+        {"slot 2 free and BORROWER.PO_DEL", false}, {"BORROWER.PO_DEL and lien addendum", false},
+        {"one share row", false},            {"all share rows", false},
+    };
+    context.slotFree[1] = false;
+    for (const Case& c : cases) {
+        EXPECT_EQ(core::MergeConditionFault(c.condition, {}), "") << c.condition;
+        EXPECT_EQ(core::MergeConditionHolds(c.condition, context), c.holds) << c.condition;
+    }
+    EXPECT_NE(core::MergeConditionFault("slot 9 free", {}), "");
+}
+
+// ---- the fee totals and the share figures --------------------------------------------------
+
+TEST(FeeTotals, FeesSplitByTheirFlagsAndEveryPositionCounts)
+{
+    QTemporaryDir dir;
+    const std::string file = dir.path().toStdString() + "/LOAN.DBF";
+    xbase::createTable(file, core::FieldList("LOAN.DBF"));
+    xbase::Table loan(file);
+    loan.open(xbase::OpenMode::Shared);
+    loan.append();
+    // Flags at 1 (TOTPOINTS) and 32 (OTHER_FEE2); OTHER_FEE3 at 33 unflagged is another cost.
+    std::string flags(50, ' ');
+    flags[0] = 'Y';
+    flags[31] = 'Y';
+    loan.setString("PPP_3", flags);
+    loan.setFloat("TOTPOINTS", 2000);
+    loan.setFloat("OTHER_FEE2", 100);
+    loan.setFloat("OTHER_FEE3", 7.5);
+    loan.setFloat("APP_FEE", 500);
+    loan.setFloat("OTHER_TI4", 0.25);
+    loan.post();
+    const core::FeeSplit split = core::SplitFees(loan);
+    EXPECT_EQ(split.financeCharges, 2100);
+    EXPECT_EQ(split.otherCosts, 507.75);
+    // No flag at all: every fee is another cost.
+    loan.edit();
+    loan.setString("PPP_3", "");
+    loan.post();
+    EXPECT_EQ(core::SplitFees(loan).financeCharges, 0);
+    EXPECT_EQ(core::SplitFees(loan).otherCosts, 2607.75);
+}
+
+TEST(FeeTotals, APayoffAnswerThatIsNoAmountCountsAsZero)
+{
+    EXPECT_EQ(core::RefinancePayoffOf("abc"), 0);
+    EXPECT_EQ(core::RefinancePayoffOf(""), 0);
+    EXPECT_EQ(core::RefinancePayoffOf("0.00"), 0);
+    EXPECT_EQ(core::RefinancePayoffOf("1,250.50"), 1250.5);
+}
+
+core::ShareRowData ShareRow(double invested, double fraction, const char* kind = "%", double fee = 0, double minimum = 0)
+{
+    core::ShareRowData r;
+    r.amountInvested = base::Currency::fromReal(invested);
+    r.fraction = fraction;
+    r.feeKind = kind;
+    r.fee = fee;
+    r.feeMinimum = base::Currency::fromReal(minimum);
+    return r;
+}
+
+core::ShareLoanData ShareLoan(double base)
+{
+    core::ShareLoanData l;
+    l.baseAmount = base::Currency::fromReal(base);
+    l.payment = base::Currency::fromReal(1028.61);
+    l.balloon = base::Currency::fromReal(90000);
+    l.notePurchase = base::Currency::fromReal(95000);
+    l.remainingBalance = base::Currency::fromReal(100000);
+    return l;
+}
+
+std::string Money(base::Currency c)
+{
+    return core::FormatMergeDatum("share money", MergeDatum::Number(c.real()));
+}
+std::string Percent(base::Currency c)
+{
+    return core::FormatMergeDatum("percentage", MergeDatum::Number(c.real()));
+}
+
+TEST(ShareFigures, OneRowAndTheInvestorsWholeHolding)
+{
+    const core::ShareFigures one = core::ComputeShareFigures({ShareRow(40000, 0.4)}, false, ShareLoan(100000));
+    EXPECT_EQ(Money(one.invested), "40,000.00");
+    EXPECT_EQ(Percent(one.percent), "40.0000");
+    EXPECT_EQ(Money(one.payment), "411.44");
+    EXPECT_EQ(Money(one.investedPlus), "40,411.44");
+    EXPECT_EQ(Money(one.ofBase), "40,000.00");
+    EXPECT_EQ(Percent(one.ofNote), "42.1053");
+    // No base amount: no percentage rather than a division by zero.
+    EXPECT_EQ(Percent(core::ComputeShareFigures({ShareRow(40000, 0.4)}, false, ShareLoan(0)).percent), "0.0000");
+
+    const core::ShareFigures all = core::ComputeShareFigures(
+        {ShareRow(25000, 0.25, "%", 1.0, 10), ShareRow(25000, 0.25, "%", 1.5, 5), ShareRow(-5000, 0, "%", 0.5, 0)}, true,
+        ShareLoan(100000));
+    EXPECT_EQ(Money(all.invested), "45,000.00");  // the withdrawal nets
+    EXPECT_EQ(Percent(all.percent), "50.0000");
+    EXPECT_EQ(Percent(all.ofBalance), "50000.0000");
+    EXPECT_EQ(all.payment, base::Currency::fromReal(514.305));  // 257.1525 twice, kept to four decimals
+    EXPECT_EQ(Money(all.investedPlus), "45,000.00"); // the balloon's half
+    EXPECT_EQ(Money(all.ofBase), "50,000.00");
+    EXPECT_EQ(Money(all.ofNote), "47,500.00");
+    EXPECT_EQ(Money(all.feeMinimum), "10.00");
+    EXPECT_EQ(all.feeText, "1.50%");
+}
+
+TEST(ShareFigures, TheServicingFeeText)
+{
+    EXPECT_EQ(core::ServicingFeeText("$", 25.00, false), "$25");
+    EXPECT_EQ(core::ServicingFeeText("$", 25.50, false), "$25.5");
+    EXPECT_EQ(core::ServicingFeeText("$", 25.50, true), "$25.5");
+    EXPECT_EQ(core::ServicingFeeText("%", 1.5, false), "1.500%");
+    EXPECT_EQ(core::ServicingFeeText("", 1.5, true), "1.50%");
+}
+
 } // namespace
