@@ -1,6 +1,7 @@
 #include "trust/EscrowAnalysis.h"
 
 #include "base/Format.h"
+#include "trust/BankAccounts.h"
 
 #include <array>
 
@@ -34,13 +35,6 @@ std::array<Item, 5> ItemsOf(const ImpoundItems& i)
              {i.taxes, i.taxesMonth, false, i.taxesChanged, "Taxes"},
              {i.other, i.otherMonth, true, i.otherChanged,
               i.otherDescription.find_first_not_of(' ') == std::string::npos ? "Other Impound" : i.otherDescription}}};
-}
-
-std::string Trimmed(const std::string& s)
-{
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "core/DataMod.h"
+#include "trust/BankAccounts.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
 
@@ -83,10 +84,7 @@ std::vector<ImpoundEntry> ReadImpoundEntries(xbase::Table& t, const std::string&
         key.resize(i < 0 ? key.size() : static_cast<std::size_t>(t.fields()[static_cast<std::size_t>(i)].width), ' ');
         t.setRange(key, key);
         for (t.first(); !t.eof(); t.next()) {
-            std::string code = t.asString("CODE");
-            while (!code.empty() && code.front() == ' ')
-                code.erase(code.begin());
-            if (code != "I")
+            if (Trimmed(t.asString("CODE")) != "I")
                 continue;
             entries.push_back({t.asDate("REC_DATE"), t.asCurrency("DEP_AMOUNT"), t.asCurrency("CHK_AMOUNT"),
                                t.asString("DESC")});
@@ -108,12 +106,7 @@ EscrowCompany ReadEscrowCompany(TData& data)
     t.first();
     if (t.eof())
         return c;
-    auto trimmed = [&t](const char* f) {
-        std::string s = t.asString(f);
-        while (!s.empty() && s.back() == ' ')
-            s.pop_back();
-        return s;
-    };
+    auto trimmed = [&t](const char* f) { return Trimmed(t.asString(f)); };
     c.street = trimmed("CO_STREET");
     c.city = trimmed("CO_CITY");
     c.state = trimmed("CO_STATE");
