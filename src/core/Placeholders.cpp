@@ -46,8 +46,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     // Escrow
     "TDlgEscDepoSlip", "TfrmBalTrAcct", "TDlg1099",
     "TDlgVendorTrans", "TDlgDailyCash", "TDlgBankRec", "TDlgBorrLedger", "TDlgBorrBalance", "TDlgInvLedger",
-    "TDlgInvBalance", "TfrmEscBal", "Tfrm856", "TfrmGenLedger", "TfrmEscrowedAccounts", "TfrmEscrowedDetails",
-    "TfrmImpoundStatement",
+    "TDlgInvBalance", "TfrmEscBal", "Tfrm856", "TfrmGenLedger",
     // Utilities
     "TfrmTasks", "TdlgExportImport", "TfrmCalyxIn", "TfrmAcctLinkExp", "TfrmInventory",
 };

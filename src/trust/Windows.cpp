@@ -2,6 +2,8 @@
 
 #include "core/Placeholders.h"
 #include "trust/ActiveV.h"
+#include "trust/EscrowedAccounts.h"
+#include "trust/ImpoundStatement.h"
 #include "trust/InpuVend.h"
 #include "trust/Review.h"
 #include "trust/TrustSelect.h"
@@ -16,6 +18,12 @@ void RegisterWindows()
     core::RegisterWindowClass("TfrmTrustSelect",
                               [](QWidget* parent) -> QWidget* { return new TfrmTrustSelect(parent); });
     core::RegisterWindowClass("TfrmReview", [](QWidget* parent) -> QWidget* { return new TfrmReview(parent); });
+    core::RegisterWindowClass("TfrmEscrowedAccounts",
+                              [](QWidget* parent) -> QWidget* { return new TfrmEscrowedAccounts(parent); });
+    core::RegisterWindowClass("TfrmEscrowedDetails",
+                              [](QWidget* parent) -> QWidget* { return new TfrmEscrowedDetails(parent); });
+    core::RegisterWindowClass("TfrmImpoundStatement",
+                              [](QWidget* parent) -> QWidget* { return new TfrmImpoundStatement(parent); });
 }
 
 } // namespace trust

@@ -106,8 +106,9 @@ const bool kRecordsStandIns = [] {
         w->setWindowFlags(Qt::Window);
         return w;
     });
-    // The servicing account's report dialogs.
-    for (const char* c : {"TDlgServDailyCash", "TDlgServBankRec", "TfrmBalCkReg", "TDlgDepoSlip"})
+    // The servicing account's report dialogs and the escrow analysis windows.
+    for (const char* c : {"TDlgServDailyCash", "TDlgServBankRec", "TfrmBalCkReg", "TDlgDepoSlip",
+                          "TfrmEscrowedAccounts", "TfrmEscrowedDetails", "TfrmImpoundStatement"})
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
