@@ -7,6 +7,7 @@
 #include "core/AccountForms.h"
 #include "core/Reset.h"
 #include "core/ReporterForm.h"
+#include "core/Tasks.h"
 
 #include "ui/Text.h"
 
@@ -51,7 +52,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgInvBalance", "TfrmEscBal", "Tfrm856", "TfrmGenLedger", "TfrmEscrowedAccounts", "TfrmEscrowedDetails",
     "TfrmImpoundStatement",
     // Utilities
-    "TfrmTasks", "TdlgExportImport", "TfrmCalyxIn", "TfrmAcctLinkExp", "TUtilPrimePlus", "TfrmInventory",
+    "TdlgExportImport", "TfrmCalyxIn", "TfrmAcctLinkExp", "TUtilPrimePlus",
 };
 
 std::map<std::string, WindowFactory, std::less<>>& factories()
@@ -67,6 +68,7 @@ std::map<std::string, WindowFactory, std::less<>>& factories()
         {"TfrmReset", [](QWidget* parent) -> QWidget* { return new TfrmReset(parent); }},
         {"TfrmReporter", [](QWidget* parent) -> QWidget* { return new TfrmReporter(parent); }},
         {"TfrmAuditRpt", [](QWidget* parent) -> QWidget* { return new TfrmAuditRpt(parent); }},
+        {"TfrmTasks", [](QWidget*) -> QWidget* { return new TfrmTasks(nullptr); }},
     };
     return f;
 }

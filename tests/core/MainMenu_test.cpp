@@ -108,7 +108,8 @@ const bool kRecordsStandIns = [] {
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
-    for (const char* name : {"TfrmDocMaint", "TfrmWptable", "TfrmPmtCalc", "TfrmAmortization", "TfrmDBD"})
+    for (const char* name :
+         {"TfrmDocMaint", "TfrmWptable", "TfrmPmtCalc", "TfrmAmortization", "TfrmDBD", "TfrmInventory"})
         core::RegisterWindowClass(name, [name](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(name, parent, {}, nullptr);
         });
@@ -1146,11 +1147,11 @@ TEST(Placeholders, ASingleInstancePlaceholderHoldsItsFlagWhileItExists)
 {
     bool flag = false;
     {
-        std::unique_ptr<QWidget> w(core::CreateWindowOf("TfrmTasks", nullptr, false, {}, &flag));
+        std::unique_ptr<QWidget> w(core::CreateWindowOf("TfrmAdjustment", nullptr, false, {}, &flag));
         EXPECT_TRUE(flag);
-        EXPECT_EQ(w->objectName(), "TfrmTasks");
+        EXPECT_EQ(w->objectName(), "TfrmAdjustment");
         EXPECT_TRUE(core::IsPlaceholder(w.get()));
-        EXPECT_EQ(core::WindowClassOf(w.get()), "TfrmTasks");
+        EXPECT_EQ(core::WindowClassOf(w.get()), "TfrmAdjustment");
     }
     EXPECT_FALSE(flag);
 }
