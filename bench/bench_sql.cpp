@@ -1,9 +1,10 @@
 // The borrower text search over 50,000 borrowers joined with their commercial rows: the
-// statement as the search window builds it (the 24 grid columns, one UPPER(..) LIKE comparison
+// statement the search window runs (the 24 grid columns, one UPPER(..) LIKE comparison
 // with the bound pattern for each of the 59 searched columns, TOP 500), run by Query over our
 // DBF tables and by SQLite over native tables holding the same rows (an index on the join key
 // on both sides).
 #include "base/Text1252.h"
+#include "records/TextSearch.h"
 #include "xbase/Connection.h"
 #include "xbase/Query.h"
 #include "xbase/Table.h"
@@ -146,27 +147,8 @@ Data makeData() {
     return d;
 }
 
-// The statement of the search window: select list from the grid columns, then the comparisons.
-std::string searchStatement(int maxItems) {
-    const char* grid[] = {"ACCOUNT", "F_NAME", "L_NAME", "SF_NAME", "SL_NAME", "PRES_STRET", "PRES_CITY", "PRES_ZIP",
-                          "PROP_STRET", "PROP_CITY", "PROP_ZIP", "WORK_NO", "HOME_NO", "CELL_NO", "EMAIL", "COBORR2",
-                          "COBORR3", "COBORR4", "COBORR5", "CUSTOM01", "CUSTOM02", "CUSTOM03", "CUSTOM04", "CUSTOM05"};
-    auto col = [](const std::string& f) {
-        return (f.size() > 6 && f.compare(0, 6, "CUSTOM") == 0 ? "COMMERC." : "BORROWER.") + f;
-    };
-    std::string list, where;
-    for (const char* f : grid) {
-        list += (list.empty() ? "" : ", ") + col(f);
-        where += (where.empty() ? "" : " OR ") + ("UPPER(" + col(f) + ") LIKE :pattern");
-    }
-    for (int i = 6; i <= 40; ++i) {
-        char f[16];
-        std::snprintf(f, sizeof f, "CUSTOM%02d", i);
-        where += " OR UPPER(COMMERC." + std::string(f) + ") LIKE :pattern";
-    }
-    return "SELECT TOP " + std::to_string(maxItems) + " " + list +
-           " FROM BORROWER LEFT OUTER JOIN COMMERC ON BORROWER.ACCOUNT = COMMERC.ACCOUNT WHERE (" + where + ")";
-}
+// The statement of the search window, as the window makes it.
+std::string searchStatement(int maxItems) { return records::TextSearchStatement(maxItems); }
 
 std::string nativeStatement(int maxItems) {
     std::string s = searchStatement(maxItems);

@@ -8,6 +8,7 @@
 #include "core/MainMenu.h"
 #include "core/MakeNews.h"
 #include "core/OptionFile.h"
+#include "core/Placeholders.h"
 #include "core/Startup.h"
 #include "core/UserNames.h"
 #include "core/AuditLog.h"
@@ -34,6 +35,7 @@
 
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 TfrmMain* frmMain = nullptr;
@@ -489,7 +491,23 @@ void TfrmMain::Index1Click()
 
 void TfrmMain::TaskTimerTimer()
 {
-    // The task list comes with its own window.
+    TaskTimer->stop();
+    if (!Data || Data->TasksWindowOpen)
+        return;
+    // The list is made to count the user's open tasks, and shown only when there are some.
+    std::unique_ptr<QWidget> list(core::CreateWindowOf("TfrmTasks", this, false, {}, &Data->TasksWindowOpen));
+    xbase::Table& tasks = Data->tblTasks;
+    bool any = false;
+    try {
+        if (tasks.isOpen()) {
+            tasks.first();
+            any = !tasks.eof();
+        }
+    } catch (const std::exception& e) {
+        ui::prompt().error(e.what());
+    }
+    if (any)
+        ShowChildWindow(list.release());
 }
 
 void TfrmMain::ShowAppHint(const QString& hint)

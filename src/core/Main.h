@@ -127,6 +127,14 @@ public:
     void Dispatch(const char* itemName);
     // The open single-instance window of a class, or nullptr.
     QWidget* FindOpenWindow(const char* className) const;
+    // A single-instance child window of a class: the open one brought forward, else a new one
+    // created and shown (the window).
+    QWidget* ShowSingleWindow(const char* className);
+    // A window just created shown as a child of the client area (freed when it closes).
+    QWidget* ShowChildWindow(QWidget* window);
+    // The loan window on an account, as Edit > Borrower opens it after its choice: the lock
+    // test first (false when it refuses), then the account made current.
+    bool ViewLoan(const std::string& account);
     // The Window menu, rebuilt each time it opens.
     void UpdateWindowMenu();
 

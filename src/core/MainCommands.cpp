@@ -120,6 +120,10 @@ QString defaultOf(const char* key)
     // The published Treasury-rate release the high-cost test's yields come from.
     if (k == "Links/TreasuryRates")
         return QStringLiteral("https://www.federalreserve.gov/releases/h15/");
+    if (k == MapSearch)
+        return QStringLiteral("https://maps.google.com/maps?q=");
+    if (k == Listing)
+        return QStringLiteral("https://www.zillow.com/homes/");
     return {};
 }
 } // namespace
@@ -325,35 +329,9 @@ void TfrmMain::Dispatch(const char* itemName)
     case WindowKind::Modal:
         RunModal(*this, e.target);
         break;
-    case WindowKind::Single: {
-        SingleWindow which{};
-        core::SingleWindowOf(e.target, &which);
-        if (commandHost().OpenFlag(which)) {
-            if (QWidget* open = FindOpenWindow(e.target)) {
-                auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget());
-                if (sub) {
-                    if (sub->isMinimized())
-                        sub->showNormal();
-                    sub->show();
-                    mdiArea()->setActiveSubWindow(sub);
-                } else {
-                    open->show();
-                    open->raise();
-                    open->activateWindow();
-                }
-                break;
-            }
-            // The flag outlived its window: open a new one rather than nothing.
-        }
-        QWidget* window = core::CreateWindowOf(e.target, this, false, {}, &commandHost().OpenFlag(which));
-        core::NotifyWindowCreated(*window);
-        QMdiSubWindow* sub = mdiArea()->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setWindowTitle(window->windowTitle());
-        sub->show();
-        mdiArea()->setActiveSubWindow(sub);
+    case WindowKind::Single:
+        ShowSingleWindow(e.target);
         break;
-    }
     case WindowKind::Modeless: {
         QWidget* window = core::CreateWindowOf(e.target, this, false);
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -372,6 +350,50 @@ void TfrmMain::Dispatch(const char* itemName)
     case WindowKind::Command:
         break;
     }
+}
+
+QWidget* TfrmMain::ShowSingleWindow(const char* className)
+{
+    SingleWindow which{};
+    core::SingleWindowOf(className, &which);
+    if (commandHost().OpenFlag(which)) {
+        if (QWidget* open = FindOpenWindow(className)) {
+            auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget());
+            if (sub) {
+                if (sub->isMinimized())
+                    sub->showNormal();
+                sub->show();
+                mdiArea()->setActiveSubWindow(sub);
+            } else {
+                open->show();
+                open->raise();
+                open->activateWindow();
+            }
+            return open;
+        }
+        // The flag outlived its window: open a new one rather than nothing.
+    }
+    return ShowChildWindow(core::CreateWindowOf(className, this, false, {}, &commandHost().OpenFlag(which)));
+}
+
+QWidget* TfrmMain::ShowChildWindow(QWidget* window)
+{
+    core::NotifyWindowCreated(*window);
+    QMdiSubWindow* sub = mdiArea()->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(window->windowTitle());
+    sub->show();
+    mdiArea()->setActiveSubWindow(sub);
+    return window;
+}
+
+bool TfrmMain::ViewLoan(const std::string& account)
+{
+    if (!commandHost().CheckTableLocks())
+        return false;
+    commandHost().CurAccount() = account;
+    ShowSingleWindow("TfrmInpuBorr");
+    return true;
 }
 
 QWidget* TfrmMain::FindOpenWindow(const char* className) const

@@ -89,6 +89,10 @@ inline constexpr const char* WebDataUpdater = "Programs/WebDataUpdater";
 inline constexpr const char* UserManual = "Links/UserManual";
 inline constexpr const char* Support = "Links/Support";
 inline constexpr const char* WhatsNew = "Links/WhatsNew";
+// The loan window's address links: a map search ending in its query key "q=", and a real-estate
+// listing address ending in "homes/".
+inline constexpr const char* MapSearch = "Links/MapSearch";
+inline constexpr const char* Listing = "Links/Listing";
 // Values are UTF-8 text.
 std::string Text(const char* key);
 void SetText(const char* key, const std::string& value);

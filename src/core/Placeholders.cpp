@@ -7,6 +7,7 @@
 #include "core/AccountForms.h"
 #include "core/Reset.h"
 #include "core/ReporterForm.h"
+#include "core/Tasks.h"
 
 #include "ui/Text.h"
 
@@ -48,7 +49,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgVendorTrans", "TDlgDailyCash", "TDlgBankRec", "TDlgBorrLedger", "TDlgBorrBalance", "TDlgInvLedger",
     "TDlgInvBalance", "TfrmEscBal", "Tfrm856", "TfrmGenLedger",
     // Utilities
-    "TfrmTasks", "TdlgExportImport", "TfrmCalyxIn", "TfrmAcctLinkExp", "TfrmInventory",
+    "TdlgExportImport", "TfrmCalyxIn", "TfrmAcctLinkExp",
 };
 
 std::map<std::string, WindowFactory, std::less<>>& factories()
@@ -64,6 +65,7 @@ std::map<std::string, WindowFactory, std::less<>>& factories()
         {"TfrmReset", [](QWidget* parent) -> QWidget* { return new TfrmReset(parent); }},
         {"TfrmReporter", [](QWidget* parent) -> QWidget* { return new TfrmReporter(parent); }},
         {"TfrmAuditRpt", [](QWidget* parent) -> QWidget* { return new TfrmAuditRpt(parent); }},
+        {"TfrmTasks", [](QWidget*) -> QWidget* { return new TfrmTasks(nullptr); }},
     };
     return f;
 }

@@ -2711,17 +2711,6 @@ void TfrmInpuBorr::L_Incr_LoanExit()
     // The note amount (the most the fundings may reach) goes with incremental loans.
     showField("EditNOTEPUR", incremental);
 }
-void TfrmInpuBorr::btnLoanSourceClick(QPushButton*) {}
-void TfrmInpuBorr::L_ExNoteExit() {}
-void TfrmInpuBorr::ShowNotesTab() {}
-void TfrmInpuBorr::btnBorrNotesClick(QPushButton*) {}
-void TfrmInpuBorr::EditLegalBtnClick() {}
-void TfrmInpuBorr::NotesMemoExit() {}
-void TfrmInpuBorr::ViewBtnClick() {}
-void TfrmInpuBorr::FolderButtonClick() {}
-void TfrmInpuBorr::btnPresentAddressGMapxClick() {}
-void TfrmInpuBorr::btnPresentCityGMapClick() {}
-void TfrmInpuBorr::btnOpenInZillowClick() {}
 void TfrmInpuBorr::b_prop_stretExit()
 {
     // CheckSAME.

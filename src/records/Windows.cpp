@@ -10,9 +10,11 @@
 #include "records/InpuIncr.h"
 #include "records/InpuIncrB.h"
 #include "records/InpuPPP.h"
+#include "records/Inventory.h"
 #include "records/StepRate.h"
 #include "records/UtilPrimePlus.h"
 #include "records/TBill.h"
+#include "records/TextSearch.h"
 #include "records/ActiveI.h"
 #include "records/CopyInv.h"
 #include "records/InveInp2.h"
@@ -23,6 +25,10 @@ namespace records {
 void RegisterWindows()
 {
     core::RegisterWindowClass("TfrmActive", [](QWidget* parent) -> QWidget* { return new TfrmActive(parent); });
+    core::RegisterWindowClass("TfrmTextSearch",
+                              [](QWidget* parent) -> QWidget* { return new TfrmTextSearch(parent); });
+    // A new search window for each Inventory command.
+    core::RegisterWindowClass("TfrmInventory", [](QWidget* parent) -> QWidget* { return new TfrmInventory(parent); });
     core::RegisterWindowClass("TfrmActiveI", [](QWidget* parent) -> QWidget* { return new TfrmActiveI(parent); });
     core::RegisterWindowClass("TfrmCopyInv", [](QWidget* parent) -> QWidget* { return new TfrmCopyInv(parent); });
     core::RegisterWindowClass("TfrmInveNote", [](QWidget* parent) -> QWidget* { return new TfrmInveNote(parent); });

@@ -113,7 +113,7 @@ const bool kRecordsStandIns = [] {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
     for (const char* name : {"TfrmDocPrep", "TfrmDocMaint", "TfrmWptable", "TfrmPmtCalc", "TfrmAmortization",
-                             "TfrmDBD", "TfrmStatements", "TfrmReceipt", "TUtilPrimePlus"})
+                             "TfrmDBD", "TfrmStatements", "TfrmReceipt", "TUtilPrimePlus", "TfrmInventory"})
         core::RegisterWindowClass(name, [name](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(name, parent, {}, nullptr);
         });
@@ -1151,11 +1151,11 @@ TEST(Placeholders, ASingleInstancePlaceholderHoldsItsFlagWhileItExists)
 {
     bool flag = false;
     {
-        std::unique_ptr<QWidget> w(core::CreateWindowOf("TfrmTasks", nullptr, false, {}, &flag));
+        std::unique_ptr<QWidget> w(core::CreateWindowOf("TfrmAdjustment", nullptr, false, {}, &flag));
         EXPECT_TRUE(flag);
-        EXPECT_EQ(w->objectName(), "TfrmTasks");
+        EXPECT_EQ(w->objectName(), "TfrmAdjustment");
         EXPECT_TRUE(core::IsPlaceholder(w.get()));
-        EXPECT_EQ(core::WindowClassOf(w.get()), "TfrmTasks");
+        EXPECT_EQ(core::WindowClassOf(w.get()), "TfrmAdjustment");
     }
     EXPECT_FALSE(flag);
 }
