@@ -49,7 +49,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgInvBalance", "TfrmEscBal", "Tfrm856", "TfrmGenLedger", "TfrmEscrowedAccounts", "TfrmEscrowedDetails",
     "TfrmImpoundStatement",
     // Utilities
-    "TfrmTasks", "TdlgExportImport", "TfrmCalyxIn", "TfrmAcctLinkExp", "TUtilPrimePlus", "TfrmInventory",
+    "TfrmTasks", "TdlgExportImport", "TfrmCalyxIn", "TUtilPrimePlus", "TfrmInventory",
 };
 
 std::map<std::string, WindowFactory, std::less<>>& factories()
