@@ -7,14 +7,21 @@
 #include "documents/AcctLinkWindows.h"
 #include "support/IifFile.h"
 #include "ui/DatePicker.h"
+#include "ui/DbGrid.h"
+#include "ui/DbNavigator.h"
 #include "xbase/Table.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPlainTextEdit>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -366,6 +373,83 @@ TEST_F(AcctLinkReport, PrintsEachGlWithItsTotalAndAGrandTotalOfZero)
     ASSERT_NE(grand, std::string::npos);
     EXPECT_NE(text.find("0.00", grand), std::string::npos) << text;
     EXPECT_EQ(text.find("-0.00"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AcctLink, CreateFileShowsTheFileInTheReviewAndSetupEditsTheMap)
+{
+    AddDeposit("A100", "20240315", {{"AMT_REC", "100.00"}, {"PRINCIPAL", "100.00"}});
+    base::clock::FixedClock day{Date::fromYmd(2024, 4, 2)};
+    TfrmAcctLinkExp w;
+    std::vector<std::string> shown;
+    std::string memo, where;
+    core::setModalRunner([&](QDialog& d) {
+        shown.push_back(d.windowTitle().toStdString());
+        if (auto* review = qobject_cast<TfrmAcctLinkReview*>(&d)) {
+            review->FormActivate();
+            memo = review->memo->toPlainText().toStdString();
+            where = review->tbFilePath->text().toStdString();
+        }
+        if (auto* grid = qobject_cast<TfrmAcctLinkGrid*>(&d)) {
+            std::vector<std::string> titles;
+            for (int i = 0; i < grid->grid->model()->columnCount(); ++i)
+                titles.push_back(grid->grid->model()->headerData(i, Qt::Horizontal).toString().toStdString());
+            EXPECT_EQ(titles, (std::vector<std::string>{"QV GL #", "GL Category", "Account Definition",
+                                                        "QuickBooks GL #"}));
+            // Rows are edited here, never added or deleted.
+            EXPECT_TRUE(grid->navigator->button(ui::NavButton::Insert)->isHidden());
+            EXPECT_TRUE(grid->navigator->button(ui::NavButton::Delete)->isHidden());
+            EXPECT_FALSE(grid->navigator->button(ui::NavButton::Edit)->isHidden());
+        }
+        return int(ui::mrOk);
+    });
+    w.SetupButtonClick();
+    w.OKBtnClick();
+    core::setModalRunner(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Account Link Grid", "Accounting Export Data"}));
+    EXPECT_NE(memo.find("TRNS\t1\tDEPOSIT\t03/15/2024\tChecking\tA100\t\t100\t1234\tN"), std::string::npos) << memo;
+    EXPECT_EQ(where, "File Location: " + Target());
+    EXPECT_EQ(w.modalResult(), int(ui::mrOk));
+    EXPECT_EQ(IifFaults(Target()), "");
+}
+
+TEST(IifChecker, FindsTheFaultsTheImportRefuses)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("bad.iif")).toStdString();
+    const std::string header = "!TRNS\tTRNSID\tTRNSTYPE\tDATE\tACCNT\tNAME\tCLASS\tAMOUNT\tDOCNUM\tCLEAR\r\n"
+                               "!SPL\tSPLID\tTRNSTYPE\tDATE\tACCNT\tNAME\tCLASS\tAMOUNT\tDOCNUM\tCLEAR\r\n!ENDTRNS\r\n";
+    const struct {
+        std::string body, fault;
+    } cases[] = {
+        {"TRNS\t1\tFUNDING\t03/15/2024\tA\tN\t\t10\t\t\r\nSPL\t2\tFUNDING\t03/15/2024\tB\tN\t\t-10\t\t\r\nENDTRNS\r\n",
+         "'FUNDING' is not a transaction type"},
+        {"TRNS\t1\tCHECK\t03/15/2024\tA\tN\t\t-10\t\t\r\nSPL\t2\tDEPOSIT\t03/15/2024\tB\tN\t\t10\t\t\r\nENDTRNS\r\n",
+         "differs from its TRNS line"},
+        {"TRNS\t1\tCHECK\t03/15/2024\tA\tN\t\t-10\t\t\r\nSPL\t2\tCHECK\t03/15/2024\tB\tN\t\t9.999\t\t\r\nENDTRNS\r\n",
+         "at most two decimals"},
+        {"TRNS\t1\tCHECK\t03/15/2024\tA\tN\t\t-10\t\t\r\nSPL\t2\tCHECK\t03/15/2024\tB\tN\t\t9\t\t\r\nENDTRNS\r\n",
+         "sums to"},
+        {"TRNS\t1\tCHECK\t3/15/2024\tA\tN\t\t-10\t\t\r\nSPL\t2\tCHECK\t3/15/2024\tB\tN\t\t10\t\t\r\nENDTRNS\r\n",
+         "is not MM/DD/YYYY"},
+        {"TRNS\t1\tCHECK\t03/15/2024\tA\tN\t\t-10\t\r\nSPL\t2\tCHECK\t03/15/2024\tB\tN\t\t10\t\t\r\nENDTRNS\r\n",
+         "columns, its header has"},
+        {"SPL\t2\tCHECK\t03/15/2024\tB\tN\t\t10\t\t\r\nENDTRNS\r\n", "SPL outside a transaction"},
+        {"TRNS\t1\tCHECK\t03/15/2024\tA\tN\t\t-10\t\t\nSPL\t2\tCHECK\t03/15/2024\tB\tN\t\t10\t\t\r\nENDTRNS\r\n",
+         "bare line break"},
+        {"TRNS\t1\tCHECK\t03/15/2024\t\tN\t\t-10\t\t\r\nSPL\t2\tCHECK\t03/15/2024\tB\tN\t\t10\t\t\r\nENDTRNS\r\n",
+         "ACCNT is empty"},
+        {"TRNS\t1\tCHECK\t03/15/2024\tA\tN\t\t-10\t\t\r\nSPL\t2\tCHECK\t03/15/2024\tB\tN\t\t10\t\t\r\n", "no ENDTRNS"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary) << header << c.body;
+        EXPECT_NE(IifFaults(path).find(c.fault), std::string::npos) << c.fault << "\n" << IifFaults(path);
+    }
+    std::ofstream(path, std::ios::binary) << "TRNS\t1\tCHECK\t03/15/2024\tA\tN\t\t-10\t\t\r\n";
+    EXPECT_NE(IifFaults(path).find("before its header"), std::string::npos);
 }
 
 } // namespace
