@@ -1,5 +1,6 @@
 #include "core/DataFolder.h"
 
+#include "core/AccountMapDefaults.h"
 #include "core/LookupCodes.h"
 #include "core/MergeFile.h"
 #include "core/MergeTable.h"
@@ -198,6 +199,11 @@ void LayOutDataFolder(const std::string& folder, const DataFolderOptions& option
     lookup.open(xbase::OpenMode::Exclusive);
     AddDefaultLookupCodes(lookup);
     lookup.close();
+
+    xbase::Table acctLink(FileInFolder(folder, "ACCTLINK.DBF"));
+    acctLink.open(xbase::OpenMode::Exclusive);
+    AddDefaultAccountMap(acctLink);
+    acctLink.close();
 
     for (const std::string& report : ReportFiles(options.reportFolder)) {
         fs::copy_file(Joined(options.reportFolder, report), Joined(folder, report),

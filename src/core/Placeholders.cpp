@@ -49,7 +49,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgVendorTrans", "TDlgDailyCash", "TDlgBankRec", "TDlgBorrLedger", "TDlgBorrBalance", "TDlgInvLedger",
     "TDlgInvBalance", "TfrmEscBal", "Tfrm856", "TfrmGenLedger",
     // Utilities
-    "TdlgExportImport", "TfrmCalyxIn", "TfrmAcctLinkExp",
+    "TdlgExportImport", "TfrmCalyxIn",
 };
 
 std::map<std::string, WindowFactory, std::less<>>& factories()

@@ -1,5 +1,7 @@
 #include "core/StructureUpdate.h"
 
+#include "core/AccountMapDefaults.h"
+
 #include "base/Currency.h"
 #include "base/Date.h"
 #include "base/Text1252.h"
@@ -266,6 +268,12 @@ bool fMakeDbf(const std::string& folder, int mode, const LayoutOptions& options,
                     lookup.open(xbase::OpenMode::Exclusive);
                     FillNewLookupTable(lookup);
                     lookup.close();
+                }
+                if (file == "ACCTLINK.DBF") {
+                    xbase::Table acctLink(FileInFolder(folder, file));
+                    acctLink.open(xbase::OpenMode::Exclusive);
+                    AddDefaultAccountMap(acctLink);
+                    acctLink.close();
                 }
             } else {
                 // The new layout alone: no index file, so X.CDX of the old rows stays untouched.

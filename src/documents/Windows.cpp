@@ -1,6 +1,7 @@
 #include "documents/Windows.h"
 
 #include "core/Placeholders.h"
+#include "documents/AcctLinkWindows.h"
 #include "documents/DocMaint.h"
 #include "documents/DocPrep.h"
 #include "documents/Wptable.h"
@@ -11,6 +12,8 @@ void RegisterWindows()
 {
     core::RegisterWindowClass("TfrmDocPrep", [](QWidget* parent) -> QWidget* { return new TfrmDocPrep(parent); });
     core::RegisterWindowClass("TfrmDocMaint", [](QWidget* parent) -> QWidget* { return new TfrmDocMaint(parent); });
+    core::RegisterWindowClass("TfrmAcctLinkExp",
+                              [](QWidget* parent) -> QWidget* { return new TfrmAcctLinkExp(parent); });
     core::RegisterWindowClass("TfrmWptable", [](QWidget* parent) -> QWidget* { return new TfrmWptable(parent); });
 }
 

@@ -1,5 +1,6 @@
 // A new data folder as the installation's tool lays it out, read back by an independent DBF
 // reader (Python's dbfread) and by our own engine.
+#include "core/AccountMapDefaults.h"
 #include "core/DataFolder.h"
 #include "core/Layouts.h"
 #include "core/LookupCodes.h"
@@ -127,6 +128,7 @@ TEST(NewDataFolder, EveryTableHasExactlyItsLayoutForAnotherReader)
         const std::string expectedRows = t == "COMPANY.DBF" ? "ROWS 1"
                                          : t == "WPTABLE.DBF" ? "ROWS 1023"
                                          : t == "LOOKUP.DBF"  ? "ROWS " + std::to_string(core::DefaultLookupCodes().size())
+                                         : t == "ACCTLINK.DBF" ? "ROWS " + std::to_string(core::DefaultAccountMap().size())
                                                               : "ROWS 0";
         EXPECT_EQ(rows, expectedRows);
     }

@@ -113,7 +113,8 @@ const bool kRecordsStandIns = [] {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
     for (const char* name : {"TfrmDocPrep", "TfrmDocMaint", "TfrmWptable", "TfrmPmtCalc", "TfrmAmortization",
-                             "TfrmDBD", "TfrmStatements", "TfrmReceipt", "TUtilPrimePlus", "TfrmInventory"})
+                             "TfrmDBD", "TfrmStatements", "TfrmReceipt", "TUtilPrimePlus", "TfrmInventory",
+                             "TfrmAcctLinkExp"})
         core::RegisterWindowClass(name, [name](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(name, parent, {}, nullptr);
         });

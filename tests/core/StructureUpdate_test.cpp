@@ -11,6 +11,7 @@
 #include "core/Passwords.h"
 #include "core/RecordCopy.h"
 #include "core/LookupCodes.h"
+#include "core/AccountMapDefaults.h"
 #include "core/StructureUpdate.h"
 #include "core/Users.h"
 #include "support/DataFolderFixture.h"
@@ -369,6 +370,19 @@ TEST_F(StructureUpdate, ALookupTableItMakesHoldsTheDefaultCodes)
     ASSERT_TRUE(runUpdate(false, false));
     ASSERT_TRUE(folder.exists("LOOKUP.DBF"));
     EXPECT_EQ(rows("LOOKUP.DBF"), core::DefaultLookupCodes().size());
+}
+
+TEST_F(StructureUpdate, TheAccountMapItMakesHasItsRowsAndAnExistingOneIsKept)
+{
+    // The folder's own map rows stay as they are, not doubled.
+    ASSERT_TRUE(runUpdate(false, false));
+    EXPECT_EQ(folder.column("ACCTLINK", "QB_DESC").size(), core::DefaultAccountMap().size());
+
+    folder.removeFile("ACCTLINK.DBF");
+    folder.removeFile("ACCTLINK.CDX");
+    ASSERT_TRUE(runUpdate(false, false));
+    EXPECT_EQ(folder.column("ACCTLINK", "GL_ACT").size(), 12u);
+    EXPECT_EQ(folder.column("ACCTLINK", "GL_ACT").front(), "100");
 }
 
 TEST_F(StructureUpdate, ATableAnotherProgramHoldsChangesNothing)
