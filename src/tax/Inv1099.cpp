@@ -63,12 +63,11 @@ void Walk1099Payees(TData& data, const Inv1099Options& o, const std::function<vo
         if (num.empty() || !reports::InRange(num, o.startInv, o.endInv))
             continue;
         data.CurInvestor = num;
-        const std::string key = InvKey(num);
-        ch.findNearest(key);
-        if (ch.eof() || ch.asString("INV_NUM") != key)
+        ch.findNearest(InvKey(num));
+        if (ch.eof() || Text(ch, "INV_NUM") != num)
             continue;
         Currency total;
-        for (; !ch.eof() && ch.asString("INV_NUM") == key; ch.next()) {
+        for (; !ch.eof() && Text(ch, "INV_NUM") == num; ch.next()) {
             const base::Date d = ch.asDate("CHK_DATE");
             if (d.isBlank() || std::to_string(d.year()) != o.taxYear)
                 continue;
