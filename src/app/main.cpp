@@ -4,6 +4,7 @@
 #include "records/Windows.h"
 #include "reports/Windows.h"
 #include "servicing/Windows.h"
+#include "tax/Windows.h"
 #include "trust/Windows.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
     servicing::RegisterWindows();
     trust::RegisterWindows();
     documents::RegisterWindows();
+    tax::RegisterWindows();
     int rc = 0;
     {
         TfrmMain w;

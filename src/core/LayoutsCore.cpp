@@ -151,7 +151,19 @@ const std::string_view kCompany =
     "DPEST_INSP,Char,30;"
     "DBENE_STAT,Char,30;"
     "DRECON    ,Char,30;"
-    "DCREDIT_LI,Char,30;";
+    "DCREDIT_LI,Char,30;"
+    // the IRS electronic filing: the transmitter's e-mail, the software vendor ("V" when blank),
+    // combined federal/state filing
+    "IRS_EMAIL ,Char,50;"
+    "IRS_VIND  ,Char,1;"
+    "IRS_VNAME ,Char,40;"
+    "IRS_VSTRT ,Char,40;"
+    "IRS_VCITY ,Char,40;"
+    "IRS_VCONT ,Char,40;"
+    "IRS_VST   ,Char,2;"
+    "IRS_VZIP  ,Char,10;"
+    "IRS_VPHON ,Char,15;"
+    "IRS_CFSF  ,Logical;";
 
 // USERS.DBF: one row per user.
 const std::string_view kUsers =

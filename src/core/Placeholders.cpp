@@ -41,7 +41,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgInitLetter", "TfrmMainCoupon", "TDlgCoupon", "TDlgDelinquent", "TDlgAging",
     "TDlgDeliLett", "TDlgBorr1098", "TDlgOnDemand", "TDlgBalloon", "TDlgUnapplied", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund", "TfrmBorrInvAmort",
-    "TfrmBorrAssessment", "TDlgInvPmtHis", "TDlgInvePort", "TDlgShareRpt", "TDlgInve1099", "TFrmT5",
+    "TfrmBorrAssessment", "TDlgInvPmtHis", "TDlgInvePort", "TDlgShareRpt", "TFrmT5",
     "TDlgInveStmt", "TDlgInveBrkD", "TDlgFeesColl", "TDlgBankPort",
     "TfrmNMLS", "TfrmSubServ",
     // Escrow

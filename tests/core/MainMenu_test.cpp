@@ -114,7 +114,7 @@ const bool kRecordsStandIns = [] {
         });
     for (const char* name : {"TfrmDocPrep", "TfrmDocMaint", "TfrmWptable", "TfrmPmtCalc", "TfrmAmortization",
                              "TfrmDBD", "TfrmStatements", "TfrmReceipt", "TUtilPrimePlus", "TfrmInventory",
-                             "TfrmAcctLinkExp"})
+                             "TfrmAcctLinkExp", "TDlgInve1099"})
         core::RegisterWindowClass(name, [name](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(name, parent, {}, nullptr);
         });
