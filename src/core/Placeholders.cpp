@@ -45,8 +45,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TfrmNMLS", "TfrmSubServ",
     // Escrow
     "TDlgEscDepoSlip", "TfrmBalTrAcct", "TDlg1099",
-    "TDlgVendorTrans", "TDlgDailyCash", "TDlgBankRec", "TDlgBorrLedger", "TDlgBorrBalance", "TDlgInvLedger",
-    "TDlgInvBalance", "TfrmEscBal", "Tfrm856", "TfrmGenLedger", "TfrmEscrowedAccounts", "TfrmEscrowedDetails",
+    "Tfrm856", "TfrmEscrowedAccounts", "TfrmEscrowedDetails",
     "TfrmImpoundStatement",
     // Utilities
     "TfrmTasks", "TdlgExportImport", "TfrmCalyxIn", "TfrmAcctLinkExp", "TUtilPrimePlus", "TfrmInventory",

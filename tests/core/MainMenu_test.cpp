@@ -106,8 +106,10 @@ const bool kRecordsStandIns = [] {
         w->setWindowFlags(Qt::Window);
         return w;
     });
-    // The servicing account's report dialogs.
-    for (const char* c : {"TDlgServDailyCash", "TDlgServBankRec"})
+    // The servicing and trust accounts' report dialogs.
+    for (const char* c : {"TDlgServDailyCash", "TDlgServBankRec", "TDlgVendorTrans", "TDlgDailyCash", "TDlgBankRec",
+                          "TDlgBorrLedger", "TDlgBorrBalance", "TDlgInvLedger", "TDlgInvBalance", "TfrmEscBal",
+                          "TfrmGenLedger"})
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
