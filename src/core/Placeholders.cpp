@@ -46,8 +46,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TfrmNMLS", "TfrmSubServ",
     // Escrow
     "TDlgEscDepoSlip", "TfrmBalTrAcct", "TDlg1099",
-    "TDlgVendorTrans", "TDlgDailyCash", "TDlgBankRec", "TDlgBorrLedger", "TDlgBorrBalance", "TDlgInvLedger",
-    "TDlgInvBalance", "TfrmEscBal", "Tfrm856", "TfrmGenLedger",
+    "Tfrm856",
     // Utilities
     "TdlgExportImport", "TfrmCalyxIn",
 };

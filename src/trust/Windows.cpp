@@ -6,6 +6,7 @@
 #include "trust/ImpoundStatement.h"
 #include "trust/InpuVend.h"
 #include "trust/Review.h"
+#include "trust/TrustReports.h"
 #include "trust/TrustSelect.h"
 
 namespace trust {
@@ -24,6 +25,17 @@ void RegisterWindows()
                               [](QWidget* parent) -> QWidget* { return new TfrmEscrowedDetails(parent); });
     core::RegisterWindowClass("TfrmImpoundStatement",
                               [](QWidget* parent) -> QWidget* { return new TfrmImpoundStatement(parent); });
+    core::RegisterWindowClass("TDlgDailyCash", [](QWidget* parent) -> QWidget* { return new TDlgDailyCash(parent); });
+    core::RegisterWindowClass("TDlgBankRec", [](QWidget* parent) -> QWidget* { return new TDlgBankRec(parent); });
+    core::RegisterWindowClass("TDlgBorrLedger", [](QWidget* parent) -> QWidget* { return new TDlgBorrLedger(parent); });
+    core::RegisterWindowClass("TDlgBorrBalance",
+                              [](QWidget* parent) -> QWidget* { return new TDlgBorrBalance(parent); });
+    core::RegisterWindowClass("TDlgInvLedger", [](QWidget* parent) -> QWidget* { return new TDlgInvLedger(parent); });
+    core::RegisterWindowClass("TDlgInvBalance", [](QWidget* parent) -> QWidget* { return new TDlgInvBalance(parent); });
+    core::RegisterWindowClass("TfrmEscBal", [](QWidget* parent) -> QWidget* { return new TfrmEscBal(parent); });
+    core::RegisterWindowClass("TfrmGenLedger", [](QWidget* parent) -> QWidget* { return new TfrmGenLedger(parent); });
+    core::RegisterWindowClass("TDlgVendorTrans",
+                              [](QWidget* parent) -> QWidget* { return new TDlgVendorTrans(parent); });
 }
 
 } // namespace trust

@@ -106,9 +106,11 @@ const bool kRecordsStandIns = [] {
         w->setWindowFlags(Qt::Window);
         return w;
     });
-    // The servicing account's report dialogs and the escrow analysis windows.
+    // The servicing and trust accounts' report dialogs and the escrow analysis windows.
     for (const char* c : {"TDlgServDailyCash", "TDlgServBankRec", "TfrmBalCkReg", "TDlgDepoSlip",
-                          "TfrmEscrowedAccounts", "TfrmEscrowedDetails", "TfrmImpoundStatement"})
+                          "TfrmEscrowedAccounts", "TfrmEscrowedDetails", "TfrmImpoundStatement", "TDlgVendorTrans",
+                          "TDlgDailyCash", "TDlgBankRec", "TDlgBorrLedger", "TDlgBorrBalance", "TDlgInvLedger",
+                          "TDlgInvBalance", "TfrmEscBal", "TfrmGenLedger"})
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
