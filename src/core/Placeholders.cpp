@@ -35,7 +35,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TfrmInv_Questionnaire",
     // Servicing
     "TDlgDepoSlip", "TdlgPaymDue", "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
-    "TfrmReviewCheckEntry", "TfrmPrintCheck", "TfrmAdjustment", "TDlgDirectDeposit", "TfrmBalCkReg",
+    "TfrmPrintCheck", "TfrmAdjustment", "TDlgDirectDeposit", "TfrmBalCkReg",
     "TDlgACHExport", "TDlgBorrPmtHis", "TDlgBorrOutBal", "TDlgLoanBal", "TdlgYieldRpt", "TDlgBorrLedgerCard",
     "TDlgInitLetter", "TfrmMainCoupon", "TDlgCoupon", "TDlgDelinquent", "TDlgAging",
     "TDlgDeliLett", "TDlgBorr1098", "TDlgOnDemand", "TDlgBalloon", "TDlgUnapplied", "TfrmIncrList",

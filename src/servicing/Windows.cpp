@@ -4,6 +4,7 @@
 #include "servicing/ServPaym.h"
 #include "servicing/DailyCash.h"
 #include "servicing/PaymentDialogs.h"
+#include "servicing/ReviewCheckEntry.h"
 #include "servicing/UnappliedEditor.h"
 
 namespace servicing {
@@ -17,6 +18,8 @@ void RegisterWindows()
                               [](QWidget* parent) -> QWidget* { return new TDlgServBankRec(parent); });
     core::RegisterWindowClass("TdlgCategory", [](QWidget* parent) -> QWidget* { return new TdlgCategory(parent); });
     core::RegisterWindowClass("TdlgPmtHold", [](QWidget* parent) -> QWidget* { return new TdlgPmtHold(parent); });
+    core::RegisterWindowClass("TfrmReviewCheckEntry",
+                              [](QWidget* parent) -> QWidget* { return new TfrmReviewCheckEntry(parent); });
     core::RegisterWindowClass("TfrmUnapplied", [](QWidget* parent) -> QWidget* { return new TfrmUnapplied(parent); });
 }
 
