@@ -8,9 +8,12 @@
 #include "servicing/PaymentPosting.h"
 #include "servicing/PaymentDialogs.h"
 #include "servicing/ReviewCheckEntry.h"
+#include "ui/DbControls.h"
 #include "xbase/Table.h"
 
 #include <QStatusBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,10 +52,16 @@ protected:
                                    {"PRINCIPAL", "100"},      {"OTHER_VAMT", "200"},   {"OTHER_V", "IMPV"},
                                    {"OLD_BAL", "100000"},     {"NEW_BAL", "99900"},    {"SRVC_FEE", "83.33"},
                                    {"SRVC_OWED", "83.33"},    {"LOAN_STAT", "C"},      {"LAST_REC", "T"}};
-        for (auto& e : extra)
+        for (auto& e : extra) {
+            bool replaced = false;
             for (auto& r : row)
-                if (r.first == e.first)
+                if (r.first == e.first) {
                     r.second = e.second;
+                    replaced = true;
+                }
+            if (!replaced)
+                row.push_back(e);
+        }
         folder.addRow("SERVFILE", row);
     }
 
@@ -192,6 +201,53 @@ TEST_F(PaymentPostingTest, TheHoldDateOfABouncedPayment)
     data->ReleaseTable(data->tblChkFile);
     EXPECT_EQ(field("SERVFILE", "100", "HOLD_DATE"), "04/01/2024");
     EXPECT_EQ(field("CHK_FILE", "100", "HOLD_DATE"), "04/01/2024");
+}
+
+// A new NSF entry (part 1) of payment 2: the hold of the bounced payment is offered unless that
+// payment was paid out already.
+TEST_F(PaymentPostingTest, ANewNsfEntryOffersTheHoldOfItsBouncedPayment)
+{
+    addPayment({{"LAST_REC", "F"}});
+    addPayment({{"PMT_NUM_2", "1"}, {"LOAN_STAT", "N"}, {"AMT_REC", "0"}, {"INTEREST", "0"}, {"PRINCIPAL", "0"},
+                {"OTHER_VAMT", "0"}});
+    auto w = open();
+    settle();
+    ASSERT_EQ(w->EditPMT_NUM_2->text(), QStringLiteral("1"));
+    w->State.AddingPayment = true;
+    w->State.BreakdownComputed = true;
+    w->PostBtnClick();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "TdlgPmtHold"), 1);
+    // The first of next month, on the bounced payment.
+    EXPECT_EQ(field("SERVFILE", "100", "HOLD_DATE"), "04/01/2024");
+    EXPECT_EQ(columnOf("TAUD", "100", "ENTRY").back(), "ADDED PAYMENT #2.1");
+    EXPECT_FALSE(w->State.AddingPayment);
+}
+
+TEST_F(PaymentPostingTest, NoHoldForABouncedPaymentAlreadyPaidOut)
+{
+    addPayment({{"LAST_REC", "F"}, {"PRINTED", "T"}});
+    addPayment({{"PMT_NUM_2", "1"}, {"LOAN_STAT", "N"}, {"AMT_REC", "0"}, {"INTEREST", "0"}, {"PRINCIPAL", "0"},
+                {"OTHER_VAMT", "0"}});
+    auto w = open();
+    settle();
+    w->State.AddingPayment = true;
+    w->State.BreakdownComputed = true;
+    w->PostBtnClick();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "TdlgPmtHold"), 0);
+    EXPECT_EQ(field("SERVFILE", "100", "HOLD_DATE"), "");
+}
+
+TEST_F(PaymentPostingTest, APaidOffLoanIsMarkedWhenTheUserSaysSo)
+{
+    addPayment({{"NEW_BAL", "0"}, {"AMT_REC", "0"}, {"INTEREST", "0"}, {"PRINCIPAL", "0"}, {"OTHER_VAMT", "0"}});
+    auto w = open();
+    w->State.BreakdownComputed = true;
+    qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, servicing::QuestionPaidOff);
+    w->PostBtnClick();
+    EXPECT_EQ(field("LOAN", "100", "PIPESTAT"), "P");
+    EXPECT_EQ(field("LOAN", "100", "NEXT_PMT"), "");
+    // Already paid off: no question.
+    w->PostBtnClick();
 }
 
 } // namespace
