@@ -36,7 +36,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TfrmInv_Questionnaire",
     // Servicing
     "TdlgPaymDue", "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
-    "TfrmReviewCheckEntry", "TfrmPrintCheck", "TfrmAdjustment", "TDlgDirectDeposit",
+    "TfrmPrintCheck", "TfrmAdjustment", "TDlgDirectDeposit",
     "TDlgACHExport", "TDlgBorrPmtHis", "TDlgBorrOutBal", "TDlgLoanBal", "TdlgYieldRpt", "TDlgBorrLedgerCard",
     "TDlgInitLetter", "TfrmMainCoupon", "TDlgCoupon", "TDlgDelinquent", "TDlgAging",
     "TDlgDeliLett", "TDlgBorr1098", "TDlgOnDemand", "TDlgBalloon", "TDlgUnapplied", "TfrmIncrList",

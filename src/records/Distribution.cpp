@@ -68,13 +68,17 @@ std::string AccountKey(const std::string& account)
 
 } // namespace
 
+long double RaiseToMinimumFee(long double fee, base::Currency minimum)
+{
+    return fee > 0 && fee < minimum.real() ? minimum.real() : fee;
+}
+
 long double ShareMonthlyFee(std::string_view dollarOrPercent, double fee, base::Currency amountInvested,
                             base::Currency minimum, double differential)
 {
     long double f = dollarOrPercent == "$" ? static_cast<long double>(fee)
                                            : amountInvested.real() * fee / 1200.0L;
-    if (f > 0 && f < minimum.real())
-        f = minimum.real();
+    f = RaiseToMinimumFee(f, minimum);
     if (differential > 0)
         f += amountInvested.real() * differential / 1200.0L;
     return f;

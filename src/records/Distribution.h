@@ -23,6 +23,10 @@ inline constexpr std::string_view DaysWeightedShareEntrySwitch = "DAYSWEIGHTEDSH
 inline constexpr const char* MsgDistributionChangedElsewhere =
     "The distribution of this loan was changed by another user; your changes were not saved.";
 
+// A servicing fee raised to the minimum: only a positive fee below it (0, a withdrawal's negative
+// fee and a fee at or above the minimum stay as they are).
+long double RaiseToMinimumFee(long double fee, base::Currency minimum);
+
 // The monthly servicing fee of a participation: SRVC_FEE dollars when `dollarOrPercent` is "$",
 // else SRVC_FEE annual percent of the invested amount; a minimum raises only a positive fee below
 // it (a fee of 0 stays 0); a positive differential adds that annual percent of the amount.

@@ -22,6 +22,9 @@
 #include "ui/Text.h"
 
 #include "servicing/PaymentDialogs.h"
+#include "servicing/PaymentPosting.h"
+#include "servicing/ReviewCheckEntry.h"
+#include "core/DataFolder.h"
 #include "servicing/PaymentStatus.h"
 #include "servicing/Unapplied.h"
 #include "servicing/UnappliedEditor.h"
@@ -297,7 +300,14 @@ TfrmServPaym::TfrmServPaym(QWidget* parent) : ui::ModalWindow(parent)
     connect(AddPmtBtn, &QPushButton::clicked, this, [this] { AddPmtBtnClick(); });
     AddPmtBtn->installEventFilter(this);
     connect(EdtUnaBtn, &QPushButton::clicked, this, [this] { EdtUnaBtnClick(); });
-    connect(PostBtn, &QPushButton::clicked, this, [this] { PostBtnClick(); });
+    connect(PostBtn, &QPushButton::clicked, this, [this] {
+        if (!postEnterRan_)
+            postEnterPassed_ = PostBtnEnter();
+        postEnterRan_ = false;
+        if (postEnterPassed_)
+            PostBtnClick();
+    });
+    PostBtn->installEventFilter(this);
     connect(SelectBtn, &QPushButton::clicked, this, [this] { SelectBtnClick(); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
     connect(BorrNotesBtn, &QPushButton::clicked, this, [this] { BorrNotesBtnClick(); });
@@ -520,6 +530,12 @@ bool TfrmServPaym::FormClose()
         ui::prompt().warning(
             "You Are In The Process of Entering Payment. Please Cancel or Post Payment Button To Exit Gracefully!");
         return false;
+    }
+    if (movedPmtNum_ >= 0) {
+        // The loan already shows this payment; without its second press it has no entries.
+        ui::prompt().warning("Payment #" + std::to_string(movedPmtNum_) + "." + std::to_string(movedPmtNum2_) +
+                             " updated the loan but was not posted. Post it or check the loan and its investors.");
+        movedPmtNum_ = -1;
     }
     Guarded([this] { releaseTables(); });
     return true;
@@ -1398,5 +1414,286 @@ bool TfrmServPaym::eventFilter(QObject* watched, QEvent* e)
     }
     if (watched == AddPmtBtn && e->type() == QEvent::FocusIn)
         AddPmtBtnEnter();
+    if (watched == PostBtn && e->type() == QEvent::FocusIn && PostBtn->isEnabled()) {
+        postEnterRan_ = true;
+        postEnterPassed_ = PostBtnEnter();
+    }
+    if (watched == PostBtn && e->type() == QEvent::FocusOut)
+        postEnterRan_ = false;
     return ui::ModalWindow::eventFilter(watched, e);
+}
+
+// ---- servicing fee and posting -----------------------------------------------------------------
+
+void TfrmServPaym::EditSRVC_FEEEnter()
+{
+    State.FeeEntered = true;
+    TData& d = *Data;
+    xbase::Table& sf = d.tblServFile;
+    xbase::Table& loan = d.tblLoans;
+    if (!HasRow(sf) || !loan.isOpen() || loan.recNo() == 0)
+        return;
+    servicing::PaymentFee fee;
+    const bool done = Guarded([&] {
+        if (Editing(sf))
+            ui::DataSource::commitControlsOf(sf);
+        if (sf.asBoolean("LAST_REC")) {
+            servicing::MoveLoanForward(sf, loan);
+            movedPmtNum_ = static_cast<int>(sf.asInteger("PMT_NUM"));
+            movedPmtNum2_ = static_cast<int>(sf.asInteger("PMT_NUM_2"));
+        }
+        TotPay();
+        fee = servicing::ComputePaymentFee(d, State);
+        const bool wasEditing = Editing(sf);
+        PostNow(sf);
+        {
+            // The row before loses the newest mark; the first row of an account has none before it.
+            ui::ControlsDisabled quiet(sf);
+            const xbase::Bookmark here = sf.bookmark();
+            const std::uint32_t rec = sf.recNo();
+            sf.prior();
+            if (!sf.bof() && sf.recNo() != 0 && sf.recNo() != rec && sf.asBoolean("LAST_REC")) {
+                sf.edit();
+                sf.setBoolean("LAST_REC", false);
+                sf.post();
+            }
+            sf.gotoBookmark(here);
+        }
+        if (State.AddingPayment) {
+            sf.edit();
+            sf.setCurrency("SRVC_FEE", fee.fee + fee.differential);
+            sf.setCurrency("SRVC_OWED", fee.fee + fee.differential);
+            sf.post();
+            if (!fee.differential.isZero())
+                setStatusText("Differential Fee $" + base::formatCurrency("##,###,##0.00", fee.differential));
+        }
+        if (wasEditing)
+            sf.edit();
+    });
+    if (done && core::FileExistsInFolder(".", "xxdebug.txt"))
+        ui::prompt().information(servicing::FeeDiagnostic(State, fee));
+}
+
+void TfrmServPaym::EditSRVC_FEEExit()
+{
+    setStatusText("");
+    xbase::Table& sf = Data->tblServFile;
+    if (!HasRow(sf))
+        return;
+    base::Currency fee, owed, interest;
+    Guarded([&] {
+        if (Editing(sf))
+            ui::DataSource::commitControlsOf(sf);
+        fee = sf.asCurrency("SRVC_FEE");
+        owed = sf.asCurrency("SRVC_OWED");
+        interest = sf.asCurrency("INTEREST");
+    });
+    if (fee != owed)
+        ui::prompt().warning(servicing::MsgIrregularFee);
+    if (fee > base::Currency() && fee > interest) {
+        QApplication::beep();
+        ui::prompt().warning(servicing::MsgFeeAboveInterest);
+        EditSRVC_FEE->setFocus();
+    }
+}
+
+bool TfrmServPaym::PostBtnEnter()
+{
+    TData& d = *Data;
+    xbase::Table& sf = d.tblServFile;
+    if (!HasRow(sf))
+        return false;
+    if (!State.BreakdownComputed) {
+        fRecomputePPalInt();
+        RecalcLoanBalance();
+        EditSRVC_FEEEnter();
+        ui::prompt().information(servicing::MsgConfirmBreakdown);
+        EditINTEREST->setFocus();
+        return false;
+    }
+    bool refuse = false;
+    Guarded([&] {
+        if (Editing(sf))
+            ui::DataSource::commitControlsOf(sf);
+        if (sf.asCurrency("SRVC_FEE") == sf.asCurrency("SRVC_OWED"))
+            EditSRVC_FEEEnter();
+        refuse = d.tblLoans.asBoolean("INCR_LOAN") && d.Options.OptIncrementalOnLoanAmount() != 'Y' &&
+                 !sf.asCurrency("PRINCIPAL").isZero() && !sf.asCurrency("INTEREST").isZero();
+    });
+    if (refuse) {
+        ui::prompt().warning(servicing::MsgPaydownSeparately);
+        EditINTEREST->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfrmServPaym::PostBtnClick()
+{
+    TData& d = *Data;
+    xbase::Table& sf = d.tblServFile;
+    xbase::Table& loan = d.tblLoans;
+    if (!HasRow(sf))
+        return;
+    auto letter = [](const std::string& s) { return s.empty() ? ' ' : s[0]; };
+    std::string account;
+    int pmtNum = 0, pmtNum2 = 0;
+    base::Currency amtRec;
+    std::string pastCode;
+    bool ok = Guarded([&] {
+        const std::string rowStatus = sf.asString("LOAN_STAT");
+        State.PaymentStatus = letter(rowStatus.empty() ? loan.asString("LOAN_STAT") : rowStatus);
+        if (Editing(sf)) {
+            ui::DataSource::commitControlsOf(sf);
+            sf.post();
+        }
+    });
+    if (!ok)
+        return;
+    TotPay();
+    if (!sf.asCurrency("OTHER_OWED").isZero() || State.PaymentStatus != 'C')
+        Unappli(State.AddingPayment);
+    ok = Guarded([&] {
+        if (sf.asBoolean("LAST_REC")) {
+            const char before = letter(loan.asString("LOAN_STAT"));
+            const char after = servicing::StatusAfterPayment(before, letter(sf.asString("LOAN_STAT")),
+                                                             sf.asCurrency("PAST_DUE"));
+            if (after != before) {
+                if (!Editing(loan))
+                    loan.edit();
+                loan.setString("LOAN_STAT", std::string(1, after));
+                loan.post();
+                State.PaymentStatus = after;
+                sf.edit();
+                sf.setString("LOAN_STAT", std::string(1, after));
+                sf.post();
+            }
+        }
+        account = sf.asString("ACCOUNT");
+        pmtNum = static_cast<int>(sf.asInteger("PMT_NUM"));
+        pmtNum2 = static_cast<int>(sf.asInteger("PMT_NUM_2"));
+        amtRec = sf.asCurrency("AMT_REC");
+        pastCode = sf.asString("PAST_CODE");
+    });
+    if (!ok)
+        return;
+    const std::string mismatch =
+        servicing::DistributionErrorText(amtRec, State.BreakdownTotal, sf.asCurrency("PAST_DUE"));
+    if (!mismatch.empty()) {
+        QApplication::beep();
+        ui::prompt().warning(mismatch);
+    }
+    if (sf.asCurrency("NEW_BAL").isZero() && loan.asString("PIPESTAT") != "P" &&
+        ui::prompt().yesNo(servicing::QuestionPaidOff, ui::Answer::Yes) == ui::Answer::Yes) {
+        Guarded([&] {
+            if (!Editing(loan))
+                loan.edit();
+            loan.setString("PIPESTAT", "P");
+            loan.clearField("NEXT_PMT");
+            loan.setDate("PIPESTAT_D", base::Date::today());
+            loan.post();
+        });
+    }
+    if (loan.asBoolean("INCR_LOAN") && d.Options.OptIncrementalOnLoanAmount() != 'Y' &&
+        !sf.asCurrency("PRINCIPAL").isZero()) {
+        State.AddPaydownShares = true;
+        ui::prompt().information(servicing::MsgVerifyPaydown);
+    }
+    if (!amtRec.isZero() || pastCode == "APL" || pastCode == "PAY")
+        ServPost();
+    TfrmMain::WriteAuditLog(account, State.AddingPayment ? "ADD" : "EDIT",
+                            servicing::PaymentAuditText(State.AddingPayment, pmtNum, pmtNum2));
+    movedPmtNum_ = -1;
+    bool bouncedPaid = false;
+    if (EditPMT_NUM_2->text().trimmed() != QStringLiteral("0"))
+        Guarded([&] {
+            ui::ControlsDisabled quiet(sf);
+            bouncedPaid = servicing::IsPaymentPrinted(sf, account, pmtNum, 0);
+        });
+    if (State.AddingPayment && !bouncedPaid && (State.PaymentStatus == 'N' || State.PaymentStatus == 'R')) {
+        TdlgPmtHold dlg(this);
+        dlg.edtPmt1->setText(QString::number(pmtNum));
+        dlg.edtPmt2->setText(QStringLiteral("0"));
+        dlg.edtHoldDate->setDate(State.PaymentStatus == 'N' ? vem32::MonthEnd(base::Date::today()).addDays(1)
+                                                            : base::Date::today());
+        core::NotifyWindowCreated(dlg);
+        if (core::ShowModalWindow(dlg) == ui::mrOk)
+            Guarded([&] {
+                ui::ControlsDisabled quiet(sf);
+                servicing::SetPaymentHoldDate(sf, d.tblChkFile, account, dlg.edtPmt1->text().toInt(),
+                                              dlg.edtPmt2->text().toInt(), dlg.edtHoldDate->date());
+            });
+    }
+    State.AddingPayment = false;
+    Guarded([&] {
+        if (!Editing(loan))
+            loan.edit();
+        loan.setString("LOAN_STAT", std::string(1, State.PaymentStatus));
+        loan.post();
+    });
+    setBrowsing(true);
+    EdtUnaBtn->setEnabled(true);
+    PaymentNav->setEnabled(true);
+    PostBtn->setEnabled(false);
+    TotPay();
+}
+
+void TfrmServPaym::ServPost()
+{
+    TData& d = *Data;
+    servicing::DistContext c;
+    c.period.start = State.FeePeriodStart;
+    c.period.end = State.FeePeriodEnd;
+    c.period.days = State.FeePeriodDays;
+    c.period.basis = State.DayBasis;
+    c.options.days365OnInitialPayment = d.Options.Opt365DayInterest() == '5';
+    c.options.feeOnLoanAmount = d.Options.OptServicingFeeOnLoanAmount() == 'Y';
+    c.incrementalOnLoanAmount = d.Options.OptIncrementalOnLoanAmount();
+    c.paymentStatus = State.PaymentStatus;
+    c.InterestDays = State.InterestDays;
+    c.IncrPeriodInterest = State.IncrPeriodInterest;
+    c.IncrFundedBalance = State.IncrFundedBalance;
+    c.IncrUnusedLineInterest = State.IncrUnusedLineInterest;
+    c.FeeOnInitialPayment = State.FeeOnInitialPayment;
+    c.companyAccount = d.CompanyAccount;
+    c.noteSaleRecalc = TfrmMain::IniSwitch("EXCALC=TRUE");
+    servicing::DistributionOutcome out;
+    const base::Currency previous = previousPastDue();
+    {
+        ui::ControlsDisabled quiet(d.tblChkFile);
+        ui::ControlsDisabled quietShares(d.tblShare);
+        Guarded([&] {
+            out = servicing::DistributePayment(d, c, State.AddPaydownShares, State.LateFeesToBroker, previous);
+        });
+    }
+    MainPanel("");
+    if (out.review) {
+        xbase::Table& chk = d.tblChkFile;
+        const xbase::Table& sf = d.tblServFile;
+        Guarded([&] {
+            d.SetIndexName(chk, "account");
+            const std::string key = records::AccountKey(sf.asString("ACCOUNT"));
+            chk.setRange(key, key);
+            // Whole numbers only: the payment's numbers as the file holds them.
+            chk.setFilter("PMT_NUM = " + std::to_string(sf.asInteger("PMT_NUM")) +
+                          " .AND. PMT_NUM_2 = " + std::to_string(sf.asInteger("PMT_NUM_2")));
+            chk.first();
+        });
+        {
+            TfrmReviewCheckEntry review(this);
+            review.setStatusText(out.caption);
+            core::NotifyWindowCreated(review);
+            core::ShowModalWindow(review);
+        }
+        Guarded([&] {
+            chk.setFilter("");
+            chk.cancelRange();
+            d.SetIndexName(chk, "inv_num");
+            ui::ControlsDisabled quiet(chk);
+            servicing::AfterReview(d);
+        });
+        CloseBtn->setText(QStringLiteral("&Done"));
+    }
+    State.FeeOnInitialPayment = true;
+    State.AddPaydownShares = false;
 }

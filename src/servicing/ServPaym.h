@@ -78,14 +78,15 @@ public:
     void EditLATE_FEESExit();
     // Exit of the broker (EditOTHER_B) and investor (EditOTHER_I) amounts.
     void FlagInvBrk(QWidget* sender);
-    void EditSRVC_FEEEnter() {}
-    void EditSRVC_FEEExit() {}
+    void EditSRVC_FEEEnter();
+    void EditSRVC_FEEExit();
     void EdtUnaBtnClick();
     // Records the payment's over/under amount when asked and opens the unapplied editor.
     void Unappli(bool WriteEntry);
-    void PostBtnEnter() {}
-    void PostBtnClick() {}
-    void ServPost() {}
+    // False ends the press silently (it does not reach PostBtnClick).
+    bool PostBtnEnter();
+    void PostBtnClick();
+    void ServPost();
 
     // Whether the current row is being edited or added.
     bool RowInProgress() const;
@@ -139,6 +140,13 @@ private:
     void releaseTables();
     void loadHeader();
     void syncCleared();
+
+    // The press of "Post Payment": its enter step ran on focus and whether it let the press on.
+    bool postEnterRan_ = false;
+    bool postEnterPassed_ = false;
+    // The payment (number, part) whose fee step moved the loan forward and that was not posted.
+    int movedPmtNum_ = -1;
+    int movedPmtNum2_ = 0;
 
     bool activated_ = false;
     bool released_ = false;

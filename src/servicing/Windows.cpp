@@ -5,6 +5,7 @@
 #include "servicing/BalCkReg.h"
 #include "servicing/DailyCash.h"
 #include "servicing/PaymentDialogs.h"
+#include "servicing/ReviewCheckEntry.h"
 #include "servicing/UnappliedEditor.h"
 
 namespace servicing {
@@ -18,6 +19,8 @@ void RegisterWindows()
                               [](QWidget* parent) -> QWidget* { return new TDlgServBankRec(parent); });
     core::RegisterWindowClass("TdlgCategory", [](QWidget* parent) -> QWidget* { return new TdlgCategory(parent); });
     core::RegisterWindowClass("TdlgPmtHold", [](QWidget* parent) -> QWidget* { return new TdlgPmtHold(parent); });
+    core::RegisterWindowClass("TfrmReviewCheckEntry",
+                              [](QWidget* parent) -> QWidget* { return new TfrmReviewCheckEntry(parent); });
     core::RegisterWindowClass("TfrmUnapplied", [](QWidget* parent) -> QWidget* { return new TfrmUnapplied(parent); });
     core::RegisterWindowClass("TfrmBalCkReg", [](QWidget* parent) -> QWidget* { return new TfrmBalCkReg(parent); });
     core::RegisterWindowClass("TDlgDepoSlip", [](QWidget* parent) -> QWidget* { return new TDlgDepoSlip(parent); });

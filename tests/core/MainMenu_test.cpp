@@ -86,6 +86,9 @@ const bool kRecordsStandIns = [] {
         return new core::TPlaceholderWindow("TfrmServPaym", parent, {},
                                             &core::commandHost().OpenFlag(core::SingleWindow::PaymentWindow));
     });
+    core::RegisterWindowClass("TfrmReviewCheckEntry", [](QWidget* parent) -> QWidget* {
+        return new core::TPlaceholderWindow("TfrmReviewCheckEntry", parent, {}, nullptr);
+    });
     // The same for the trust windows.
     core::RegisterWindowClass("TfrmActiveV", [](QWidget* parent) -> QWidget* {
         auto* p = new core::TPlaceholderPicker("TfrmActiveV", "Vendor Selection", core::commandHost().CurVendor(), true,

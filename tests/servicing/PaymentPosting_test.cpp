@@ -1,0 +1,253 @@
+// Posting and distributing a payment in the payment window, on a loan of 100,000.00 at 12 %
+// held 60/40 by two investors with a 1 % servicing fee: payment 2, paid to March 1, 2024, brings
+// 1,000.00 of interest, 100.00 of principal and 200.00 of impound (1,300.00 in all).
+#include "servicing/ServPaym.h"
+
+#include "ServicingFixture.h"
+
+#include "servicing/PaymentPosting.h"
+#include "servicing/PaymentDialogs.h"
+#include "servicing/ReviewCheckEntry.h"
+#include "ui/DbControls.h"
+#include "xbase/Table.h"
+
+#include <QStatusBar>
+
+#include <algorithm>
+
+namespace {
+
+using servtest::K;
+
+class PaymentPostingTest : public servtest::ServicingTest {
+protected:
+    void SetUp() override
+    {
+        ServicingTest::SetUp();
+        folder.setCompany({{"IMP_VENDOR", "IMPV"}, {"IMP_ACCT", "IMPOUNDS"}});
+        folder.addRow("BORROWER", {{"ACCOUNT", "100"}, {"F_NAME", "Ann"}, {"L_NAME", "Lee"}});
+        folder.addRow("PROPERTY", {{"ACCOUNT", "100"}});
+        folder.addRow("VENDOR", {{"VEND_NUM", "IMPV"}, {"VEND_NAME", "County Tax"}});
+        folder.addRow("LOAN", {{"ACCOUNT", "100"}, {"LOANAMT", "100000"}, {"REM_BAL", "100000"}, {"RATE", "12"},
+                               {"PAYMENT", "1100"}, {"TYPE_LOAN", "A"}, {"PER_PERIOD", "Monthly"},
+                               {"DATE_FUND", "20240101"}, {"DATE_PMT_1", "20240201"}, {"INT_PAID_2", "20240201"},
+                               {"LOAN_STAT", "C"}});
+        for (auto [inv, amount, fraction] : {std::tuple{"A1", "60000", "0.6"}, std::tuple{"B2", "40000", "0.4"}})
+            folder.addRow("SHARE", {{"ACCOUNT", "100"}, {"INV_NUM", inv}, {"AMT_INVEST", amount},
+                                    {"PRCT_SHARE", fraction}, {"SRVC_D_P", "%"}, {"SRVC_FEE", "1"},
+                                    {"DATE_IN", "20240101"}});
+        core::setModalRunner([this](QDialog& d) {
+            shown.push_back(d.metaObject()->className());
+            if (auto* r = qobject_cast<TfrmReviewCheckEntry*>(&d))
+                caption = r->StatusBar->currentMessage().toStdString();
+            return int(ui::mrOk);
+        });
+    }
+
+    void addPayment(qvtest::FieldValues extra = {})
+    {
+        qvtest::FieldValues row = {{"ACCOUNT", "100"},        {"PMT_NUM", "2"},        {"DATE_DUE", "20240301"},
+                                   {"NEXT_DUE", "20240401"},  {"INT_PAID_2", "20240301"}, {"DATE_REC", "20240305"},
+                                   {"DEP_DATE", "20240305"},  {"AMT_REC", "1300"},     {"INTEREST", "1000"},
+                                   {"PRINCIPAL", "100"},      {"OTHER_VAMT", "200"},   {"OTHER_V", "IMPV"},
+                                   {"OLD_BAL", "100000"},     {"NEW_BAL", "99900"},    {"SRVC_FEE", "83.33"},
+                                   {"SRVC_OWED", "83.33"},    {"LOAN_STAT", "C"},      {"LAST_REC", "T"}};
+        for (auto& e : extra) {
+            bool replaced = false;
+            for (auto& r : row)
+                if (r.first == e.first) {
+                    r.second = e.second;
+                    replaced = true;
+                }
+            if (!replaced)
+                row.push_back(e);
+        }
+        folder.addRow("SERVFILE", row);
+    }
+
+    std::unique_ptr<TfrmServPaym> open()
+    {
+        data->CurAccount = "100";
+        auto w = std::make_unique<TfrmServPaym>();
+        w->show();
+        settle();
+        data->tblServFile.last();
+        return w;
+    }
+
+    std::vector<std::string> entries(const char* name) const { return columnOf("CHK_FILE", "100", name); }
+
+    std::vector<std::string> shown;
+    std::string caption;
+};
+
+TEST_F(PaymentPostingTest, TheFeeStepMovesTheLoanForwardAndFixesThePeriod)
+{
+    addPayment({{"AMT_REC", "1234.56"}});
+    auto w = open();
+    w->EditSRVC_FEEEnter();
+    EXPECT_EQ(w->State.FeePeriodStart, base::Date::fromYmd(2024, 2, 1));
+    EXPECT_EQ(w->State.FeePeriodEnd, base::Date::fromYmd(2024, 3, 1));
+    EXPECT_EQ(w->State.FeePeriodDays, 30);
+    EXPECT_EQ(field("LOAN", "100", "INT_PAID_2"), "03/01/2024");
+    EXPECT_EQ(field("LOAN", "100", "NEXT_PMT"), "04/01/2024");
+    EXPECT_EQ(field("LOAN", "100", "LAST_PAMT"), "1234.56");
+    EXPECT_EQ(field("LOAN", "100", "REM_BAL"), "99900");
+    EXPECT_EQ(field("LOAN", "100", "LAST_PNUM"), "2");
+    // The only row of the account keeps its newest mark.
+    EXPECT_EQ(field("SERVFILE", "100", "LAST_REC"), "True");
+
+    // Leaving the field: a typed fee above the interest.
+    data->tblServFile.edit();
+    data->tblServFile.setCurrency("SRVC_FEE", base::Currency::fromInt(2000));
+    qvtest::prompts()
+        .expectMessage(K::Warning, "WARNING - An irregular servicing fee")
+        .expectMessage(K::Warning, "Servicing Fees Cannot be Greater than Interest Income");
+    w->EditSRVC_FEEExit();
+    data->tblServFile.cancel();
+    // Closing names the payment that moved the loan without being posted.
+    qvtest::prompts().expectMessage(K::Warning, "Payment #2.0");
+    EXPECT_TRUE(w->FormClose());
+}
+
+TEST_F(PaymentPostingTest, DistributionWritesOneEntryPerInvestorAndTheImpoundDeposit)
+{
+    addPayment();
+    auto w = open();
+    w->EditSRVC_FEEEnter();
+    qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Distribute this Payment to Investors Now ?");
+    w->ServPost();
+    EXPECT_EQ(shown, (std::vector<std::string>{"TfrmReviewCheckEntry"}));
+    EXPECT_EQ(caption, "Review Payments To Investors");
+    EXPECT_EQ(entries("INV_NUM"), (std::vector<std::string>{"A1", "B2"}));
+    EXPECT_EQ(entries("TOTAL_CHK"), (std::vector<std::string>{"610", "406.67"}));
+    EXPECT_EQ(entries("SRVC_FEE"), (std::vector<std::string>{"50", "33.33"}));
+    EXPECT_EQ(entries("INTEREST"), (std::vector<std::string>{"600", "400"}));
+    EXPECT_EQ(entries("REM_BAL"), (std::vector<std::string>{"59940", "39960"}));
+    EXPECT_EQ(entries("PMT_NUM"), (std::vector<std::string>{"2", "2"}));
+    EXPECT_EQ(entries("BORR_LNAME").front(), "Lee");
+    EXPECT_EQ(field("SERVFILE", "100", "POSTED"), "True");
+    EXPECT_EQ(field("SHARE", "100", "DAYS_IN"), "30");
+    EXPECT_EQ(columnOf("TRUST1", "100", "CODE"), (std::vector<std::string>{"I"}));
+    EXPECT_EQ(field("TRUST1", "100", "DEP_AMOUNT"), "200");
+    EXPECT_EQ(w->CloseBtn->text(), QStringLiteral("&Done"));
+
+    // Posted already: straight to the review, nothing written twice.
+    shown.clear();
+    w->ServPost();
+    EXPECT_EQ(shown, (std::vector<std::string>{"TfrmReviewCheckEntry"}));
+    EXPECT_EQ(entries("INV_NUM").size(), 2u);
+    EXPECT_EQ(columnOf("TRUST1", "100", "CODE").size(), 1u);
+}
+
+TEST_F(PaymentPostingTest, NoToTheQuestionWritesNothingAndAnotherVendorNoDeposit)
+{
+    addPayment({{"OTHER_V", "OTHER"}});
+    auto w = open();
+    w->EditSRVC_FEEEnter();
+    qvtest::prompts().answer(K::YesNo, ui::Answer::No, "Distribute this Payment");
+    w->ServPost();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(entries("INV_NUM").empty());
+    EXPECT_EQ(field("SERVFILE", "100", "POSTED"), "False");
+
+    qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Distribute this Payment");
+    w->ServPost();
+    EXPECT_EQ(entries("INV_NUM").size(), 2u);
+    EXPECT_TRUE(columnOf("TRUST1", "100", "CODE").empty());
+}
+
+TEST_F(PaymentPostingTest, PostingRules)
+{
+    EXPECT_EQ(servicing::StatusAfterPayment('C', 'C', base::Currency::fromInt(25)), 'P');
+    EXPECT_EQ(servicing::StatusAfterPayment('C', 'N', base::Currency::fromInt(25)), 'C');
+    EXPECT_EQ(servicing::StatusAfterPayment('P', 'C', base::Currency()), 'C');
+    EXPECT_EQ(servicing::StatusAfterPayment('P', 'C', base::Currency::fromInt(5)), 'P');
+    EXPECT_EQ(servicing::PaymentAuditText(true, 7, 0), "ADDED PAYMENT #7.0");
+    EXPECT_EQ(servicing::PaymentAuditText(false, 7, 1), "UPDATED PAYMENT #7.1");
+    EXPECT_EQ(servicing::DistributionErrorText(base::Currency::fromInt(500), base::Currency::fromInt(480), {}),
+              "WARNING - There may be distribution errors in this payment !!\r$500.00In vs $480.00 Distributed");
+    EXPECT_EQ(servicing::DistributionErrorText(base::Currency::fromInt(500), base::Currency::fromInt(500), {}), "");
+}
+
+TEST_F(PaymentPostingTest, AZeroReceiptCodedUnaPostsWithoutDistributionAndWritesItsAudit)
+{
+    addPayment({{"AMT_REC", "0"}, {"INTEREST", "0"}, {"PRINCIPAL", "0"}, {"OTHER_VAMT", "0"}, {"SRVC_FEE", "0"},
+                {"SRVC_OWED", "0"}, {"LOAN_STAT", "C"}});
+    auto w = open();
+    data->tblServFile.edit();
+    data->tblServFile.setString("PAST_CODE", "UNA");
+    data->tblServFile.setCurrency("PAST_DUE", base::Currency::fromInt(25));
+    data->tblServFile.post();
+    w->State.BreakdownComputed = true;
+    w->PostBtnClick();
+    EXPECT_TRUE(entries("INV_NUM").empty());
+    EXPECT_EQ(columnOf("TAUD", "100", "ENTRY"), (std::vector<std::string>{"UPDATED PAYMENT #2.0"}));
+    // A current loan left with an amount past due is past due.
+    EXPECT_EQ(field("LOAN", "100", "LOAN_STAT"), "P");
+    EXPECT_EQ(field("SERVFILE", "100", "LOAN_STAT"), "P");
+}
+
+TEST_F(PaymentPostingTest, TheHoldDateOfABouncedPayment)
+{
+    addPayment();
+    folder.addRow("CHK_FILE", {{"ACCOUNT", "100"}, {"INV_NUM", "A1"}, {"PMT_NUM", "2"}, {"PMT_NUM_2", "0"}});
+    auto w = open();
+    xbase::Table& sf = data->tblServFile;
+    EXPECT_FALSE(servicing::IsPaymentPrinted(sf, "100", 2, 0));
+    EXPECT_FALSE(servicing::IsPaymentPrinted(sf, "100", 9, 0));
+    data->AcquireTable(data->tblChkFile);
+    servicing::SetPaymentHoldDate(sf, data->tblChkFile, "100", 2, 0, base::Date::fromYmd(2024, 4, 1));
+    data->ReleaseTable(data->tblChkFile);
+    EXPECT_EQ(field("SERVFILE", "100", "HOLD_DATE"), "04/01/2024");
+    EXPECT_EQ(field("CHK_FILE", "100", "HOLD_DATE"), "04/01/2024");
+}
+
+// A new NSF entry (part 1) of payment 2: the hold of the bounced payment is offered unless that
+// payment was paid out already.
+TEST_F(PaymentPostingTest, ANewNsfEntryOffersTheHoldOfItsBouncedPayment)
+{
+    addPayment({{"LAST_REC", "F"}});
+    addPayment({{"PMT_NUM_2", "1"}, {"LOAN_STAT", "N"}, {"AMT_REC", "0"}, {"INTEREST", "0"}, {"PRINCIPAL", "0"},
+                {"OTHER_VAMT", "0"}});
+    auto w = open();
+    settle();
+    ASSERT_EQ(w->EditPMT_NUM_2->text(), QStringLiteral("1"));
+    w->State.AddingPayment = true;
+    w->State.BreakdownComputed = true;
+    w->PostBtnClick();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "TdlgPmtHold"), 1);
+    // The first of next month, on the bounced payment.
+    EXPECT_EQ(field("SERVFILE", "100", "HOLD_DATE"), "04/01/2024");
+    EXPECT_EQ(columnOf("TAUD", "100", "ENTRY").back(), "ADDED PAYMENT #2.1");
+    EXPECT_FALSE(w->State.AddingPayment);
+}
+
+TEST_F(PaymentPostingTest, NoHoldForABouncedPaymentAlreadyPaidOut)
+{
+    addPayment({{"LAST_REC", "F"}, {"PRINTED", "T"}});
+    addPayment({{"PMT_NUM_2", "1"}, {"LOAN_STAT", "N"}, {"AMT_REC", "0"}, {"INTEREST", "0"}, {"PRINCIPAL", "0"},
+                {"OTHER_VAMT", "0"}});
+    auto w = open();
+    settle();
+    w->State.AddingPayment = true;
+    w->State.BreakdownComputed = true;
+    w->PostBtnClick();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "TdlgPmtHold"), 0);
+    EXPECT_EQ(field("SERVFILE", "100", "HOLD_DATE"), "");
+}
+
+TEST_F(PaymentPostingTest, APaidOffLoanIsMarkedWhenTheUserSaysSo)
+{
+    addPayment({{"NEW_BAL", "0"}, {"AMT_REC", "0"}, {"INTEREST", "0"}, {"PRINCIPAL", "0"}, {"OTHER_VAMT", "0"}});
+    auto w = open();
+    w->State.BreakdownComputed = true;
+    qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, servicing::QuestionPaidOff);
+    w->PostBtnClick();
+    EXPECT_EQ(field("LOAN", "100", "PIPESTAT"), "P");
+    EXPECT_EQ(field("LOAN", "100", "NEXT_PMT"), "");
+    // Already paid off: no question.
+    w->PostBtnClick();
+}
+
+} // namespace
