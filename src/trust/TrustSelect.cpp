@@ -103,7 +103,8 @@ void TfrmTrustSelect::done(int r)
 bool TfrmTrustSelect::hasCurrentRow() const
 {
     const xbase::Table& t = Data->tblBankTrust;
-    return t.isOpen() && !t.isEmpty() && !t.eof() && t.recNo() > 0;
+    // eof() is also true on the last row after last(): a row is current whenever the cursor has one.
+    return t.isOpen() && !t.isEmpty() && t.recNo() > 0;
 }
 
 void TfrmTrustSelect::SelectBtnClick()

@@ -167,6 +167,22 @@ TEST_F(BankAccounts, SelectingMakesTheCurrentTrustAccount)
     }
 }
 
+TEST_F(BankAccounts, TheLastRowIsSelectedLikeAnyOther)
+{
+    // Moving to the last row (Ctrl+End, the navigator's Last) also marks the end of the table.
+    folder.addRow("BANKTRST", {{"TRUST_NAME", "TR1"}});
+    folder.addRow("BANKTRST", {{"TRUST_NAME", "TR2"}});
+    core::setModalRunner([](QDialog&) { return int(ui::mrOk); });
+    {
+        auto s = open();
+        data->tblBankTrust.last();
+        ASSERT_EQ(data->tblBankTrust.asString("TRUST_NAME"), "TR2");
+        s->SelectBtn->click();
+        s->CloseBtn->click();
+    }
+    EXPECT_EQ(data->TrustAccount, "TR2");
+}
+
 TEST_F(BankAccounts, AnEmptyTableSelectsAndEditsNothing)
 {
     auto s = open();
