@@ -170,7 +170,7 @@ TEST(NewDataFolder, TheCoreTablesAreLaidOutFieldByField)
         EXPECT_EQ(read, fields) << table;
     }
     std::vector<std::string> company = tables.at("COMPANY.DBF");
-    ASSERT_EQ(company.size(), 147u);  // 146 fields and the row count
+    ASSERT_EQ(company.size(), 157u);  // 156 fields and the row count
     EXPECT_EQ(company[0], "LINK C 1 0");
     EXPECT_EQ(company[14], "CO_PA C 8 0");
     EXPECT_EQ(company[21], "CUR_CHOICE N 2 0");  // Numeric without decimals: 0
