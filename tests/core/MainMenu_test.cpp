@@ -112,7 +112,8 @@ const bool kRecordsStandIns = [] {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
     for (const char* name : {"TfrmDocPrep", "TfrmDocMaint", "TfrmWptable", "TfrmPmtCalc", "TfrmAmortization",
-                             "TfrmDBD", "TfrmStatements", "TfrmReceipt"})
+                             "TfrmDBD", "TfrmStatements", "TfrmReceipt", "TDlgCoupon", "TfrmMainCoupon", "TDlgActStat",
+                             "TfrmBorrInvAmort"})
         core::RegisterWindowClass(name, [name](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(name, parent, {}, nullptr);
         });
