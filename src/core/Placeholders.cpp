@@ -31,16 +31,16 @@ namespace {
 // the change that builds it (and registers its class).
 const std::vector<std::string_view> kPlaceholderClasses = {
     // Docs
-    "TDlgActList", "TDlgInvList", "TDlgActStat", "TDlgPipeLine", "TDlgTickler",
+    "TDlgActList", "TDlgInvList", "TDlgPipeLine", "TDlgTickler",
     "TDlgLabelPrint", "TDlgLoanStat", "TDlgSignPage", "TDlgLStat852", "TfrmThreshold",
     "TfrmInv_Questionnaire",
     // Servicing
     "TdlgPaymDue", "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
     "TfrmPrintCheck", "TfrmAdjustment", "TDlgDirectDeposit",
     "TDlgACHExport", "TDlgBorrPmtHis", "TDlgBorrOutBal", "TDlgLoanBal", "TdlgYieldRpt", "TDlgBorrLedgerCard",
-    "TDlgInitLetter", "TfrmMainCoupon", "TDlgCoupon", "TDlgDelinquent", "TDlgAging",
+    "TDlgInitLetter", "TDlgDelinquent", "TDlgAging",
     "TDlgDeliLett", "TDlgBorr1098", "TDlgOnDemand", "TDlgBalloon", "TDlgUnapplied", "TfrmIncrList",
-    "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund", "TfrmBorrInvAmort",
+    "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",
     "TfrmBorrAssessment", "TDlgInvPmtHis", "TDlgInvePort", "TDlgShareRpt", "TFrmT5",
     "TDlgInveStmt", "TDlgInveBrkD", "TDlgFeesColl", "TDlgBankPort",
     "TfrmNMLS", "TfrmSubServ",

@@ -51,6 +51,14 @@ Currency interestOf(Currency balance, std::int64_t rateUnits, Int128 factorNum, 
                                            static_cast<Int128>(1000) * factorDen));
 }
 
+// The periodic rate of a semi-annually compounding loan, as the level payment solved with it:
+// the monthly equivalent, half of it twice a month, compounded over a longer period's months.
+long double canadianPeriodRate(double rate, const std::string& freq, Currency months) {
+    const long double monthly = std::pow(1 + rate / 200.0L, 1.0L / 6) - 1;
+    if (freq == "Bi Monthly") return monthly / 2;
+    return std::pow(1 + rate / 200.0L, months.real() / 6) - 1;
+}
+
 } // namespace
 
 int ScheduleRowCount(int months, const std::string& frequency) {
@@ -80,7 +88,10 @@ std::vector<ScheduleRow> LevelScheduleRows(const ScheduleTerms& t) {
     for (int n = 1; n <= t.rows && balance > Currency(); ++n) {
         const Currency paid = n == t.rows && t.finalPayment ? *t.finalPayment : t.payment;
         Currency interest;
-        if (!countsDays) {
+        if (t.canadian && !countsDays) {
+            interest = Currency::fromReal(vem32::RoundDecimals(
+                static_cast<double>(canadianPeriodRate(t.RATE, freq, m) * balance.real()), 2));
+        } else if (!countsDays) {
             interest = interestOf(balance, rate, eNum, eDen);
         } else {
             // The first row also carries the days from the funding to one period before the
@@ -97,13 +108,20 @@ std::vector<ScheduleRow> LevelScheduleRows(const ScheduleTerms& t) {
                 interest = daily * days;
             }
         }
+        interest = vem32::RoundDecimals(interest, 2);
         ScheduleRow row;
         row.number = n;
         row.date = date;
         row.payment = paid;
         row.interest = interest;
-        row.principal = (paid - interest).cents();
+        row.principal = paid - interest;
         row.balance = balance - row.principal;
+        if (n == t.lastRow || row.balance < Currency()) {
+            // The payment that clears the loan.
+            row.payment = balance + interest;
+            row.principal = balance;
+            row.balance = Currency();
+        }
         rows.push_back(row);
         balance = row.balance;
         date = stepForward(date, freq, wholeMonths);

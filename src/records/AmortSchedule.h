@@ -19,6 +19,10 @@ struct ScheduleTerms {
     base::Currency amount;         // the principal the schedule starts from
     base::Currency payment;        // the periodic payment (cents)
     std::optional<base::Currency> finalPayment;  // paid in place of `payment` on row `rows`
+    // The row of the loan's own last payment (its balloon or term), which pays the balance left
+    // with its interest; 0: none within the rows.
+    int lastRow = 0;
+    bool canadian = false;         // rates compound semi-annually (OptCanadianFeatures and CA_DRE)
     base::Date DATE_FUND;          // "U", "V", "W": the first row's odd days count from here
     base::Date DATE_PMT_1;
     base::Date start;              // the first row's date
@@ -29,14 +33,17 @@ struct ScheduleRow {
     int number = 0;                // from 1
     base::Date date;
     base::Currency payment;
-    base::Currency interest;       // four decimals
+    base::Currency interest;       // cents
     base::Currency principal;      // cents
     base::Currency balance;        // after the payment, cents
 };
 
-// The rows in order. The schedule ends after `rows` rows or with the row that takes the balance
-// to zero or below, whichever comes first; that row's principal is not capped, so its balance
-// may be negative. A frequency without periods ("No") has no rows.
+// The rows in order. Each row charges the periodic rate the payment was solved with on the
+// balance before it, rounded to cents, and takes the rest of the payment off the principal.
+// The schedule ends after `rows` rows or with the row that pays the balance off, whichever
+// comes first: a row whose payment would take the balance below zero, and the row `lastRow`,
+// pay the balance left plus the row's interest and end at 0.00. A frequency without periods
+// ("No") has no rows.
 std::vector<ScheduleRow> LevelScheduleRows(const ScheduleTerms& terms);
 
 // The payment that leaves a balance of exactly 0.00 after the given row: the balance before it

@@ -277,6 +277,21 @@ std::optional<StatementRow> ReceiptRow(TData& data, const std::string& account)
     return r;
 }
 
+void CouponLastPayment(TData& data, const std::string& account, const xbase::Table& loan, StatementRow& r)
+{
+    xbase::Table& sf = data.tblServFile;
+    const PaymentWalk walk = WalkPayments(sf, account, 0);
+    if (walk.found) {
+        LastPaymentFields(r, sf);
+        r.otherOwed = sf.asCurrency("OTHER_OWED").toString(2);
+        r.part.clear();
+        r.nextDue = loan.asDate("NEXT_PMT");
+        if (!loan.asCurrency("DRE_IMP_MO").isZero())
+            r.impound = sf.asCurrency("OTHER_VAMT");
+    }
+    sf.cancelRange();
+}
+
 void WriteStatementRows(xbase::Table& t, const std::vector<StatementRow>& rows)
 {
     auto money = [&t](const char* field, const std::optional<Currency>& v) {

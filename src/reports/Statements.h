@@ -75,6 +75,11 @@ std::vector<StatementRow> BuildStatementTable(TData& data, const StatementOption
 // loan past its balloon date.
 std::optional<StatementRow> ReceiptRow(TData& data, const std::string& account);
 
+// The coupon column's fields of the account's last payment row (none without one): the
+// statement's, with OTHER_OWED as stored, no part, LOAN.NEXT_PMT as the next due date and the
+// impound paid with it when the loan has an impound. `loan` stands on the account's loan row.
+void CouponLastPayment(TData& data, const std::string& account, const xbase::Table& loan, StatementRow& row);
+
 // Writes the rows into an open work table (already emptied).
 void WriteStatementRows(xbase::Table& table, const std::vector<StatementRow>& rows);
 

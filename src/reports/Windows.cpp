@@ -1,6 +1,8 @@
 #include "reports/Windows.h"
 
 #include "core/Placeholders.h"
+#include "reports/AmortStatus.h"
+#include "reports/Coupons.h"
 #include "reports/Statements.h"
 
 namespace reports {
@@ -11,6 +13,11 @@ void RegisterWindows()
                               [](QWidget* parent) -> QWidget* { return new TfrmStatements(parent); });
     // The payment window creates the receipt and hands it the account (PrintReceipt).
     core::RegisterWindowClass("TfrmReceipt", [](QWidget* parent) -> QWidget* { return new TfrmReceipt(parent); });
+    core::RegisterWindowClass("TDlgCoupon", [](QWidget* parent) -> QWidget* { return new TDlgCoupon(parent); });
+    core::RegisterWindowClass("TfrmMainCoupon", [](QWidget* parent) -> QWidget* { return new TfrmMainCoupon(parent); });
+    core::RegisterWindowClass("TfrmBorrInvAmort",
+                              [](QWidget* parent) -> QWidget* { return new TfrmBorrInvAmort(parent); });
+    core::RegisterWindowClass("TDlgActStat", [](QWidget* parent) -> QWidget* { return new TDlgActStat(parent); });
 }
 
 } // namespace reports

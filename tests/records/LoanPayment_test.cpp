@@ -119,19 +119,19 @@ const Case cases[] = {
     {"I without payments", "I", freq("No"), "0", 360, "100000"},
 
     // engine: 17 odd days, monthly at 12 %; the final payment clears what the schedule's rows
-    // leave with the cents payment (12.43 after row 360)
+    // leave with the cents payment (12.45 after row 360)
     {"U monthly", "U", [](LoanTerms& t) { t.DATE_FUND = ymd(2024, 1, 15); t.DATE_PMT_1 = ymd(2024, 3, 1); }, "1034.38",
-     360, "1046.81"},
+     360, "1046.83"},
     // overpaying, the rows end in row 254
     {"W typed payment kept", "W",
      [](LoanTerms& t) { t.DATE_FUND = ymd(2023, 12, 31); t.DATE_PMT_1 = ymd(2024, 1, 31); t.PAYMENT = cur("1100"); },
-     nullptr, 254, "283.80"},
+     nullptr, 254, "284.37"},
     {"W ten years at 8 %", "W",
      [](LoanTerms& t) {
          t.LOANAMT = cur("200000"); t.RATE = 8; t.TERM = 120;
          t.DATE_FUND = ymd(2024, 1, 15); t.DATE_PMT_1 = ymd(2024, 3, 1);
      },
-     "2447.60", 120, "2446.93"},
+     "2447.60", 120, "2447.07"},
     {"U funded balloon kept", "U",
      [](LoanTerms& t) {
          t.DATE_FUND = ymd(2024, 1, 15); t.DATE_PMT_1 = ymd(2024, 3, 1); t.BALLON_AMT = cur("5000"); t.BALLON_MOS = 60;
@@ -403,8 +403,8 @@ TEST(LevelPayment, MatchesTheAnnuityFormulaForEveryFrequency) {
 // stored, end at 0.00; with the level payment throughout they leave what the final payment adds.
 TEST(LevelScheduleRows, EngineLoansEndAtZeroWithTheStoredFinalPayment) {
     struct EngineCase { const char* type; const char* amount; double rate; int term; Date funded, first; const char* left; } engineCases[] = {
-        {"U", "100000", 12, 360, ymd(2024, 1, 15), ymd(2024, 3, 1), "12.43"},
-        {"W", "200000", 8, 120, ymd(2024, 1, 15), ymd(2024, 3, 1), "-0.67"},
+        {"U", "100000", 12, 360, ymd(2024, 1, 15), ymd(2024, 3, 1), "12.45"},
+        {"W", "200000", 8, 120, ymd(2024, 1, 15), ymd(2024, 3, 1), "0"},  // the last row pays it off
         {"W", "150000", 9.5, 999, ymd(2024, 5, 20), ymd(2024, 7, 1), nullptr},
         {"U", "50000", 7.25, 180, ymd(2024, 2, 10), ymd(2024, 3, 1), nullptr},  // first payment within a period
     };
@@ -443,8 +443,9 @@ TEST(LevelScheduleRows, EngineLoansEndAtZeroWithTheStoredFinalPayment) {
     }
 }
 
-// A row's principal is the payment less the interest in cents, halves away from zero; a
-// half-cent interest on the last row is cleared by rounding it down.
+// A row's interest is in cents and its principal the payment less it; the row whose payment
+// would pass zero pays the balance with its interest. A half-cent interest on a last row is
+// cleared by rounding it down.
 TEST(LevelScheduleRows, RowRulesOfTheOtherTypes) {
     records::ScheduleTerms s;
     s.TYPE_LOAN = "A";
@@ -461,7 +462,9 @@ TEST(LevelScheduleRows, RowRulesOfTheOtherTypes) {
     EXPECT_EQ(rows[0].balance, cur("430"));
     EXPECT_EQ(rows[1].date, ymd(2024, 4, 30));
     EXPECT_EQ(rows[1].interest, cur("12.90"));
-    EXPECT_EQ(rows[1].balance, cur("-157.10"));
+    // The payment would pass zero: the row pays the balance with its interest.
+    EXPECT_EQ(rows[1].payment, cur("442.90"));
+    EXPECT_EQ(rows[1].balance, cur("0"));
     EXPECT_EQ(records::ClearingPayment(rows[1]), cur("442.90"));
 
     records::ScheduleRow half;
