@@ -33,20 +33,6 @@ ui::LookupCombo* RangeCombo(QWidget* parent, const char* name, ui::DataSource& r
     return c;
 }
 
-// Posts a pending edit of the table (cancels one without changes).
-void Settle(xbase::Table& t)
-{
-    if (!t.isOpen())
-        return;
-    const xbase::State s = t.state();
-    if (s != xbase::State::Edit && s != xbase::State::Insert)
-        return;
-    if (ui::DataSource::commitControlsOf(t))
-        t.post();
-    else
-        t.cancel();
-}
-
 // The range text of a combo: the chosen key, or the default while none was chosen.
 std::string RangeText(const ui::LookupCombo* c, const char* fallback)
 {
@@ -189,8 +175,8 @@ void TfrmReporter::OkBtnClick()
     core::CustomReportRanges ranges;
     std::string file;
     try {
-        Settle(Data->tblReports);
-        Settle(Data->tblUsers);
+        ui::DataSource::settleEdit(Data->tblReports);
+        ui::DataSource::settleEdit(Data->tblUsers);
         xbase::Table& reports = Data->tblReports;
         if (reports.isOpen() && reports.recNo() != 0)
             file = reports.asString("FILE");

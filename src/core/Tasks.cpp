@@ -42,20 +42,6 @@ bool HasRow(const xbase::Table& t)
     return t.isOpen() && !t.isEmpty() && !t.eof() && t.recNo() >= 1;
 }
 
-// Posts a pending edit of the row (cancels one without changes).
-void Settle(xbase::Table& t)
-{
-    if (!t.isOpen())
-        return;
-    const xbase::State s = t.state();
-    if (s != xbase::State::Edit && s != xbase::State::Insert)
-        return;
-    if (ui::DataSource::commitControlsOf(t))
-        t.post();
-    else
-        t.cancel();
-}
-
 void EditRow(xbase::Table& t)
 {
     if (t.state() == xbase::State::Browse)
@@ -222,7 +208,7 @@ void TfrmTasks::SortByChange()
     if (!t.isOpen())
         return;
     try {
-        Settle(t);
+        ui::DataSource::settleEdit(t);
         t.setIndexTag(core::TaskSortTag(ui::fromQ(SortBy->currentText())));
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
@@ -235,7 +221,7 @@ void TfrmTasks::chkboxShowAllClick()
     if (!t.isOpen())
         return;
     try {
-        Settle(t);
+        ui::DataSource::settleEdit(t);
         t.setFilter(core::TaskFilter(Data->UserName, chkboxShowAll->isChecked(), chkboxCompleted->isChecked()));
         t.first();
     } catch (const std::exception& e) {
@@ -286,7 +272,7 @@ bool TfrmTasks::DBNavigator1BeforeAction(ui::NavButton b)
     case ui::NavButton::Insert:
         // The details window in hand keeps its pending row rather than losing it to the new one.
         try {
-            Settle(t);
+            ui::DataSource::settleEdit(t);
         } catch (const std::exception& e) {
             ui::prompt().error(e.what());
             return false;
@@ -491,7 +477,7 @@ void TfrmTaskDetails::FormClose()
         return;
     released_ = true;
     try {
-        Settle(Data->tblTasks);
+        ui::DataSource::settleEdit(Data->tblTasks);
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
         Data->tblTasks.cancel();
@@ -519,7 +505,7 @@ void TfrmTaskDetails::btnLoanClick()
         return;
     }
     try {
-        Settle(t);
+        ui::DataSource::settleEdit(t);
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
         return;
@@ -533,7 +519,7 @@ void TfrmTaskDetails::ViewBtnClick()
     xbase::Table& t = Data->tblTasks;
     std::string folder;
     try {
-        Settle(t);
+        ui::DataSource::settleEdit(t);
         if (HasRow(t))
             folder = Trimmed(t.asString("IMAGE_NAME"));
     } catch (const std::exception& e) {
@@ -555,7 +541,7 @@ void TfrmTaskDetails::btnChgDirClick()
     try {
         EditRow(t);
         t.setString("IMAGE_NAME", *folder);
-        Settle(t);
+        ui::DataSource::settleEdit(t);
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
     }

@@ -82,21 +82,6 @@ namespace {
 
 QPointer<TfrmInventoryDetailLand> theDetail;
 
-bool IsEditing(const xbase::Table& t)
-{
-    return t.isOpen() && (t.state() == xbase::State::Edit || t.state() == xbase::State::Insert);
-}
-
-void Settle(xbase::Table& t)
-{
-    if (!IsEditing(t))
-        return;
-    if (ui::DataSource::commitControlsOf(t))
-        t.post();
-    else
-        t.cancel();
-}
-
 std::string Trimmed(const std::string& s)
 {
     const auto first = s.find_first_not_of(' ');
@@ -386,7 +371,7 @@ void TfrmInventoryDetailLand::OpenUnit(const std::string& unit, bool add, TfrmIn
     if (!t.isOpen())
         return;
     try {
-        Settle(t);
+        ui::DataSource::settleEdit(t);
         if (add) {
             t.append();
             t.post();
@@ -411,7 +396,7 @@ bool TfrmInventoryDetailLand::AccountKeyPress(int key)
         if (t.state() == xbase::State::Browse)
             t.edit();
         t.setString("ACCOUNT", "");
-        Settle(t);
+        ui::DataSource::settleEdit(t);
         ACCOUNT->setCurrentIndex(-1);
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
@@ -436,7 +421,7 @@ void TfrmInventoryDetailLand::btnLoanClick()
         return;
     }
     try {
-        Settle(t);
+        ui::DataSource::settleEdit(t);
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
         return;
@@ -457,7 +442,7 @@ void TfrmInventoryDetailLand::FormClose()
     INV_NUM->setLookupSource(nullptr);
     navUnits->setDataSource(nullptr);
     try {
-        Settle(Data->tblInventory);
+        ui::DataSource::settleEdit(Data->tblInventory);
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
         Data->tblInventory.cancel();

@@ -90,13 +90,8 @@ void TfrmReviewCheckEntry::FormClose()
 void TfrmReviewCheckEntry::CheckEntryNavExit()
 {
     xbase::Table& t = Data->tblChkFile;
-    if (!t.isOpen() || (t.state() != xbase::State::Edit && t.state() != xbase::State::Insert))
-        return;
     try {
-        if (ui::DataSource::commitControlsOf(t))
-            t.post();
-        else
-            t.cancel();
+        ui::DataSource::settleEdit(t);
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
     }

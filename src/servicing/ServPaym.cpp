@@ -68,17 +68,6 @@ void PostNow(xbase::Table& t)
         t.post();
 }
 
-// Settles a pending edit: posted when it holds changes, else cancelled.
-void Settle(xbase::Table& t)
-{
-    if (!Editing(t))
-        return;
-    if (ui::DataSource::commitControlsOf(t))
-        t.post();
-    else
-        t.cancel();
-}
-
 void MainPanel(const std::string& text)
 {
     if (frmMain)
@@ -569,8 +558,8 @@ void TfrmServPaym::SelectBtnClick()
 {
     TData& d = *Data;
     Guarded([&] {
-        Settle(d.tblServFile);
-        Settle(d.tblLoans);
+        ui::DataSource::settleEdit(d.tblServFile);
+        ui::DataSource::settleEdit(d.tblLoans);
     });
     ValidateAll();
     d.CurAccount.clear();
@@ -1135,7 +1124,7 @@ void TfrmServPaym::AddPmtBtnEnter()
 
 void TfrmServPaym::NavigatorBtnClick()
 {
-    Guarded([] { Settle(Data->tblServFile); });
+    Guarded([] { ui::DataSource::settleEdit(Data->tblServFile); });
     TotPay();
     lbl_oInt_owed->setVisible(false);
 }

@@ -128,8 +128,7 @@ void TfrmReview::FormClose()
     try {
         xbase::Table& t = d.tblTrust1;
         if (t.isOpen()) {
-            if (Editing(t))
-                ui::DataSource::commitControlsOf(t) ? t.post() : t.cancel();
+            ui::DataSource::settleEdit(t);
             t.setFilter("");
             t.cancelRange();
         }
@@ -227,8 +226,7 @@ void TfrmReview::FilterBtnClick()
     }
     try {
         xbase::Table& t = Data->tblTrust1;
-        if (Editing(t))
-            ui::DataSource::commitControlsOf(t) ? t.post() : t.cancel();
+        ui::DataSource::settleEdit(t);
         t.setFilter(*expression);
         toNewest();
     } catch (const std::exception& e) {
@@ -242,8 +240,7 @@ void TfrmReview::ResetBtnClick()
         return;
     try {
         xbase::Table& t = Data->tblTrust1;
-        if (Editing(t))
-            ui::DataSource::commitControlsOf(t) ? t.post() : t.cancel();
+        ui::DataSource::settleEdit(t);
         t.setFilter("");
         toNewest();
     } catch (const std::exception& e) {

@@ -186,6 +186,16 @@ bool DataSource::commitControlsOf(const xbase::Table& table) {
     return changed || table.modified();
 }
 
+void DataSource::settleEdit(xbase::Table& table) {
+    if (!table.isOpen()) return;
+    const xbase::State s = table.state();
+    if (s != xbase::State::Edit && s != xbase::State::Insert) return;
+    if (commitControlsOf(table))
+        table.post();
+    else
+        table.cancel();
+}
+
 bool DataSource::modified() const {
     if (ds_ && ds_->modified()) return true;
     return std::any_of(links_.begin(), links_.end(), [](FieldLink* l) { return l->pending(); });

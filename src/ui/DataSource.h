@@ -99,6 +99,9 @@ public:
     // window, releasing a table): every control bound to it through any source stores what it
     // holds. Returns whether the row or any control then holds changes.
     static bool commitControlsOf(const xbase::Table& table);
+    // Ends a pending edit or insert of the table: posted when it holds a change (in the row or
+    // still in a control), cancelled otherwise. A table at rest is left alone.
+    static void settleEdit(xbase::Table& table);
     static void enableControls(const void* identity);
     bool controlsDisabled() const;
 
