@@ -2,11 +2,15 @@
 
 #include "base/Currency.h"
 #include "base/Format.h"
+#include "core/MergeLoanValues.h"
 #include "core/Options.h"
+#include "core/Vem32.h"
 #include "xbase/Field.h"
 #include "xbase/Table.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -46,7 +50,7 @@ const std::map<std::string_view, Grouped>& GroupedForms()
 {
     static const std::map<std::string_view, Grouped> forms = {
         {"N0", {0, 10}}, {"N1", {1, 10}}, {"N2", {2, 10}}, {"N3", {3, 10}},
-        {"N2/11", {2, 11}}, {"N2/12", {2, 12}}, {"N2/13", {2, 13}}};
+        {"N2/11", {2, 11}}, {"N2/12", {2, 12}}, {"N2/13", {2, 13}}, {"N3/12", {3, 12}}};
     return forms;
 }
 
@@ -98,6 +102,74 @@ FeeSplit LoanFees(const MergeContext& c)
     return SplitFees(*loan);
 }
 
+
+// The loan row of the document; null when the writer has none at hand.
+const xbase::Table* LoanRow(const MergeContext& c)
+{
+    const xbase::Table* loan = c.table ? c.table("LOAN") : nullptr;
+    return loan && loan->isOpen() && !loan->eof() ? loan : nullptr;
+}
+
+base::Currency LoanMoney(const MergeContext& c, std::string_view field)
+{
+    const xbase::Table* loan = LoanRow(c);
+    return loan ? loan->asCurrency(field) : base::Currency{};
+}
+
+long double LoanReal(const MergeContext& c, std::string_view field)
+{
+    const xbase::Table* loan = LoanRow(c);
+    return loan ? loan->asFloat(field) : 0;
+}
+
+int LoanWhole(const MergeContext& c, std::string_view field)
+{
+    const xbase::Table* loan = LoanRow(c);
+    return loan ? static_cast<int>(loan->asInteger(field)) : 0;
+}
+
+base::Date LoanDate(const MergeContext& c, std::string_view field)
+{
+    const xbase::Table* loan = LoanRow(c);
+    return loan ? loan->asDate(field) : base::Date{};
+}
+
+base::Currency LoanSum(const MergeContext& c, std::initializer_list<std::string_view> fields)
+{
+    base::Currency sum;
+    for (std::string_view f : fields)
+        sum += LoanMoney(c, f);
+    return sum;
+}
+
+LoanProceeds Proceeds(const MergeContext& c)
+{
+    return ComputeLoanProceeds(base::Currency::fromReal(c.baseAmount), LoanMoney(c, "TOTFEES"),
+                               LoanMoney(c, "ENC_PAYOFF"), LoanMoney(c, "CREDIT_LIF"), LoanMoney(c, "OTHER_OBL"),
+                               LoanMoney(c, "APRFEES"));
+}
+
+base::Currency StayLessSenior(const MergeContext& c)
+{
+    return LoanMoney(c, "ENC_STAY") - LoanMoney(c, "ENC_SENIOR");
+}
+
+NoteSaleFigures NoteSale(const MergeContext& c)
+{
+    return ComputeNoteSale(LoanMoney(c, "NOTESEL"), base::Currency::fromReal(c.baseAmount), LoanReal(c, "RATE"));
+}
+
+MergeDatum Optional(const std::optional<long double>& value)
+{
+    return value ? MergeDatum::Number(*value) : MergeDatum{};
+}
+
+// "80 % of loan amount": the percentage as text, then the basis.
+MergeDatum PenaltyBasis(const MergeContext& c, std::string_view basis)
+{
+    return MergeDatum::Text(TextOf(c, "LOAN.PPP_BAL") + std::string(basis));
+}
+
 const std::map<std::string_view, Computation>& Computations()
 {
     static const std::map<std::string_view, Computation> computations = {
@@ -128,6 +200,73 @@ const std::map<std::string_view, Computation>& Computations()
         {"share late charge",
          [](const MergeContext& c) { return c.shares ? MergeDatum::Number(c.shares->lateChargeShare) : MergeDatum{}; }},
         {"refinance payoff", [](const MergeContext& c) { return MergeDatum::Number(c.refinancePayoff); }},
+        {"base amount", [](const MergeContext& c) { return MergeDatum::Number(c.baseAmount); }},
+        {"term in years", [](const MergeContext& c) { return MergeDatum::Number(MonthsAsYears(LoanWhole(c, "TERM"))); }},
+        {"balloon in years",
+         [](const MergeContext& c) { return MergeDatum::Number(MonthsAsYears(LoanWhole(c, "BALLON_MOS"))); }},
+        {"months to balloon",
+         [](const MergeContext& c) { return Optional(MonthsToBalloon(LoanDate(c, "CLOSE_DATE"), LoanDate(c, "BALLON_DAY"))); }},
+        {"first payment day",
+         [](const MergeContext& c) {
+             const base::Date d = LoanDate(c, "DATE_PMT_1");
+             return d.isBlank() ? MergeDatum{} : MergeDatum::Number(d.day());
+         }},
+        {"closing cost sum",
+         [](const MergeContext& c) {
+             return MergeDatum::Number(LoanSum(c, {"PROC_FEE", "DOC_PREP", "APP_FEE", "ESCROW", "ODD_DAYS", "TITLE",
+                                                   "NOTORY", "RECORDING", "CR_REPORT", "OTHER_FEES", "OTHER_FEE2",
+                                                   "OTHER_FEE3", "OTHER_FEE4", "OTHER_FEE5"})
+                                           .real());
+         }},
+        {"further charges sum",
+         [](const MergeContext& c) {
+             return MergeDatum::Number(
+                 LoanSum(c, {"CREDIT_INS", "BENE_STAT", "RECON", "ENC_PAYOFF", "PROP_TAXES", "TAX_SERV", "OTHER_OUT"})
+                     .real());
+         }},
+        {"loan net proceeds", [](const MergeContext& c) { return MergeDatum::Number(Proceeds(c).netProceeds.real()); }},
+        {"total deductions", [](const MergeContext& c) { return MergeDatum::Number(Proceeds(c).totalDeductions.real()); }},
+        {"amount financed less APR fees",
+         [](const MergeContext& c) { return MergeDatum::Number(Proceeds(c).amountFinanced.real()); }},
+        {"today plus 5 days", [](const MergeContext&) { return MergeDatum::Of(base::Date::today().addDays(5)); }},
+        {"balloon months less one",
+         [](const MergeContext& c) { return MergeDatum::Number(LoanWhole(c, "BALLON_MOS") - 1); }},
+        {"prepayment basis unpaid balance",
+         [](const MergeContext& c) { return PenaltyBasis(c, " % of the unpaid loan balance"); }},
+        {"prepayment basis loan amount", [](const MergeContext& c) { return PenaltyBasis(c, " % of loan amount"); }},
+        {"prepayment years",
+         [](const MergeContext& c) { return Optional(PenaltyYears(LoanDate(c, "DATE_FUND"), LoanDate(c, "PPP_EXP"))); }},
+        // On the loan amount whatever the base amount of the document.
+        {"prepayment amount",
+         [](const MergeContext& c) {
+             return MergeDatum::Number(PenaltyAmount(LoanWhole(c, "PPP_MO"), LoanReal(c, "RATE"), LoanReal(c, "PPP_BAL"),
+                                                     LoanMoney(c, "LOANAMT")));
+         }},
+        {"stay less senior", [](const MergeContext& c) { return MergeDatum::Number(StayLessSenior(c).real()); }},
+        {"senior plus base",
+         [](const MergeContext& c) {
+             return MergeDatum::Number((LoanMoney(c, "ENC_SENIOR") + base::Currency::fromReal(c.baseAmount)).real());
+         }},
+        {"per diem interest",
+         [](const MergeContext& c) {
+             return MergeDatum::Number(
+                 PerDiemInterest(LoanReal(c, "RATE"), base::Currency::fromReal(c.baseAmount), c.perDiem365));
+         }},
+        {"base amount in words",
+         [](const MergeContext& c) { return MergeDatum::Text(vem32::AmountInWords(base::Currency::fromReal(c.baseAmount))); }},
+        {"payment in words",
+         [](const MergeContext& c) { return MergeDatum::Text(vem32::AmountInWords(LoanMoney(c, "PAYMENT"))); }},
+        {"note premium percent", [](const MergeContext& c) { return MergeDatum::Number(NoteSale(c).premiumPercent); }},
+        {"note yield", [](const MergeContext& c) { return MergeDatum::Number(NoteSale(c).yield); }},
+        {"day before closing",
+         [](const MergeContext& c) {
+             const base::Date d = LoanDate(c, "CLOSE_DATE");
+             return d.isBlank() ? MergeDatum{} : MergeDatum::Of(d.addDays(-1));
+         }},
+        {"balloon less principal months",
+         [](const MergeContext& c) {
+             return MergeDatum::Number(BalloonLessPrincipalMonths(LoanWhole(c, "BALLON_MOS"), LoanReal(c, "DRE_PRNMAX")));
+         }},
         {"net proceeds",
          [](const MergeContext& c) {
              const FeeSplit f = LoanFees(c);
@@ -150,6 +289,23 @@ const std::map<std::string_view, Predicate>& Predicates()
         {"lien addendum", [](const MergeContext& c) { return c.lienAddendum; }},
         {"one share row", [](const MergeContext& c) { return c.shares && !c.shares->allRows; }},
         {"all share rows", [](const MergeContext& c) { return c.shares && c.shares->allRows; }},
+        {"first payment on the 1st",
+         [](const MergeContext& c) {
+             const base::Date d = LoanDate(c, "DATE_PMT_1");
+             return !d.isBlank() && d.day() == 1;
+         }},
+        {"first payment on another day",
+         [](const MergeContext& c) {
+             const base::Date d = LoanDate(c, "DATE_PMT_1");
+             return !d.isBlank() && d.day() != 1;
+         }},
+        {"loan net proceeds 0 or more", [](const MergeContext& c) { return !(Proceeds(c).netProceeds < base::Currency{}); }},
+        {"loan net proceeds below 0", [](const MergeContext& c) { return Proceeds(c).netProceeds < base::Currency{}; }},
+        {"stay less senior above 0", [](const MergeContext& c) { return StayLessSenior(c) > base::Currency{}; }},
+        {"stay less senior 0 or less", [](const MergeContext& c) { return !(StayLessSenior(c) > base::Currency{}); }},
+        {"preliminary report after 1900", [](const MergeContext& c) { return YearAfter1900(LoanDate(c, "PRELIMDATE")); }},
+        {"closing after 1900", [](const MergeContext& c) { return YearAfter1900(LoanDate(c, "CLOSE_DATE")); }},
+        {"closing 1900 or earlier", [](const MergeContext& c) { return !YearAfter1900(LoanDate(c, "CLOSE_DATE")); }},
     };
     return predicates;
 }
@@ -167,40 +323,113 @@ std::vector<std::string> Terms(std::string_view condition)
     }
 }
 
-enum class Test { True, False, NotEmpty, Positive, NotPositive, NotZero, Zero };
+enum class Test { True, False, Compare };
+enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
 
 struct FieldTest {
     std::string field;
     Test test = Test::True;
+    int position = 0;  // 1-based character of the text; 0 the whole value
+    Op op = Op::Eq;
+    bool text = false;  // a quoted literal: the value's text compared exactly
+    std::string literal;
+    long double number = 0;
 };
+
+bool ParseOp(std::string_view word, Op& op)
+{
+    static const std::pair<std::string_view, Op> ops[] = {{"=", Op::Eq},  {"<>", Op::Ne}, {"<", Op::Lt},
+                                                          {"<=", Op::Le}, {">", Op::Gt},  {">=", Op::Ge}};
+    for (const auto& [w, o] : ops)
+        if (w == word) {
+            op = o;
+            return true;
+        }
+    return false;
+}
 
 bool ParseTerm(const std::string& term, FieldTest& out)
 {
     std::string t = term;
-    out.test = Test::True;
+    out = FieldTest{};
     if (t.rfind("not ", 0) == 0) {
         out.test = Test::False;
         t = Trimmed(t.substr(4));
     } else if (const auto p = t.find(' '); p != std::string::npos) {
         const std::string rest = Trimmed(t.substr(p + 1));
-        if (rest == "<> ''")
-            out.test = Test::NotEmpty;
-        else if (rest == "> 0")
-            out.test = Test::Positive;
-        else if (rest == "<= 0")
-            out.test = Test::NotPositive;
-        else if (rest == "<> 0")
-            out.test = Test::NotZero;
-        else if (rest == "= 0")
-            out.test = Test::Zero;
-        else
+        const auto q = rest.find(' ');
+        if (q == std::string::npos || !ParseOp(rest.substr(0, q), out.op))
             return false;
+        const std::string value = Trimmed(rest.substr(q + 1));
+        out.test = Test::Compare;
+        if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') {
+            out.text = true;
+            out.literal = value.substr(1, value.size() - 2);
+            if (out.literal.find('\'') != std::string::npos || (out.op != Op::Eq && out.op != Op::Ne))
+                return false;
+        } else {
+            const auto n = base::parseNumber(value);
+            if (!n || value.find_first_not_of("-0123456789.") != std::string::npos)
+                return false;
+            out.number = *n;
+        }
         t = t.substr(0, p);
+    }
+    if (const auto b = t.find('['); b != std::string::npos) {
+        if (t.back() != ']' || out.test != Test::Compare || !out.text)
+            return false;
+        const std::string digits = t.substr(b + 1, t.size() - b - 2);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 3)
+            return false;
+        out.position = std::stoi(digits);
+        if (out.position < 1)
+            return false;
+        t = t.substr(0, b);
     }
     if (t.find('.') == std::string::npos || t.find(' ') != std::string::npos)
         return false;
     out.field = t;
     return true;
+}
+
+template <typename T>
+bool Compared(const T& a, Op op, const T& b)
+{
+    switch (op) {
+    case Op::Eq:
+        return a == b;
+    case Op::Ne:
+        return a != b;
+    case Op::Lt:
+        return a < b;
+    case Op::Le:
+        return a <= b;
+    case Op::Gt:
+        return a > b;
+    case Op::Ge:
+        return a >= b;
+    }
+    return false;
+}
+
+bool TestHolds(const FieldTest& t, const MergeDatum& d)
+{
+    switch (t.test) {
+    case Test::True:
+        return d.kind == MergeDatum::Kind::Logical && d.logical;
+    case Test::False:
+        return !(d.kind == MergeDatum::Kind::Logical && d.logical);
+    case Test::Compare:
+        break;
+    }
+    if (!t.text)
+        return Compared(NumberOf(d), t.op, t.number);
+    std::string value = FormatMergeDatum("text", d);
+    if (t.position > 0) {
+        const auto at = static_cast<std::size_t>(t.position - 1);
+        value = at < value.size() ? value.substr(at, 1) : std::string(" ");
+    }
+    return Compared(value, t.op, t.literal);
 }
 
 } // namespace
@@ -457,31 +686,7 @@ bool MergeConditionHolds(std::string_view condition, const MergeContext& context
         FieldTest t;
         if (!ParseTerm(term, t))
             throw std::out_of_range("unknown merge condition " + std::string(condition));
-        const MergeDatum d = FieldDatum(context, t.field);
-        bool holds = false;
-        switch (t.test) {
-        case Test::True:
-            holds = d.kind == MergeDatum::Kind::Logical && d.logical;
-            break;
-        case Test::False:
-            holds = !(d.kind == MergeDatum::Kind::Logical && d.logical);
-            break;
-        case Test::NotEmpty:
-            holds = !FormatMergeDatum("text", d).empty();
-            break;
-        case Test::Positive:
-            holds = NumberOf(d) > 0;
-            break;
-        case Test::NotPositive:
-            holds = NumberOf(d) <= 0;
-            break;
-        case Test::NotZero:
-            holds = NumberOf(d) != 0;
-            break;
-        case Test::Zero:
-            holds = NumberOf(d) == 0;
-            break;
-        }
+        const bool holds = TestHolds(t, FieldDatum(context, t.field));
         if (!holds)
             return false;
     }

@@ -75,6 +75,7 @@ struct MergeContext {
     std::string companyName;        // TData.CompanyName
     long double baseAmount = 0;     // the window's base amount
     long double refinancePayoff = 0;
+    bool perDiem365 = false;        // Opt365DayInterest is "5": the per-diem interest on 365 days
     std::array<bool, 8> slotFree{true, true, true, true, true, true, true, true};
     bool lienAddendum = false;      // more liens than the document's slots
     const ShareFigures* shares = nullptr;
@@ -114,8 +115,10 @@ bool IsMergeComputation(std::string_view name);
 MergeDatum MergeComputation(std::string_view name, const MergeContext& context = {});
 
 // Conditions: empty (always), a named predicate, or field tests joined by " and ": "T.F"
-// (logical true), "not T.F", "T.F <> ''" (not empty), "T.F > 0", "T.F <= 0", "T.F <> 0",
-// "T.F = 0"; a named predicate may be one of the terms.
+// (logical true), "not T.F", "T.F <> ''" (not empty), a number compared ("T.F > 0",
+// "T.F <= 1.00", "T.F = 2"; operators =, <>, <, <=, >, >=), a text compared exactly and with
+// case ("T.F = 'P'", "T.F <> 'P'"), or one character of a text ("T.F[2] = 'Y'", a blank when
+// the text is shorter); a named predicate may be one of the terms.
 // The fault of a condition ("" when sound); fieldKnown tells whether a "T.F" exists.
 std::string MergeConditionFault(std::string_view condition, const std::function<bool(std::string_view)>& fieldKnown);
 bool MergeConditionHolds(std::string_view condition, const MergeContext& context);

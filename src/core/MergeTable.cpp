@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <fcntl.h>
 #include <unistd.h>
 #include <cctype>
@@ -59,6 +61,135 @@ std::string TrimRight(std::string text)
 } // namespace
 
 namespace {
+
+// One closing-cost item: its letter in LOAN.PPP_1 ("Y" paid to the broker) chooses which record
+// of its pair gets the amount. An item without a position is written into its one record always.
+struct ClosingCostItem {
+    int position;  // of LOAN.PPP_1; 0: always
+    std::string_view field;
+    int broker;  // the record when paid to the broker (the one record when always)
+    int other;
+    std::string_view name;
+    std::string_view description;
+    std::string_view form;
+};
+
+// The closing-cost items in run order.
+constexpr ClosingCostItem ClosingCostItems[] = {
+    {2, "APP_FEE", 93, 94, "APP_FEE", "Application fee", "N2"},
+    {3, "ESCROW", 95, 96, "ESCROW", "Escrow fee", "N2"},
+    {4, "TITLE", 97, 98, "TITLE", "Title insurance", "N2"},
+    {5, "NOTORY", 99, 100, "NOTORY", "Notary fee", "N2"},
+    {6, "RECORDING", 101, 102, "RECORDING", "Recording fee", "N2"},
+    {7, "CR_REPORT", 103, 104, "CR_REPORT", "Credit report", "N2"},
+    {8, "PROC_FEE", 105, 106, "PROC_FEE", "Processing fee", "N2"},
+    {9, "DOC_PREP", 107, 108, "DOC_PREP", "Document preparation", "N2"},
+    {10, "ODD_DAYS", 46, 77, "ODD_DAYS", "Odd days interest", "N2"},
+    {0, "ODD_DAY_N", 371, 371, "ODD_DAY_N", "Odd days", "text"},
+    {0, "OTHER_FEED", 111, 111, "OTHER_FEED", "Other fee description", "text"},
+    {0, "OTHER_FED2", 469, 469, "OTHER_FED2", "Other fee 2 description", "text"},
+    {0, "OTHER_FED3", 470, 470, "OTHER_FED3", "Other fee 3 description", "text"},
+    {0, "OTHER_FED4", 471, 471, "OTHER_FED4", "Other fee 4 description", "text"},
+    {0, "OTHER_FED5", 472, 472, "OTHER_FED5", "Other fee 5 description", "text"},
+    {0, "OTHER_FEES", 109, 109, "OTHER_FEES", "Other fee", "N2"},
+    {32, "OTHER_FEE2", 461, 462, "OTHER_FEE2", "Other fee 2", "N2"},
+    {33, "OTHER_FEE3", 463, 464, "OTHER_FEE3", "Other fee 3", "N2"},
+    {34, "OTHER_FEE4", 465, 466, "OTHER_FEE4", "Other fee 4", "N2"},
+    {35, "OTHER_FEE5", 467, 468, "OTHER_FEE5", "Other fee 5", "N2"},
+    {12, "VA_FUNDING", 420, 421, "VA_FUNDING", "VA funding fee", "N2"},
+    {13, "HAZARD_INS", 112, 113, "HAZARD_INS", "Hazard insurance", "N2"},
+    {14, "CREDIT_INS", 114, 115, "CREDIT_INS", "Credit insurance", "N2"},
+    {15, "TAX_SERV", 116, 117, "TAX_SERV", "Tax service", "N2"},
+    {16, "PROP_TAXES", 118, 119, "PROP_TAXES", "Property taxes", "N2"},
+    {17, "BENE_STAT", 120, 121, "BENE_STAT", "Beneficiary statement", "N2"},
+    {18, "RECON", 122, 123, "RECON", "Reconveyance fee", "N2"},
+    {0, "OTHER_OUTD", 124, 124, "OTHER_OUTD", "Other charge description", "text"},
+    {19, "OTHER_OUT", 125, 126, "OTHER_OUT", "Other charge", "N2"},
+    {20, "LENDORIG", 410, 411, "LENDORIG", "Lender origination fee", "N2"},
+    {21, "LENDDISC", 412, 413, "LENDDISC", "Lender discount", "N2"},
+    {22, "LENDINSP", 414, 415, "LENDINSP", "Lender inspection fee", "N2"},
+    {23, "UNDERWRITE", 416, 417, "UNDERWRITE", "Underwriting fee", "N2"},
+    {24, "WIREFEE", 418, 419, "WIREFEE", "Wire fee", "N2"},
+    {25, "HAZ_RESERV", 422, 423, "HAZ_RESERV", "Hazard insurance reserve", "N2"},
+    {26, "MOR_RESERV", 424, 425, "MOR_RESERV", "Mortgage insurance reserve", "N2"},
+    {27, "PRO_RESERV", 426, 427, "PRO_RESERV", "Property tax reserve", "N2"},
+    {28, "OTHER_RES", 428, 429, "OTHER_RES", "Other reserve", "N2"},
+    {0, "OTHER_RESD", 430, 430, "OTHER_RESD", "Other reserve description", "text"},
+    {29, "OTHER_TIT", 431, 432, "OTHER_TIT", "Other title charge", "N2"},
+    {0, "OTHER_TITD", 433, 433, "OTHER_TITD", "Other title charge description", "text"},
+    {30, "CITY_TAX", 434, 435, "CITY_TAX", "City transfer tax", "N2"},
+    {31, "PEST_INSP", 436, 437, "PEST_INSP", "Pest inspection", "N2"},
+};
+
+// The rows of the items: an item with a position is two alternative rows, one per record of
+// its pair; the texts they need live as long as the program.
+std::vector<MergeRow> ClosingCostRows()
+{
+    static std::deque<std::string> texts;
+    const auto keep = [](std::string text) -> std::string_view { return texts.emplace_back(std::move(text)); };
+    std::vector<MergeRow> rows;
+    for (const ClosingCostItem& item : ClosingCostItems) {
+        const std::string_view field = keep("LOAN." + std::string(item.field));
+        if (item.position == 0) {
+            rows.push_back({item.broker, item.name, item.description, MergeSource::Field, field, item.form, ""});
+            continue;
+        }
+        const std::string at = "LOAN.PPP_1[" + std::to_string(item.position) + "]";
+        rows.push_back({item.broker, keep(std::string(item.name) + "_BKR"),
+                        keep(std::string(item.description) + " paid to broker"), MergeSource::Field, field, item.form,
+                        keep(at + " = 'Y'")});
+        rows.push_back({item.other, keep(std::string(item.name) + "_OTH"),
+                        keep(std::string(item.description) + " paid to others"), MergeSource::Field, field, item.form,
+                        keep(at + " <> 'Y'")});
+    }
+    return rows;
+}
+
+// The closing-cost items, then the reserves, the lien totals, the per-diem interest and the
+// amounts in words, in run order.
+std::vector<MergeRow> ClosingCostSection()
+{
+    std::vector<MergeRow> rows = ClosingCostRows();
+    const MergeRow rest[] = {
+        {438, "HAZ_R_MO", "Hazard insurance reserve months", MergeSource::Field, "LOAN.HAZ_R_MO", "integer",
+         "LOAN.HAZ_R_MO > 0"},
+        {439, "HAZ_R_AMT", "Hazard insurance reserve monthly amount", MergeSource::Field, "LOAN.HAZ_R_AMT", "N2",
+         "LOAN.HAZ_R_AMT > 0"},
+        {440, "MOR_R_MO", "Mortgage insurance reserve months", MergeSource::Field, "LOAN.MOR_R_MO", "text",
+         "LOAN.MOR_R_MO > 0"},
+        {441, "MOR_R_AMT", "Mortgage insurance reserve monthly amount", MergeSource::Field, "LOAN.MOR_R_AMT", "N2",
+         "LOAN.MOR_R_AMT > 0"},
+        {442, "PRO_R_MO", "Property tax reserve months", MergeSource::Field, "LOAN.PRO_R_MO", "text", "LOAN.PRO_R_MO > 0"},
+        {443, "PRO_R_AMT", "Property tax reserve monthly amount", MergeSource::Field, "LOAN.PRO_R_AMT", "N2",
+         "LOAN.PRO_R_AMT > 0"},
+        {445, "LEND_ADDIT_YES", "Lender's additional amount (yes)", MergeSource::Fixed, "XX", "mark",
+         "LOAN.LEND_ADDIT > 0"},
+        {446, "LEND_ADDIT", "Lender's additional amount", MergeSource::Field, "LOAN.LEND_ADDIT", "N2",
+         "LOAN.LEND_ADDIT > 0"},
+        {444, "LEND_ADDIT_NO", "Lender's additional amount (no)", MergeSource::Fixed, "XX", "mark",
+         "LOAN.LEND_ADDIT <= 0"},
+        {260, "ENC_PAYOFF", "Liens paid off", MergeSource::Field, "LOAN.ENC_PAYOFF", "N2/13", ""},
+        {245, "ENC_SENIOR", "Senior liens", MergeSource::Field, "LOAN.ENC_SENIOR", "N2/12", ""},
+        {325, "ENC_EXPECT", "Expected liens", MergeSource::Field, "LOAN.ENC_EXPECT", "N2/12", ""},
+        {324, "ENC_REMAIN", "Remaining liens", MergeSource::Field, "LOAN.ENC_REMAIN", "N2/12", ""},
+        {375, "ENC_DEL", "Delinquent liens", MergeSource::Field, "LOAN.ENC_DEL", "N2/12", ""},
+        {244, "STAY_LESS_SENIOR", "Liens staying less senior liens", MergeSource::Computation, "stay less senior", "N2/12",
+         ""},
+        {322, "STAY_LESS_SENIOR_YES", "Liens staying exceed senior liens", MergeSource::Fixed, "XX", "mark",
+         "stay less senior above 0"},
+        {323, "STAY_LESS_SENIOR_NO", "Liens staying do not exceed senior liens", MergeSource::Fixed, "XX", "mark",
+         "stay less senior 0 or less"},
+        {229, "SENIOR_PLUS_LOAN", "Senior liens plus the loan", MergeSource::Computation, "senior plus base", "N2/12", ""},
+        {264, "PER_DIEM", "Per-diem interest", MergeSource::Computation, "per diem interest", "N2", ""},
+        {280, "PAST_DUE", "Past due", MergeSource::Field, "LOAN.PAST_DUE", "N2/12", ""},
+        {206, "LOAN_AMOUNT_WORDS", "Loan amount in words", MergeSource::Computation, "base amount in words", "text", ""},
+        {205, "PAYMENT_WORDS", "Payment in words", MergeSource::Computation, "payment in words", "text", ""},
+        {208, "INT_PAID_2", "Interest paid to", MergeSource::Field, "LOAN.INT_PAID_2", "long date",
+         "LOAN.INT_PAID_2 <> ''"},
+    };
+    rows.insert(rows.end(), std::begin(rest), std::end(rest));
+    return rows;
+}
 
 // One table per section.
 const std::vector<MergeRow>& SectionTable(MergeSection section)
@@ -166,6 +297,225 @@ const std::vector<MergeRow>& SectionTable(MergeSection section)
         {456, "PROP3A", "Property 3 address", MergeSource::Field, "BORROWER.PROP3A", "text", ""},
         {457, "PROP3D", "Property 3 description", MergeSource::Field, "BORROWER.PROP3D", "text", ""},
         {799, "DOB", "Borrower date of birth", MergeSource::Field, "BORROWER.DOB", "text", ""},
+    };
+    // The loan terms, payment and prepayment penalty, in run order. One-letter codes compare
+    // exactly; a value computed from a blank date is not written.
+    static const std::vector<MergeRow> loanTerms = {
+        {20, "LOAN_AMOUNT", "Loan amount (the document's base amount)", MergeSource::Computation, "base amount", "N2", ""},
+        {21, "REM_BAL", "Remaining balance", MergeSource::Field, "LOAN.REM_BAL", "N2", ""},
+        {22, "RATE", "Note rate", MergeSource::Field, "LOAN.RATE", "N3", ""},
+        {23, "TERM", "Term in months", MergeSource::Field, "LOAN.TERM", "N0", ""},
+        {673, "TERM_YEARS", "Term in years", MergeSource::Computation, "term in years", "N1", ""},
+        {674, "CLOSING_TO_BALLOON_MONTHS", "Months from closing to the balloon date", MergeSource::Computation,
+         "months to balloon", "N1", "LOAN.CLOSE_DATE <> '' and LOAN.BALLON_DAY <> ''"},
+        {24, "PAYMENT", "Payment", MergeSource::Field, "LOAN.PAYMENT", "N2", ""},
+        {25, "BALLON_AMT", "Balloon amount", MergeSource::Field, "LOAN.BALLON_AMT", "N2", ""},
+        {26, "BALLON_MOS", "Balloon months", MergeSource::Field, "LOAN.BALLON_MOS", "text", ""},
+        {665, "BALLOON_YEARS", "Balloon months in years", MergeSource::Computation, "balloon in years", "N1", ""},
+        {27, "BALLON_DAY", "Balloon date", MergeSource::Field, "LOAN.BALLON_DAY", "text", ""},
+        {28, "DATE_REC", "Date received", MergeSource::Field, "LOAN.DATE_REC", "text", ""},
+        {29, "DATE_CANCL", "Cancellation date", MergeSource::Field, "LOAN.DATE_CANCL", "long date", ""},
+        {30, "DATE_FUND", "Funding date", MergeSource::Field, "LOAN.DATE_FUND", "text", ""},
+        {31, "DATE_PMT_1", "First payment date", MergeSource::Field, "LOAN.DATE_PMT_1", "text", ""},
+        {32, "DATE_RECOR", "Recording date", MergeSource::Field, "LOAN.DATE_RECOR", "text", ""},
+        {33, "NEXT_PMT", "Next payment date", MergeSource::Field, "LOAN.NEXT_PMT", "text", ""},
+        {34, "TOTPOINTS", "Points to broker", MergeSource::Field, "LOAN.TOTPOINTS", "N2", ""},
+        {35, "LATE_CHRG", "Late charge", MergeSource::Field, "LOAN.LATE_CHRG", "N2", ""},
+        {36, "GRACE_DAYS", "Grace days", MergeSource::Field, "LOAN.GRACE_DAYS", "text", ""},
+        {655, "ADJ_DATE", "Rate adjustment date", MergeSource::Field, "LOAN.ADJ_DATE", "text", ""},
+        {45, "PAYMENT_DAY", "Day of the month of the payments", MergeSource::Fixed, "1st", "fixed", "first payment on the 1st"},
+        {45, "PAYMENT_DAY", "Day of the month of the payments", MergeSource::Computation, "first payment day", "integer",
+         "first payment on another day"},
+        {59, "DOT_APN", "Deed of trust APN", MergeSource::Field, "LOAN.DOT_APN", "text", ""},
+        {60, "DOT_NUM", "Deed of trust number", MergeSource::Field, "LOAN.DOT_NUM", "text", ""},
+        {61, "DOT_BOOK", "Deed of trust book", MergeSource::Field, "LOAN.DOT_BOOK", "text", ""},
+        {62, "DOT_PAGE", "Deed of trust page", MergeSource::Field, "LOAN.DOT_PAGE", "text", ""},
+        {65, "LIEN_POSITION", "Lien position", MergeSource::Fixed, "First", "fixed", "LOAN.POSITION = 1"},
+        {65, "LIEN_POSITION", "Lien position", MergeSource::Fixed, "Second", "fixed", "LOAN.POSITION = 2"},
+        {65, "LIEN_POSITION", "Lien position", MergeSource::Fixed, "Third", "fixed", "LOAN.POSITION = 3"},
+        {65, "LIEN_POSITION", "Lien position", MergeSource::Field, "LOAN.POSITION", "text",
+         "LOAN.POSITION <> 1 and LOAN.POSITION <> 2 and LOAN.POSITION <> 3"},
+        {66, "AGENT_OR_PRINCIPAL", "Broker acts as principal or agent", MergeSource::Fixed, "Principal", "fixed",
+         "LOAN.AGT_PRIN = 'P'"},
+        {214, "PRINCIPAL_MARK", "Broker acts as principal", MergeSource::Fixed, "XX", "mark", "LOAN.AGT_PRIN = 'P'"},
+        {66, "AGENT_OR_PRINCIPAL", "Broker acts as principal or agent", MergeSource::Fixed, "Agent", "fixed",
+         "LOAN.AGT_PRIN <> 'P'"},
+        {213, "AGENT_MARK", "Broker acts as agent", MergeSource::Fixed, "XX", "mark", "LOAN.AGT_PRIN <> 'P'"},
+        {67, "LOAN_TYPE", "Amortization type", MergeSource::Fixed, "Interest Only", "fixed", "LOAN.TYPE_LOAN = 'I'"},
+        {216, "INTEREST_ONLY_MARK", "Interest only", MergeSource::Fixed, "XX", "mark", "LOAN.TYPE_LOAN = 'I'"},
+        {67, "LOAN_TYPE", "Amortization type", MergeSource::Fixed, "Amortized", "fixed", "LOAN.TYPE_LOAN = 'A'"},
+        {215, "AMORTIZED_MARK", "Amortized", MergeSource::Fixed, "XX", "mark", "LOAN.TYPE_LOAN = 'A'"},
+        {67, "LOAN_TYPE", "Amortization type", MergeSource::Fixed, "Partially Amortized", "fixed", "LOAN.TYPE_LOAN = 'P'"},
+        {217, "PARTIALLY_AMORTIZED_MARK", "Partially amortized", MergeSource::Fixed, "XX", "mark", "LOAN.TYPE_LOAN = 'P'"},
+        {67, "LOAN_TYPE", "Amortization type", MergeSource::Field, "LOAN.TYPE_LOAN", "text",
+         "LOAN.TYPE_LOAN <> 'I' and LOAN.TYPE_LOAN <> 'A' and LOAN.TYPE_LOAN <> 'P'"},
+        {69, "MISC_1", "Miscellaneous 1", MergeSource::Field, "LOAN.MISC_1", "text", ""},
+        {70, "MISC_2", "Miscellaneous 2", MergeSource::Field, "LOAN.MISC_2", "text", ""},
+        {71, "MISC_3", "Miscellaneous 3", MergeSource::Field, "LOAN.MISC_3", "text", ""},
+        {72, "MISC_4", "Miscellaneous 4", MergeSource::Field, "LOAN.MISC_4", "text", ""},
+        {73, "MISC_5", "Miscellaneous 5", MergeSource::Field, "LOAN.MISC_5", "text", ""},
+        {74, "MISC_6", "Miscellaneous 6", MergeSource::Field, "LOAN.MISC_6", "text", ""},
+        {127, "CLOSING_COSTS_TOTAL", "Total of the closing-cost items", MergeSource::Computation, "closing cost sum", "N2/12", ""},
+        {128, "FURTHER_CHARGES_TOTAL", "Total of the further charges", MergeSource::Computation, "further charges sum", "N2/12",
+         ""},
+        {129, "TOTFEES", "Total fees", MergeSource::Field, "LOAN.TOTFEES", "N2", ""},
+        {130, "LOAN_NET_PROCEEDS", "Net proceeds to the borrower", MergeSource::Computation, "loan net proceeds", "N2", ""},
+        {258, "NET_PROCEEDS_DUE", "Net proceeds paid to the borrower", MergeSource::Fixed, "XX", "mark",
+         "loan net proceeds 0 or more"},
+        {259, "NET_PROCEEDS_OWED", "Net proceeds owed by the borrower", MergeSource::Fixed, "XX", "mark",
+         "loan net proceeds below 0"},
+        {131, "LATE_PRC", "Late charge percent", MergeSource::Field, "LOAN.LATE_PRC", "N2", ""},
+        {132, "APR", "Annual percentage rate", MergeSource::Field, "LOAN.APR", "N3", ""},
+        {134, "APR_AMOUNT_FINANCED", "Amount financed (less the APR fees)", MergeSource::Computation,
+         "amount financed less APR fees", "N2", ""},
+        {200, "BENE", "Beneficiary", MergeSource::Field, "LOAN.BENE", "text", ""},
+        {201, "BENE_2", "Beneficiary 2", MergeSource::Field, "LOAN.BENE_2", "text", ""},
+        {220, "TODAY_PLUS_5", "Today plus 5 days", MergeSource::Computation, "today plus 5 days", "long date", ""},
+        {221, "APRTOTPMTS", "Total of payments", MergeSource::Field, "LOAN.APRTOTPMTS", "N2", ""},
+        {659, "CROSSCOL_MARK", "Cross-collateralized", MergeSource::Fixed, "XX", "mark", "LOAN.CROSSCOL"},
+        {660, "ARTICLE7_MARK", "Article 7 loan", MergeSource::Fixed, "XX", "mark", "LOAN.ARTICLE7"},
+        {661, "SEC32_MARK", "Section 32 loan", MergeSource::Fixed, "XX", "mark", "LOAN.SEC32"},
+        {133, "APRFINCHRG", "Finance charge", MergeSource::Field, "LOAN.APRFINCHRG", "N2", ""},
+        {263, "REGULAR_PAYMENTS", "Number of regular payments", MergeSource::Field, "LOAN.TERM", "text",
+         "LOAN.BALLON_AMT = 0"},
+        {263, "REGULAR_PAYMENTS", "Number of regular payments", MergeSource::Computation, "balloon months less one",
+         "integer", "LOAN.BALLON_AMT <> 0"},
+        {372, "APP_FEE", "Application fee", MergeSource::Field, "LOAN.APP_FEE", "N2", ""},
+        {373, "POINTS", "Points in percent", MergeSource::Field, "LOAN.POINTS", "N3", ""},
+        {374, "PPP_2", "Prepayment penalty text", MergeSource::Field, "LOAN.PPP_2", "text", ""},
+        {408, "LATE_CHARGE_YES", "Late charge (yes)", MergeSource::Fixed, "XX", "mark", "LOAN.LATE_CHRG > 0"},
+        {409, "LATE_CHARGE_NO", "Late charge (no)", MergeSource::Fixed, "XX", "mark", "LOAN.LATE_CHRG <= 0"},
+        {447, "TOT_TO_BKR", "Total paid to broker", MergeSource::Field, "LOAN.TOT_TO_BKR", "N2", ""},
+        {448, "TOT_TO_OTH", "Total paid to others", MergeSource::Field, "LOAN.TOT_TO_OTH", "N2", ""},
+        {481, "CREDIT_LIF", "Credit life insurance", MergeSource::Field, "LOAN.CREDIT_LIF", "N2", ""},
+        {482, "OTHER_OBLD", "Other obligations description", MergeSource::Field, "LOAN.OTHER_OBLD", "text", ""},
+        {483, "OTHER_OBL", "Other obligations", MergeSource::Field, "LOAN.OTHER_OBL", "N2", ""},
+        {484, "TOTAL_DEDUCTIONS", "Total deductions from the loan", MergeSource::Computation, "total deductions", "N2", ""},
+        {512, "APRFEES", "APR fees", MergeSource::Field, "LOAN.APRFEES", "N2", ""},
+        {518, "BORR_FEE", "Borrower fee", MergeSource::Field, "LOAN.BORR_FEE", "N2", ""},
+        {584, "CLOSE_DATE", "Closing date", MergeSource::Field, "LOAN.CLOSE_DATE", "text", ""},
+        {585, "SERV_AGT", "Servicing agent", MergeSource::Field, "LOAN.SERV_AGT", "text", ""},
+        {586, "SERV_PHONE", "Servicing agent phone", MergeSource::Field, "LOAN.SERV_PHONE", "text", ""},
+        {587, "SERV_STR", "Servicing agent street", MergeSource::Field, "LOAN.SERV_STR", "text", ""},
+        {588, "SERV_CITY", "Servicing agent city", MergeSource::Field, "LOAN.SERV_CITY", "text", ""},
+        {589, "SERV_REL", "Servicing agent relation", MergeSource::Field, "LOAN.SERV_REL", "text", ""},
+        {219, "BENE_MULTIPLE", "Two or more beneficiaries", MergeSource::Fixed, "XX", "mark", "LOAN.BENE_NUM >= 2"},
+        {218, "BENE_SINGLE", "One beneficiary", MergeSource::Fixed, "XX", "mark", "LOAN.BENE_NUM <= 1"},
+        {224, "BALLOON_YES", "Balloon payment (yes)", MergeSource::Fixed, "XX", "mark", "LOAN.BALLON_AMT > 1.00"},
+        {226, "BALLOON_WORD", "BALLOON or FINAL", MergeSource::Fixed, "BALLOON", "fixed", "LOAN.BALLON_AMT > 1.00"},
+        {225, "BALLOON_NO", "Balloon payment (no)", MergeSource::Fixed, "XX", "mark", "LOAN.BALLON_AMT <= 1.00"},
+        {226, "BALLOON_WORD", "BALLOON or FINAL", MergeSource::Fixed, "FINAL", "fixed", "LOAN.BALLON_AMT <= 1.00"},
+        {223, "FIXED_RATE", "Fixed rate", MergeSource::Fixed, "XX", "mark", "LOAN.ADJUSTABLE = 'F'"},
+        {222, "ADJUSTABLE_RATE", "Adjustable rate", MergeSource::Fixed, "XX", "mark", "LOAN.ADJUSTABLE <> 'F'"},
+        {485, "PURCHASE_MARK", "Purchase", MergeSource::Fixed, "XX", "mark", "LOAN.P_OR_R = 'P'"},
+        {227, "REFINANCE_MARK", "Refinance", MergeSource::Fixed, "XX", "mark", "LOAN.P_OR_R = 'R'"},
+        {228, "OTHER_PURPOSE_MARK", "Neither purchase nor refinance", MergeSource::Fixed, "XX", "mark",
+         "LOAN.P_OR_R <> 'P' and LOAN.P_OR_R <> 'R'"},
+        {257, "PPP_YES", "Prepayment penalty (yes)", MergeSource::Fixed, "XX", "mark", "LOAN.PPP_USED"},
+        {666, "PPP_MO", "Prepayment penalty months", MergeSource::Field, "LOAN.PPP_MO", "text", "LOAN.PPP_USED"},
+        {667, "PPP_BASIS", "Prepayment penalty basis", MergeSource::Computation, "prepayment basis unpaid balance", "text",
+         "LOAN.PPP_USED and LOAN.PPP_UNPBAL"},
+        {667, "PPP_BASIS", "Prepayment penalty basis", MergeSource::Computation, "prepayment basis loan amount", "text",
+         "LOAN.PPP_USED and not LOAN.PPP_UNPBAL"},
+        {668, "PPP_EXP", "Prepayment penalty expiry", MergeSource::Field, "LOAN.PPP_EXP", "text", "LOAN.PPP_USED"},
+        {678, "PPP_YEARS", "Years of prepayment penalty", MergeSource::Computation, "prepayment years", "N1",
+         "LOAN.PPP_USED and LOAN.DATE_FUND <> '' and LOAN.PPP_EXP <> ''"},
+        {679, "PPP_AMOUNT", "Prepayment penalty amount", MergeSource::Computation, "prepayment amount", "N2",
+         "LOAN.PPP_USED"},
+        {677, "PPP_TEXT", "Prepayment penalty months or none", MergeSource::Field, "LOAN.PPP_MO", "text", "LOAN.PPP_USED"},
+        {256, "PPP_NO", "Prepayment penalty (no)", MergeSource::Fixed, "XX", "mark", "not LOAN.PPP_USED"},
+        {677, "PPP_TEXT", "Prepayment penalty months or none", MergeSource::Fixed, "No pre-payment penalty", "fixed",
+         "not LOAN.PPP_USED"},
+    };
+    static const std::vector<MergeRow> closingCosts = ClosingCostSection();
+    // The note sale and the disclosure texts, in run order.
+    static const std::vector<MergeRow> noteSale = {
+        {207, "NOTEO", "Note owner", MergeSource::Field, "LOAN.NOTEO", "text", ""},
+        {347, "NOTEO_STR", "Note owner street", MergeSource::Field, "LOAN.NOTEO_STR", "text", ""},
+        {348, "NOTEO_CTY", "Note owner city", MergeSource::Field, "LOAN.NOTEO_CTY", "text", ""},
+        {344, "NOTEO2", "Note owner 2", MergeSource::Field, "LOAN.NOTEO2", "text", ""},
+        {345, "NOTEO3", "Note owner 3", MergeSource::Field, "LOAN.NOTEO3", "text", ""},
+        {346, "NOTEO4", "Note owner 4", MergeSource::Field, "LOAN.NOTEO4", "text", ""},
+        {353, "NOTEOR_B", "Note owner's representative (broker)", MergeSource::Field, "LOAN.NOTEOR_B", "text", ""},
+        {520, "NOTEOR_B2", "Note owner's representative (broker) 2", MergeSource::Field, "LOAN.NOTEOR_B2", "text", ""},
+        {354, "NOTEOR_L", "Note owner's representative (lender)", MergeSource::Field, "LOAN.NOTEOR_L", "text", ""},
+        {521, "NOTEOR_L2", "Note owner's representative (lender) 2", MergeSource::Field, "LOAN.NOTEOR_L2", "text", ""},
+        {355, "NOTEOR_T", "Note owner's representative (trustee)", MergeSource::Field, "LOAN.NOTEOR_T", "text", ""},
+        {522, "NOTEOR_T2", "Note owner's representative (trustee) 2", MergeSource::Field, "LOAN.NOTEOR_T2", "text", ""},
+        {356, "NOTEOR_I", "Note owner's representative (investor)", MergeSource::Field, "LOAN.NOTEOR_I", "text", ""},
+        {334, "NOTEBAL", "Note balance", MergeSource::Field, "LOAN.NOTEBAL", "N2/12", ""},
+        {335, "NOTEPUR", "Note amount", MergeSource::Field, "LOAN.NOTEPUR", "N2/12", ""},
+        {336, "NOTESEL", "Note sale price", MergeSource::Field, "LOAN.NOTESEL", "N2/12", ""},
+        {656, "NOTESEL_D_MARK", "Note sold at a discount", MergeSource::Fixed, "XX", "mark", "LOAN.NOTESEL_D"},
+        {662, "NOTESEL_D_E", "Note sold at a discount (E)", MergeSource::Fixed, "E", "fixed", "LOAN.NOTESEL_D"},
+        {657, "COMM_OTHLN_C", "Commercial or other loan (C)", MergeSource::Fixed, "C", "fixed", "LOAN.COMM_OTHLN = 'C'"},
+        {349, "NOTESEL_L", "Note sale loan", MergeSource::Field, "LOAN.NOTESEL_L", "N2/12", ""},
+        {519, "ORG_DOC_DD", "Original document date", MergeSource::Field, "LOAN.ORG_DOC_DD", "long date",
+         "LOAN.ORG_DOC_DD <> ''"},
+        {486, "NOTESEL_Y", "Note sale yield", MergeSource::Field, "LOAN.NOTESEL_Y", "N3/12", ""},
+        {487, "NOTESEL_R", "Note sale rate", MergeSource::Field, "LOAN.NOTESEL_R", "N2/12", ""},
+        {343, "NOTED", "Note date", MergeSource::Field, "LOAN.NOTED", "long date", "LOAN.NOTED <> ''"},
+        {350, "NOTEPDUE", "Note paid to", MergeSource::Field, "LOAN.NOTEPDUE", "long date", "LOAN.NOTEPDUE <> ''"},
+        {351, "NOTEL_1ST", "Note last first payment", MergeSource::Field, "LOAN.NOTEL_1ST", "long date",
+         "LOAN.NOTEL_1ST <> ''"},
+        {352, "NOTEL_INT", "Note last interest paid", MergeSource::Field, "LOAN.NOTEL_INT", "long date",
+         "LOAN.NOTEL_INT <> ''"},
+        {340, "NOTE_PREMIUM", "Note premium or discount in percent", MergeSource::Computation, "note premium percent", "N2",
+         ""},
+        {342, "NOTE_YIELD", "Note yield", MergeSource::Computation, "note yield", "N2", ""},
+        {341, "NOTEUPI", "Unpaid interest", MergeSource::Field, "LOAN.NOTEUPI", "N2/11", ""},
+        {357, "NOTEUPI_F", "Unpaid interest from", MergeSource::Field, "LOAN.NOTEUPI_F", "long date", "LOAN.NOTEUPI_F <> ''"},
+        {358, "NOTEUPI_T", "Unpaid interest to", MergeSource::Field, "LOAN.NOTEUPI_T", "long date", "LOAN.NOTEUPI_T <> ''"},
+        {359, "NOTEUPPDSC", "Unpaid principal description", MergeSource::Field, "LOAN.NOTEUPPDSC", "text", ""},
+        {360, "NOTEUPP", "Unpaid principal", MergeSource::Field, "LOAN.NOTEUPP", "N2/11", ""},
+        {361, "NOTEUPP_F", "Unpaid principal from", MergeSource::Field, "LOAN.NOTEUPP_F", "long date", "LOAN.NOTEUPP_F <> ''"},
+        {362, "NOTEUPP_T", "Unpaid principal to", MergeSource::Field, "LOAN.NOTEUPP_T", "long date", "LOAN.NOTEUPP_T <> ''"},
+        {654, "CONS_LOAN_MARK", "Consumer loan", MergeSource::Fixed, "XX", "mark", "LOAN.CONS_LOAN"},
+        {816, "ADDIT_FIN", "Additional financing", MergeSource::Field, "LOAN.ADDIT_FIN", "text", ""},
+        {680, "MISC_INSTR", "Miscellaneous instructions", MergeSource::Field, "LOAN.MISC_INSTR", "text", ""},
+        {681, "RECIND_DT", "Rescission date", MergeSource::Field, "LOAN.RECIND_DT", "text", ""},
+        {682, "PRO_I_MO", "Prepaid interest months", MergeSource::Field, "LOAN.PRO_I_MO", "text", ""},
+        {683, "GFE_GOODTH", "Good-faith estimate good through", MergeSource::Field, "LOAN.GFE_GOODTH", "text", ""},
+        {684, "GFE_ESTSTL", "Good-faith estimate settlement", MergeSource::Field, "LOAN.GFE_ESTSTL", "text", ""},
+        {685, "GFE_RLOCK", "Good-faith estimate rate lock days", MergeSource::Field, "LOAN.GFE_RLOCK", "text", ""},
+        {686, "GFE_DAYSTL", "Good-faith estimate days to settlement", MergeSource::Field, "LOAN.GFE_DAYSTL", "text", ""},
+        {687, "DRE_YSPR", "Yield spread premium", MergeSource::Field, "LOAN.DRE_YSPR", "text", ""},
+        {688, "DRE_LYSPR", "Yield spread premium (lender)", MergeSource::Field, "LOAN.DRE_LYSPR", "text", ""},
+        {689, "DRE_BYSPR", "Yield spread premium (broker)", MergeSource::Field, "LOAN.DRE_BYSPR", "text", ""},
+        {693, "DRE_GOVDSC", "Government fee description", MergeSource::Field, "LOAN.DRE_GOVDSC", "text", ""},
+        {690, "DRE_ASSFEE", "Assumption fee", MergeSource::Field, "LOAN.DRE_ASSFEE", "text", ""},
+        {691, "DRE_FORFEE", "Forwarding fee", MergeSource::Field, "LOAN.DRE_FORFEE", "text", ""},
+        {692, "DRE_TRNFEE", "Transfer fee", MergeSource::Field, "LOAN.DRE_TRNFEE", "text", ""},
+        {817, "DRE_OT1FEE", "Other lender fee 1", MergeSource::Field, "LOAN.DRE_OT1FEE", "text", ""},
+        {818, "DRE_OT2FEE", "Other lender fee 2", MergeSource::Field, "LOAN.DRE_OT2FEE", "text", ""},
+        {820, "DRE_OPTEND", "Payment option end", MergeSource::Field, "LOAN.DRE_OPTEND", "text", ""},
+        {821, "DRE_IOMO", "Interest-only months", MergeSource::Field, "LOAN.DRE_IOMO", "text", ""},
+        {822, "DRE_PRNMAX", "Principal maximum", MergeSource::Field, "LOAN.DRE_PRNMAX", "text", ""},
+        {823, "PRELIMDATE", "Preliminary report date", MergeSource::Field, "LOAN.PRELIMDATE", "long date",
+         "preliminary report after 1900"},
+        {828, "DAY_BEFORE_CLOSING", "The day before closing, or the balloon months after the principal-only months",
+         MergeSource::Computation, "day before closing", "long date", "closing after 1900"},
+        {828, "DAY_BEFORE_CLOSING", "The day before closing, or the balloon months after the principal-only months",
+         MergeSource::Computation, "balloon less principal months", "N0", "closing 1900 or earlier"},
+        {888, "DEFRATE", "Default rate", MergeSource::Field, "LOAN.DEFRATE", "text", ""},
+        {889, "DEFRDAYS", "Default rate days", MergeSource::Field, "LOAN.DEFRDAYS", "text", ""},
+        {836, "PER_PERIOD", "Payment period", MergeSource::Field, "LOAN.PER_PERIOD", "text", ""},
+        {837, "DAY_BASIS", "Day basis of the interest", MergeSource::Fixed, "365", "fixed", "LOAN.TYPE_LOAN = '5'"},
+        {837, "DAY_BASIS", "Day basis of the interest", MergeSource::Fixed, "365", "fixed", "LOAN.TYPE_LOAN = 'D'"},
+        {837, "DAY_BASIS", "Day basis of the interest", MergeSource::Fixed, "360", "fixed",
+         "LOAN.TYPE_LOAN <> '5' and LOAN.TYPE_LOAN <> 'D'"},
+        {910, "PIA_OTH1D", "Paid in advance 1 description", MergeSource::Field, "LOAN.PIA_OTH1D", "text", ""},
+        {911, "PIA_OTH1", "Paid in advance 1", MergeSource::Field, "LOAN.PIA_OTH1", "N2/11", ""},
+        {912, "PIA_OTH2D", "Paid in advance 2 description", MergeSource::Field, "LOAN.PIA_OTH2D", "text", ""},
+        {913, "PIA_OTH2", "Paid in advance 2", MergeSource::Field, "LOAN.PIA_OTH2", "N2/11", ""},
+        {914, "PIA_OTH3D", "Paid in advance 3 description", MergeSource::Field, "LOAN.PIA_OTH3D", "text", ""},
+        {915, "PIA_OTH3", "Paid in advance 3", MergeSource::Field, "LOAN.PIA_OTH3", "N2/11", ""},
+        {916, "OTHER_TI2D", "Additional title charge 2 description", MergeSource::Field, "LOAN.OTHER_TI2D", "text", ""},
+        {917, "OTHER_TI2", "Additional title charge 2", MergeSource::Field, "LOAN.OTHER_TI2", "N2/11", ""},
+        {918, "OTHER_TI3D", "Additional title charge 3 description", MergeSource::Field, "LOAN.OTHER_TI3D", "text", ""},
+        {919, "OTHER_TI3", "Additional title charge 3", MergeSource::Field, "LOAN.OTHER_TI3", "N2/11", ""},
+        {920, "OTHER_TI4D", "Additional title charge 4 description", MergeSource::Field, "LOAN.OTHER_TI4D", "text", ""},
+        {921, "OTHER_TI4", "Additional title charge 4", MergeSource::Field, "LOAN.OTHER_TI4", "N2/11", ""},
     };
     static const std::vector<MergeRow> company = {
         {80, "CO_NAME", "Company name", MergeSource::Computation, "company name", "text", ""},
@@ -424,6 +774,12 @@ const std::vector<MergeRow>& SectionTable(MergeSection section)
     switch (section) {
     case MergeSection::Borrower:
         return borrower;
+    case MergeSection::LoanTerms:
+        return loanTerms;
+    case MergeSection::ClosingCosts:
+        return closingCosts;
+    case MergeSection::NoteSale:
+        return noteSale;
     case MergeSection::FeeTotals:
         return feetotals;
     case MergeSection::InvestorShares:

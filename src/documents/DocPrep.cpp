@@ -513,6 +513,7 @@ void TfrmDocPrep::WriteSection(core::MergeSection section)
     context.companyName = d.CompanyName;
     context.baseAmount = BaseAmount.real();
     context.refinancePayoff = refinancePayoff_ ? refinancePayoff_->real() : 0;
+    context.perDiem365 = d.Options.Opt365DayInterest() == '5';
     context.slotFree = SlotFree;
     context.lienAddendum = lienAddendum_;
     context.shares = shareFigures_;
@@ -539,9 +540,36 @@ void TfrmDocPrep::WriteSection(core::MergeSection section)
 }
 
 void TfrmDocPrep::WriteBorrowerVariables() { WriteSection(core::MergeSection::Borrower); }
-void TfrmDocPrep::WriteLoanTermVariables() { WriteSection(core::MergeSection::LoanTerms); }
-void TfrmDocPrep::WriteClosingCostVariables() { WriteSection(core::MergeSection::ClosingCosts); }
-void TfrmDocPrep::WriteNoteSaleVariables() { WriteSection(core::MergeSection::NoteSale); }
+void TfrmDocPrep::WriteLoanTermVariables()
+{
+    TData& d = *Data;
+    xbase::Table& loan = d.tblLoans;
+    // The account's own loan row, wherever the table stands now.
+    const std::string account = records::TrimAccount(d.CurAccount);
+    loanFound_ = loan.isOpen() && !account.empty() &&
+                 ((!loan.eof() && records::TrimAccount(loan.asString("ACCOUNT")) == account) ||
+                  loan.findKey(records::AccountKey(account)));
+    if (!loanFound_) {
+        // The row that happens to be current is another borrower's: its terms stay out.
+        ui::prompt().information("Unable to find Loan " + d.CurAccount);
+        return;
+    }
+    if (loan.isBlank("DATE_FUND"))
+        ui::prompt().information("Please fill in the FUNDING DATE for Loan " + d.CurAccount);
+    WriteSection(core::MergeSection::LoanTerms);
+}
+
+void TfrmDocPrep::WriteClosingCostVariables()
+{
+    if (loanFound_)
+        WriteSection(core::MergeSection::ClosingCosts);
+}
+
+void TfrmDocPrep::WriteNoteSaleVariables()
+{
+    if (loanFound_)
+        WriteSection(core::MergeSection::NoteSale);
+}
 void TfrmDocPrep::WritePropertyVariables() { WriteSection(core::MergeSection::Property); }
 // The encumbrance slots come at their place among the legal and lien variables.
 void TfrmDocPrep::WriteLegalAndLienVariables()

@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "core/MergeDocument.h"
 #include "core/MergeTable.h"
+#include "core/Vem32.h"
 #include "records/RecordsFixture.h"
 
 #include <QGroupBox>
@@ -327,6 +328,7 @@ TEST_F(DocPrep, NoLoanRowLeavesEveryLoanAlone)
 TEST_F(DocPrep, ADataFileThatCannotBeWrittenIsNamedAndEveryTableReleased)
 {
     fs::create_directory(folder.file("WPFILE.DAT"));  // a folder where the file would go
+    qvtest::prompts().expectMessage(K::Information, "Please fill in the FUNDING DATE for Loan A100");
     qvtest::prompts().expectMessage(K::Information, "No distribution found for Loan# A100");
     qvtest::prompts().expectMessage(K::Error, "Cannot write " + folder.file("WPFILE.DAT"));
     auto w = std::make_unique<TfrmDocPrep>();
@@ -742,6 +744,247 @@ TEST_F(DocPrepShares, AnInvestorWindowRunsNoShareWriterOnALenderTemplate)
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(v(42), "");
     EXPECT_EQ(v(38), "One");
+}
+
+// ---- the loan terms, closing costs and note sale ---------------------------------------------
+
+class LoanVariables : public DocPrepVariables {
+protected:
+    using Records = std::vector<std::pair<int, std::string>>;
+    // A borrower with this loan row; its documents prepared once, the table's values kept.
+    void prepare(const std::string& account, qvtest::FieldValues loan)
+    {
+        folder.addRow("BORROWER", {{"ACCOUNT", account}, {"L_NAME", "Case"}});
+        loan.insert(loan.begin(), {"ACCOUNT", account});
+        folder.addRow("LOAN", loan);
+        data->CurAccount = account;
+        auto w = std::make_unique<TfrmDocPrep>();
+        ASSERT_FALSE(w->CreationFailed()) << account;
+        prepared = values();
+    }
+    void expect(const std::string& what, const Records& records) const
+    {
+        for (const auto& [record, text] : records)
+            EXPECT_EQ(prepared[static_cast<std::size_t>(record - 1)], text) << what << ", record " << record;
+    }
+    struct Case {
+        const char* what;
+        qvtest::FieldValues loan;
+        Records records;
+    };
+    void run(const std::vector<Case>& cases)
+    {
+        int n = 0;
+        for (const Case& c : cases) {
+            prepare("L" + std::to_string(++n), c.loan);
+            expect(c.what, c.records);
+        }
+    }
+    std::vector<std::string> prepared;
+};
+
+TEST_F(LoanVariables, TermsDatesPositionAndType)
+{
+    qvtest::prompts().answerText(K::Input, "0", "Amount to pay off Refinance $");  // the refinance
+    run({
+        {"term of 30 years, a five-year balloon",
+         {{"TERM", "360"}, {"CLOSE_DATE", "20240115"}, {"BALLON_DAY", "20290114"}, {"BALLON_MOS", "60"},
+          {"DATE_FUND", "20240110"}, {"DATE_PMT_1", "20240201"}, {"POSITION", "2"}, {"TYPE_LOAN", "M"},
+          {"RATE", "9.5"}, {"AGT_PRIN", "P"}, {"ADJUSTABLE", "F"}, {"P_OR_R", "R"},
+          {"BENE_NUM", "2"}, {"LATE_CHRG", "25"}},
+         {{23, "360"}, {673, "30.0"}, {674, "60.0"}, {26, "60"}, {665, "5.0"}, {220, "March 10, 2024"},
+          {27, "01/14/2029"}, {30, "01/10/2024"}, {29, ""}, {22, "9.500"}, {45, "1st"}, {65, "Second"},
+          {67, "M"}, {215, ""}, {216, ""}, {217, ""}, {66, "Principal"}, {214, "XX"}, {213, ""}, {223, "XX"},
+          {222, ""}, {227, "XX"}, {485, ""}, {228, ""}, {219, "XX"}, {218, ""}, {408, "XX"}, {409, ""}}},
+        {"a term of 100 months, the 15th, position 4",
+         {{"TERM", "100"}, {"DATE_PMT_1", "20240215"}, {"POSITION", "4"}, {"TYPE_LOAN", "A"}, {"AGT_PRIN", "p"},
+          {"ADJUSTABLE", "f"}, {"P_OR_R", "p"}},
+         {{673, "8.3"}, {45, "15"}, {65, "4"}, {67, "Amortized"}, {215, "XX"}, {66, "Agent"}, {213, "XX"},
+          {214, ""}, {222, "XX"}, {223, ""}, {228, "XX"}, {485, ""}, {218, "XX"}, {409, "XX"}}},
+        // Nothing counted from 30 December 1899: no first payment, no closing or balloon date.
+        {"blank dates, position 0",
+         {{"TERM", "0"}, {"POSITION", "0"}, {"TYPE_LOAN", "P"}, {"BALLON_DAY", "20290114"}},
+         {{45, ""}, {674, ""}, {65, "0"}, {67, "Partially Amortized"}, {217, "XX"}, {673, "0.0"}, {31, ""}}},
+        {"a closing date without a balloon date",
+         {{"CLOSE_DATE", "20240115"}, {"POSITION", "1"}, {"TYPE_LOAN", "I"}},
+         {{674, ""}, {65, "First"}, {67, "Interest Only"}, {216, "XX"}, {584, "01/15/2024"}}},
+    });
+    // The funding date is asked for, the writing goes on.
+    EXPECT_TRUE(qvtest::prompts().saw("Please fill in the FUNDING DATE for Loan L4"));
+}
+
+TEST_F(LoanVariables, NetProceedsAmountFinancedAndDeductions)
+{
+    // TOTFEES is summed from the fees when the window opens: the points are the fees here.
+    run({
+        {"proceeds to the borrower",
+         {{"LOANAMT", "100000"}, {"TOTPOINTS", "3000"}, {"ENC_PAYOFF", "50000"}, {"CREDIT_LIF", "250"},
+          {"OTHER_OBL", "750"}, {"APRFEES", "2500"}, {"APP_FEE", "0"}},
+         {{20, "100,000.00"}, {129, "3,000.00"}, {130, "46,000.00"}, {258, "XX"}, {259, ""}, {484, "54,000.00"},
+          {134, "97,500.00"}, {512, "2,500.00"}, {372, "0.00"}, {128, "50,000.00"}}},
+        {"nothing left", {{"LOANAMT", "3000"}, {"TOTPOINTS", "3000"}}, {{130, "0.00"}, {258, "XX"}, {259, ""}}},
+        {"the borrower owes",
+         {{"LOANAMT", "1000"}, {"TOTPOINTS", "3000"}},
+         {{130, "-2,000.00"}, {258, ""}, {259, "XX"}, {484, "3,000.00"}}},
+        {"the fourteen closing costs and the seven charges",
+         {{"PROC_FEE", "1"}, {"DOC_PREP", "2"}, {"APP_FEE", "3"}, {"ESCROW", "4"}, {"ODD_DAYS", "5"}, {"TITLE", "6"},
+          {"NOTORY", "7"}, {"RECORDING", "8"}, {"CR_REPORT", "9"}, {"OTHER_FEES", "10"}, {"OTHER_FEE2", "11"},
+          {"OTHER_FEE3", "12"}, {"OTHER_FEE4", "13"}, {"OTHER_FEE5", "14.25"}, {"CREDIT_INS", "100"},
+          {"BENE_STAT", "200"}, {"RECON", "300"}, {"ENC_PAYOFF", "400"}, {"PROP_TAXES", "500"}, {"TAX_SERV", "600"},
+          {"OTHER_OUT", "700.5"}, {"LENDORIG", "99"}},
+         {{127, "105.25"}, {128, "2,800.50"}}},
+    });
+}
+
+TEST_F(LoanVariables, PrepaymentPenalty)
+{
+    const qvtest::FieldValues penalty = {{"PPP_USED", "T"}, {"PPP_MO", "6"},          {"RATE", "10"},
+                                         {"PPP_BAL", "80"},  {"LOANAMT", "100000"},   {"PPP_UNPBAL", "F"},
+                                         {"DATE_FUND", "20240101"}, {"PPP_EXP", "20260101"}};
+    auto with = [&](qvtest::FieldValues more) {
+        qvtest::FieldValues all = penalty;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    run({
+        {"on the loan amount",
+         penalty,
+         {{679, "4,000.00"}, {667, "80 % of loan amount"}, {666, "6"}, {677, "6"}, {257, "XX"}, {256, ""},
+          {668, "01/01/2026"}, {678, "2.0"}}},
+        {"on the unpaid balance", with({{"PPP_UNPBAL", "T"}}), {{667, "80 % of the unpaid loan balance"}}},
+        {"without a funding date", with({{"DATE_FUND", ""}}), {{678, ""}, {679, "4,000.00"}}},
+        {"none",
+         with({{"PPP_USED", "F"}}),
+         {{677, "No pre-payment penalty"}, {256, "XX"}, {257, ""}, {666, ""}, {667, ""}, {668, ""}, {678, ""},
+          {679, ""}}},
+    });
+}
+
+TEST_F(LoanVariables, TheNoteAmountIsTheBaseButThePenaltyStaysOnTheLoanAmount)
+{
+    setOptions({{6, 'D'}});
+    folder.addRow("INVESTOR", {{"INV_NUM", "INV1"}, {"INV_NAME", "One"}});
+    folder.addRow("SHARE", {{"ACCOUNT", "N1"}, {"INV_NUM", "INV1"}, {"AMT_INVEST", "90000"}, {"PRCT_SHARE", "1"},
+                            {"DATE_IN", "20240101"}});
+    answer(ui::mrYes, false, true);
+    prepare("N1", {{"LOANAMT", "100000"}, {"NOTEPUR", "90000"}, {"NOTESEL", "90000"}, {"INCR_LOAN", "T"},
+                   {"RATE", "10"}, {"PPP_USED", "T"}, {"PPP_MO", "6"}, {"PPP_BAL", "80"}, {"ENC_SENIOR", "10000"},
+                   {"APRFEES", "1000"}});
+    expect("after the Note Amount choice",
+           {{20, "90,000.00"}, {130, "90,000.00"}, {134, "89,000.00"}, {229, "100,000.00"}, {264, "25.00"},
+            {340, "0.00"}, {342, "10.00"}, {679, "4,000.00"},
+            {206, vem32::AmountInWords(base::Currency::fromInt(90000))}});
+}
+
+TEST_F(LoanVariables, BalloonAndRegularPayments)
+{
+    run({
+        {"a balloon of 1.00 is none, yet one payment fewer",
+         {{"BALLON_AMT", "1"}, {"BALLON_MOS", "60"}, {"TERM", "360"}},
+         {{224, ""}, {225, "XX"}, {226, "FINAL"}, {263, "59"}, {25, "1.00"}}},
+        {"no balloon", {{"BALLON_AMT", "0"}, {"BALLON_MOS", "60"}, {"TERM", "360"}}, {{225, "XX"}, {263, "360"}}},
+        {"a balloon",
+         {{"BALLON_AMT", "1.01"}, {"BALLON_MOS", "60"}, {"TERM", "360"}},
+         {{224, "XX"}, {225, ""}, {226, "BALLOON"}, {263, "59"}}},
+    });
+}
+
+TEST_F(LoanVariables, ClosingCostItemsByTheirBrokerLetter)
+{
+    std::string letters(12, 'N');
+    letters[1] = letters[2] = letters[9] = 'Y';  // positions 2, 3 and 10
+    const qvtest::FieldValues fees = {{"APP_FEE", "100"}, {"ESCROW", "200"},    {"TITLE", "300"},
+                                      {"ODD_DAYS", "40"}, {"OTHER_FEE2", "55"}, {"OTHER_FEED", "Courier"},
+                                      {"ODD_DAY_N", "12"}, {"OTHER_FEES", "0"}};
+    auto with = [&](const std::string& ppp1) {
+        qvtest::FieldValues all = fees;
+        all.push_back({"PPP_1", ppp1});
+        return all;
+    };
+    run({
+        {"paid to the broker at 2, 3 and 10",
+         with(letters),
+         {{93, "100.00"}, {94, ""}, {95, "200.00"}, {96, ""}, {97, ""}, {98, "300.00"}, {46, "40.00"}, {77, ""},
+          {99, ""}, {100, "0.00"}, {461, ""}, {462, "55.00"}, {111, "Courier"}, {371, "12"}, {109, "0.00"}}},
+        {"no letters",
+         with(""),
+         {{93, ""}, {94, "100.00"}, {96, "200.00"}, {98, "300.00"}, {77, "40.00"}, {46, ""}, {462, "55.00"},
+          {437, "0.00"}, {436, ""}}},
+        {"a lower-case y is not the broker's", with("Ny"), {{93, ""}, {94, "100.00"}}},
+    });
+}
+
+TEST_F(LoanVariables, ReservesLienTotalsPerDiemAndWords)
+{
+    const qvtest::FieldValues loan = {{"RATE", "12"},          {"LOANAMT", "100000"},  {"PAYMENT", "1028.61"},
+                                      {"ENC_STAY", "50000"},   {"ENC_SENIOR", "50000"}, {"HAZ_R_MO", "0"},
+                                      {"HAZ_R_AMT", "150"},    {"LEND_ADDIT", "0"},     {"MOR_R_MO", "3"},
+                                      {"ENC_PAYOFF", "1234567890.12"}};
+    run({
+        {"360-day basis",
+         loan,
+         {{264, "33.33"}, {244, "0.00"}, {322, ""}, {323, "XX"}, {245, "50,000.00"}, {229, "150,000.00"},
+          {438, ""}, {439, "150.00"}, {440, "3"}, {441, ""}, {444, "XX"}, {445, ""}, {446, ""}, {208, ""},
+          {260, "1,234,567,890.12"}, {280, "0.00"},
+          {205, vem32::AmountInWords(base::Currency::fromReal(1028.61))},
+          {206, vem32::AmountInWords(base::Currency::fromInt(100000))}}},
+        {"more liens stay than are senior",
+         {{"ENC_STAY", "60000"}, {"ENC_SENIOR", "50000"}, {"INT_PAID_2", "20240301"}, {"LEND_ADDIT", "500"},
+          {"HAZ_R_MO", "2"}},
+         {{244, "10,000.00"}, {322, "XX"}, {323, ""}, {208, "March 1, 2024"}, {445, "XX"}, {446, "500.00"},
+          {444, ""}, {438, "2"}, {264, "0.00"}}},
+    });
+    setOptions({{6, '7'}, {13, '5'}});
+    prepare("P365", loan);
+    expect("365-day basis", {{264, "32.88"}});
+}
+
+TEST_F(LoanVariables, NoteSaleAndDisclosureTexts)
+{
+    run({
+        {"sold at a discount",
+         {{"NOTESEL", "95000"}, {"LOANAMT", "100000"}, {"RATE", "10"}, {"CLOSE_DATE", "20240615"},
+          {"PRELIMDATE", "19001231"}, {"TYPE_LOAN", "5"}, {"NOTESEL_D", "T"}, {"COMM_OTHLN", "C"},
+          {"NOTED", "20240301"}, {"NOTEO", "Note Owner"}, {"NOTESEL_Y", "9.1234"}, {"BALLON_MOS", "60"},
+          {"DRE_PRNMAX", "24"}},
+         {{340, "-5.00"}, {342, "10.53"}, {828, "June 14, 2024"}, {823, ""}, {837, "365"}, {656, "XX"}, {662, "E"},
+          {657, "C"}, {343, "March 1, 2024"}, {207, "Note Owner"}, {486, "9.123"}, {336, "95,000.00"}, {351, ""},
+          {822, "24"}, {681, ""}}},
+        {"given away",
+         {{"NOTESEL", "0"}, {"LOANAMT", "100000"}, {"RATE", "10"}, {"BALLON_MOS", "60"}, {"DRE_PRNMAX", "24"},
+          {"PRELIMDATE", "19010102"}, {"TYPE_LOAN", "D"}, {"COMM_OTHLN", "c"}},
+         {{340, "-100.00"}, {342, "0.00"}, {828, "36"}, {823, "January 2, 1901"}, {837, "365"}, {656, ""},
+          {662, ""}, {657, ""}}},
+        {"no base amount",
+         {{"NOTESEL", "95000"}, {"LOANAMT", "0"}, {"RATE", "10"}, {"TYPE_LOAN", "A"}, {"DRE_PRNMAX", "11.5"},
+          {"BALLON_MOS", "24"}},
+         {{340, "0.00"}, {342, "0.00"}, {837, "360"}, {828, "12"}}},
+    });
+}
+
+// Another account's loan row must not fill this borrower's documents.
+TEST_F(LoanVariables, ABorrowerWithoutALoanRowGetsNoLoanVariables)
+{
+    prepare("WITH", {{"LOANAMT", "100000"}, {"TERM", "360"}, {"PPP_USED", "F"}, {"NOTESEL", "1"}});
+    folder.addRow("BORROWER", {{"ACCOUNT", "WITHOUT"}, {"L_NAME", "Nolan"}});
+    data->CurAccount = "WITHOUT";
+    qvtest::prompts().clear();
+    {
+        auto w = std::make_unique<TfrmDocPrep>();
+        ASSERT_FALSE(w->CreationFailed());
+        // The window's table is where the failed search left it; put another loan row there.
+        data->tblLoans.first();
+        ASSERT_FALSE(data->tblLoans.eof());
+        w->WriteLoanVariables();
+    }
+    EXPECT_TRUE(qvtest::prompts().saw("Unable to find Loan WITHOUT"));
+    EXPECT_FALSE(qvtest::prompts().saw("FUNDING DATE"));
+    const auto v = values();
+    EXPECT_EQ(v[1], "WITHOUT");
+    for (const core::MergeSection s :
+         {core::MergeSection::LoanTerms, core::MergeSection::ClosingCosts, core::MergeSection::NoteSale})
+        for (const core::MergeRow& row : core::MergeSectionRows(s))
+            EXPECT_EQ(v[static_cast<std::size_t>(row.record - 1)], "") << "record " << row.record;
 }
 
 } // namespace

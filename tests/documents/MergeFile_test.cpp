@@ -62,8 +62,8 @@ TEST(MergeRows, AreSoundAndEveryFaultIsFound)
     };
     EXPECT_EQ(core::CheckMergeRows(bad).size(), 10u);
     EXPECT_EQ(core::MergeFieldName(2), "ACCOUNT");
-    EXPECT_EQ(core::MergeFieldName(123), "UNUSED_0123");
-    EXPECT_EQ(core::MergeFieldDescription(123), "(not used)");
+    EXPECT_EQ(core::MergeFieldName(950), "UNUSED_0950");
+    EXPECT_EQ(core::MergeFieldDescription(950), "(not used)");
 }
 
 TEST(MergeRows, TodayIsTheLongDate)

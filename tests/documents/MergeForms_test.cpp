@@ -40,6 +40,9 @@ TEST(MergeForms, EveryFormWritesItsText)
         // 10 significant digits: the cents of a ten-digit amount are rounded away.
         {"N2", MergeDatum::Number(1234567890.12), "1,234,567,890.00"},
         {"N2/12", MergeDatum::Number(1234567890.12), "1,234,567,890.12"},
+        {"N2", MergeDatum::Number(123456789.126), "123,456,789.10"},
+        {"N2/12", MergeDatum::Number(123456789.126), "123,456,789.13"},
+        {"N3/12", MergeDatum::Number(9.1234), "9.123"},
         {"N2", MergeDatum::Number(123456789012.0), "1.23456789E11"},
         {"dollars", MergeDatum::Number(1234.5), "$1,234.50"},
         {"dollars", MergeDatum::Number(0), "$0.00"},
@@ -163,6 +166,16 @@ TEST_F(MergeWalker, ConditionsJoinFieldTestsAndTheWindowsPredicates)
         {"slot 1 free", true},               {"slot 1 free and BORROWER.PO_DEL", true},
         {"slot 2 free and BORROWER.PO_DEL", false}, {"BORROWER.PO_DEL and lien addendum", false},
         {"one share row", false},            {"all share rows", false},
+        // Texts compare exactly, with case; a character past the end is a blank.
+        {"BORROWER.L_NAME = 'Smith'", true}, {"BORROWER.L_NAME = 'smith'", false},
+        {"BORROWER.L_NAME <> 'smith'", true}, {"BORROWER.L_NAME[1] = 'S'", true},
+        {"BORROWER.L_NAME[5] = 'h'", true},  {"BORROWER.L_NAME[6] = ' '", true},
+        {"BORROWER.L_NAME[40] <> 'Y'", true}, {"BORROWER.SF_NAME = ''", true},
+        {"BORROWER.SF_NAME[1] = 'Y'", false},
+        // Numbers against any literal; a blank number is 0.
+        {"BORROWER.PO_NEED >= 0", true},     {"BORROWER.PO_NEED < 0", false},
+        {"BORROWER.PO_NEED <= 1.00", true},  {"BORROWER.RENT > -1", true},
+        {"BORROWER.RENT = 0 and BORROWER.L_NAME[2] = 'm'", true},
     };
     context.slotFree[1] = false;
     for (const Case& c : cases) {
@@ -170,6 +183,9 @@ TEST_F(MergeWalker, ConditionsJoinFieldTestsAndTheWindowsPredicates)
         EXPECT_EQ(core::MergeConditionHolds(c.condition, context), c.holds) << c.condition;
     }
     EXPECT_NE(core::MergeConditionFault("slot 9 free", {}), "");
+    for (const char* bad : {"BORROWER.L_NAME > 'A'", "BORROWER.RENT = x", "BORROWER.RENT == 0", "BORROWER.L_NAME[0] = 'S'",
+                            "BORROWER.L_NAME[2] = 3", "BORROWER.L_NAME[x] = 'S'", "not BORROWER.L_NAME[1] = 'S'"})
+        EXPECT_NE(core::MergeConditionFault(bad, {}), "") << bad;
 }
 
 // ---- the fee totals and the share figures --------------------------------------------------
