@@ -104,6 +104,7 @@ protected:
 
 TEST_F(Borr1098Test, TheFileOf2024HoldsTheTwoReportedBorrowersWithTheirPart)
 {
+    folder.setCompany({{"IRS_CFSF", "T"}});  // combined filing has no part in a 1098
     const bool shown = RunFiling(false, [](TdlgReplacement& r) {
         EXPECT_EQ(r.windowTitle(), QStringLiteral("Borrower 1098"));
         EXPECT_EQ(r.edtFName->text(), QStringLiteral("IRSTAX.001"));
