@@ -39,13 +39,13 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TfrmPrintCheck", "TfrmAdjustment", "TDlgDirectDeposit",
     "TDlgACHExport", "TDlgBorrPmtHis", "TDlgBorrOutBal", "TDlgLoanBal", "TdlgYieldRpt", "TDlgBorrLedgerCard",
     "TDlgInitLetter", "TDlgDelinquent", "TDlgAging",
-    "TDlgDeliLett", "TDlgBorr1098", "TDlgOnDemand", "TDlgBalloon", "TDlgUnapplied", "TfrmIncrList",
+    "TDlgDeliLett", "TDlgOnDemand", "TDlgBalloon", "TDlgUnapplied", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",
     "TfrmBorrAssessment", "TDlgInvPmtHis", "TDlgInvePort", "TDlgShareRpt", "TFrmT5",
     "TDlgInveStmt", "TDlgInveBrkD", "TDlgFeesColl", "TDlgBankPort",
     "TfrmNMLS", "TfrmSubServ",
     // Escrow
-    "TDlgEscDepoSlip", "TfrmBalTrAcct", "TDlg1099",
+    "TDlgEscDepoSlip", "TfrmBalTrAcct",
     "Tfrm856",
     // Utilities
     "TdlgExportImport", "TfrmCalyxIn",

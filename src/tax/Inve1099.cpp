@@ -4,6 +4,7 @@
 #include "core/Main.h"
 #include "core/MainCommands.h"
 #include "tax/Filing.h"
+#include "tax/FilingRun.h"
 #include "tax/Inv1099.h"
 #include "tax/IrsFile.h"
 #include "tax/TaxReports.h"
@@ -25,14 +26,6 @@
 #include <exception>
 
 namespace {
-
-void ShowStatus(const std::string& text)
-{
-    if (frmMain) {
-        frmMain->SetPanelText(0, text);
-        ui::processEvents();
-    }
-}
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption)
 {
@@ -303,120 +296,24 @@ void TDlgInve1099::Write1099File()
         ui::prompt().error(tax::kTaxYearError);
         return;
     }
-    if (d.UserLevel < 4) {
-        ui::prompt().error(tax::kNotAuthorized);
-        return;
-    }
-    const bool isGross = gross();
-    const tax::Inv1099Options o{startInv(), endInv(), year, isGross};
-    tax::FilingCompany company;
-    try {
-        company = tax::ReadFilingCompany(d);
-    } catch (const std::exception& e) {
-        ui::prompt().error(e.what());
-        return;
-    }
-    const std::vector<std::string> refusals = tax::CheckFilingCompany(company);
-    for (const std::string& m : refusals)
-        ui::prompt().error(m);
-    if (!refusals.empty())
-        return;
-
-    tax::FilingRun run{year, false};
-    std::string fileName;
-    {
-        TdlgReplacement dlg(this);
-        dlg.setWindowTitle(QStringLiteral("Investor 1099 Dialog"));
-        dlg.edtFName->setText(QStringLiteral("IRSTAX.002"));
-        dlg.DBEdit1->setText(ui::toQ(company.tcc));
-        const bool prior = std::stoi(year) < base::Date::today().year() - 1;
-        dlg.ckbxPreviousYear->setVisible(prior);
-        dlg.ckbxPreviousYear->setChecked(prior);
-        if (core::ShowModalWindow(dlg) != ui::mrOk)
-            return;
-        run.priorYear = prior && dlg.ckbxPreviousYear->isChecked();
-        fileName = ui::fromQ(dlg.edtFName->text().trimmed());
-        const std::string tcc = ui::fromQ(dlg.DBEdit1->text().trimmed().toUpper());
-        // Settings edited from the dialog are in the company row by now.
-        try {
-            const tax::FilingCompany now = tax::ReadFilingCompany(d);
-            const std::string keptTcc = company.tcc;
-            company = now;
-            company.tcc = keptTcc;
-            if (tcc != keptTcc) {
-                tax::SaveTcc(d, tcc);
-                company.tcc = tcc;
-            }
-        } catch (const std::exception& e) {
-            ui::prompt().error(e.what());
-            return;
-        }
-    }
-    if (fileName.empty())
-        return;
-    if (!tax::PlainFileName(fileName)) {
-        ui::prompt().error(tax::kFolderInName);
-        return;
-    }
-    const std::string tccError = tax::CheckFilingTcc(company.tcc);
-    if (!tccError.empty()) {
-        ui::prompt().error(tccError);
-        return;
-    }
-    // The vendor block may have been changed in Filing Settings.
-    const std::vector<std::string> again = tax::CheckFilingCompany(company);
-    for (const std::string& m : again)
-        ui::prompt().error(m);
-    if (!again.empty())
-        return;
-
-    const std::string folder = d.UserFolder.empty() ? d.ConnectionPath() : d.UserFolder;
-    tax::FilingTotals totals;
-    {
-        ui::BusyCursor busy;
-        int rows = 0;
-        {
-            HeldTable inv(d, d.tblInvestors);
-            rows = static_cast<int>(d.tblInvestors.recordCount());
-        }
-        pgBar->setMaximum(std::max(1, 2 * rows));
-        pgBar->setValue(0);
-        pgBar->setVisible(true);
-        try {
-            ShowStatus("Calculating Payee...");
-            int counted = 0;
-            tax::Walk1099Payees(
-                d, o,
-                [&counted](const tax::Inv1099Payee& p) {
-                    if (p.reported)
-                        ShowStatus("Calculating Payee..." + std::to_string(++counted));
-                },
-                [this](const std::string&) { pgBar->setValue(pgBar->value() + 1); });
-            totals = tax::WriteFilingFile(folder + "/" + fileName, company, tax::Form1099Int(), run,
-                                          [&](const std::function<void(const tax::Payee&)>& put) {
-                                              tax::Walk1099Payees(
-                                                  d, o,
-                                                  [&put](const tax::Inv1099Payee& p) {
-                                                      if (p.reported)
-                                                          put(tax::FilePayee(p));
-                                                  },
-                                                  [this](const std::string& inv) {
-                                                      pgBar->setValue(pgBar->value() + 1);
-                                                      ShowStatus("Creating record for investor " + inv);
-                                                  });
-                                          });
-        } catch (const std::exception& e) {
-            pgBar->setVisible(false);
-            ui::prompt().error(e.what());
-            return;
-        }
-    }
-    try {
-        reports::RunReport(reports::Request("FORM 5064  -- Electonic Filing", "QX_Lbl99.Rpt", TfrmMain::DataPath(), "",
-                                            "",
-                                            tax::TransmittalFormulas(fileName, company.name, company.tcc, "1099-INT",
-                                                                     totals.payees, year, folder)));
-    } catch (const std::exception& e) {
-        ui::prompt().error(e.what());
-    }
+    const tax::Inv1099Options o{startInv(), endInv(), year, gross()};
+    tax::ElectronicFiling f;
+    f.caption = "Investor 1099 Dialog";
+    f.defaultName = "IRSTAX.002";
+    f.form = tax::Form1099Int();
+    f.formType = "1099-INT";
+    f.sheetTitle = "FORM 5064  -- Electonic Filing";
+    f.payeeWord = "investor";
+    f.payeeTable = &d.tblInvestors;
+    f.walk = [&d, &o](const std::function<void(const tax::Payee&)>& put,
+                         const std::function<void(const std::string&)>& step) {
+        tax::Walk1099Payees(
+            d, o,
+            [&put](const tax::Inv1099Payee& p) {
+                if (p.reported)
+                    put(tax::FilePayee(p));
+            },
+            step);
+    };
+    tax::RunElectronicFiling(this, pgBar, year, f);
 }

@@ -385,6 +385,8 @@ std::string BRecord(const FilingForm& form, const FilingRun& run, const Payee& p
     r.text(488, 2, p.state);
     r.text(490, 9, Digits(p.zip));
     r.raw(500, Number(sequence, 8, "sequence number"));
+    for (const TailField& f : p.tail)
+        r.text(f.start, f.length, f.value);
     if (form.stateCodes && combined && InCalifornia(p))
         r.raw(747, "06");
     return r.str();
@@ -475,6 +477,10 @@ void CheckRecord(const std::string& record, const FilingForm& form)
         case 'A':
             if (v[0] == ' ' && v.find_first_not_of(' ') != std::string::npos)
                 fail("must be left-justified");
+            break;
+        case 'Y':
+            if (v.find_first_not_of(' ') != std::string::npos && (v.size() != 8 || Digits(v) != v))
+                fail("must be a date YYYYMMDD or blank");
             break;
         default: break;
         }

@@ -27,7 +27,7 @@ struct FilingCompany {
 
 // One field of a record layout: 1-based start, length, and its kind: 'L' literal, 'B' blanks,
 // 'A' text (left-justified), 'N' digits (zero-filled), 'D' digits left-justified or blanks,
-// 'C' a code (text).
+// 'Y' a date YYYYMMDD or blanks, 'C' a code (text).
 struct FieldSpec {
     int start, length;
     char kind;
@@ -43,12 +43,19 @@ struct FilingForm {
 };
 FilingForm Form1099Int();
 
+// A text of the form's own part of the B record (544-748): its start, length and value.
+struct TailField {
+    int start, length;
+    std::string value;
+};
+
 // One reported payee, its columns as the payee table holds them.
 struct Payee {
     std::string nameControlSource;  // the field the name control is taken from
     std::string tin;                // as stored: "123-45-6789"
     std::string account, name1, name2, street, city, state, zip;
     std::array<base::Currency, kAmounts> amounts{};
+    std::vector<TailField> tail;    // written as text fields; the rest of 544-748 stays blank
 };
 
 // The run: the tax year (4 digits), the prior-year flag of the filing options dialog.

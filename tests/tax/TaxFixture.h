@@ -10,6 +10,7 @@
 #include "support/DataFolderFixture.h"
 #include "support/PdfText.h"
 #include "support/ScriptedPrompt.h"
+#include "tax/Inve1099.h"
 #include "tax/IrsFile.h"
 #include "ui/ReportPreview.h"
 
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -169,6 +171,33 @@ protected:
                            {"CO_PHONE", "(916) 555-0100"},
                            {"IRS_EMAIL", "tax.department@acme-lending-example.com"},
                            {"IRS_VIND", "I"}});
+    }
+
+    // Runs `run` (a dialog's electronic filing); the filing options dialog is answered by `answer`
+    // (it returns the modal result); any other modal window, or that one unasked, fails the
+    // test. Returns whether the filing options dialog was shown.
+    static bool AnswerFiling(const std::function<void()>& run, const std::function<int(TdlgReplacement&)>& answer = {})
+    {
+        bool shown = false;
+        core::setModalRunner([&](QDialog& d) -> int {
+            auto* r = qobject_cast<TdlgReplacement*>(&d);
+            if (!r || !answer) {
+                ADD_FAILURE() << "unexpected modal window";
+                return ui::mrCancel;
+            }
+            shown = true;
+            return answer(*r);
+        });
+        run();
+        settle();
+        core::setModalRunner(nullptr);
+        return shown;
+    }
+    static void ClosePreviews()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<ui::ReportPreview*>(w))
+                delete w;
     }
 
     qvtest::FixtureFolder folder;
