@@ -112,9 +112,10 @@ const std::vector<DialogSpec>& BorrowerDialogSpecs()
          .onAccount = true,
          .printsOnCreate = true,
          .runs = &Plain<SignPageRuns>},
+        // A reversed range prints an empty report: this dialog has never refused one.
         {.className = "TDlgUnapplied",
          .caption = "Unapplied Report",
-         .inputs = Ranges(true, D::YearStart, D::Today),
+         .inputs = DialogInputs{.accounts = true, .dateRange = true, .checkDateOrder = false},
          .controls = {},
          .holdsBorrowers = true,
          .runs = &Unapplied},

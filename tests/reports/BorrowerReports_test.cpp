@@ -38,6 +38,19 @@ std::size_t CountOf(const std::string& text, const std::string& part)
     return n;
 }
 
+// The line of a pdftotext layout that holds part, without its trailing blanks.
+std::string LineWith(const std::string& text, const std::string& part)
+{
+    const std::size_t at = text.find(part);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+    std::string line = text.substr(start, text.find('\n', at) - start);
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
 // ---- selections and formulas, as plain functions ----------------------------------------------
 
 TEST(BorrowerListing, SelectionsFollowTheBoxes)
@@ -438,8 +451,13 @@ TEST_F(BorrowerReports, ExpectedPaymentsAndUnappliedFundsAreSummed)
     ASSERT_EQ(due.runs.size(), 1u);
     EXPECT_EQ(due.runs[0].formulaValues[0], "\"First \"\"Best\"\" Lending\"");
     std::string text = pdf(due);
-    for (const char* s : {"910.00", "1,110.00", "First \"Best\" Lending", "14", "5"})
+    for (const char* s : {"910.00", "1,110.00", "First \"Best\" Lending"})
         EXPECT_TRUE(Has(text, s)) << s << "\n" << text;
+    // Days past due at the end of each loan's line.
+    for (auto [account, days] : {std::pair{"A100", " 14"}, std::pair{"C300", " 5"}}) {
+        const std::string line = LineWith(text, account);
+        EXPECT_EQ(line.substr(line.size() - std::string(days).size()), days) << line;
+    }
     EXPECT_FALSE(Has(text, "900.00")) << text;
 
     folder.addRow("UNAPPLI", {{"ACCOUNT", "A100"}, {"DATE", "20250110"}, {"CODE", "OVR"}, {"DESC", "Overpaid"},
@@ -543,6 +561,16 @@ TEST_F(BorrowerDialogs, DefaultsAndTheListingRefusal)
         w->OKBtnClick();
         settle();
         EXPECT_TRUE(Previews().empty());
+    }
+    {
+        // The unapplied report takes a reversed range without a word and prints nothing.
+        auto w = Open("TDlgUnapplied");
+        w->EndDate->setDate(D(2024, 1, 1));
+        w->OKBtnClick();
+        settle();
+        ASSERT_EQ(Previews().size(), 1u);
+        EXPECT_TRUE(Has(qvtest::PdfText(Previews()[0]->model()), "No records for this selection."));
+        delete Previews()[0];
     }
     auto w = Open("TDlgActList");
     w->findChild<QComboBox*>("cbxSortBy")->setCurrentText(QStringLiteral("Status"));
