@@ -118,6 +118,7 @@ const std::vector<DialogSpec>& BorrowerDialogSpecs()
          .inputs = DialogInputs{.accounts = true, .dateRange = true, .checkDateOrder = false},
          .controls = {},
          .holdsBorrowers = true,
+         .listsAllBorrowers = true,
          .runs = &Unapplied},
     };
     return specs;
@@ -220,6 +221,23 @@ void TBorrowerReportDialog::FormCreate()
         }
     }
     TReportDialog::FormCreate();
+    if (spec_.listsAllBorrowers && acquired_ && StartAcct && EndAcct) {
+        // Unapplied funds stay with an account that has become inactive.
+        QStringList keys;
+        xbase::Table& b = d.tblBorrowers;
+        try {
+            for (b.first(); !b.eof(); b.next())
+                keys << ui::toQ(b.asString("ACCOUNT")).trimmed();
+        } catch (const std::exception& e) {
+            ui::prompt().error(e.what());
+        }
+        for (QComboBox* box : {StartAcct, EndAcct}) {
+            const QString typed = box->currentText();
+            box->clear();
+            box->addItems(keys);
+            box->setCurrentText(typed);
+        }
+    }
     if (!spec_.startDate.isBlank() && StartDate)
         StartDate->setDate(spec_.startDate);
     if (!spec_.endDate.isBlank() && EndDate)

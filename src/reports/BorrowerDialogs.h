@@ -37,6 +37,7 @@ struct DialogSpec {
     base::Date startDate = {};            // a fixed default of StartDate in place of the base's
     base::Date endDate = {};
     bool holdsBorrowers = false;  // BORROWER.DBF (order "ACCOUNT") acquired while the dialog is open
+    bool listsAllBorrowers = false;  // the account pickers list the whole borrower table, inactive ones too
     bool onAccount = false;       // works on TData.CurAccount, shown in lblAccount
     bool printsOnCreate = false;  // runs its report while it is created and is never shown
     Outcome (*runs)(TData& data, const DialogValues& values) = nullptr;

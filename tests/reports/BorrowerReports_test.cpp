@@ -563,8 +563,15 @@ TEST_F(BorrowerDialogs, DefaultsAndTheListingRefusal)
         EXPECT_TRUE(Previews().empty());
     }
     {
-        // The unapplied report takes a reversed range without a word and prints nothing.
+        // The unapplied report lists inactive accounts too, and takes a reversed range without a
+        // word and prints nothing.
+        borrower("B200", "Bob", "Baker", {{"INACTIVE", "T"}});
+        borrower("A100", "Ann", "Able");
         auto w = Open("TDlgUnapplied");
+        ASSERT_EQ(w->StartAcct->count(), 2);
+        EXPECT_EQ(w->StartAcct->itemText(0), "A100");
+        EXPECT_EQ(w->EndAcct->itemText(1), "B200");
+        EXPECT_EQ(w->endAcct(), "ZZZ");
         w->EndDate->setDate(D(2024, 1, 1));
         w->OKBtnClick();
         settle();
