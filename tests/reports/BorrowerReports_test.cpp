@@ -553,6 +553,20 @@ TEST_F(BorrowerDialogs, DefaultsAndTheListingRefusal)
     }
     EXPECT_FALSE(data->tblBorrowers.isOpen());
     {
+        auto w = Open("TDlgBorrPmtHis");
+        EXPECT_EQ(w->windowTitle(), "Borrower Payment History ");
+        auto* detail = w->findChild<QRadioButton*>("rbDetail");
+        auto* summary = w->findChild<QRadioButton*>("rbSummary");
+        ASSERT_TRUE(detail && summary);
+        EXPECT_TRUE(detail->isChecked());
+        summary->setChecked(true);
+        const DialogValues v = w->values();
+        EXPECT_TRUE(v.check("rbSummary"));
+        EXPECT_FALSE(v.check("rbDetail"));
+        EXPECT_EQ(v.startDate, D(2025, 1, 1));
+        EXPECT_EQ(v.endDate, D(2025, 3, 15));
+    }
+    {
         auto w = Open("TDlgTickler");
         EXPECT_EQ(w->StartDate->date(), D(2025, 1, 1));
         EXPECT_EQ(w->values().choice("RadioSelection"), "Print ALL");
