@@ -31,15 +31,15 @@ namespace {
 // the change that builds it (and registers its class).
 const std::vector<std::string_view> kPlaceholderClasses = {
     // Docs
-    "TDlgActList", "TDlgInvList", "TDlgPipeLine", "TDlgTickler",
-    "TDlgLabelPrint", "TDlgLoanStat", "TDlgSignPage", "TDlgLStat852", "TfrmThreshold",
+    "TDlgInvList",
+    "TDlgLoanStat", "TDlgLStat852", "TfrmThreshold",
     "TfrmInv_Questionnaire",
     // Servicing
-    "TdlgPaymDue", "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
+    "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
     "TfrmPrintCheck", "TfrmAdjustment", "TDlgDirectDeposit",
-    "TDlgACHExport", "TDlgBorrPmtHis", "TDlgBorrOutBal", "TDlgLoanBal", "TdlgYieldRpt", "TDlgBorrLedgerCard",
-    "TDlgInitLetter", "TDlgDelinquent", "TDlgAging",
-    "TDlgDeliLett", "TDlgOnDemand", "TDlgBalloon", "TDlgUnapplied", "TfrmIncrList",
+    "TDlgACHExport", "TDlgBorrOutBal", "TDlgLoanBal", "TdlgYieldRpt", "TDlgBorrLedgerCard",
+    "TDlgDelinquent", "TDlgAging",
+    "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",
     "TfrmBorrAssessment", "TDlgInvPmtHis", "TDlgInvePort", "TDlgShareRpt", "TFrmT5",
     "TDlgInveStmt", "TDlgInveBrkD", "TDlgFeesColl", "TDlgBankPort",
@@ -155,6 +155,10 @@ std::string WindowClassOf(const QObject* window)
         return {};
     if (IsPlaceholder(window))
         return window->objectName().toStdString();
+    // A window of a class described as data names its class itself.
+    const QVariant described = window->property("qvWindowClass");
+    if (described.isValid())
+        return described.toString().toStdString();
     return window->metaObject()->className();
 }
 

@@ -496,7 +496,7 @@ void TReportDialog::OKBtnEnter()
 void TReportDialog::OKBtnClick()
 {
     OKBtnEnter();
-    if (StartDate && EndDate && EndDate->date() < StartDate->date())
+    if (inputs_.checkDateOrder && StartDate && EndDate && EndDate->date() < StartDate->date())
         ui::prompt().error(kDateOrderError);
     else
         Run();

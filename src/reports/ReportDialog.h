@@ -205,6 +205,7 @@ struct DialogInputs {
     bool dateRange = false;       // StartDate, EndDate
     DateDefault startDefault = DateDefault::YearStart;
     DateDefault endDefault = DateDefault::Today;
+    bool checkDateOrder = true;   // OK refuses an end date before the start date
 };
 
 base::Date DefaultDate(DateDefault d, base::Date today);

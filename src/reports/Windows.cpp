@@ -2,6 +2,7 @@
 
 #include "core/Placeholders.h"
 #include "reports/AmortStatus.h"
+#include "reports/BorrowerDialogs.h"
 #include "reports/Coupons.h"
 #include "reports/Statements.h"
 
@@ -18,6 +19,10 @@ void RegisterWindows()
     core::RegisterWindowClass("TfrmBorrInvAmort",
                               [](QWidget* parent) -> QWidget* { return new TfrmBorrInvAmort(parent); });
     core::RegisterWindowClass("TDlgActStat", [](QWidget* parent) -> QWidget* { return new TDlgActStat(parent); });
+    for (const DialogSpec& spec : BorrowerDialogSpecs())
+        core::RegisterWindowClass(spec.className, [&spec](QWidget* parent) -> QWidget* {
+            return new TBorrowerReportDialog(spec, parent);
+        });
 }
 
 } // namespace reports

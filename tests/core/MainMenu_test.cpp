@@ -120,8 +120,9 @@ const bool kRecordsStandIns = [] {
     for (const char* name : {"TfrmDocPrep", "TfrmDocMaint", "TfrmWptable", "TfrmPmtCalc", "TfrmAmortization",
                              "TfrmDBD", "TfrmStatements", "TfrmReceipt", "TUtilPrimePlus", "TfrmInventory",
                              "TfrmAcctLinkExp", "TDlgInve1099", "TDlgCoupon", "TfrmMainCoupon", "TDlgActStat",
-                             "TDlgBorr1098", "TDlg1099",
-                             "TfrmBorrInvAmort"})
+                             "TfrmBorrInvAmort", "TDlgBorr1098", "TDlg1099", "TDlgActList", "TDlgPipeLine", "TDlgTickler", "TDlgLabelPrint",
+                             "TDlgBorrPmtHis", "TDlgBalloon", "TDlgInitLetter", "TdlgPaymDue", "TDlgSignPage",
+                             "TDlgUnapplied"})
         core::RegisterWindowClass(name, [name](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(name, parent, {}, nullptr);
         });
