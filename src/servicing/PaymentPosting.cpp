@@ -247,8 +247,9 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
     if (Editing(sf))
         sf.post();
     DistPayment payment = ReadDistPayment(sf);
-    const bool repayUpper = RepayTestUpper(payment.COMMENTS);
-    const bool nsfAdjustment = NsfAdjustmentTest(payment.COMMENTS);
+    const DistRules& rules = context.rules;
+    const bool repayUpper = rules.repayForms && RepayTestUpper(payment.COMMENTS);
+    const bool nsfAdjustment = rules.repayForms && NsfAdjustmentTest(payment.COMMENTS);
     if (repayUpper)
         context.bouncedHadLateFees = BouncedHadLateFees(sf);
     out.caption = ReviewCaption;
@@ -257,13 +258,18 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
     chk.setIndexTag("inv_num");
 
     bool throughPosting = false;  // came through D6: the payment is marked posted
+    // A form without a review leaves a payment that is posted already as it is.
+    if (payment.POSTED && !rules.review)
+        return out;
     if (!payment.POSTED) {
-        if (nsfAdjustment)
-            ui::prompt().information(MsgNsfNotPosted);
-        if (repayUpper)
-            ui::prompt().information(MsgRepayPosts);
-        if (ui::prompt().yesNo(QuestionDistribute) != ui::Answer::Yes)
-            return out;
+        if (rules.ask) {
+            if (nsfAdjustment)
+                ui::prompt().information(MsgNsfNotPosted);
+            if (repayUpper)
+                ui::prompt().information(MsgRepayPosts);
+            if (ui::prompt().yesNo(QuestionDistribute) != ui::Answer::Yes)
+                return out;
+        }
         MainPanel("NOW POSTING...");
         if (distLoan.NOTESEL_D && payment.PMT_NUM != 0 && context.noteSaleRecalc)
             MainPanel("Recomputing Investor's Principal & Interest...");
@@ -298,7 +304,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
             stamp.HOLD_DATE = payment.HOLD_DATE;
             stamp.USER = d.UserName;
             stamp.BORR_LNAME = d.tblBorrowers.asString("L_NAME");
-            if (d.CompanyAccount == "BANTEL")
+            if (rules.companyRules && d.CompanyAccount == "BANTEL")
                 stamp.WEBQVMISC = payment.DEP_DATE.toMdy();
             for (const CheckEntry& e : split.entries)
                 AddCheckEntry(chk, e, stamp);
@@ -358,7 +364,9 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
                 const Currency r = DistributionRemainder(payment, entries, previousPastDue);
                 if (!r.isZero()) {
                     const RemainderNotice n = RemainderNoticeOf(r, out.caption);
-                    QApplication::beep();
+                    // Without a review the warning stands for the caption: it alone is not beeped.
+                    if (rules.review || !n.fundingWarning)
+                        QApplication::beep();
                     out.caption = n.caption;
                     if (n.fundingWarning)
                         ui::prompt().warning(MsgFundingWarning);
@@ -406,7 +414,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
             chk.deleteRecord();
         }
     }
-    out.review = true;
+    out.review = rules.review;
     return out;
 }
 
