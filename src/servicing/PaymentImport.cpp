@@ -453,6 +453,7 @@ void PostImportedPayment(TData& d, const ImportRow& in, bool extended)
         throw std::runtime_error("Loan # " + in.ACCOUNT + " does not exist.");
     // The loan's record first: held elsewhere, the row stops here with nothing written.
     loan.edit();
+    bool rowPosted = false;
     try {
         // Only the newest row of the account keeps the mark; it gives the carried values.
         LimitToAccount(sf, in.ACCOUNT);
@@ -552,6 +553,7 @@ void PostImportedPayment(TData& d, const ImportRow& in, bool extended)
         if (!r.row.OTHER_VAMT.isZero())
             sf.setString("OTHER_V", company.asString("IMP_VENDOR"));
         sf.post();
+        rowPosted = true;
         for (const BreakdownMessage& m : r.messages)
             if (m.text == MsgZeroReceived)
                 ui::prompt().information(m.text);
@@ -576,12 +578,14 @@ void PostImportedPayment(TData& d, const ImportRow& in, bool extended)
             throw;
         }
         share.cancelRange();
-    } catch (...) {
+    } catch (const std::exception& e) {
         if (Editing(sf))
             sf.cancel();
         if (Editing(loan))
             loan.cancel();
         sf.cancelRange();
+        if (rowPosted)
+            throw ImportPartlyPosted(e.what());
         throw;
     }
 }
@@ -622,6 +626,20 @@ ImportRunOutcome ImportPaymentBatch(TData& d, xbase::Table& work, const std::vec
             if (!row)
                 throw std::runtime_error(error);
             PostImportedPayment(d, *row, columns->extended);
+        } catch (const ImportPartlyPosted& e) {
+            // The payment row stands: the row leaves the batch so that no later run posts it again.
+            work.go(recNo);
+            work.deleteRecord();
+            ++out.posted;
+            out.message = "Import stopped at row " + std::to_string(rowNumber) + " (account # " + row->ACCOUNT +
+                          "): the payment was posted, but not all of it went through: " + e.what() +
+                          "\rCheck its loan and its check entries. " + std::to_string(out.posted) +
+                          (out.posted == 1 ? " payment was" : " payments were") +
+                          " posted and removed from the import table; the rest are still in it.";
+            if (out.posted == 1 && afterFirstPost)
+                afterFirstPost();
+            d.SetIndexName(d.tblChkFile, "INV_NUM");
+            return out;
         } catch (const std::exception& e) {
             out.message = "Import stopped at row " + std::to_string(rowNumber) +
                           (row ? " (account # " + row->ACCOUNT + ")" : std::string()) + ": " + e.what() + "\r" +

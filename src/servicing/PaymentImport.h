@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,12 @@ struct ImportRunOutcome {
 // have passed the check. Stops at the first row that cannot be posted.
 ImportRunOutcome ImportPaymentBatch(TData& data, xbase::Table& work, const std::vector<std::string>& headers,
                                     const std::string& lockboxType, const std::function<void()>& afterFirstPost);
+
+// A payment whose row was written but whose loan update or distribution then failed.
+class ImportPartlyPosted : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Posts one payment (the loan's record is locked first, so a loan held elsewhere stops the row
 // before anything of it is written).

@@ -12,6 +12,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cctype>
 
 namespace servicing {
 
@@ -229,6 +230,27 @@ void AddCheckEntry(xbase::Table& c, const CheckEntry& e, const EntryStamp& stamp
 std::vector<StoredEntry> PaymentEntries(xbase::Table& c, const std::string& account, int pmtNum, int pmtNum2)
 {
     std::vector<StoredEntry> out;
+    // Through the account tag when the cursor holds no range or filter of its own: the entries
+    // of one account are read, not the whole file of pending entries.
+    const std::vector<std::string> tags = c.tagNames();
+    const bool keyed = !c.range() && c.filter().empty() && !c.indexTag().empty() &&
+                       std::any_of(tags.begin(), tags.end(), [](const std::string& t) {
+                           return t.size() == 7 && std::equal(t.begin(), t.end(), "ACCOUNT", [](char a, char b) {
+                                      return std::toupper(static_cast<unsigned char>(a)) == b;
+                                  });
+                       });
+    if (keyed) {
+        const std::string tag = c.indexTag();
+        c.setIndexTag("ACCOUNT");
+        const std::string key = Padded(account.substr(0, std::min<std::size_t>(account.size(), 10)), 10);
+        c.setRange(key, key);
+        for (c.first(); !c.eof(); c.next())
+            if (c.asInteger("PMT_NUM") == pmtNum && c.asInteger("PMT_NUM_2") == pmtNum2)
+                out.push_back({c.recNo(), ReadEntry(c)});
+        c.cancelRange();
+        c.setIndexTag(tag);
+        return out;
+    }
     for (c.first(); !c.eof(); c.next())
         if (c.asString("ACCOUNT") == account && c.asInteger("PMT_NUM") == pmtNum &&
             c.asInteger("PMT_NUM_2") == pmtNum2)

@@ -276,7 +276,11 @@ TEST_F(PaymentImportTest, PlainPaymentsWorkedByHand)
     EXPECT_EQ(main.at("POSTED"), "True");
     EXPECT_EQ(Num(field("LOAN", "1001", "REM_BAL")), 99971.39);
     EXPECT_EQ(field("LOAN", "1001", "NEXT_PMT"), "03/01/2024");
-    EXPECT_EQ(field("LOAN", "1001", "LOAN_STAT"), "C");  // the import leaves the loan's status
+    // The import leaves the loan's status and writes no unapplied or audit row.
+    EXPECT_EQ(field("LOAN", "1001", "LOAN_STAT"), "C");
+    EXPECT_EQ(field("LOAN", "1002", "LOAN_STAT"), "C");
+    EXPECT_TRUE(folder.column("UNAPPLI", "ACCOUNT").empty());
+    EXPECT_TRUE(folder.column("TAUD", "ACCOUNT").empty());
 
     const auto short_ = payment("1002");
     EXPECT_EQ(Num(short_.at("INTEREST")), 500);
@@ -451,6 +455,27 @@ TEST_F(PaymentImportTest, ARunStoppedByAHeldLoanPostsEveryPaymentOnce)
         EXPECT_EQ(payments(account), 1u) << account;
     EXPECT_TRUE(qvtest::prompts().saw("Import complete.  Run Payment Journal to verify entries."));
     EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(PaymentImportTest, APaymentWrittenBeforeItsDistributionFailedLeavesTheBatch)
+{
+    addLoan("4001", {{"DRE_IMP_MO", "200"}});
+    auto w = open(std::string(kPlainHeader) + "L,4001,1228.61,,03/05/2024,\r\nL,1001,1028.61,,03/05/2024,\r\n");
+    {
+        // Another program holds the trust register: the impound deposit cannot be written.
+        xbase::Table trust(folder.file("TRUST1.DBF"));
+        trust.open(xbase::OpenMode::Exclusive);
+        w->btnImportClick();
+    }
+    EXPECT_TRUE(qvtest::prompts().saw("Import stopped at row 1 (account # 4001): the payment was posted"));
+    EXPECT_EQ(payments("4001"), 1u);
+    EXPECT_EQ(payments("1001"), 0u);
+    EXPECT_EQ(w->lblRecordsCount->text(), "Total Records: 1");
+    qvtest::prompts().clear();
+    qvtest::prompts().tolerateMessages();
+    w->btnImportClick();
+    EXPECT_EQ(payments("4001"), 1u);
+    EXPECT_EQ(payments("1001"), 1u);
 }
 
 // ---- the report of the work rows ------------------------------------------------------------
