@@ -397,14 +397,12 @@ Currency ImportPaymentDue(const std::string& typeLoan, Currency payment, Currenc
     return payment;
 }
 
-BreakdownRules ImportBreakdownRules(const ImportRow& row, bool extended, const BreakdownLoan& loan, Currency balance,
-                                    Date intPaidTo)
+BreakdownRules ImportBreakdownRules(const ImportRow& row, bool extended, Currency paymentDue)
 {
-    (void)loan;
-    (void)balance;
-    (void)intPaidTo;
     BreakdownRules r;
     r.oddDaysAndParts = false;
+    r.paymentDueGiven = true;
+    r.paymentDue = paymentDue;
     if (extended) {
         r.bucketsGiven = true;
         r.givenInterest = row.INTEREST;
@@ -541,10 +539,8 @@ void PostImportedPayment(TData& d, const ImportRow& in, bool extended)
         BreakdownOptions options;
         options.feesFirst = d.Options.OptFeesFirst() == 'Y';
         options.borrowerCollectionFee = d.Options.OptBorrowerCollectionFee() == 'B';
-        BreakdownRules rules = ImportBreakdownRules(in, extended, bl, balance, intPaidTo);
-        rules.paymentDueGiven = true;
-        rules.paymentDue =
-            ImportPaymentDue(bl.TYPE_LOAN, bl.PAYMENT, balance, loan.asDate("BALLON_DAY"), intPaidTo);
+        const BreakdownRules rules = ImportBreakdownRules(
+            in, extended, ImportPaymentDue(bl.TYPE_LOAN, bl.PAYMENT, balance, loan.asDate("BALLON_DAY"), intPaidTo));
         const BreakdownResult r =
             BreakDownPayment(ReadBreakdownRow(sf), state, bl, options, [](Currency) { return true; }, rules);
         WriteBreakdownRow(sf, r.row);

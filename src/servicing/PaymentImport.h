@@ -93,9 +93,10 @@ std::optional<std::string> CheckPaymentBatch(TData& data, xbase::Table& work,
 bool ValidatePaymentBatch(TData& data, xbase::Table& work, const std::vector<std::string>& headers,
                           const std::string& lockboxType);
 
-// The import's departures from the window's breakdown and distribution.
-BreakdownRules ImportBreakdownRules(const ImportRow& row, bool extended, const BreakdownLoan& loan,
-                                    base::Currency balance, base::Date intPaidTo);
+// The import's departures from the window's breakdown: no odd-days or additional-part rules, the
+// import's payment due, and in the extended layout the file's buckets. (ImportDistRules() gives
+// those of the distribution.)
+BreakdownRules ImportBreakdownRules(const ImportRow& row, bool extended, base::Currency paymentDue);
 // The payment due: the loan's payment, with the balance on an interest-only loan at or past its
 // balloon date (a loan without one never).
 base::Currency ImportPaymentDue(const std::string& typeLoan, base::Currency payment, base::Currency balance,

@@ -427,6 +427,45 @@ TEST_F(PaymentImportTest, ExtendedRowsTakeTheirBucketsAndNumbersFromTheFile)
     EXPECT_EQ(Num(payment("1002").at("PRINCIPAL")), 28.61);
 }
 
+struct PeriodCase {
+    const char* pipeStat;
+    const char* perPeriod;
+    int pmtNum;
+    base::Date paidTo, start, end;
+};
+
+TEST(PaymentImportRules, TheFeePeriodEndsAtTheInterestPaidToDate)
+{
+    using base::Date;
+    const Date fund = Date::fromYmd(2023, 12, 1);
+    const std::vector<PeriodCase> cases = {
+        {"S", "Monthly", 1, Date::fromYmd(2024, 2, 1), Date::fromYmd(2024, 1, 1), Date::fromYmd(2024, 2, 1)},
+        {"S", "Quarterly", 1, Date::fromYmd(2024, 5, 31), Date::fromYmd(2024, 2, 29), Date::fromYmd(2024, 5, 31)},
+        {"S", "Bi Monthly", 1, Date::fromYmd(2024, 2, 1), Date::fromYmd(2024, 2, 1), Date::fromYmd(2024, 2, 1)},
+        // Paid in advance: the period starts at the paid-to date; the odd-days payment runs from funding.
+        {"D", "Monthly", 2, Date::fromYmd(2024, 1, 15), Date::fromYmd(2024, 1, 15), Date::fromYmd(2024, 2, 15)},
+        {"D", "Monthly", 0, Date::fromYmd(2024, 2, 1), fund, Date::fromYmd(2024, 2, 1)},
+    };
+    for (const PeriodCase& c : cases) {
+        const servicing::FeePeriod p = servicing::ImportFeePeriod(c.pipeStat, c.perPeriod, c.pmtNum, c.paidTo, fund);
+        EXPECT_EQ(p.start, c.start) << c.pipeStat << " " << c.perPeriod << " " << c.pmtNum;
+        EXPECT_EQ(p.end, c.end) << c.pipeStat << " " << c.perPeriod << " " << c.pmtNum;
+    }
+}
+
+TEST(PaymentImportRules, OnlyAnInterestOnlyLoanAtItsBalloonOwesItsBalance)
+{
+    using base::Currency;
+    using base::Date;
+    const Currency pay = Currency::parse("1000"), bal = Currency::parse("100000");
+    const Date paid = Date::fromYmd(2024, 2, 1);
+    EXPECT_EQ(servicing::ImportPaymentDue("I", pay, bal, paid, paid), pay + bal);
+    EXPECT_EQ(servicing::ImportPaymentDue("I", pay, bal, paid.addDays(-1), paid), pay + bal);
+    EXPECT_EQ(servicing::ImportPaymentDue("I", pay, bal, paid.addDays(1), paid), pay);
+    EXPECT_EQ(servicing::ImportPaymentDue("I", pay, bal, Date(), paid), pay);
+    EXPECT_EQ(servicing::ImportPaymentDue("A", pay, bal, paid, paid), pay);
+}
+
 // ---- a run stopped part-way -----------------------------------------------------------------
 
 TEST_F(PaymentImportTest, ARunStoppedByAHeldLoanPostsEveryPaymentOnce)
