@@ -379,7 +379,8 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
                 if (split.zeroPaymentWarning)
                     ui::prompt().warning(MsgIncrementalZero);
                 // Only an impound of the company's impound vendor is a deposit of its trust account.
-                trust::PostImpoundDeposit(d, {payment.ACCOUNT, payment.DATE_REC, payment.OTHER_V, payment.OTHER_VAMT});
+                trust::PostImpoundDeposit(
+                    d, {payment.ACCOUNT, payment.DATE_REC, payment.OTHER_V, payment.OTHER_VAMT, rules.companyRules});
                 std::vector<CheckEntry> entries;
                 for (const StoredEntry& s : stored)
                     entries.push_back(s.entry);

@@ -372,11 +372,13 @@ TEST_F(PaymentImportTest, ACreditSpentThenMoneyLeftOverAddsUpToTheAmountReceived
 TEST_F(PaymentImportTest, AnImpoundGoesToTheTrustAccountAndAZeroPaymentIsNotDistributed)
 {
     addLoan("4001", {{"DRE_IMP_MO", "200"}});
+    data->CompanyAccount = "KESTRAVIN";  // whose window deposits name a cash-back bonus
     auto w = open(std::string(kPlainHeader) + "L,4001,1228.61,,03/05/2024,\r\nL,1001,0,,03/05/2024,\r\n");
     w->btnImportClick();
     EXPECT_EQ(Num(payment("4001").at("OTHER_VAMT")), 200);
     EXPECT_EQ(Num(payment("4001").at("PRINCIPAL")), 28.61);
-    EXPECT_EQ(columnOf("TRUST1", "4001", "ACCOUNT").size(), 1u);
+    EXPECT_EQ(columnOf("TRUST1", "4001", "DESC"), (std::vector<std::string>{"Monthly Impounds"}));
+    EXPECT_EQ(Num(field("TRUST1", "4001", "DEP_AMOUNT")), 200);
     const auto zero = payment("1001");
     EXPECT_EQ(zero.at("PAST_CODE"), "DUE");
     EXPECT_EQ(Num(zero.at("PAST_DUE")), 1028.61);
