@@ -7,6 +7,7 @@
 #include "servicing/PaymentPosting.h"
 
 #include "ServicingFixture.h"
+#include "core/BackupForm.h"
 #include "documents/CalyxIn.h"
 #include "documents/Windows.h"
 #include "support/OtherProgram.h"
@@ -155,9 +156,28 @@ TEST_F(PaymentImportTest, TheFirstHeaderChoosesTheLayoutAndAccountsAreUpperCased
     EXPECT_EQ(w->lblRecordsCount->text(), "Total Records: 2");
     EXPECT_TRUE(w->btnImport->isEnabled());
     EXPECT_EQ(w->DBGrid1->model()->headerData(4, Qt::Horizontal).toString(), "COMMENTS");
-    // Columns past the file's fill no grid column.
+    // The file's columns share the grid's width; columns past the file's fill no grid column.
     EXPECT_FALSE(w->DBGrid1->isColumnHidden(4));
     EXPECT_TRUE(w->DBGrid1->isColumnHidden(5));
+    EXPECT_GT(w->DBGrid1->columnWidth(0), 0);
+    EXPECT_EQ(w->DBGrid1->columnWidth(0), w->DBGrid1->columnWidth(4));
+}
+
+TEST_F(PaymentImportTest, BackupShowsItsButtonsAndTheWorkTableComesBack)
+{
+    auto w = open(std::string(kPlainHeader) + "L,1001,5,,,\r\n");
+    bool buttons = false;
+    core::setModalRunner([&](QDialog& d) {
+        if (auto* b = qobject_cast<TfrmBackup*>(&d)) {
+            buttons = !b->ContinueBtn->isHidden() && !b->CancelBtn->isHidden();
+            w->TempTable.close();  // as a backup that closes every table of the folder
+        }
+        return int(ui::mrCancel);
+    });
+    w->btnBackupClick();
+    EXPECT_TRUE(buttons);
+    ASSERT_TRUE(w->TempTable.isOpen());
+    EXPECT_EQ(w->TempTable.asString("C1"), "1001");
 }
 
 TEST_F(PaymentImportTest, AFileThatGivesNoRowsOrNoColumnsImportsNothing)
