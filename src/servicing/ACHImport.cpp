@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -101,11 +100,6 @@ void TfrmACHIMPORT::resizeEvent(QResizeEvent* e)
     if (TempTable.isOpen())
         FitGridColumns(DBGrid1, static_cast<int>(std::min<std::size_t>(headers_.size(),
                                                      servicing::PaymentImportWidth(lockboxType_))));
-}
-
-void TfrmACHIMPORT::closeEvent(QCloseEvent* e)
-{
-    ui::ModalWindow::closeEvent(e);
 }
 
 void TfrmACHIMPORT::FormActivate()
