@@ -48,7 +48,9 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgEscDepoSlip", "TfrmBalTrAcct",
     "Tfrm856",
     // Utilities
-    "TdlgExportImport", "TfrmCalyxIn",
+    "TdlgExportImport",
+    // The importers of the import window
+    "TfrmUTIL_LOAN_IN", "TfrmInvestorImport", "TfrmUTIL_FNMAE32", "TfrmUTIL_UULD",
 };
 
 std::map<std::string, WindowFactory, std::less<>>& factories()

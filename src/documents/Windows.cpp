@@ -2,6 +2,7 @@
 
 #include "core/Placeholders.h"
 #include "documents/AcctLinkWindows.h"
+#include "documents/CalyxIn.h"
 #include "documents/DocMaint.h"
 #include "documents/DocPrep.h"
 #include "documents/Wptable.h"
@@ -14,6 +15,7 @@ void RegisterWindows()
     core::RegisterWindowClass("TfrmDocMaint", [](QWidget* parent) -> QWidget* { return new TfrmDocMaint(parent); });
     core::RegisterWindowClass("TfrmAcctLinkExp",
                               [](QWidget* parent) -> QWidget* { return new TfrmAcctLinkExp(parent); });
+    core::RegisterWindowClass("TfrmCalyxIn", [](QWidget* parent) -> QWidget* { return new TfrmCalyxIn(parent); });
     core::RegisterWindowClass("TfrmWptable", [](QWidget* parent) -> QWidget* { return new TfrmWptable(parent); });
 }
 

@@ -187,7 +187,8 @@ std::string AddToPrincipalQuestion(Currency leftOver)
 }
 
 BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& s, const BreakdownLoan& loan,
-                                 const BreakdownOptions& opt, const AddToPrincipal& addToPrincipal)
+                                 const BreakdownOptions& opt, const AddToPrincipal& addToPrincipal,
+                                 const BreakdownRules& rules)
 {
     BreakdownResult result;
     BreakdownRow& row = result.row;
@@ -216,7 +217,7 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
     const long double months = vem32::MonthsPerPeriod(loan.PER_PERIOD).real();
     long double i = loan.RATE / 1200.0L * months;
     double annualRate = loan.RATE;
-    Currency scheduled = loan.PAYMENT;
+    Currency scheduled = rules.paymentDueGiven ? rules.paymentDue : loan.PAYMENT;
     if (s.UseDefaultRate) {
         i = loan.DEFRATE / 1200.0L * months;
         annualRate = loan.DEFRATE;
@@ -304,13 +305,13 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
         principal = Currency();
 
     // ---- odd-days rows and additional parts
-    if (row.PMT_NUM == 0) {
+    if (rules.oddDaysAndParts && row.PMT_NUM == 0) {
         interest = row.AMT_REC;
         principal = Currency();
         s.BorrowerFee = Currency();
         s.LateCharge = Currency();
     }
-    if (row.PMT_NUM_2 > 0) {
+    if (rules.oddDaysAndParts && row.PMT_NUM_2 > 0) {
         if (!betweenReceipts)
             interest = Currency();
         principal = Currency();
@@ -342,8 +343,12 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
                 w.bucket(s.BorrowerFee, row.OTHER_B, "BOR", Waterfall::CodeRule::Borrower);
             w.bucket(s.LateCharge, row.LATE_FEES, "LFE", Waterfall::CodeRule::IfNone);
         }
-        if (!loan.DRE_IMP_MO.isZero() && row.PMT_NUM_2 == 0 && row.PMT_NUM != 0)
+        if (rules.bucketsGiven) {
+            if (!rules.givenImpound.isZero())
+                w.bucket(rules.givenImpound, row.OTHER_VAMT, "IMP", Waterfall::CodeRule::IfNone);
+        } else if (!loan.DRE_IMP_MO.isZero() && row.PMT_NUM_2 == 0 && row.PMT_NUM != 0) {
             w.bucket(loan.DRE_IMP_MO, row.OTHER_VAMT, "IMP", Waterfall::CodeRule::IfNone);
+        }
         if (opt.kestravin && loan.DRE_ARM_RT != 0 && row.PMT_NUM_2 == 0 && row.PMT_NUM != 0 &&
             !row.INT_PAID_2.isBlank() && row.DATE_REC - row.INT_PAID_2 < 30) {
             // Paid in time: a part of the interest goes to the impound account instead.
@@ -354,25 +359,30 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
         // Interest, then principal: what the money does not cover is owed, on top of what was
         // owed before. A payoff's principal is the whole balance, in which the owed principal of
         // earlier payments already stands.
-        auto applyDue = [&](Currency due, Currency& field, Currency& owed, Currency priorOwed) {
-            const bool covered = w.remaining >= due;
+        // Given buckets take their given amount against the amount due, and the money goes down
+        // by what they took.
+        auto applyDue = [&](Currency due, Currency& field, Currency& owed, Currency priorOwed, const Currency* given) {
+            const Currency paid = given ? *given : w.remaining;
+            const bool covered = paid >= due;
             if (covered) {
-                field = due;
-            } else if (w.remaining > Currency()) {
-                field = w.remaining;
-                owed = due - w.remaining + priorOwed;
+                field = given ? paid : due;
+            } else if (paid > Currency()) {
+                field = paid;
+                owed = due - paid + priorOwed;
             } else {
                 field = Currency();
                 owed = priorOwed + due;
             }
-            w.remaining -= due;
+            w.remaining -= given ? paid : due;
             if (!covered)
                 row.LOAN_STAT = "P";
             return covered;
         };
-        if (!applyDue(interest, row.INTEREST, row.INT_OWED, prior.INT_OWED))
+        if (!applyDue(interest, row.INTEREST, row.INT_OWED, prior.INT_OWED,
+                      rules.bucketsGiven ? &rules.givenInterest : nullptr))
             w.setCode("INT");
-        if (!applyDue(principal, row.PRINCIPAL, row.PRINC_OWED, payoff ? Currency() : prior.PRINC_OWED))
+        if (!applyDue(principal, row.PRINCIPAL, row.PRINC_OWED, payoff ? Currency() : prior.PRINC_OWED,
+                      rules.bucketsGiven ? &rules.givenPrincipal : nullptr))
             w.setCodeIfNone("PRN");
         if (payoff && prior.PRINC_OWED > Currency())
             used += prior.PRINC_OWED;

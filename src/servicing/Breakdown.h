@@ -66,6 +66,21 @@ struct BreakdownOptions {
     bool kestravin = false;          // the installation KESTRAVIN
 };
 
+// Where a form's breakdown departs from the payment window's. The window's own rules are the
+// defaults; the payment import fills in its own (PaymentImport.h).
+struct BreakdownRules {
+    // The odd-days row (payment number 0) and the additional parts (part above 0) have rules of
+    // their own.
+    bool oddDaysAndParts = true;
+    // The scheduled payment in place of LOAN.PAYMENT (an interest-only loan past its balloon).
+    bool paymentDueGiven = false;
+    base::Currency paymentDue;
+    // The file gives the interest, principal and impound buckets: each takes its given amount
+    // rather than what the money covers, and the impound is due whenever one is given.
+    bool bucketsGiven = false;
+    base::Currency givenInterest, givenPrincipal, givenImpound;
+};
+
 // Asked when money is left over on an account with nothing past due: whether that amount goes
 // to principal (true) or stays a credit of the borrower (false).
 using AddToPrincipal = std::function<bool(base::Currency leftOver)>;
@@ -99,7 +114,8 @@ struct BreakdownResult {
 // again on a changed amount leaves nothing of the run before; NSF reversals and their repays
 // keep the amounts the status step gave them.
 BreakdownResult BreakDownPayment(const BreakdownRow& row, PaymentWindowState& state, const BreakdownLoan& loan,
-                                 const BreakdownOptions& options, const AddToPrincipal& addToPrincipal);
+                                 const BreakdownOptions& options, const AddToPrincipal& addToPrincipal,
+                                 const BreakdownRules& rules = {});
 
 // The total of a row's breakdown: the parts (interest, principal, to investors, to the broker,
 // late fees, impound), plus money left over, less an earlier credit spent; for a row of a regular

@@ -75,6 +75,21 @@ int LoanDays(const DistPayment& payment, const DistLoan& loan, const DistContext
 
 } // namespace
 
+DistRules ImportDistRules()
+{
+    DistRules r;
+    r.ask = false;
+    r.review = false;
+    r.repayForms = false;
+    r.incremental = false;
+    r.typeDays = false;
+    r.balanceOfWithdrawn = true;
+    r.noteSaleAccrual = false;
+    r.companyRules = false;
+    r.differentialByBalance = true;
+    return r;
+}
+
 bool RepayTestUpper(const std::string& comments)
 {
     return Upper(comments.substr(0, 9)) == "REPAY NSF";
@@ -92,7 +107,7 @@ bool NsfAdjustmentTest(const std::string& comments)
 
 bool IncrementalRules(const DistLoan& loan, const DistContext& context)
 {
-    return loan.fee.INCR_LOAN && context.incrementalOnLoanAmount != 'Y';
+    return context.rules.incremental && loan.fee.INCR_LOAN && context.incrementalOnLoanAmount != 'Y';
 }
 
 BorrowerFigures BorrowerFiguresOf(const DistPayment& payment, const DistLoan& loan, const DistContext& context)
@@ -111,7 +126,7 @@ BorrowerFigures BorrowerFiguresOf(const DistPayment& payment, const DistLoan& lo
         f.S = f.R;
         f.B = f.Q;
     }
-    if (RepayTestUpper(payment.COMMENTS)) {
+    if (context.rules.repayForms && RepayTestUpper(payment.COMMENTS)) {
         f.V = {};
         f.S = {};
     }
@@ -125,8 +140,9 @@ InvestorSplit SplitToInvestors(const DistPayment& payment, const DistLoan& loan,
     const FeeLoan& l = loan.fee;
     const std::string& type = l.TYPE_LOAN;
     const bool incremental = IncrementalRules(loan, context);
-    const bool asTypedRepay = RepayTestAsTyped(payment.COMMENTS);
-    const bool zirke = context.companyAccount == "ZIRKE";
+    const DistRules& rules = context.rules;
+    const bool asTypedRepay = rules.repayForms && RepayTestAsTyped(payment.COMMENTS);
+    const bool zirke = rules.companyRules && context.companyAccount == "ZIRKE";
     const long double periodDays = 30.0L * MonthsPer(loan);
     FeePayment feePayment;
     feePayment.INT_PAID_2 = payment.INT_PAID_2;
@@ -173,7 +189,7 @@ InvestorSplit SplitToInvestors(const DistPayment& payment, const DistLoan& loan,
             f = funded != 0 && L != 0 ? sh.AMT_INVEST.real() / funded * d / L : 0;
             out.zeroPaymentWarning = true;
         } else {
-            if (type == "U" || type == "W")
+            if (rules.typeDays && (type == "U" || type == "W"))
                 d = L;
             const long double own = l.LOANAMT.isZero() ? 0 : sh.AMT_INVEST.real() / l.LOANAMT.real();
             f = d != 0 && L != 0 ? own * std::min(d / L, 1.0L) : own;
@@ -183,11 +199,11 @@ InvestorSplit SplitToInvestors(const DistPayment& payment, const DistLoan& loan,
         if (incremental && payment.PRINCIPAL.isZero())
             p = {};
         Currency balance;
-        if (!(!sh.DATE_OUT.isBlank() && sh.DATE_OUT < context.period.end))
+        if (rules.balanceOfWithdrawn || !(!sh.DATE_OUT.isBlank() && sh.DATE_OUT < context.period.end))
             balance = Cents(Money(s.PRCT_SHARE * figures.B.real()));
         if (incremental)
             balance = sh.AMT_INVEST - p;
-        const Currency accrual = Money(payment.NOTESEL_AC.real() * f);
+        const Currency accrual = rules.noteSaleAccrual ? Money(payment.NOTESEL_AC.real() * f) : zero;
         const Currency l0 = Money(payment.LATE_FEES.real() * f);
         Currency o0 = Money(payment.OTHER_I.real() * f);
         Currency pp, bp, a;
@@ -226,6 +242,9 @@ InvestorSplit SplitToInvestors(const DistPayment& payment, const DistLoan& loan,
             if (OneOf(type, {"T", "Y", "X"}) && payment.PMT_NUM_2 > 0)
                 df = {};
         }
+        if (rules.differentialByBalance && !l.LOANAMT.isZero())
+            df = Cents(Money(sh.AMT_INVEST.real() / l.LOANAMT.real() * payment.OLD_BAL.real() * sh.SRVC_DIFF /
+                             36000.0L * d));
         sf = Cents(sf);
         const Currency net = p + i + latePaid - sf - df + pp + a;
         if (d > 0 && (!net.isZero() || !other.isZero())) {
@@ -233,7 +252,7 @@ InvestorSplit SplitToInvestors(const DistPayment& payment, const DistLoan& loan,
             e.ACCOUNT = payment.ACCOUNT;
             e.INV_NUM = s.INV_NUM;
             e.COMMENTS =
-                context.companyAccount == "VELMARK" ? "P:Certificate # " + s.NOTE : payment.COMMENTS;
+                rules.companyRules && context.companyAccount == "VELMARK" ? "P:Certificate # " + s.NOTE : payment.COMMENTS;
             e.TOTAL_CHK = net;
             e.INTEREST = i;
             e.PRINCIPAL = p;

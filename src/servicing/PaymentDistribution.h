@@ -43,8 +43,26 @@ struct DistShare {
     int INV_PPP = 0;        // whole percent of the prepayment penalty paid to the investor
 };
 
+// Where a form's distribution departs from the payment window's: the window's rules are the
+// defaults, ImportDistRules() gives the unattended import's.
+struct DistRules {
+    bool ask = true;                 // the NSF and repay notes and "Distribute this Payment...?"
+    bool review = true;              // a posted payment goes to the review; the entries are reviewed
+    bool repayForms = true;          // the repay and NSF-adjustment comment rules
+    bool incremental = true;         // the incremental-funding rules and paydown rows
+    bool typeDays = true;            // types "U" and "W" count the loan's days for every share
+    bool balanceOfWithdrawn = false; // a share withdrawn in the period still gets its balance
+    bool noteSaleAccrual = true;     // US_ACRI from the payment's note-sale accrual
+    bool companyRules = true;        // VELMARK comments, BANTEL deposit date, ZIRKE late charge
+    // The differential fee by the share of the old balance and the days, whatever the fee step
+    // charged (the import charges no servicing fee on the row).
+    bool differentialByBalance = false;
+};
+DistRules ImportDistRules();
+
 // What the payment window (or import) knows when it distributes.
 struct DistContext {
+    DistRules rules;
     FeePeriod period;  // the payment's fee period, as the fee step fixed it
     FeeOptions options;
     char incrementalOnLoanAmount = ' ';  // OptIncrementalOnLoanAmount

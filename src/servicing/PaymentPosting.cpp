@@ -12,6 +12,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cctype>
 
 namespace servicing {
 
@@ -229,6 +230,27 @@ void AddCheckEntry(xbase::Table& c, const CheckEntry& e, const EntryStamp& stamp
 std::vector<StoredEntry> PaymentEntries(xbase::Table& c, const std::string& account, int pmtNum, int pmtNum2)
 {
     std::vector<StoredEntry> out;
+    // Through the account tag when the cursor holds no range or filter of its own: the entries
+    // of one account are read, not the whole file of pending entries.
+    const std::vector<std::string> tags = c.tagNames();
+    const bool keyed = !c.range() && c.filter().empty() && !c.indexTag().empty() &&
+                       std::any_of(tags.begin(), tags.end(), [](const std::string& t) {
+                           return t.size() == 7 && std::equal(t.begin(), t.end(), "ACCOUNT", [](char a, char b) {
+                                      return std::toupper(static_cast<unsigned char>(a)) == b;
+                                  });
+                       });
+    if (keyed) {
+        const std::string tag = c.indexTag();
+        c.setIndexTag("ACCOUNT");
+        const std::string key = Padded(account.substr(0, std::min<std::size_t>(account.size(), 10)), 10);
+        c.setRange(key, key);
+        for (c.first(); !c.eof(); c.next())
+            if (c.asInteger("PMT_NUM") == pmtNum && c.asInteger("PMT_NUM_2") == pmtNum2)
+                out.push_back({c.recNo(), ReadEntry(c)});
+        c.cancelRange();
+        c.setIndexTag(tag);
+        return out;
+    }
     for (c.first(); !c.eof(); c.next())
         if (c.asString("ACCOUNT") == account && c.asInteger("PMT_NUM") == pmtNum &&
             c.asInteger("PMT_NUM_2") == pmtNum2)
@@ -247,8 +269,9 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
     if (Editing(sf))
         sf.post();
     DistPayment payment = ReadDistPayment(sf);
-    const bool repayUpper = RepayTestUpper(payment.COMMENTS);
-    const bool nsfAdjustment = NsfAdjustmentTest(payment.COMMENTS);
+    const DistRules& rules = context.rules;
+    const bool repayUpper = rules.repayForms && RepayTestUpper(payment.COMMENTS);
+    const bool nsfAdjustment = rules.repayForms && NsfAdjustmentTest(payment.COMMENTS);
     if (repayUpper)
         context.bouncedHadLateFees = BouncedHadLateFees(sf);
     out.caption = ReviewCaption;
@@ -257,13 +280,18 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
     chk.setIndexTag("inv_num");
 
     bool throughPosting = false;  // came through D6: the payment is marked posted
+    // A form without a review leaves a payment that is posted already as it is.
+    if (payment.POSTED && !rules.review)
+        return out;
     if (!payment.POSTED) {
-        if (nsfAdjustment)
-            ui::prompt().information(MsgNsfNotPosted);
-        if (repayUpper)
-            ui::prompt().information(MsgRepayPosts);
-        if (ui::prompt().yesNo(QuestionDistribute) != ui::Answer::Yes)
-            return out;
+        if (rules.ask) {
+            if (nsfAdjustment)
+                ui::prompt().information(MsgNsfNotPosted);
+            if (repayUpper)
+                ui::prompt().information(MsgRepayPosts);
+            if (ui::prompt().yesNo(QuestionDistribute) != ui::Answer::Yes)
+                return out;
+        }
         MainPanel("NOW POSTING...");
         if (distLoan.NOTESEL_D && payment.PMT_NUM != 0 && context.noteSaleRecalc)
             MainPanel("Recomputing Investor's Principal & Interest...");
@@ -298,7 +326,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
             stamp.HOLD_DATE = payment.HOLD_DATE;
             stamp.USER = d.UserName;
             stamp.BORR_LNAME = d.tblBorrowers.asString("L_NAME");
-            if (d.CompanyAccount == "BANTEL")
+            if (rules.companyRules && d.CompanyAccount == "BANTEL")
                 stamp.WEBQVMISC = payment.DEP_DATE.toMdy();
             for (const CheckEntry& e : split.entries)
                 AddCheckEntry(chk, e, stamp);
@@ -351,14 +379,17 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
                 if (split.zeroPaymentWarning)
                     ui::prompt().warning(MsgIncrementalZero);
                 // Only an impound of the company's impound vendor is a deposit of its trust account.
-                trust::PostImpoundDeposit(d, {payment.ACCOUNT, payment.DATE_REC, payment.OTHER_V, payment.OTHER_VAMT});
+                trust::PostImpoundDeposit(
+                    d, {payment.ACCOUNT, payment.DATE_REC, payment.OTHER_V, payment.OTHER_VAMT, rules.companyRules});
                 std::vector<CheckEntry> entries;
                 for (const StoredEntry& s : stored)
                     entries.push_back(s.entry);
                 const Currency r = DistributionRemainder(payment, entries, previousPastDue);
                 if (!r.isZero()) {
                     const RemainderNotice n = RemainderNoticeOf(r, out.caption);
-                    QApplication::beep();
+                    // Without a review the warning stands for the caption: it alone is not beeped.
+                    if (rules.review || !n.fundingWarning)
+                        QApplication::beep();
                     out.caption = n.caption;
                     if (n.fundingWarning)
                         ui::prompt().warning(MsgFundingWarning);
@@ -406,7 +437,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
             chk.deleteRecord();
         }
     }
-    out.review = true;
+    out.review = rules.review;
     return out;
 }
 

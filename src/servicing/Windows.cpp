@@ -2,6 +2,7 @@
 
 #include "core/Placeholders.h"
 #include "servicing/ServPaym.h"
+#include "servicing/ACHImport.h"
 #include "servicing/BalCkReg.h"
 #include "servicing/DailyCash.h"
 #include "servicing/PaymentDialogs.h"
@@ -23,6 +24,7 @@ void RegisterWindows()
                               [](QWidget* parent) -> QWidget* { return new TfrmReviewCheckEntry(parent); });
     core::RegisterWindowClass("TfrmUnapplied", [](QWidget* parent) -> QWidget* { return new TfrmUnapplied(parent); });
     core::RegisterWindowClass("TfrmBalCkReg", [](QWidget* parent) -> QWidget* { return new TfrmBalCkReg(parent); });
+    core::RegisterWindowClass("TfrmACHIMPORT", [](QWidget* parent) -> QWidget* { return new TfrmACHIMPORT(parent); });
     core::RegisterWindowClass("TDlgDepoSlip", [](QWidget* parent) -> QWidget* { return new TDlgDepoSlip(parent); });
 }
 

@@ -277,7 +277,7 @@ bool PostImpoundDeposit(TData& data, const ImpoundPayment& p)
         t.setString("ACCOUNT", p.account);
         t.setString("VENDOR_NUM", impoundVendor);
         t.setCurrency("DEP_AMOUNT", p.amount);
-        t.setString("DESC", data.CompanyAccount == "KESTRAVIN" ? "Cash back bonus" : "Monthly Impounds");
+        t.setString("DESC", p.companyRules && data.CompanyAccount == "KESTRAVIN" ? "Cash back bonus" : "Monthly Impounds");
         WritePayee(t, payee);
         t.setString("CODE", "I");
         t.setString("POOL_NUM", pool);

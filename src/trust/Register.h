@@ -99,6 +99,7 @@ struct ImpoundPayment {
     base::Date received;       // SERVFILE.DATE_REC
     std::string vendor;        // SERVFILE.OTHER_V
     base::Currency amount;     // SERVFILE.OTHER_VAMT
+    bool companyRules = true;  // false: the plain "Monthly Impounds" whatever the installation
 };
 
 // Writes the impound deposit of a posted payment into the register when its amount is not 0

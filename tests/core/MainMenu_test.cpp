@@ -122,7 +122,7 @@ const bool kRecordsStandIns = [] {
                              "TfrmAcctLinkExp", "TDlgInve1099", "TDlgCoupon", "TfrmMainCoupon", "TDlgActStat",
                              "TfrmBorrInvAmort", "TDlgBorr1098", "TDlg1099", "TDlgActList", "TDlgPipeLine", "TDlgTickler", "TDlgLabelPrint",
                              "TDlgBorrPmtHis", "TDlgBalloon", "TDlgInitLetter", "TdlgPaymDue", "TDlgSignPage",
-                             "TDlgUnapplied"})
+                             "TDlgUnapplied", "TfrmCalyxIn"})
         core::RegisterWindowClass(name, [name](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(name, parent, {}, nullptr);
         });
@@ -1142,7 +1142,9 @@ TEST(Placeholders, TheListHoldsExactlyTheTargetsNotBuiltYet)
     // The zero-payment, review and print-check windows of the check run, the blank-paper
     // coupon form and the HELOC interest dialog are opened by their commands' own steps; the
     // receipt by the payment window.
-    for (const char* extra : {"TfrmZeroCheck", "TfrmReviewCheckEntry", "TfrmMainCoupon", "TfrmReceipt"})
+    // The import window opens the importers of its formats.
+    for (const char* extra : {"TfrmZeroCheck", "TfrmReviewCheckEntry", "TfrmMainCoupon", "TfrmReceipt",
+                              "TfrmUTIL_LOAN_IN", "TfrmInvestorImport", "TfrmUTIL_FNMAE32", "TfrmUTIL_UULD"})
         targets.insert(extra);
     std::set<std::string> listed;
     for (std::string_view c : core::PlaceholderClasses()) {

@@ -1,0 +1,151 @@
+// The payment import on a data folder of 10,000 amortized loans with two investors each: a
+// lockbox file of one payment per loan read into the work table, the batch check, and the
+// posting of all 10,000 payments with their 20,000 check entries. Prints
+// `figure payment_import_read_10000: <s> s`, `figure payment_import_check_10000: <s> s` and
+// `figure payment_import_post_10000: <s> s`.
+#include "core/DataFolder.h"
+#include "core/DataMod.h"
+#include "core/Main.h"
+#include "core/UserNames.h"
+#include "servicing/PaymentImport.h"
+#include "QuietPrompt.h"
+#include "ui/Prompt.h"
+#include "xbase/Table.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <stdlib.h>
+
+namespace {
+
+int Loans()
+{
+    const char* n = std::getenv("QV_BENCH_LOANS");
+    return n ? std::atoi(n) : 10000;
+}
+
+std::string Account(int i)
+{
+    return "L" + std::to_string(100000 + i);
+}
+
+void Fill(const std::string& folder, int loans)
+{
+    core::LayOutDataFolder(folder);
+    xbase::Table b(core::FileInFolder(folder, "BORROWER.DBF"));
+    xbase::Table l(core::FileInFolder(folder, "LOAN.DBF"));
+    xbase::Table s(core::FileInFolder(folder, "SHARE.DBF"));
+    b.open(xbase::OpenMode::Exclusive);
+    l.open(xbase::OpenMode::Exclusive);
+    s.open(xbase::OpenMode::Exclusive);
+    for (int i = 0; i < loans; ++i) {
+        b.append();
+        b.setString("ACCOUNT", Account(i));
+        b.setString("L_NAME", "Borrower" + std::to_string(i));
+        b.post();
+        l.append();
+        l.setString("ACCOUNT", Account(i));
+        l.setCurrency("LOANAMT", base::Currency::parse("100000"));
+        l.setCurrency("REM_BAL", base::Currency::parse("100000"));
+        l.setFloat("RATE", 12);
+        l.setCurrency("PAYMENT", base::Currency::parse("1028.61"));
+        l.setString("TYPE_LOAN", "A");
+        l.setString("PER_PERIOD", "Monthly");
+        l.setString("LOAN_STAT", "C");
+        l.setDate("DATE_FUND", base::Date::fromYmd(2023, 12, 1));
+        l.setDate("DATE_PMT_1", base::Date::fromYmd(2024, 2, 1));
+        l.post();
+        for (int k = 0; k < 2; ++k) {
+            s.append();
+            s.setString("ACCOUNT", Account(i));
+            s.setString("INV_NUM", k == 0 ? "INV" + std::to_string(i % 500) : "INV" + std::to_string(500 + i % 300));
+            s.setCurrency("AMT_INVEST", base::Currency::parse(k == 0 ? "60000" : "40000"));
+            s.setFloat("PRCT_SHARE", k == 0 ? 0.6 : 0.4);
+            s.setDate("DATE_IN", base::Date::fromYmd(2023, 12, 1));
+            s.post();
+        }
+    }
+    std::ofstream csv(folder + "/lockbox.csv", std::ios::binary);
+    csv << "LOCKBOX,ACCOUNT,AMT_REC,CHK_NUM,DATE_REC,COMMENTS\r\n";
+    for (int i = 0; i < loans; ++i)
+        csv << "LB," << Account(i) << ",1028.61," << 5000 + i << ",03/05/2024,\r\n";
+}
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_PaymentImport(benchmark::State& state)
+{
+    bench::QuietPrompt quiet;
+    ui::Prompt* old = ui::installPrompt(&quiet);
+    const int loans = Loans();
+    double readSeconds = 0, checkSeconds = 0, postSeconds = 0;
+    int posted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        char tmpl[] = "/tmp/qv_bench_servicing_XXXXXX";
+        const std::string folder = mkdtemp(tmpl);
+        Fill(folder, loans);
+        TfrmMain::SetDataPath(folder);
+        TData data;
+        data.Connect(folder);
+        Data = &data;
+        data.UserName = "ADMIN";
+        data.UserLevel = 5;
+        const std::string work = folder + "/" + core::TempTableName(data.UserName) + ".DBF";
+        state.ResumeTiming();
+
+        auto start = std::chrono::steady_clock::now();
+        const servicing::PaymentFileReading r = servicing::ReadPaymentFile(folder + "/lockbox.csv", work);
+        readSeconds = Seconds(start);
+        xbase::Table t(work);
+        t.open();
+        start = std::chrono::steady_clock::now();
+        const bool ok = !servicing::CheckPaymentBatch(data, t, r.header.headers, r.header.lockboxType);
+        checkSeconds = Seconds(start);
+        start = std::chrono::steady_clock::now();
+        const servicing::ImportRunOutcome out =
+            ok ? servicing::ImportPaymentBatch(data, t, r.header.headers, r.header.lockboxType, {})
+               : servicing::ImportRunOutcome{};
+        postSeconds = Seconds(start);
+        posted = out.posted;
+        if (!out.complete)
+            std::fprintf(stderr, "stopped: %s\n", out.message.c_str());
+
+        state.PauseTiming();
+        t.close();
+        Data = nullptr;
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+    }
+    ui::installPrompt(old);
+    std::printf("payments posted: %d of %d\n", posted, loans);
+    std::printf("figure payment_import_read_%d: %.3f s\n", loans, readSeconds);
+    std::printf("figure payment_import_check_%d: %.3f s\n", loans, checkSeconds);
+    std::printf("figure payment_import_post_%d: %.3f s\n", loans, postSeconds);
+}
+
+} // namespace
+
+BENCHMARK(BM_PaymentImport)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

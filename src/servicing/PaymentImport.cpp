@@ -1,0 +1,689 @@
+#include "servicing/PaymentImport.h"
+
+#include "base/Format.h"
+#include "base/Text1252.h"
+#include "core/DataMod.h"
+#include "core/MainCommands.h"
+#include "core/Vem32.h"
+#include "platform/CsvReader.h"
+#include "records/NewAccount.h"
+#include "servicing/PaymentPosting.h"
+#include "servicing/PaymentState.h"
+#include "ui/Prompt.h"
+#include "xbase/Table.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace servicing {
+
+using base::Currency;
+using base::Date;
+
+namespace {
+
+std::string Trim(std::string s)
+{
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return {};
+    const auto e = s.find_last_not_of(' ');
+    return s.substr(b, e - b + 1);
+}
+
+bool Editing(const xbase::Table& t)
+{
+    return t.isOpen() && (t.state() == xbase::State::Edit || t.state() == xbase::State::Insert);
+}
+
+std::string PmtText(int n)
+{
+    return std::to_string(n);
+}
+
+const char* const kPlainColumns[] = {"ACCOUNT", "AMT_REC", "CHK_NUM", "DATE_REC", "COMMENTS"};
+const char* const kExtendedColumns[] = {"PMT_NUM",  "PMT_NUM_2", "INT_PAID_2", "PAST_BAL", "INTEREST", "PRINCIPAL",
+                                        "LATE_FEES", "OTHER_B",   "OTHER_I",    "IMPOUND",  "PAST_DUE"};
+const char* const kBuckets[] = {"INTEREST", "PRINCIPAL", "LATE_FEES", "OTHER_B", "OTHER_I", "IMPOUND", "PAST_DUE"};
+
+// The account's payment rows in payment-number order (SERVFILE on the "account" tag).
+void LimitToAccount(xbase::Table& t, const std::string& account)
+{
+    const std::string key = records::AccountKey(account);
+    t.setRange(key, key);
+}
+
+} // namespace
+
+bool IsExtendedLockbox(const std::string& lockboxType)
+{
+    return base::cp1252::upper(Trim(lockboxType)) == "EXT1";
+}
+
+int PaymentImportWidth(const std::string& lockboxType)
+{
+    return IsExtendedLockbox(lockboxType) ? 18 : 10;
+}
+
+std::string PaymentImportFieldList(const std::string& lockboxType)
+{
+    std::string list;
+    const int width = PaymentImportWidth(lockboxType);
+    for (int n = 1; n <= width; ++n)
+        list += "C" + std::to_string(n) + ", Char, " + (n == 1 ? "10" : "100") + ";";
+    return list;
+}
+
+bool CreatePaymentImportTable(const std::string& path, const std::string& lockboxType)
+{
+    try {
+        QFile::remove(QString::fromStdString(path));
+        xbase::createTable(path, PaymentImportFieldList(lockboxType));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+PaymentFileReading ReadPaymentFile(const std::string& csvPath, const std::string& workPath)
+{
+    PaymentFileReading out;
+    platform::CsvTable csv;
+    try {
+        csv = platform::ReadCsvFile(csvPath);
+    } catch (const platform::CsvError& e) {
+        out.message = std::string("CsvError Error ") + e.what();
+        return out;
+    }
+    if (csv.header.size() < 2) {
+        out.message = MsgIncorrectFile;
+        return out;
+    }
+    out.header.lockboxType = csv.header.front();
+    out.header.headers.assign(csv.header.begin() + 1, csv.header.end());
+    if (!CreatePaymentImportTable(workPath, out.header.lockboxType)) {
+        out.message = MsgCannotCreateTemp;
+        return out;
+    }
+    const int width = PaymentImportWidth(out.header.lockboxType);
+    try {
+        xbase::Table work(workPath);
+        work.open(xbase::OpenMode::Exclusive);
+        for (std::size_t r = 0; r < csv.rows.size(); ++r) {
+            work.append();
+            for (int n = 1; n <= width && n <= static_cast<int>(out.header.headers.size()); ++n) {
+                std::string v = csv.value(r, static_cast<std::size_t>(n));
+                if (base::cp1252::upper(Trim(out.header.headers[n - 1])) == "ACCOUNT")
+                    v = base::cp1252::upper(v);
+                v.resize(std::min<std::size_t>(v.size(), n == 1 ? 10 : 100));
+                work.setString("C" + std::to_string(n), v);
+            }
+            work.post();
+            ++out.rows;
+        }
+        work.close();
+    } catch (const std::exception& e) {
+        out.message = std::string("Error Error ") + e.what();
+        return out;
+    }
+    out.read = true;
+    return out;
+}
+
+std::vector<std::string> PaymentImportColumns(const std::string& lockboxType)
+{
+    std::vector<std::string> out(std::begin(kPlainColumns), std::end(kPlainColumns));
+    if (IsExtendedLockbox(lockboxType))
+        out.insert(out.end(), std::begin(kExtendedColumns), std::end(kExtendedColumns));
+    return out;
+}
+
+std::string MissingColumnText(const std::vector<std::string>& headers, const std::string& name)
+{
+    if (headers.empty())
+        return MsgNoFields;
+    const std::string wanted = base::cp1252::upper(name);
+    for (const std::string& h : headers)
+        if (base::cp1252::upper(Trim(h)) == wanted)
+            return {};
+    return "Cannot find field name " + name + " in import file!";
+}
+
+std::string ImportColumnName(const std::vector<std::string>& headers, const std::string& name)
+{
+    const std::string missing = MissingColumnText(headers, name);
+    if (!missing.empty()) {
+        ui::prompt().warning(missing);
+        return {};
+    }
+    const std::string wanted = base::cp1252::upper(name);
+    for (std::size_t i = 0; i < headers.size(); ++i)
+        if (base::cp1252::upper(Trim(headers[i])) == wanted)
+            return "C" + std::to_string(i + 1);
+    return {};
+}
+
+bool AccountAlreadyInBatch(const std::vector<std::string>& seen, const std::string& account)
+{
+    const std::string a = Trim(account);
+    return !a.empty() && std::find(seen.begin(), seen.end(), a) != seen.end();
+}
+
+std::string ImportColumns::field(const std::string& name) const
+{
+    for (const auto& [h, f] : byName)
+        if (h == name)
+            return f;
+    return {};
+}
+
+std::optional<ImportColumns> FindImportColumns(const std::vector<std::string>& headers,
+                                               const std::string& lockboxType, std::string* missing)
+{
+    ImportColumns c;
+    c.extended = IsExtendedLockbox(lockboxType);
+    const int width = PaymentImportWidth(lockboxType);
+    for (const std::string& name : PaymentImportColumns(lockboxType)) {
+        std::string text = MissingColumnText(headers, name);
+        std::string field;
+        if (text.empty()) {
+            const std::string wanted = base::cp1252::upper(name);
+            for (std::size_t i = 0; i < headers.size(); ++i)
+                if (base::cp1252::upper(Trim(headers[i])) == wanted) {
+                    // A column past the work table's width was not kept.
+                    if (static_cast<int>(i) < width)
+                        field = "C" + std::to_string(i + 1);
+                    break;
+                }
+            if (field.empty())
+                text = "Cannot find field name " + name + " in import file!";
+        }
+        if (!text.empty()) {
+            if (missing)
+                *missing = text;
+            return std::nullopt;
+        }
+        c.byName.emplace_back(name, field);
+    }
+    return c;
+}
+
+std::optional<ImportRow> ReadImportRow(const xbase::Table& work, const ImportColumns& c, int rowNumber,
+                                       std::string* error)
+{
+    ImportRow r;
+    auto text = [&](const char* name) { return Trim(work.asString(c.field(name))); };
+    auto fail = [&](const char* name, const std::string& value, const char* what) {
+        if (error)
+            *error = "Row " + std::to_string(rowNumber) + ", column " + name + ": \"" + value + "\" is not " + what +
+                     ". Correct it or delete the row from the import table.";
+        return std::nullopt;
+    };
+    auto money = [&](const char* name, Currency& out) {
+        const std::string v = text(name);
+        if (v.empty())
+            return true;
+        try {
+            out = Currency::parse(v);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    auto date = [&](const char* name, Date& out) {
+        const std::string v = text(name);
+        const auto d = base::parseDate(v);
+        if (!d)
+            return false;
+        out = *d;
+        return true;
+    };
+    auto whole = [&](const char* name, int& out) {
+        const std::string v = text(name);
+        if (v.empty())
+            return true;
+        const auto n = base::parseNumber(v);
+        if (!n || *n != std::floor(*n) || std::fabs(static_cast<double>(*n)) > 1e9)
+            return false;
+        out = static_cast<int>(*n);
+        return true;
+    };
+    r.ACCOUNT = text("ACCOUNT");
+    r.CHK_NUM = text("CHK_NUM");
+    r.COMMENTS = text("COMMENTS");
+    if (!money("AMT_REC", r.AMT_REC))
+        return fail("AMT_REC", text("AMT_REC"), "an amount");
+    if (!date("DATE_REC", r.DATE_REC))
+        return fail("DATE_REC", text("DATE_REC"), "a date");
+    if (c.extended) {
+        if (!whole("PMT_NUM", r.PMT_NUM))
+            return fail("PMT_NUM", text("PMT_NUM"), "a payment number");
+        if (!whole("PMT_NUM_2", r.PMT_NUM_2))
+            return fail("PMT_NUM_2", text("PMT_NUM_2"), "a payment number");
+        if (!date("INT_PAID_2", r.INT_PAID_2))
+            return fail("INT_PAID_2", text("INT_PAID_2"), "a date");
+        r.pastBalGiven = !text("PAST_BAL").empty();
+        if (!money("PAST_BAL", r.PAST_BAL))
+            return fail("PAST_BAL", text("PAST_BAL"), "an amount");
+        Currency* buckets[] = {&r.INTEREST, &r.PRINCIPAL, &r.LATE_FEES, &r.OTHER_B,
+                               &r.OTHER_I,  &r.IMPOUND,   &r.PAST_DUE};
+        for (std::size_t i = 0; i < std::size(kBuckets); ++i)
+            if (!money(kBuckets[i], *buckets[i]))
+                return fail(kBuckets[i], text(kBuckets[i]), "an amount");
+    }
+    return r;
+}
+
+std::optional<std::string> CheckPaymentBatch(TData& d, xbase::Table& work, const std::vector<std::string>& headers,
+                                             const std::string& lockboxType)
+{
+    std::string missing;
+    const auto columns = FindImportColumns(headers, lockboxType, &missing);
+    if (!columns)
+        return missing;
+    xbase::Table& borrower = d.tblBorrowers;
+    xbase::Table& loan = d.tblLoans;
+    xbase::Table& sf = d.tblServFile;
+    HeldTable hb(d, borrower), hl(d, loan), hs(d, sf);
+    d.SetIndexName(borrower, "account");
+    d.SetIndexName(loan, "account");
+    d.SetIndexName(sf, "account");
+    std::vector<std::string> seen;
+    std::string previous;
+    int rowNumber = 0;
+    const xbase::Bookmark here = work.bookmark();
+    std::optional<std::string> refusal;
+    for (work.first(); !work.eof() && !refusal; work.next()) {
+        ++rowNumber;
+        std::string error;
+        const auto row = ReadImportRow(work, *columns, rowNumber, &error);
+        const std::string account = row ? row->ACCOUNT : Trim(work.asString(columns->field("ACCOUNT")));
+        if (account.empty())
+            continue;
+        if (!row) {
+            refusal = error;
+            break;
+        }
+        const std::string key = records::AccountKey(account);
+        if (account != previous) {
+            if (!borrower.findKey(key) || !loan.findKey(key)) {
+                refusal = "Loan # " + account + " does not exist. Change the Account Number or Delete from import table.";
+                break;
+            }
+            const std::string type = loan.asString("TYPE_LOAN");
+            if (type != "I" && type != "A" && type != "M") {
+                refusal = "Cannot import payment for loan #" + account +
+                          ". Only amortized and interest only loans are allowed.";
+                break;
+            }
+            // A paid-off loan takes no payment: its balance would go below zero.
+            if (loan.asString("PIPESTAT") == "P") {
+                refusal = "Cannot import payment for loan #" + account + ". The loan is paid off.";
+                break;
+            }
+        }
+        if (AccountAlreadyInBatch(seen, account)) {
+            refusal = "Found multiple payments for account # " + account +
+                      ". Only 1 payment per loan per batch is allowed.";
+            break;
+        }
+        if (columns->extended) {
+            const Currency rest = row->AMT_REC - row->INTEREST - row->PRINCIPAL - row->LATE_FEES - row->OTHER_B -
+                                  row->OTHER_I - row->IMPOUND - row->PAST_DUE;
+            const std::string pmt = Trim(work.asString(columns->field("PMT_NUM")));
+            const std::string part = Trim(work.asString(columns->field("PMT_NUM_2")));
+            if (!rest.isZero()) {
+                refusal = "Payment # " + pmt + " part " + part + " under account # " + account +
+                          " is not balanced.\r\nReceived amount is not equal to distribution buckets.\r\n"
+                          "Check your import file.";
+                break;
+            }
+            LimitToAccount(sf, account);
+            bool added = false;
+            int lastNum = -1, lastPart = 0;
+            for (sf.first(); !sf.eof(); sf.next()) {
+                const int n = static_cast<int>(sf.asInteger("PMT_NUM"));
+                const int p = static_cast<int>(sf.asInteger("PMT_NUM_2"));
+                if (n == row->PMT_NUM && p == row->PMT_NUM_2)
+                    added = true;
+                lastNum = n;
+                lastPart = p;
+            }
+            sf.cancelRange();
+            if (added) {
+                refusal = "Payment # " + pmt + "." + part + " is already added under account # " + account;
+                break;
+            }
+            // A number before the newest row would move the loan back to that payment.
+            if (lastNum >= 0 && (row->PMT_NUM < lastNum || (row->PMT_NUM == lastNum && row->PMT_NUM_2 < lastPart))) {
+                refusal = "Payment # " + pmt + "." + part + " under account # " + account +
+                          " is not after the account's last payment # " + PmtText(lastNum) + "." + PmtText(lastPart) +
+                          ".";
+                break;
+            }
+        }
+        seen.push_back(account);
+        previous = account;
+    }
+    if (here.valid())
+        work.gotoBookmark(here);
+    return refusal;
+}
+
+bool ValidatePaymentBatch(TData& d, xbase::Table& work, const std::vector<std::string>& headers,
+                          const std::string& lockboxType)
+{
+    std::optional<std::string> refusal;
+    try {
+        refusal = CheckPaymentBatch(d, work, headers, lockboxType);
+    } catch (const std::exception& e) {
+        refusal = e.what();
+    }
+    if (refusal) {
+        ui::prompt().warning(*refusal);
+        return false;
+    }
+    return true;
+}
+
+Currency ImportPaymentDue(const std::string& typeLoan, Currency payment, Currency balance, Date balloonDay,
+                          Date intPaidTo)
+{
+    // An empty balloon date is no balloon: it would read as long past.
+    if (typeLoan == "I" && !balloonDay.isBlank() && !(balloonDay > intPaidTo))
+        return payment + balance;
+    return payment;
+}
+
+BreakdownRules ImportBreakdownRules(const ImportRow& row, bool extended, Currency paymentDue)
+{
+    BreakdownRules r;
+    r.oddDaysAndParts = false;
+    r.paymentDueGiven = true;
+    r.paymentDue = paymentDue;
+    if (extended) {
+        r.bucketsGiven = true;
+        r.givenInterest = row.INTEREST;
+        r.givenPrincipal = row.PRINCIPAL;
+        r.givenImpound = row.IMPOUND;
+    }
+    return r;
+}
+
+FeePeriod ImportFeePeriod(const std::string& pipeStat, const std::string& perPeriod, int pmtNum, Date intPaidTo,
+                          Date dateFund)
+{
+    FeePeriod p;
+    if (pipeStat != "D") {
+        const int months = perPeriod == "Bi Monthly"
+                               ? 0
+                               : static_cast<int>(std::trunc(vem32::MonthsPerPeriod(perPeriod).real()));
+        p.end = intPaidTo;
+        p.start = intPaidTo.isBlank() ? Date() : intPaidTo.addMonths(-months);
+    } else if (pmtNum == 0) {
+        p.start = dateFund;
+        p.end = intPaidTo;
+    } else {
+        p.start = intPaidTo;
+        p.end = vem32::SameDayNextMonth(intPaidTo);
+    }
+    p.days = p.start.isBlank() || p.end.isBlank() ? 0 : vem32::DayCount(true, p.start, p.end);
+    return p;
+}
+
+int ImportInvestorDaysInPeriod(const FeeShare& share, const FeeLoan& loan, int pmtNum, Date start, Date end,
+                               const FeeOptions& options)
+{
+    return InvestorDaysInPeriod(share, loan, pmtNum, 'I', start, end, options);
+}
+
+void PostImportedPayment(TData& d, const ImportRow& in, bool extended)
+{
+    xbase::Table& loan = d.tblLoans;
+    xbase::Table& borrower = d.tblBorrowers;
+    xbase::Table& sf = d.tblServFile;
+    xbase::Table& share = d.tblShare;
+    xbase::Table& company = d.tblCompany;
+    const std::string key = records::AccountKey(in.ACCOUNT);
+    if (!loan.findKey(key) || !borrower.findKey(key))
+        throw std::runtime_error("Loan # " + in.ACCOUNT + " does not exist.");
+    // The loan's record first: held elsewhere, the row stops here with nothing written.
+    loan.edit();
+    bool rowPosted = false;
+    try {
+        // Only the newest row of the account keeps the mark; it gives the carried values.
+        LimitToAccount(sf, in.ACCOUNT);
+        sf.last();
+        // After last() the cursor stands on the newest row with eof set, as a data set's does.
+        const std::uint32_t newest = sf.isEmpty() ? 0 : sf.recNo();
+        for (sf.first(); !sf.eof(); sf.next()) {
+            const bool mark = sf.recNo() == newest;
+            if (sf.asBoolean("LAST_REC") != mark) {
+                sf.edit();
+                sf.setBoolean("LAST_REC", mark);
+                sf.post();
+            }
+        }
+        PriorRowValues prior;
+        Currency balance = loan.asCurrency("REM_BAL");
+        Date dueDate = loan.asDate("DATE_PMT_1");
+        if (newest != 0) {
+            sf.go(newest);
+            prior.PMT_NUM = static_cast<int>(sf.asInteger("PMT_NUM"));
+            prior.PMT_NUM_2 = static_cast<int>(sf.asInteger("PMT_NUM_2"));
+            prior.PAST_DUE = sf.asCurrency("PAST_DUE");
+            prior.INT_OWED = sf.asCurrency("INT_OWED");
+            prior.PRINC_OWED = sf.asCurrency("PRINC_OWED");
+            prior.COMMENTS = sf.asString("COMMENTS");
+            balance = sf.asCurrency("NEW_BAL");
+            dueDate = sf.isBlank("NEXT_DUE") ? sf.asDate("INT_PAID_2") : sf.asDate("NEXT_DUE");
+        }
+        sf.cancelRange();
+        if (extended && in.pastBalGiven)
+            balance = in.PAST_BAL;
+
+        const std::string perPeriod = loan.asString("PER_PERIOD");
+        const Date nextDue = perPeriod == "Bi Monthly"
+                                 ? dueDate.addDays(15)
+                                 : dueDate.addMonths(static_cast<int>(
+                                       std::lround(static_cast<double>(vem32::MonthsPerPeriod(perPeriod).real()))));
+        const int grace = static_cast<int>(company.asInteger("DEF_GRACE"));
+        const Date received = in.DATE_REC.isBlank() ? Date::today() : in.DATE_REC;
+        const int pmtNum = extended ? in.PMT_NUM : prior.PMT_NUM + 1;
+        const int pmtNum2 = extended ? in.PMT_NUM_2 : 0;
+        const Date intPaidTo = extended ? in.INT_PAID_2 : dueDate;
+        std::string comments = in.COMMENTS.empty() ? std::string("Imported") : in.COMMENTS;
+        if (prior.COMMENTS.rfind("R:", 0) == 0)
+            comments = prior.COMMENTS;
+
+        sf.append();
+        sf.setString("ACCOUNT", in.ACCOUNT);
+        sf.setString("BORR_LNAME", borrower.asString("L_NAME"));
+        sf.setCurrency("AMT_REC", in.AMT_REC);
+        sf.setString("BANK_NUM", in.CHK_NUM);
+        if (!in.DATE_REC.isBlank())
+            sf.setDate("DATE_REC", in.DATE_REC);
+        sf.setDate("DEP_DATE", received);
+        sf.setDate("HOLD_DATE", received.addDays(grace));
+        sf.setString("COMMENTS", comments);
+        sf.setCurrency("OLD_BAL", balance);
+        sf.setCurrency("AMT_DUE", loan.asCurrency("PAYMENT") + prior.PAST_DUE);
+        sf.setDate("DATE_DUE", dueDate);
+        sf.setDate("NEXT_DUE", nextDue);
+        sf.setInteger("PMT_NUM", pmtNum);
+        sf.setInteger("PMT_NUM_2", pmtNum2);
+        sf.setDate("INT_PAID_2", intPaidTo);
+        sf.setBoolean("POSTED", false);
+        sf.setBoolean("PRINTED", false);
+        sf.setString("LOAN_STAT", "I");
+        sf.setBoolean("LAST_REC", true);
+
+        // The breakdown with the import's rules: no question, money left over to principal.
+        BreakdownLoan bl = ReadBreakdownLoan(loan);
+        bl.INCR_LOAN = false;
+        bl.CA_DRE = false;
+        bl.STEPRT_YN = false;
+        bl.LOAN_STAT = "I";
+        PaymentWindowState state;
+        state.AddingPayment = true;
+        state.PriorRow = prior;
+        state.PriorBalance = balance;
+        state.PreviousDueDate = dueDate;
+        state.NewDueDate = dueDate;
+        if (extended) {
+            state.LateCharge = in.LATE_FEES;
+            state.BorrowerFee = in.OTHER_B;
+        }
+        BreakdownOptions options;
+        options.feesFirst = d.Options.OptFeesFirst() == 'Y';
+        options.borrowerCollectionFee = d.Options.OptBorrowerCollectionFee() == 'B';
+        const BreakdownRules rules = ImportBreakdownRules(
+            in, extended, ImportPaymentDue(bl.TYPE_LOAN, bl.PAYMENT, balance, loan.asDate("BALLON_DAY"), intPaidTo));
+        const BreakdownResult r =
+            BreakDownPayment(ReadBreakdownRow(sf), state, bl, options, [](Currency) { return true; }, rules);
+        WriteBreakdownRow(sf, r.row);
+        sf.setCurrency("NEW_BAL", LoanBalanceAfter(balance, r.row.PRINCIPAL));
+        // The impound of an import is always the company's.
+        if (!r.row.OTHER_VAMT.isZero())
+            sf.setString("OTHER_V", company.asString("IMP_VENDOR"));
+        sf.post();
+        rowPosted = true;
+        for (const BreakdownMessage& m : r.messages)
+            if (m.text == MsgZeroReceived)
+                ui::prompt().information(m.text);
+        if (d.DebugMode())
+            ui::prompt().information("Payment for " + in.ACCOUNT + "\r" + r.diagnostic);
+
+        const FeePeriod period = ImportFeePeriod(loan.asString("PIPESTAT"), perPeriod, pmtNum, intPaidTo,
+                                                 loan.asDate("DATE_FUND"));
+        MoveLoanForward(sf, loan);
+
+        DistContext c;
+        c.rules = ImportDistRules();
+        c.period = period;
+        c.options.days365OnInitialPayment = d.Options.Opt365DayInterest() == '5';
+        c.paymentStatus = 'I';
+        c.companyAccount = d.CompanyAccount;
+        share.setRange(key, key);
+        try {
+            DistributePayment(d, c, false, false, prior.PAST_DUE);
+        } catch (...) {
+            share.cancelRange();
+            throw;
+        }
+        share.cancelRange();
+    } catch (const std::exception& e) {
+        if (Editing(sf))
+            sf.cancel();
+        if (Editing(loan))
+            loan.cancel();
+        sf.cancelRange();
+        if (rowPosted)
+            throw ImportPartlyPosted(e.what());
+        throw;
+    }
+}
+
+ImportRunOutcome ImportPaymentBatch(TData& d, xbase::Table& work, const std::vector<std::string>& headers,
+                                    const std::string& lockboxType, const std::function<void()>& afterFirstPost)
+{
+    ImportRunOutcome out;
+    std::string missing;
+    const auto columns = FindImportColumns(headers, lockboxType, &missing);
+    if (!columns) {
+        out.message = missing;
+        return out;
+    }
+    xbase::Table* tables[] = {&d.tblBorrowers, &d.tblLoans,  &d.tblServFile, &d.tblShare,
+                              &d.tblCompany,   &d.tblChkFile, &d.tblTrust1,  &d.tblVendors};
+    std::vector<std::unique_ptr<HeldTable>> held;
+    for (xbase::Table* t : tables)
+        held.push_back(std::make_unique<HeldTable>(d, *t));
+    d.SetIndexName(d.tblBorrowers, "account");
+    d.SetIndexName(d.tblLoans, "account");
+    d.SetIndexName(d.tblServFile, "account");
+    d.SetIndexName(d.tblShare, "account");
+    d.SetIndexName(d.tblChkFile, "inv_num");
+
+    std::vector<std::uint32_t> rows;
+    for (work.first(); !work.eof(); work.next())
+        rows.push_back(work.recNo());
+    int rowNumber = 0;
+    for (std::uint32_t recNo : rows) {
+        ++rowNumber;
+        work.go(recNo);
+        std::string error;
+        const auto row = ReadImportRow(work, *columns, rowNumber, &error);
+        if (row && row->ACCOUNT.empty())
+            continue;
+        try {
+            if (!row)
+                throw std::runtime_error(error);
+            PostImportedPayment(d, *row, columns->extended);
+        } catch (const ImportPartlyPosted& e) {
+            // The payment row stands: the row leaves the batch so that no later run posts it again.
+            work.go(recNo);
+            work.deleteRecord();
+            ++out.posted;
+            out.message = "Import stopped at row " + std::to_string(rowNumber) + " (account # " + row->ACCOUNT +
+                          "): the payment was posted, but not all of it went through: " + e.what() +
+                          "\rCheck its loan and its check entries. " + std::to_string(out.posted) +
+                          (out.posted == 1 ? " payment was" : " payments were") +
+                          " posted and removed from the import table; the rest are still in it.";
+            if (out.posted == 1 && afterFirstPost)
+                afterFirstPost();
+            d.SetIndexName(d.tblChkFile, "INV_NUM");
+            return out;
+        } catch (const std::exception& e) {
+            out.message = "Import stopped at row " + std::to_string(rowNumber) +
+                          (row ? " (account # " + row->ACCOUNT + ")" : std::string()) + ": " + e.what() + "\r" +
+                          std::to_string(out.posted) + (out.posted == 1 ? " payment was" : " payments were") +
+                          " posted and removed from the import table; the rest are still in it.";
+            d.SetIndexName(d.tblChkFile, "INV_NUM");
+            return out;
+        }
+        // Posted: the row leaves the batch, so no later run posts it again.
+        work.go(recNo);
+        work.deleteRecord();
+        if (++out.posted == 1 && afterFirstPost)
+            afterFirstPost();
+    }
+    d.SetIndexName(d.tblChkFile, "INV_NUM");
+    out.complete = true;
+    return out;
+}
+
+core::ReportRequest PaymentImportReportRequest(const std::string& companyName, const std::string& lockboxType,
+                                               const std::vector<std::string>& headers,
+                                               const std::string& workTableName)
+{
+    core::ReportRequest r;
+    r.windowTitle = "Imported Loans Report";
+    r.reportFile = core::ChooseReportFile("QV_PMTIMPORT.rpt", "QX_PMTIMPORT.RPT");
+    r.dataPath = ".";
+    r.tableNames = {workTableName};
+    r.formulaNames = {"Co_Name", "LOCKBOX_TYPE"};
+    r.formulaValues = {core::QuotedFormulaText(companyName), core::QuotedFormulaText(lockboxType)};
+    for (std::size_t n = 1; n <= 18; ++n) {
+        r.formulaNames.push_back("HDR" + std::to_string(n));
+        r.formulaValues.push_back(core::QuotedFormulaText(n <= headers.size() ? headers[n - 1] : std::string()));
+    }
+    r.copies = 1;
+    return r;
+}
+
+std::string RetireImportFile(const std::string& path)
+{
+    const QString from = QString::fromStdString(path);
+    const QString to = from + QStringLiteral("_DONE");
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        return {};
+    if (!QFile::remove(from))
+        return "Could not delete " + path;
+    return "Import complete.  Run Payment Journal to verify entries.\rImport file renamed to " + path + "_DONE";
+}
+
+} // namespace servicing

@@ -1,0 +1,23 @@
+// The CSV reader on arbitrary bytes: it reads them or refuses them with a CsvError naming a row
+// of the file, and what it reads is program text the tables can hold.
+#include "platform/CsvReader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    try {
+        const platform::CsvTable t = platform::ReadCsv(bytes);
+        for (const auto& row : t.rows)
+            for (const auto& v : row)
+                if (v.size() > size) __builtin_trap();
+        // Reading the same bytes again gives the same table.
+        const platform::CsvTable again = platform::ReadCsv(bytes);
+        if (again.header != t.header || again.rows != t.rows) __builtin_trap();
+    } catch (const platform::CsvError& e) {
+        if (e.row() < 1) __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,622 @@
+// The payment import: a lockbox file read into the work table, the batch check with each of its
+// refusals, the posting worked by hand, a run stopped part-way by a loan held elsewhere, and the
+// whole road from the menu to the retired file.
+#include "servicing/ACHImport.h"
+#include "servicing/PaymentDistribution.h"
+#include "servicing/PaymentImport.h"
+#include "servicing/PaymentPosting.h"
+
+#include "ServicingFixture.h"
+#include "core/BackupForm.h"
+#include "documents/CalyxIn.h"
+#include "documents/Windows.h"
+#include "support/OtherProgram.h"
+#include "ui/DbGrid.h"
+#include "xbase/Table.h"
+
+#include "core/DataMod.h"
+#include "core/ReportRunner.h"
+#include "core/UserNames.h"
+#include "report/Render.h"
+#include "report/Report.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+#include <map>
+
+namespace {
+
+using servtest::K;
+using qvtest::FieldValues;
+
+const char* kPlainHeader = "LOCKBOX,ACCOUNT,AMT_REC,CHK_NUM,DATE_REC,COMMENTS\r\n";
+const char* kExtHeader = "EXT1,ACCOUNT,AMT_REC,CHK_NUM,DATE_REC,COMMENTS,PMT_NUM,PMT_NUM_2,INT_PAID_2,PAST_BAL,"
+                         "INTEREST,PRINCIPAL,LATE_FEES,OTHER_B,OTHER_I,IMPOUND,PAST_DUE\r\n";
+
+class PaymentImportTest : public servtest::ServicingTest {
+protected:
+    void SetUp() override
+    {
+        ServicingTest::SetUp();
+        startFolder = QDir::currentPath();
+        qvtest::prompts().tolerateMessages();
+        folder.setCompany({{"IMP_VENDOR", "IMPV"}, {"IMP_ACCT", "IMPOUNDS"}, {"DEF_GRACE", "10"}});
+        folder.addRow("VENDOR", {{"VEND_NUM", "IMPV"}, {"VEND_NAME", "County Tax"}});
+        for (const char* account : {"1001", "1002", "1003", "1004"})
+            addLoan(account, {});
+        for (auto [inv, amount, fraction] : {std::tuple{"A1", "60000", "0.6"}, std::tuple{"B2", "40000", "0.4"}})
+            folder.addRow("SHARE", {{"ACCOUNT", "1001"}, {"INV_NUM", inv}, {"AMT_INVEST", amount},
+                                    {"PRCT_SHARE", fraction}, {"SRVC_D_P", "%"}, {"SRVC_FEE", "1"},
+                                    {"DATE_IN", "20231201"}});
+        core::setModalRunner([](QDialog&) { return int(ui::mrOk); });
+    }
+
+    void TearDown() override
+    {
+        ServicingTest::TearDown();
+        // The window makes the data folder current on closing; it goes away with the fixture.
+        QDir::setCurrent(startFolder);
+    }
+    QString startFolder;
+
+    // A monthly amortized loan: 100,000.00 at 12 %, payment 1,028.61, first payment 02/01/2024.
+    void addLoan(const std::string& account, const FieldValues& extra)
+    {
+        folder.addRow("BORROWER", {{"ACCOUNT", account}, {"F_NAME", "Ann"}, {"L_NAME", "Lee" + account}});
+        FieldValues loan = {{"ACCOUNT", account},       {"LOANAMT", "100000"},    {"REM_BAL", "100000"},
+                            {"RATE", "12"},             {"PAYMENT", "1028.61"},   {"TYPE_LOAN", "A"},
+                            {"PER_PERIOD", "Monthly"},  {"DATE_FUND", "20231201"}, {"DATE_PMT_1", "20240201"},
+                            {"LOAN_STAT", "C"},         {"PIPESTAT", "S"}};
+        for (const auto& e : extra) {
+            bool replaced = false;
+            for (auto& f : loan)
+                if (f.first == e.first) {
+                    f.second = e.second;
+                    replaced = true;
+                }
+            if (!replaced)
+                loan.push_back(e);
+        }
+        folder.addRow("LOAN", loan);
+    }
+
+    std::string writeCsv(const std::string& text, const std::string& name = "lockbox.csv")
+    {
+        folder.writeFile(name, text);
+        return folder.file(name);
+    }
+
+    std::unique_ptr<TfrmACHIMPORT> open(const std::string& csv)
+    {
+        auto w = std::make_unique<TfrmACHIMPORT>();
+        w->ImportFileName = writeCsv(csv);
+        w->show();
+        settle();
+        return w;
+    }
+
+    // Every payment row of an account, field by field.
+    std::map<std::string, std::string> payment(const std::string& account, std::size_t index = 0) const
+    {
+        std::map<std::string, std::string> out;
+        for (const char* f : {"AMT_REC", "AMT_DUE", "INTEREST", "PRINCIPAL", "INT_OWED", "PRINC_OWED", "OTHER_OWED",
+                              "PAST_DUE", "PAST_CODE", "LOAN_STAT", "NEW_BAL", "OLD_BAL", "OTHER_VAMT", "PMT_NUM",
+                              "POSTED", "LAST_REC", "COMMENTS", "DATE_DUE", "NEXT_DUE", "HOLD_DATE", "BANK_NUM"}) {
+            const auto v = columnOf("SERVFILE", account, f);
+            out[f] = index < v.size() ? v[index] : std::string("<none>");
+        }
+        return out;
+    }
+    std::size_t payments(const std::string& account) const { return columnOf("SERVFILE", account, "ACCOUNT").size(); }
+    std::vector<std::string> entries(const std::string& account, const char* f) const
+    {
+        return columnOf("CHK_FILE", account, f);
+    }
+};
+
+double Num(const std::string& s)
+{
+    return s.empty() ? 0.0 : std::stod(s);
+}
+
+std::vector<double> nums(const std::vector<std::string>& v)
+{
+    std::vector<double> out;
+    for (const auto& s : v)
+        out.push_back(Num(s));
+    return out;
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+TEST_F(PaymentImportTest, TheFirstHeaderChoosesTheLayoutAndAccountsAreUpperCased)
+{
+    {
+        auto w = open(std::string(kExtHeader) + "EXT1,ab1,10,,,,1,0,,,10,0,0,0,0,0,0\r\n");
+        EXPECT_EQ(w->LockboxType(), "EXT1");
+        EXPECT_EQ(w->TempTable.fields().size(), 18u);
+        EXPECT_EQ(w->TempTable.asString("C1"), "AB1");
+        EXPECT_EQ(w->lblRecordsCount->text(), "Total Records: 1");
+        w->close();
+    }
+    auto w = open(std::string(kPlainHeader) + "L,ab1,10,77,03/01/2024,hi\r\nL,1002,5,,,\r\n");
+    EXPECT_EQ(w->LockboxType(), "LOCKBOX");
+    ASSERT_EQ(w->TempTable.fields().size(), 10u);
+    EXPECT_EQ(w->TempTable.fields()[0].width, 10);
+    EXPECT_EQ(w->TempTable.fields()[1].width, 100);
+    EXPECT_EQ(w->TempTable.asString("C1"), "AB1");
+    EXPECT_EQ(w->TempTable.asString("C3"), "77");
+    EXPECT_EQ(w->lblRecordsCount->text(), "Total Records: 2");
+    EXPECT_TRUE(w->btnImport->isEnabled());
+    EXPECT_EQ(w->DBGrid1->model()->headerData(4, Qt::Horizontal).toString(), "COMMENTS");
+    // The file's columns share the grid's width; columns past the file's fill no grid column.
+    EXPECT_FALSE(w->DBGrid1->isColumnHidden(4));
+    EXPECT_TRUE(w->DBGrid1->isColumnHidden(5));
+    EXPECT_GT(w->DBGrid1->columnWidth(0), 0);
+    EXPECT_EQ(w->DBGrid1->columnWidth(0), w->DBGrid1->columnWidth(4));
+}
+
+TEST_F(PaymentImportTest, BackupShowsItsButtonsAndTheWorkTableComesBack)
+{
+    auto w = open(std::string(kPlainHeader) + "L,1001,5,,,\r\n");
+    bool buttons = false;
+    core::setModalRunner([&](QDialog& d) {
+        if (auto* b = qobject_cast<TfrmBackup*>(&d)) {
+            buttons = !b->ContinueBtn->isHidden() && !b->CancelBtn->isHidden();
+            w->TempTable.close();  // as a backup that closes every table of the folder
+        }
+        return int(ui::mrCancel);
+    });
+    w->btnBackupClick();
+    EXPECT_TRUE(buttons);
+    ASSERT_TRUE(w->TempTable.isOpen());
+    EXPECT_EQ(w->TempTable.asString("C1"), "1001");
+}
+
+TEST_F(PaymentImportTest, AFileThatGivesNoRowsOrNoColumnsImportsNothing)
+{
+    {
+        auto w = open(kPlainHeader);
+        EXPECT_TRUE(qvtest::prompts().saw("No data imported!"));
+        EXPECT_FALSE(w->btnImport->isEnabled());
+        EXPECT_EQ(w->lblRecordsCount->text(), "Total Records: 0");
+        w->close();
+    }
+    qvtest::prompts().clear();
+    qvtest::prompts().tolerateMessages();
+    {
+        auto w = open("LOCKBOX\r\nX\r\n");
+        EXPECT_TRUE(qvtest::prompts().saw("Incorrect formatted file. File contains no fields to import."));
+        w->close();
+    }
+    qvtest::prompts().clear();
+    qvtest::prompts().tolerateMessages();
+    // An unclosed quote is refused with its row.
+    auto w = open(std::string(kPlainHeader) + "L,1001,\"5,,,\r\n");
+    EXPECT_TRUE(qvtest::prompts().saw("row 2"));
+    EXPECT_FALSE(w->TempTable.isOpen());
+}
+
+// ---- the batch check ----------------------------------------------------------------------
+
+struct Refusal {
+    const char* what;
+    std::string csv;
+    const char* message;
+};
+
+TEST_F(PaymentImportTest, ARefusedBatchNamesItsFirstFailingRowAndWritesNothing)
+{
+    addLoan("2001", {{"TYPE_LOAN", "D"}});
+    addLoan("2002", {{"PIPESTAT", "P"}});
+    folder.addRow("SERVFILE", {{"ACCOUNT", "1002"}, {"PMT_NUM", "3"}, {"PMT_NUM_2", "0"}, {"NEW_BAL", "99000"}});
+    const std::string ext = kExtHeader;
+    const std::vector<Refusal> cases = {
+        {"a column the layout reads is missing", "LOCKBOX,ACCOUNT,AMT_REC,DATE_REC,COMMENTS\r\nL,1001,5,,\r\n",
+         "Cannot find field name CHK_NUM in import file!"},
+        {"an account not on file", std::string(kPlainHeader) + "L,1001,5,,,\r\nL,9999,5,,,\r\n",
+         "Loan # 9999 does not exist. Change the Account Number or Delete from import table."},
+        {"a loan type the import does not take", std::string(kPlainHeader) + "L,2001,5,,,\r\n",
+         "Cannot import payment for loan #2001. Only amortized and interest only loans are allowed."},
+        {"a paid-off loan", std::string(kPlainHeader) + "L,2002,5,,,\r\n",
+         "Cannot import payment for loan #2002. The loan is paid off."},
+        {"two payments of one account, not adjacent",
+         std::string(kPlainHeader) + "L,1001,5,,,\r\nL,1003,5,,,\r\nL,1001,6,,,\r\n",
+         "Found multiple payments for account # 1001. Only 1 payment per loan per batch is allowed."},
+        {"an amount that is no number", std::string(kPlainHeader) + "L,1001,5,,,\r\nL,1003,12x,,,\r\n",
+         "Row 2, column AMT_REC: \"12x\" is not an amount. Correct it or delete the row from the import table."},
+        {"a date that is no date", std::string(kPlainHeader) + "L,1001,5,,13/45/2024,\r\n",
+         "Row 1, column DATE_REC: \"13/45/2024\" is not a date. Correct it or delete the row from the import "
+         "table."},
+        {"buckets that miss the amount", ext + "EXT1,1001,1000,,,,1,0,,,400,499,,,,100,\r\n",
+         "Payment # 1 part 0 under account # 1001 is not balanced.\r\nReceived amount is not equal to distribution "
+         "buckets.\r\nCheck your import file."},
+        {"a payment already on file", ext + "EXT1,1002,1000,,,,3,0,,,1000,0,,,,,\r\n",
+         "Payment # 3.0 is already added under account # 1002"},
+        {"a payment number before the account's newest", ext + "EXT1,1002,1000,,,,2,0,,,1000,0,,,,,\r\n",
+         "Payment # 2.0 under account # 1002 is not after the account's last payment # 3.0."},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = open(c.csv);
+        const auto before = qvtest::FolderFiles(folder.path());
+        qvtest::prompts().clear();
+        qvtest::prompts().tolerateMessages();
+        w->btnImportClick();
+        ASSERT_FALSE(qvtest::prompts().records().empty());
+        EXPECT_EQ(qvtest::prompts().records().front().text, c.message);
+        EXPECT_EQ(qvtest::prompts().records().size(), 1u);
+        EXPECT_EQ(qvtest::FolderFiles(folder.path()), before);
+        EXPECT_TRUE(w->isVisible());
+        w->close();
+    }
+}
+
+TEST_F(PaymentImportTest, RowsWithoutAccountAreSkippedAndABalancedExtendedRowPasses)
+{
+    const std::string csv = std::string(kExtHeader) + "EXT1,,junk,,,,,,,,,,,,,,\r\n" +
+                            "EXT1,1001,1000,,,,1,0,02/01/2024,,400,500,,,,100,\r\n";
+    auto w = open(csv);
+    EXPECT_FALSE(servicing::CheckPaymentBatch(*data, w->TempTable, w->ImportColumns(), w->LockboxType()));
+    EXPECT_TRUE(servicing::AccountAlreadyInBatch({"1001"}, " 1001 "));
+    EXPECT_FALSE(servicing::AccountAlreadyInBatch({"1001"}, "  "));
+    EXPECT_FALSE(servicing::AccountAlreadyInBatch({"1001"}, "1002"));
+}
+
+// ---- posting --------------------------------------------------------------------------------
+
+TEST_F(PaymentImportTest, PlainPaymentsWorkedByHand)
+{
+    addLoan("3001", {{"TYPE_LOAN", "I"}, {"PAYMENT", "1000"}, {"BALLON_DAY", "20240201"}});
+    addLoan("3002", {{"TYPE_LOAN", "I"}, {"PAYMENT", "1000"}});
+    auto w = open(std::string(kPlainHeader) + "L,1001,1028.61,501,03/05/2024,\r\n" +
+                  "L,1002,500,502,03/05/2024,note\r\n" + "L,1003,1100,,,\r\n" + "L,3001,101000,,03/05/2024,\r\n" +
+                  "L,3002,1000,,03/05/2024,\r\n");
+    w->btnImportClick();
+    const auto main = payment("1001");
+    EXPECT_EQ(Num(main.at("INTEREST")), 1000.00);
+    EXPECT_EQ(Num(main.at("PRINCIPAL")), 28.61);
+    EXPECT_EQ(Num(main.at("NEW_BAL")), 99971.39);
+    EXPECT_EQ(main.at("PAST_CODE"), "");
+    EXPECT_EQ(Num(main.at("PAST_DUE")), 0);
+    EXPECT_EQ(main.at("LOAN_STAT"), "I");
+    EXPECT_EQ(main.at("PMT_NUM"), "1");
+    EXPECT_EQ(main.at("DATE_DUE"), "02/01/2024");
+    EXPECT_EQ(main.at("NEXT_DUE"), "03/01/2024");
+    EXPECT_EQ(main.at("HOLD_DATE"), "03/15/2024");
+    EXPECT_EQ(main.at("COMMENTS"), "Imported");
+    EXPECT_EQ(main.at("BANK_NUM"), "501");
+    EXPECT_EQ(main.at("POSTED"), "True");
+    EXPECT_EQ(Num(field("LOAN", "1001", "REM_BAL")), 99971.39);
+    EXPECT_EQ(field("LOAN", "1001", "NEXT_PMT"), "03/01/2024");
+    // The import leaves the loan's status and writes no unapplied or audit row.
+    EXPECT_EQ(field("LOAN", "1001", "LOAN_STAT"), "C");
+    EXPECT_EQ(field("LOAN", "1002", "LOAN_STAT"), "C");
+    EXPECT_TRUE(folder.column("UNAPPLI", "ACCOUNT").empty());
+    EXPECT_TRUE(folder.column("TAUD", "ACCOUNT").empty());
+
+    const auto short_ = payment("1002");
+    EXPECT_EQ(Num(short_.at("INTEREST")), 500);
+    EXPECT_EQ(Num(short_.at("INT_OWED")), 500);
+    EXPECT_EQ(Num(short_.at("PRINCIPAL")), 0);
+    EXPECT_EQ(Num(short_.at("PRINC_OWED")), 28.61);
+    EXPECT_EQ(short_.at("PAST_CODE"), "INT");
+    EXPECT_EQ(short_.at("LOAN_STAT"), "P");
+    EXPECT_EQ(Num(short_.at("OTHER_OWED")), 528.61);
+    EXPECT_EQ(Num(short_.at("PAST_DUE")), 528.61);
+    EXPECT_EQ(short_.at("COMMENTS"), "note");
+
+    EXPECT_EQ(Num(payment("1003").at("PRINCIPAL")), 100.00);  // the excess goes to principal
+    EXPECT_EQ(Num(payment("1003").at("PAST_DUE")), 0);
+    // Interest-only at its balloon date: the balance is due with the payment.
+    EXPECT_EQ(Num(payment("3001").at("PRINCIPAL")), 100000);
+    EXPECT_EQ(Num(payment("3001").at("NEW_BAL")), 0);
+    // Without a balloon date it never is.
+    EXPECT_EQ(Num(payment("3002").at("PRINCIPAL")), 0);
+    EXPECT_EQ(payment("3002").at("PAST_CODE"), "");
+    EXPECT_EQ(Num(payment("3002").at("NEW_BAL")), 100000);
+
+    // The next imported payment of the short loan owes what it left.
+    auto again = open(std::string(kPlainHeader) + "L,1002,1028.61,,04/05/2024,\r\n");
+    again->btnImportClick();
+    EXPECT_EQ(Num(payment("1002", 1).at("AMT_DUE")), 1557.22);
+    // The row before keeps its mark until the payment window's repair.
+    EXPECT_EQ(payment("1002", 0).at("LAST_REC"), "True");
+    EXPECT_EQ(payment("1002", 1).at("LAST_REC"), "True");
+}
+
+TEST_F(PaymentImportTest, TheMainRoadPaymentGivesEachInvestorTheWindowsSplitWithoutFee)
+{
+    auto w = open(std::string(kPlainHeader) + "L,1001,1028.61,,03/05/2024,\r\n");
+    w->btnImportClick();
+    EXPECT_EQ(entries("1001", "INV_NUM"), (std::vector<std::string>{"A1", "B2"}));
+    EXPECT_EQ(nums(entries("1001", "INTEREST")), (std::vector<double>{600, 400}));
+    EXPECT_EQ(nums(entries("1001", "PRINCIPAL")), (std::vector<double>{17.17, 11.44}));
+    EXPECT_EQ(nums(entries("1001", "SRVC_FEE")), (std::vector<double>{0, 0}));
+    EXPECT_EQ(nums(entries("1001", "TOTAL_CHK")), (std::vector<double>{617.17, 411.44}));
+
+    // The window's split of the same payment row: the same interest and principal.
+    xbase::Table sf(folder.file("SERVFILE.DBF")), loan(folder.file("LOAN.DBF")), share(folder.file("SHARE.DBF"));
+    sf.open();
+    loan.open();
+    share.open();
+    sf.first();
+    for (loan.first(); loan.asString("ACCOUNT") != "1001"; loan.next()) {
+    }
+    servicing::DistPayment p = servicing::ReadDistPayment(sf);
+    p.SRVC_FEE = base::Currency::parse("83.33");
+    p.SRVC_OWED = p.SRVC_FEE;
+    std::vector<servicing::DistShare> shares;
+    for (share.first(); !share.eof(); share.next())
+        shares.push_back(servicing::ReadDistShare(share));
+    servicing::DistContext c;
+    c.period = {base::Date::fromYmd(2024, 1, 1), base::Date::fromYmd(2024, 2, 1), 30, 36000};
+    const servicing::DistLoan dl = servicing::ReadDistLoan(loan);
+    const auto split = servicing::SplitToInvestors(p, dl, shares, servicing::BorrowerFiguresOf(p, dl, c), c);
+    ASSERT_EQ(split.entries.size(), 2u);
+    EXPECT_EQ(split.entries[0].INTEREST.toString(2), "600.00");
+    EXPECT_EQ(split.entries[0].PRINCIPAL.toString(2), "17.17");
+    EXPECT_EQ(split.entries[1].PRINCIPAL.toString(2), "11.44");
+    EXPECT_FALSE(split.entries[0].SRVC_FEE.isZero());
+}
+
+TEST_F(PaymentImportTest, ACreditSpentThenMoneyLeftOverAddsUpToTheAmountReceived)
+{
+    folder.addRow("SERVFILE", {{"ACCOUNT", "1001"}, {"PMT_NUM", "1"}, {"NEW_BAL", "100000"},
+                               {"NEXT_DUE", "20240301"}, {"PAST_DUE", "-200"}, {"LAST_REC", "T"}});
+    auto w = open(std::string(kPlainHeader) + "L,1001,900,,03/05/2024,\r\n");
+    w->btnImportClick();
+    const auto row = payment("1001", 1);
+    EXPECT_EQ(row.at("PMT_NUM"), "2");
+    EXPECT_EQ(Num(row.at("INTEREST")), 1000);
+    EXPECT_EQ(Num(row.at("PRINCIPAL")), 28.61);
+    EXPECT_EQ(row.at("PAST_CODE"), "PAY");
+    // 200.00 of credit and 900.00 received paid 1,028.61; 71.39 stays a credit.
+    EXPECT_EQ(Num(row.at("PAST_DUE")), -71.39);
+    servicing::BreakdownRow b;
+    b.INTEREST = base::Currency::parse(row.at("INTEREST"));
+    b.PRINCIPAL = base::Currency::parse(row.at("PRINCIPAL"));
+    b.OTHER_OWED = base::Currency::parse(row.at("OTHER_OWED"));
+    b.PAST_CODE = row.at("PAST_CODE");
+    b.LOAN_STAT = row.at("LOAN_STAT");
+    EXPECT_EQ(servicing::PaymentTotal(b, base::Currency::parse("-200")).toString(2), "900.00");
+}
+
+TEST_F(PaymentImportTest, AnImpoundGoesToTheTrustAccountAndAZeroPaymentIsNotDistributed)
+{
+    addLoan("4001", {{"DRE_IMP_MO", "200"}});
+    data->CompanyAccount = "KESTRAVIN";  // whose window deposits name a cash-back bonus
+    auto w = open(std::string(kPlainHeader) + "L,4001,1228.61,,03/05/2024,\r\nL,1001,0,,03/05/2024,\r\n");
+    w->btnImportClick();
+    EXPECT_EQ(Num(payment("4001").at("OTHER_VAMT")), 200);
+    EXPECT_EQ(Num(payment("4001").at("PRINCIPAL")), 28.61);
+    EXPECT_EQ(columnOf("TRUST1", "4001", "DESC"), (std::vector<std::string>{"Monthly Impounds"}));
+    EXPECT_EQ(Num(field("TRUST1", "4001", "DEP_AMOUNT")), 200);
+    const auto zero = payment("1001");
+    EXPECT_EQ(zero.at("PAST_CODE"), "DUE");
+    EXPECT_EQ(Num(zero.at("PAST_DUE")), 1028.61);
+    EXPECT_EQ(zero.at("POSTED"), "True");
+    EXPECT_TRUE(entries("1001", "INV_NUM").empty());
+    EXPECT_TRUE(qvtest::prompts().saw(servicing::MsgZeroReceived));
+}
+
+TEST_F(PaymentImportTest, SharesLeavingAndJoiningInThePeriodEarnTheirDays)
+{
+    // Fee period 01/01/2024 to 02/01/2024.
+    const std::vector<FieldValues> shares = {
+        {{"INV_NUM", "A1"}, {"AMT_INVEST", "50000"}, {"DATE_IN", "20231201"}, {"DATE_OUT", "20240116"}},
+        {{"INV_NUM", "B2"}, {"AMT_INVEST", "25000"}, {"DATE_IN", "20231201"}, {"DATE_OUT", "20231215"}},
+        {{"INV_NUM", "C3"}, {"AMT_INVEST", "50000"}, {"DATE_IN", "20240116"}},
+    };
+    for (FieldValues s : shares) {
+        s.push_back({"ACCOUNT", "1004"});
+        s.push_back({"PRCT_SHARE", "0.5"});
+        folder.addRow("SHARE", s);
+    }
+    auto w = open(std::string(kPlainHeader) + "L,1004,1028.61,,03/05/2024,\r\n");
+    w->btnImportClick();
+    EXPECT_EQ(entries("1004", "INV_NUM"), (std::vector<std::string>{"A1", "C3"}));
+    // A quarter of the payment each: 15 of 30 days on half the loan.
+    EXPECT_EQ(Num(entries("1004", "INTEREST").front()), 250);
+    EXPECT_EQ(nums(entries("1004", "PRINCIPAL")), (std::vector<double>{7.15, 7.15}));
+    // What no share took lands on the last entry's interest, with the funding warning.
+    EXPECT_TRUE(qvtest::prompts().saw("WARNING: Loan may not be fully distributed to investors."));
+    EXPECT_EQ(Num(entries("1004", "INTEREST").back()), 250 + 1028.61 - 514.30);
+}
+
+TEST_F(PaymentImportTest, ExtendedRowsTakeTheirBucketsAndNumbersFromTheFile)
+{
+    setOptions({{17, 'Y'}});  // fees first
+    auto w = open(std::string(kExtHeader) + "EXT1,1001,1070,,03/05/2024,,1,0,02/01/2024,,1000,20,50,,,,\r\n" +
+                  "EXT1,1002,1028.61,,03/05/2024,,1,0,02/01/2024,,1000,28.61,,,,,\r\n");
+    w->btnImportClick();
+    const auto first = payment("1001");
+    EXPECT_EQ(Num(first.at("INTEREST")), 1000);
+    EXPECT_EQ(Num(first.at("PRINCIPAL")), 20);
+    EXPECT_EQ(Num(first.at("PRINC_OWED")), 8.61);  // the principal the file gave fell short of its due
+    EXPECT_EQ(Num(columnOf("SERVFILE", "1001", "LATE_FEES").front()), 50);
+    EXPECT_EQ(first.at("PAST_CODE"), "PRN");
+    EXPECT_EQ(first.at("LOAN_STAT"), "P");
+    // The second row's blank late fee column gives no late fee.
+    EXPECT_EQ(Num(columnOf("SERVFILE", "1002", "LATE_FEES").front()), 0);
+    EXPECT_EQ(Num(payment("1002").at("PRINCIPAL")), 28.61);
+}
+
+struct PeriodCase {
+    const char* pipeStat;
+    const char* perPeriod;
+    int pmtNum;
+    base::Date paidTo, start, end;
+};
+
+TEST(PaymentImportRules, TheFeePeriodEndsAtTheInterestPaidToDate)
+{
+    using base::Date;
+    const Date fund = Date::fromYmd(2023, 12, 1);
+    const std::vector<PeriodCase> cases = {
+        {"S", "Monthly", 1, Date::fromYmd(2024, 2, 1), Date::fromYmd(2024, 1, 1), Date::fromYmd(2024, 2, 1)},
+        {"S", "Quarterly", 1, Date::fromYmd(2024, 5, 31), Date::fromYmd(2024, 2, 29), Date::fromYmd(2024, 5, 31)},
+        {"S", "Bi Monthly", 1, Date::fromYmd(2024, 2, 1), Date::fromYmd(2024, 2, 1), Date::fromYmd(2024, 2, 1)},
+        // Paid in advance: the period starts at the paid-to date; the odd-days payment runs from funding.
+        {"D", "Monthly", 2, Date::fromYmd(2024, 1, 15), Date::fromYmd(2024, 1, 15), Date::fromYmd(2024, 2, 15)},
+        {"D", "Monthly", 0, Date::fromYmd(2024, 2, 1), fund, Date::fromYmd(2024, 2, 1)},
+    };
+    for (const PeriodCase& c : cases) {
+        const servicing::FeePeriod p = servicing::ImportFeePeriod(c.pipeStat, c.perPeriod, c.pmtNum, c.paidTo, fund);
+        EXPECT_EQ(p.start, c.start) << c.pipeStat << " " << c.perPeriod << " " << c.pmtNum;
+        EXPECT_EQ(p.end, c.end) << c.pipeStat << " " << c.perPeriod << " " << c.pmtNum;
+    }
+}
+
+TEST(PaymentImportRules, OnlyAnInterestOnlyLoanAtItsBalloonOwesItsBalance)
+{
+    using base::Currency;
+    using base::Date;
+    const Currency pay = Currency::parse("1000"), bal = Currency::parse("100000");
+    const Date paid = Date::fromYmd(2024, 2, 1);
+    EXPECT_EQ(servicing::ImportPaymentDue("I", pay, bal, paid, paid), pay + bal);
+    EXPECT_EQ(servicing::ImportPaymentDue("I", pay, bal, paid.addDays(-1), paid), pay + bal);
+    EXPECT_EQ(servicing::ImportPaymentDue("I", pay, bal, paid.addDays(1), paid), pay);
+    EXPECT_EQ(servicing::ImportPaymentDue("I", pay, bal, Date(), paid), pay);
+    EXPECT_EQ(servicing::ImportPaymentDue("A", pay, bal, paid, paid), pay);
+}
+
+// ---- a run stopped part-way -----------------------------------------------------------------
+
+TEST_F(PaymentImportTest, ARunStoppedByAHeldLoanPostsEveryPaymentOnce)
+{
+    auto w = open(std::string(kPlainHeader) + "L,1001,1028.61,,03/05/2024,\r\nL,1002,1028.61,,03/05/2024,\r\n" +
+                  "L,1003,1028.61,,03/05/2024,\r\nL,1004,1028.61,,03/05/2024,\r\n");
+    const std::string file = w->ImportFileName;
+    {
+        qvtest::OtherProgram other(folder.file("LOAN.DBF"), "1003");
+        other.table().edit();
+        w->btnImportClick();
+        EXPECT_TRUE(qvtest::prompts().saw("Import stopped at row 3 (account # 1003)"));
+        EXPECT_TRUE(qvtest::prompts().saw("2 payments were posted"));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->lblRecordsCount->text(), "Total Records: 2");
+        EXPECT_EQ(w->TempTable.asString("C1"), "1003");
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(file + "_DONE")));
+        EXPECT_EQ(payments("1003"), 0u);
+        EXPECT_EQ(Num(field("LOAN", "1003", "REM_BAL")), 100000);
+    }
+    qvtest::prompts().clear();
+    qvtest::prompts().tolerateMessages();
+    w->btnImportClick();
+    for (const char* account : {"1001", "1002", "1003", "1004"})
+        EXPECT_EQ(payments(account), 1u) << account;
+    EXPECT_TRUE(qvtest::prompts().saw("Import complete.  Run Payment Journal to verify entries."));
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(PaymentImportTest, APaymentWrittenBeforeItsDistributionFailedLeavesTheBatch)
+{
+    addLoan("4001", {{"DRE_IMP_MO", "200"}});
+    auto w = open(std::string(kPlainHeader) + "L,4001,1228.61,,03/05/2024,\r\nL,1001,1028.61,,03/05/2024,\r\n");
+    {
+        // Another program holds the trust register: the impound deposit cannot be written.
+        xbase::Table trust(folder.file("TRUST1.DBF"));
+        trust.open(xbase::OpenMode::Exclusive);
+        w->btnImportClick();
+    }
+    EXPECT_TRUE(qvtest::prompts().saw("Import stopped at row 1 (account # 4001): the payment was posted"));
+    EXPECT_EQ(payments("4001"), 1u);
+    EXPECT_EQ(payments("1001"), 0u);
+    EXPECT_EQ(w->lblRecordsCount->text(), "Total Records: 1");
+    qvtest::prompts().clear();
+    qvtest::prompts().tolerateMessages();
+    w->btnImportClick();
+    EXPECT_EQ(payments("4001"), 1u);
+    EXPECT_EQ(payments("1001"), 1u);
+}
+
+// ---- the report of the work rows ------------------------------------------------------------
+
+TEST_F(PaymentImportTest, TheReportMarksWhatWouldKeepARowOut)
+{
+    addLoan("2001", {{"TYPE_LOAN", "D"}});
+    auto w = open(std::string(kPlainHeader) + "L,1001,1028.61,501,03/05/2024,hello\r\n" +
+                  "L,9999,5,,,\r\nL,2001,5,,,\r\nL,1002,12x,,,\r\nL,1003,5,,,\r\nL,1003,6,,,\r\n");
+    const core::ReportRequest request = servicing::PaymentImportReportRequest(
+        "O'Neil Lending", "LOCKBOX", w->ImportColumns(), core::TempTableName(data->UserName) + ".DBF");
+    folder.writeFile("QV_PMTIMPORT.rpt", [] {
+        QFile f(QV_SOURCE_DIR "/resources/QV_PMTIMPORT.rpt");
+        f.open(QIODevice::ReadOnly);
+        return f.readAll().toStdString();
+    }());
+    report::Report r = report::Report::load(core::ReportFilePath(folder.path(), request.reportFile));
+    core::ApplyReportSettings(r, request, folder.path());
+    const std::string pdf = folder.file("out.pdf");
+    report::writePdf(r.run(), pdf);
+    std::string text;
+    if (FILE* p = popen(("pdftotext -layout '" + pdf + "' - 2>&1").c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            text.append(buf, n);
+        pclose(p);
+    }
+    auto lineWith = [&](const std::string& words) {
+        const auto at = text.find(words);
+        if (at == std::string::npos)
+            return std::string();
+        const auto b = text.rfind('\n', at);
+        return text.substr(b + 1, text.find('\n', at) - b - 1);
+    };
+    ASSERT_NE(text.find("O'Neil Lending"), std::string::npos) << text;
+    EXPECT_NE(text.find("Lockbox type: LOCKBOX"), std::string::npos);
+    EXPECT_NE(lineWith("CHK_NUM").find("DATE_REC"), std::string::npos);
+    EXPECT_NE(lineWith("Ann Lee1001").find("hello"), std::string::npos);
+    EXPECT_NE(lineWith("9999").find("not on"), std::string::npos);
+    EXPECT_NE(lineWith("2001").find("type D not allowed"), std::string::npos);
+    EXPECT_NE(lineWith("12x").find("amount not a number"), std::string::npos);
+    EXPECT_NE(lineWith("duplicate").find("1003"), std::string::npos);
+    EXPECT_NE(lineWith("Rows").find(" 6 "), std::string::npos);
+    EXPECT_NE(lineWith("Rows marked").find("4"), std::string::npos);
+    EXPECT_NE(text.find("1,049.61"), std::string::npos);  // the amounts that are numbers
+}
+
+// ---- from the menu to the retired file ------------------------------------------------------
+
+TEST_F(PaymentImportTest, FromTheMenuToTheRetiredFile)
+{
+    documents::RegisterWindows();
+    const std::string file = writeCsv(std::string(kPlainHeader) + "L,1001,1028.61,,03/05/2024,\r\n", "box.csv");
+    std::vector<std::string> shown;
+    core::setModalRunner([&](QDialog& d) {
+        shown.push_back(d.metaObject()->className());
+        if (auto* in = qobject_cast<TfrmCalyxIn*>(&d)) {
+            in->ImportType->setCurrentIndex(1);
+            in->ImportTypeExit();
+            in->edtCalyxFile->setText(QString::fromStdString(file));
+            in->btnOkClick();
+            return in->modalResult();
+        }
+        if (auto* imp = qobject_cast<TfrmACHIMPORT*>(&d)) {
+            imp->show();
+            QApplication::processEvents();
+            imp->btnImportClick();
+            return imp->modalResult();
+        }
+        return int(ui::mrCancel);
+    });
+    main->ImportCalyxPointData1Click();
+    EXPECT_EQ(shown, (std::vector<std::string>{"TfrmCalyxIn", "TfrmACHIMPORT"}));
+    EXPECT_TRUE(qvtest::prompts().saw("Import complete.  Run Payment Journal to verify entries.\rImport file renamed to " +
+                                      file + "_DONE"));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(file + "_DONE")));
+    EXPECT_EQ(payments("1001"), 1u);
+    // The entries wait for the check run, in cents.
+    EXPECT_EQ(entries("1001", "CHK_PAID"), (std::vector<std::string>{"False", "False"}));
+}
+
+} // namespace
