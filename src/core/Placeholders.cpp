@@ -36,7 +36,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TfrmInv_Questionnaire",
     // Servicing
     "TdlgPaymDue", "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
-    "TfrmPrintCheck", "TfrmAdjustment", "TDlgDirectDeposit",
+    "TfrmAdjustment", "TDlgDirectDeposit",
     "TDlgACHExport", "TDlgBorrPmtHis", "TDlgBorrOutBal", "TDlgLoanBal", "TdlgYieldRpt", "TDlgBorrLedgerCard",
     "TDlgInitLetter", "TDlgDelinquent", "TDlgAging",
     "TDlgDeliLett", "TDlgBorr1098", "TDlgOnDemand", "TDlgBalloon", "TDlgUnapplied", "TfrmIncrList",

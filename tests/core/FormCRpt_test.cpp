@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -269,4 +270,35 @@ TEST(ReportFamilies, TheFirstFileWhenItLiesInTheDataFolderElseTheSecond)
     EXPECT_EQ(core::ChooseReportFile("QV_VLIST.RPT", "QY_VLIST.RPT"), "QV_VLIST.RPT");
     EXPECT_EQ(core::ChooseReportFile("QV_NOSUCH.RPT", "QX_NOSUCH.RPT"), "QX_NOSUCH.RPT");  // neither: the second
     EXPECT_EQ(core::ChooseReportFile("QYV_ESC.RPT", "QY_ESC.RPT"), "QY_ESC.RPT");
+}
+
+TEST_F(ReportRunner, AWaitingRunReturnsOnceThePreviewHasClosedAndSaysWhetherOneShowed)
+{
+    core::ReportRequest r;
+    r.windowTitle = "Loan List";
+    r.reportFile = "QV_RUNNER.RPT";
+    r.dataPath = ".";
+    r.waitForPreview = true;
+    bool openMeanwhile = false;
+    QTimer::singleShot(50, [&] {
+        const auto open = OpenPreviews();
+        openMeanwhile = open.size() == 1;
+        for (ui::ReportPreview* p : open)
+            p->close();
+    });
+    EXPECT_TRUE(runner.ExecuteReport(r));
+    EXPECT_TRUE(openMeanwhile);
+    EXPECT_TRUE(OpenPreviews().empty());
+
+    // Other callers get the runner back at once, the preview still open.
+    r.waitForPreview = false;
+    EXPECT_TRUE(runner.ExecuteReport(r));
+    EXPECT_EQ(OpenPreviews().size(), 1u);
+    ClosePreviews();
+
+    // Nothing to wait for without the report file.
+    r.waitForPreview = true;
+    r.reportFile = "QV_NOSUCH.RPT";
+    qvtest::prompts().expectMessage(K::Information, "QV_NOSUCH.RPT not found.");
+    EXPECT_FALSE(runner.ExecuteReport(r));
 }
