@@ -92,19 +92,20 @@ TEST_F(PaymentRoad, OnePaymentLoggedPostedDistributedAndPaidByTheCheckRun)
         if (auto* pay = qobject_cast<TfrmServPaym*>(&d)) {
             pay->show();
             settle();
-            // Add Payment: payment 1, due today, the periodic payment as due and received.
+            // Add Payment: payment 1, due today; typed: the 1,100.00 received, interest paid to today.
             pay->AddPmtBtnClick();
             xbase::Table& row = data->tblServFile;
             EXPECT_EQ(row.asInteger("PMT_NUM"), 1);
             EXPECT_EQ(row.asDate("DATE_DUE"), base::Date::fromYmd(2024, 3, 1));
-            EXPECT_EQ(row.asCurrency("AMT_REC"), base::Currency::fromInt(1100));
+            row.setDate("INT_PAID_2", base::Date::fromYmd(2024, 3, 1));
+            row.setCurrency("AMT_REC", base::Currency::fromInt(1100));
             pay->AMT_REC_Exit_INTEREST_Enter(pay->EditAMT_REC);
             EXPECT_EQ(row.asCurrency("INTEREST"), base::Currency::fromInt(1000));
             EXPECT_EQ(row.asCurrency("PRINCIPAL"), base::Currency::fromInt(100));
             pay->EditSRVC_FEEEnter();
             EXPECT_EQ(row.asCurrency("SRVC_FEE"), base::Currency::parse("83.33"));
             qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Distribute this Payment to Investors Now ?");
-            pay->ServPost();
+            pay->PostBtn->click();  // Post Payment
             EXPECT_TRUE(pay->FormClose());
             pay->hide();
             return ui::mrOk;
