@@ -2,7 +2,7 @@
 // a set clock (March 1, 2024): a loan of 100,000.00 at 12 % with monthly payments of 1,100.00,
 // held 60/40 by two investors who each pay a servicing fee of 1 % a year on their share.
 // The payment due March 1 arrives that day; it is logged and broken down in the payment window,
-// posted and distributed, and the check run pays it.
+// posted and distributed, its receipt printed, and the check run pays it.
 //
 // By hand: a month's interest is 100,000.00 x 12 % / 12 = 1,000.00 and the rest of the payment,
 // 100.00, is principal, leaving 99,900.00. The fees are 60,000.00 x 1 % / 12 = 50.00 and
@@ -13,6 +13,7 @@
 #include "servicing/ServicingFixture.h"
 
 #include "core/FormCRpt.h"
+#include "reports/Windows.h"
 #include "servicing/PrintCheck.h"
 #include "servicing/ReviewCheckEntry.h"
 #include "servicing/ServPaym.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -35,7 +37,12 @@ protected:
     void SetUp() override
     {
         ServicingTest::SetUp();
+        reports::RegisterWindows();  // the payment window's receipt
         frmCRpt = &runner;
+        // The user's work folder with its copy of TRPT_GEN.DBF, as start-up makes it.
+        data->UserFolder = folder.file("USERS/ADMIN");
+        std::filesystem::create_directories(data->UserFolder);
+        std::filesystem::copy_file(folder.file("TRPT_GEN.DBF"), data->UserFolder + "/TRPT_GEN.DBF");
         folder.setCompany({{"CHK_NUM", "1001"}, {"DEF_GRACE", "0"}, {"CO_NAME", "Harbor Mortgage"}});
         folder.addRow("BANKTRST", {{"TRUST_NAME", "SERVACCT"}, {"TR_BKNAME", "First Bank"}, {"TR_BKID", "123456780"},
                                    {"TR_BKIDM", "123456780"}, {"TRCKG_ACCT", "0012345"}});
@@ -106,6 +113,9 @@ TEST_F(PaymentRoad, OnePaymentLoggedPostedDistributedAndPaidByTheCheckRun)
             EXPECT_EQ(row.asCurrency("SRVC_FEE"), base::Currency::parse("83.33"));
             qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Distribute this Payment to Investors Now ?");
             pay->PostBtn->click();  // Post Payment
+            // The borrower's receipt of the posted payment.
+            pay->BtnReceipt->click();
+            settle();
             EXPECT_TRUE(pay->FormClose());
             pay->hide();
             return ui::mrOk;
@@ -157,16 +167,19 @@ TEST_F(PaymentRoad, OnePaymentLoggedPostedDistributedAndPaidByTheCheckRun)
     EXPECT_EQ(folder.company("CHK_DATE"), "03/01/2024");
     EXPECT_EQ(folder.column("TAUD", "ACCOUNT"), (Strings{"100"}));
 
-    // What the checks printed: each investor's check, then the broker's.
-    ASSERT_EQ(previews.size(), 2u);
-    EXPECT_EQ(previews[0].first, "Print Check - QV_CkLSt.Rpt");
-    EXPECT_TRUE(previewHas(0, "Six hundred Ten exactly ****"));
-    EXPECT_TRUE(previewHas(0, "Four hundred Six and 67/100ths ****"));
-    EXPECT_TRUE(previewHas(0, "Alan Archer"));
-    EXPECT_TRUE(previewHas(0, "Beth Brook"));
-    EXPECT_EQ(previews[1].first, "Print Servicing Fee Check - QV_CFLSt.Rpt");
-    EXPECT_TRUE(previewHas(1, "Eighty-Three and 33/100ths ****"));
-    EXPECT_TRUE(previewHas(1, "Harbor Mortgage"));
+    // What printed: the receipt, each investor's check, then the broker's.
+    ASSERT_EQ(previews.size(), 3u);
+    EXPECT_EQ(previews[0].first, "Borrower Statement & Payment Coupon - QV_STATEMENT.RPT");
+    for (const char* part : {"Cash Receipt", "1,100.00", "1,000.00", "100.00", "99,900.00", "04/01/2024"})
+        EXPECT_TRUE(previewHas(0, part)) << part;
+    EXPECT_EQ(previews[1].first, "Print Check - QV_CkLSt.Rpt");
+    EXPECT_TRUE(previewHas(1, "Six hundred Ten exactly ****"));
+    EXPECT_TRUE(previewHas(1, "Four hundred Six and 67/100ths ****"));
+    EXPECT_TRUE(previewHas(1, "Alan Archer"));
+    EXPECT_TRUE(previewHas(1, "Beth Brook"));
+    EXPECT_EQ(previews[2].first, "Print Servicing Fee Check - QV_CFLSt.Rpt");
+    EXPECT_TRUE(previewHas(2, "Eighty-Three and 33/100ths ****"));
+    EXPECT_TRUE(previewHas(2, "Harbor Mortgage"));
 }
 
 } // namespace
