@@ -5,6 +5,7 @@
 #include "core/FormCRpt.h"
 #include "core/Main.h"
 #include "core/ReportRunner.h"
+#include "core/UpperComboBox.h"
 #include "core/UpperEdit.h"
 #include "core/WorkTables.h"
 #include "platform/Shell.h"
@@ -34,16 +35,6 @@ const char* const TfrmPrintCheck::PrintedQuestion =
     "if no fees are due.)\r";
 
 namespace {
-
-QComboBox* InvestorBox(QWidget* parent, const char* name)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setLineEdit(new core::UpperEdit(QString::fromLatin1(name) + QStringLiteral("Edit"), box));
-    return box;
-}
 
 std::string Typed(const QComboBox* box)
 {
@@ -107,8 +98,8 @@ TfrmPrintCheck::TfrmPrintCheck(QWidget* parent) : ui::ModalWindow(parent)
     setWindowTitle(QStringLiteral("Print Check Dialog"));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    StartInv = InvestorBox(this, "StartInv");
-    EndInv = InvestorBox(this, "EndInv");
+    StartInv = core::UpperComboBox(this, "StartInv");
+    EndInv = core::UpperComboBox(this, "EndInv");
     StartInvLabel = new QLabel(QStringLiteral("From Investor"), this);
     EndInvLabel = new QLabel(QStringLiteral("To Investor"), this);
     HoldDate = new ui::DatePicker(QStringLiteral("HoldDate"), this);

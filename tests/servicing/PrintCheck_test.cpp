@@ -40,7 +40,7 @@ public:
     struct Seen {
         std::string title;
         Strings texts;
-        Strings tempChkNumbers, tempChkOneCheck;
+        Strings tempChkNumbers, tempChkOneCheck, tempChkInterest;
     };
     PreviewReader(const qvtest::FixtureFolder& folder) : folder_(folder)
     {
@@ -56,7 +56,7 @@ public:
             if (!p || !p->isVisible())
                 continue;
             Seen s{p->windowTitle().toStdString(), p->model().texts(), folder_.column("TEMPCHK", "CHK_NUM"),
-                   folder_.column("TEMPCHK", "ONECHECK")};
+                   folder_.column("TEMPCHK", "ONECHECK"), folder_.column("TEMPCHK", "INTEREST")};
             seen.push_back(std::move(s));
             p->close();
         }
@@ -503,6 +503,44 @@ TEST_F(PrintCheckTest, ClosingPacksTheEntriesUnlessAnotherHasThemOpen)
         w.close();
     }
     EXPECT_EQ(deletedRows(), 1u);
+}
+
+TEST_F(PrintCheckTest, TheOptionsChooseTheReportItsFormulasAndTheNetInterest)
+{
+    investor("A");
+    entry("A", "L1", "100", "1");
+    folder.addRow("LOAN", {{"ACCOUNT", "L1"}, {"LOANAMT", "100000"}, {"REM_BAL", "50000"}});
+    folder.addRow("SHARE", {{"ACCOUNT", "L1"}, {"INV_NUM", "A"}, {"AMT_INVEST", "333.33"}});
+    struct Case {
+        std::vector<std::pair<int, char>> options;  // position, letter
+        const char* title;
+        const char* interest;  // on the work table
+        bool invested, net;
+    } cases[] = {
+        {{}, "Print Check - QV_CkLSt.Rpt", "100", false, false},
+        {{{11, 'F'}, {12, 'I'}}, "Print Check - QV_CkLSt.Rpt", "99", true, true},
+        {{{2, 'Y'}}, "Print Check - QV_CkLStCA.Rpt", "100", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title + std::string(" ") + c.interest);
+        std::string letters(40, ' ');
+        for (auto [pos, letter] : c.options)
+            letters[static_cast<std::size_t>(pos - 1)] = letter;
+        data->Options.assign(letters, {});
+        PreviewReader previews(folder);
+        TfrmPrintCheck w;
+        qvtest::prompts().answer(K::YesNo, ui::Answer::No, "Did All Checks Print Properly?");
+        run(w);
+        previews.look();
+        ASSERT_EQ(previews.seen.size(), 1u);
+        EXPECT_EQ(previews.seen[0].title, c.title);
+        EXPECT_EQ(previews.seen[0].tempChkInterest, (Strings{c.interest}));
+        const Strings& t = previews.seen[0].texts;
+        auto has = [&t](const std::string& s) { return std::find(t.begin(), t.end(), s) != t.end(); };
+        // The investor's total invested is recomputed first: 333.33 x 50,000 / 100,000 to one decimal.
+        EXPECT_EQ(has("Total Invested 166.70"), c.invested);
+        EXPECT_EQ(has("Net Interest"), c.net);
+    }
 }
 
 // The investor check report on the work table of a run: one page per check, the face with the
