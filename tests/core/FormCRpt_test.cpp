@@ -279,13 +279,20 @@ TEST_F(ReportRunner, AWaitingRunReturnsOnceThePreviewHasClosedAndSaysWhetherOneS
     r.reportFile = "QV_RUNNER.RPT";
     r.dataPath = ".";
     r.waitForPreview = true;
+    // The user closes the preview once it shows.
     bool openMeanwhile = false;
-    QTimer::singleShot(50, [&] {
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
         const auto open = OpenPreviews();
+        if (open.empty())
+            return;
         openMeanwhile = open.size() == 1;
         for (ui::ReportPreview* p : open)
             p->close();
+        user.stop();
     });
+    user.start();
     EXPECT_TRUE(runner.ExecuteReport(r));
     EXPECT_TRUE(openMeanwhile);
     EXPECT_TRUE(OpenPreviews().empty());
