@@ -364,6 +364,39 @@ TEST_F(PrintCheckTest, AnEntryLeavesNoHistoryOnlyWhenEveryAmountIsZero)
     EXPECT_TRUE(folder.column("CHK_FILE", "ACCOUNT").empty());
 }
 
+TEST_F(PrintCheckTest, YesMarksThePaidPaymentsAndTheDueNsfRowsPrinted)
+{
+    investor("A");
+    entry("A", "L1", "100", "1");  // payment 2 of L1
+    struct Row {
+        const char* account;
+        const char* pmtNum;
+        const char* comments;
+        const char* hold;
+        const char* printed;  // after Yes
+    } rows[] = {
+        {"L1", "2", "", "20240301", "True"},                  // paid by the run
+        {"L1", "3", "", "20240301", "False"},                 // another payment of the loan
+        {"L9", "1", "nsf adjustment", "20240305", "True"},    // any case, held to the hold date
+        {"L9", "2", "Repay NSF of May", "20240301", "True"},
+        {"L9", "3", "NSF ADJUSTMENT", "20240306", "False"},   // held past it
+        {"L9", "4", "NSF fee", "20240301", "False"},
+    };
+    for (const Row& r : rows)
+        folder.addRow("SERVFILE", {{"ACCOUNT", r.account}, {"PMT_NUM", r.pmtNum}, {"COMMENTS", r.comments},
+                                   {"HOLD_DATE", r.hold}, {"PRINTED", "F"}});
+    PreviewReader previews(folder);
+    {
+        TfrmPrintCheck w;
+        qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Did All Checks Print Properly?");
+        run(w);
+    }
+    Strings expected;
+    for (const Row& r : rows)
+        expected.push_back(r.printed);
+    EXPECT_EQ(folder.column("SERVFILE", "PRINTED"), expected);
+}
+
 TEST_F(PrintCheckTest, ZzzIsNoUpperBoundAndAnotherEndIs)
 {
     for (const char* inv : {"A", "M", "ZZZ9", "ZZZZ"}) {
