@@ -8,6 +8,7 @@
 #include "ui/Text.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProgressDialog>
 #include <QScreen>
@@ -45,7 +46,7 @@ QRect TfrmCRpt::Screen() const
     return QRect(0, 0, 1024, 768);
 }
 
-void TfrmCRpt::ExecuteReport(const std::string& windowTitle, const std::string& reportTitle,
+bool TfrmCRpt::ExecuteReport(const std::string& windowTitle, const std::string& reportTitle,
                              const std::string& reportFile, const std::string& dataPath,
                              const std::string& recordSelection, int sortIndex, const std::string& sortField,
                              const std::vector<std::string>& tableNames, const std::vector<std::string>& formulaNames,
@@ -69,12 +70,12 @@ void TfrmCRpt::ExecuteReport(const std::string& windowTitle, const std::string& 
     r.newPageNames = newPageNames;
     r.newPageFlags = newPageFlags;
     r.copies = copies;
-    ExecuteReport(r);
+    return ExecuteReport(r);
 }
 
-void TfrmCRpt::ExecuteReport(const core::ReportRequest& request)
+bool TfrmCRpt::ExecuteReport(const core::ReportRequest& request)
 {
-    BusyCursor busy;
+    std::optional<BusyCursor> busy(std::in_place);
     const std::string folder = TfrmMain::DataPath();
     const std::string tablePath = core::ReportTablePath(folder, request.dataPath);
 
@@ -83,7 +84,7 @@ void TfrmCRpt::ExecuteReport(const core::ReportRequest& request)
         if (path.empty() || path.back() != '/')
             path += '/';
         ui::prompt().information("Report - " + path + request.reportFile + " not found.");
-        return;
+        return false;
     }
 
     std::optional<report::PageModel> model;
@@ -111,12 +112,12 @@ void TfrmCRpt::ExecuteReport(const core::ReportRequest& request)
         });
     } catch (const report::ReportCancelled&) {
         // The user stopped it: nothing to show and nothing to report.
-        return;
+        return false;
     } catch (const std::exception& e) {
         // The report itself is at fault (a damaged file, a table or field it cannot find, a
         // formula it cannot read): its own message says where.
         ui::prompt().error(e.what());
-        return;
+        return false;
     }
 
     auto* preview = new ui::ReportPreview(std::move(*model));
@@ -125,7 +126,19 @@ void TfrmCRpt::ExecuteReport(const core::ReportRequest& request)
     preview->setWindowTitle(ui::toQ(core::PreviewTitle(request)));
     preview->setCopies(request.copies);
     connect(preview, &ui::ReportPreview::closed, this, [this] { RptWindowClose(); });
+    if (!request.waitForPreview) {
+        preview->show();
+        return true;
+    }
+    // The user reads and prints the pages before the caller goes on; the hourglass would hide
+    // that the preview waits for them.
+    busy.reset();
+    QEventLoop wait;
+    connect(preview, &ui::ReportPreview::closed, &wait, &QEventLoop::quit);
+    connect(preview, &QObject::destroyed, &wait, &QEventLoop::quit);
     preview->show();
+    wait.exec();
+    return true;
 }
 
 void TfrmCRpt::RptWindowClose()

@@ -15,16 +15,17 @@ class TfrmCRpt : public QWidget {
 public:
     explicit TfrmCRpt(QWidget* parent = nullptr);
 
-    // Returns once the preview window is shown (it stays open); a missing report file is named
-    // in a message and nothing runs; a fault of the report itself is shown as the engine's error.
-    void ExecuteReport(const std::string& windowTitle, const std::string& reportTitle, const std::string& reportFile,
+    // Returns once the preview window is shown (it stays open), or once it has closed again when
+    // the request waits for it; a missing report file is named in a message and nothing runs; a
+    // fault of the report itself is shown as the engine's error. True when a preview was shown.
+    bool ExecuteReport(const std::string& windowTitle, const std::string& reportTitle, const std::string& reportFile,
                        const std::string& dataPath, const std::string& recordSelection, int sortIndex,
                        const std::string& sortField, const std::vector<std::string>& tableNames,
                        const std::vector<std::string>& formulaNames, const std::vector<std::string>& formulaValues,
                        const std::vector<std::string>& suppressNames, const std::vector<bool>& suppressFlags,
                        const std::vector<std::string>& newPageNames, const std::vector<bool>& newPageFlags,
                        int copies);
-    void ExecuteReport(const core::ReportRequest& request);
+    bool ExecuteReport(const core::ReportRequest& request);
 
     // The preview window's close event.
     void RptWindowClose();

@@ -36,7 +36,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TfrmInv_Questionnaire",
     // Servicing
     "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
-    "TfrmPrintCheck", "TfrmAdjustment", "TDlgDirectDeposit",
+    "TfrmAdjustment", "TDlgDirectDeposit",
     "TDlgACHExport", "TDlgBorrOutBal", "TDlgLoanBal", "TdlgYieldRpt", "TDlgBorrLedgerCard",
     "TDlgDelinquent", "TDlgAging",
     "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",

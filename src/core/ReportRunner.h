@@ -29,6 +29,9 @@ struct ReportRequest {
     std::vector<std::string> newPageNames;
     std::vector<bool> newPageFlags;           // a new page after the section or not
     int copies = 1;
+    // The runner returns only after the preview window has closed (a caller that asks the user
+    // about the printed pages); otherwise it returns as soon as the preview is shown.
+    bool waitForPreview = false;
 };
 
 // <data folder>/<report file>: the file whose name matches without regard to case when there is

@@ -6,6 +6,7 @@
 #include "servicing/BalCkReg.h"
 #include "servicing/DailyCash.h"
 #include "servicing/PaymentDialogs.h"
+#include "servicing/PrintCheck.h"
 #include "servicing/ReviewCheckEntry.h"
 #include "servicing/UnappliedEditor.h"
 
@@ -22,6 +23,7 @@ void RegisterWindows()
     core::RegisterWindowClass("TdlgPmtHold", [](QWidget* parent) -> QWidget* { return new TdlgPmtHold(parent); });
     core::RegisterWindowClass("TfrmReviewCheckEntry",
                               [](QWidget* parent) -> QWidget* { return new TfrmReviewCheckEntry(parent); });
+    core::RegisterWindowClass("TfrmPrintCheck", [](QWidget* parent) -> QWidget* { return new TfrmPrintCheck(parent); });
     core::RegisterWindowClass("TfrmUnapplied", [](QWidget* parent) -> QWidget* { return new TfrmUnapplied(parent); });
     core::RegisterWindowClass("TfrmBalCkReg", [](QWidget* parent) -> QWidget* { return new TfrmBalCkReg(parent); });
     core::RegisterWindowClass("TfrmACHIMPORT", [](QWidget* parent) -> QWidget* { return new TfrmACHIMPORT(parent); });

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -269,4 +270,42 @@ TEST(ReportFamilies, TheFirstFileWhenItLiesInTheDataFolderElseTheSecond)
     EXPECT_EQ(core::ChooseReportFile("QV_VLIST.RPT", "QY_VLIST.RPT"), "QV_VLIST.RPT");
     EXPECT_EQ(core::ChooseReportFile("QV_NOSUCH.RPT", "QX_NOSUCH.RPT"), "QX_NOSUCH.RPT");  // neither: the second
     EXPECT_EQ(core::ChooseReportFile("QYV_ESC.RPT", "QY_ESC.RPT"), "QY_ESC.RPT");
+}
+
+TEST_F(ReportRunner, AWaitingRunReturnsOnceThePreviewHasClosedAndSaysWhetherOneShowed)
+{
+    core::ReportRequest r;
+    r.windowTitle = "Loan List";
+    r.reportFile = "QV_RUNNER.RPT";
+    r.dataPath = ".";
+    r.waitForPreview = true;
+    // The user closes the preview once it shows.
+    bool openMeanwhile = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        const auto open = OpenPreviews();
+        if (open.empty())
+            return;
+        openMeanwhile = open.size() == 1;
+        for (ui::ReportPreview* p : open)
+            p->close();
+        user.stop();
+    });
+    user.start();
+    EXPECT_TRUE(runner.ExecuteReport(r));
+    EXPECT_TRUE(openMeanwhile);
+    EXPECT_TRUE(OpenPreviews().empty());
+
+    // Other callers get the runner back at once, the preview still open.
+    r.waitForPreview = false;
+    EXPECT_TRUE(runner.ExecuteReport(r));
+    EXPECT_EQ(OpenPreviews().size(), 1u);
+    ClosePreviews();
+
+    // Nothing to wait for without the report file.
+    r.waitForPreview = true;
+    r.reportFile = "QV_NOSUCH.RPT";
+    qvtest::prompts().expectMessage(K::Information, "QV_NOSUCH.RPT not found.");
+    EXPECT_FALSE(runner.ExecuteReport(r));
 }

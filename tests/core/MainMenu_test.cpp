@@ -89,6 +89,9 @@ const bool kRecordsStandIns = [] {
     core::RegisterWindowClass("TfrmReviewCheckEntry", [](QWidget* parent) -> QWidget* {
         return new core::TPlaceholderWindow("TfrmReviewCheckEntry", parent, {}, nullptr);
     });
+    core::RegisterWindowClass("TfrmPrintCheck", [](QWidget* parent) -> QWidget* {
+        return new core::TPlaceholderWindow("TfrmPrintCheck", parent, {}, nullptr);
+    });
     // The same for the trust windows.
     core::RegisterWindowClass("TfrmActiveV", [](QWidget* parent) -> QWidget* {
         auto* p = new core::TPlaceholderPicker("TfrmActiveV", "Vendor Selection", core::commandHost().CurVendor(), true,

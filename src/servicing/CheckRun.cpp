@@ -1,0 +1,329 @@
+#include "servicing/CheckRun.h"
+
+#include "core/DataMod.h"
+#include "core/RecordCopy.h"
+#include "core/Vem32.h"
+#include "records/Investors.h"
+#include "records/NewAccount.h"
+#include "xbase/Table.h"
+
+#include <cctype>
+
+namespace servicing {
+
+namespace {
+
+bool NoEnd(const std::string& endInv)
+{
+    return endInv.empty() || endInv == "ZZZ";
+}
+
+bool InRange(const std::string& investor, const std::string& first, const std::string& last)
+{
+    return investor >= first && !PastEndInvestor(investor, last);
+}
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The investor's row of INVESTOR.DBF (tag INV_NUM); false when it has none.
+bool SeekInvestor(xbase::Table& investors, const std::string& number)
+{
+    if (!investors.isOpen())
+        return false;
+    investors.setIndexTag("INV_NUM");
+    return investors.findKey(records::InvestorKey(number));
+}
+
+// Every payment row of account and payment number (whatever its additional number) marked PRINTED.
+void MarkPaymentPrinted(xbase::Table& servFile, const std::string& account, std::int64_t pmtNum)
+{
+    servFile.setIndexTag("ACCOUNT2");
+    if (!servFile.findKey(records::AccountKey(account)))
+        return;
+    for (; !servFile.eof() && servFile.asString("ACCOUNT") == account; servFile.next()) {
+        if (servFile.asInteger("PMT_NUM") != pmtNum || servFile.asBoolean("PRINTED"))
+            continue;
+        servFile.edit();
+        servFile.setBoolean("PRINTED", true);
+        servFile.post();
+    }
+}
+
+// Every amount of an entry is 0: a line that pays nothing and leaves no trace for the year-end forms.
+bool AllAmountsZero(const xbase::Table& chk)
+{
+    for (const char* f : {"TOTAL_CHK", "OTHER_FEES", "SRVC_FEE", "SVCDIF_FEE", "INTEREST", "PRINCIPAL", "LATE_FEE",
+                          "INV_PPP", "ADVANCE"})
+        if (!chk.asCurrency(f).isZero())
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool PastEndInvestor(const std::string& investor, const std::string& endInv)
+{
+    return !NoEnd(endInv) && investor > endInv;
+}
+
+ServicingBank ReadServicingBank(xbase::Table& bankTrust)
+{
+    ServicingBank b;
+    if (!bankTrust.isOpen())
+        return b;
+    // TRUST_NAME has no tag of its own; the accounts are few.
+    for (bankTrust.first(); !bankTrust.eof(); bankTrust.next()) {
+        if (bankTrust.asString("TRUST_NAME") != "SERVACCT")
+            continue;
+        b.found = true;
+        b.name = bankTrust.asString("TR_BKNAME");
+        b.street = bankTrust.asString("TR_BKSTRET");
+        b.cityLine = bankTrust.asString("TR_BKCITY") + ", " + bankTrust.asString("TR_BKSTATE") + " " +
+                     bankTrust.asString("TR_BKZIP");
+        b.branch = bankTrust.asString("TR_BRANCH");
+        b.accountDef = bankTrust.asString("ACCT_DEF");
+        b.routing = bankTrust.asString("TR_BKID");
+        b.micrRouting = bankTrust.asString("TR_BKIDM");
+        b.bankCode = bankTrust.asString("TR_BKCODE");
+        b.account = bankTrust.asString("TRCKG_ACCT");
+        break;
+    }
+    return b;
+}
+
+bool ServicingBankIncomplete(const ServicingBank& bank)
+{
+    return bank.micrRouting.empty() || bank.account.empty();
+}
+
+void CopyToTempChk(xbase::Table& chkFile, xbase::Table& tempChk, const ServicingBank& bank, bool netOfServicingFee,
+                   bool oneCheck)
+{
+    tempChk.insert();
+    try {
+        core::CopyRecordFields(chkFile, tempChk, false);  // left unposted: the bank's fields follow
+        if (netOfServicingFee)
+            tempChk.setCurrency("INTEREST", chkFile.asCurrency("INTEREST") - chkFile.asCurrency("SRVC_FEE"));
+        tempChk.setString("TR_BKNAME", bank.name);
+        tempChk.setString("TR_BKSTRET", bank.street);
+        tempChk.setString("TR_BKID", bank.routing);
+        tempChk.setString("TR_BKIDM", bank.micrRouting);
+        tempChk.setString("TR_BKCODE", bank.bankCode);
+        tempChk.setString("TRCKG_ACCT", bank.account);
+        tempChk.setString("TR_BKCITY", bank.cityLine);
+        tempChk.setString("TR_BKBRNCH", bank.branch);
+        tempChk.setString("TR_ACCTDEF", bank.accountDef);
+        tempChk.setInteger("ONECHECK", oneCheck ? 1 : 0);
+        tempChk.post();
+    } catch (...) {
+        tempChk.cancel();
+        throw;
+    }
+}
+
+long NumberChecks(TData& data, const CheckRunChoice& choice, long n, const ServicingBank& bank, xbase::Table& tempChk)
+{
+    xbase::Table& chk = data.tblChkFile;
+    xbase::Table& investors = data.tblInvestors;
+    chk.setIndexTag("INV_NUM");
+    if (choice.startInv.empty())
+        chk.first();
+    else
+        chk.findNearest(choice.startInv);
+    std::string current = chk.eof() ? std::string() : chk.asString("INV_NUM");
+    int lines = 0;
+    for (; !chk.eof() && !PastEndInvestor(chk.asString("INV_NUM"), choice.endInv); chk.next()) {
+        if (choice.byLoan && chk.asString("ACCOUNT") != choice.loanNum)
+            continue;
+        const base::Date hold = chk.asDate("HOLD_DATE");
+        if (hold > choice.holdDate)
+            continue;
+        const std::string investor = chk.asString("INV_NUM");
+        const int size = chk.asString("COMMENTS").rfind("P:", 0) == 0 ? 2 : 1;
+        lines += size;
+        bool heldByOneCheck = false;
+        const bool found = SeekInvestor(investors, investor);
+        if (investor != current) {
+            ++n;
+            current = investor;
+            lines = size;
+        } else if (lines > 13) {
+            if (found && investors.asBoolean("ONECHECK")) {
+                heldByOneCheck = true;
+            } else {
+                ++n;
+                lines = size;
+            }
+        }
+        chk.edit();
+        chk.setInteger("CHK_NUM", n);
+        chk.setDate("CHK_DATE", choice.checkDate);
+        chk.setBoolean("CHK_PAID", true);
+        chk.setBoolean("DIRECT_DEP", false);
+        if (found && !investors.asBoolean("DIRECT_PC"))
+            chk.setBoolean("DIRECT_DEP", investors.asBoolean("DIRECT_DEP"));
+        chk.post();
+        CopyToTempChk(chk, tempChk, bank, choice.netOfServicingFee, heldByOneCheck);
+    }
+    return n + 1;
+}
+
+int NumberedEntries(xbase::Table& chkFile)
+{
+    int n = 0;
+    for (chkFile.first(); !chkFile.eof(); chkFile.next())
+        if (chkFile.asBoolean("CHK_PAID"))
+            ++n;
+    return n;
+}
+
+void ClearNumbering(xbase::Table& chkFile)
+{
+    for (chkFile.first(); !chkFile.eof(); chkFile.next()) {
+        chkFile.edit();
+        chkFile.clearField("CHK_NUM");
+        chkFile.clearField("CHK_DATE");
+        chkFile.setBoolean("CHK_PAID", false);
+        chkFile.post();
+    }
+}
+
+FeeTotals CollectFees(TData& data, base::Date checkDate, long brokerCheck)
+{
+    FeeTotals t;
+    xbase::Table& chk = data.tblChkFile;
+    auto collecting = [&chk] { return chk.asBoolean("CHK_PAID") && !chk.asBoolean("SRVC_FEE_P"); };
+    for (chk.first(); !chk.eof(); chk.next()) {
+        if (!collecting())
+            continue;
+        t.srvcFee += chk.asCurrency("SRVC_FEE");
+        t.svcDifFee += chk.asCurrency("SVCDIF_FEE");
+        t.otherFees += chk.asCurrency("OTHER_FEES");
+    }
+    // Without fees no broker check is written: the entries then name none.
+    if (t.total().isZero())
+        brokerCheck = 0;
+    for (chk.first(); !chk.eof(); chk.next()) {
+        if (!collecting())
+            continue;
+        chk.edit();
+        chk.setBoolean("SRVC_FEE_P", true);
+        chk.setDate("SRVC_FEE_D", checkDate);
+        if (brokerCheck > 0)
+            chk.setInteger("SRVC_FEE_C", brokerCheck);
+        chk.post();
+        MarkPaymentPrinted(data.tblServFile, chk.asString("ACCOUNT"), chk.asInteger("PMT_NUM"));
+    }
+    return t;
+}
+
+void InsertBrokerEntry(TData& data, const FeeTotals& fees, long number, base::Date checkDate, base::Date holdDate)
+{
+    xbase::Table& chk = data.tblChkFile;
+    chk.insert();
+    chk.setString("INV_NUM", "BROKER");
+    chk.setString("ACCOUNT", "FEES");
+    chk.setString("COMMENTS", "SERVICING FEES");
+    chk.setString("USER", data.UserName);
+    chk.setInteger("CHK_NUM", number);
+    chk.setCurrency("SRVC_FEE", fees.srvcFee);
+    chk.setCurrency("SVCDIF_FEE", fees.svcDifFee);
+    chk.setCurrency("OTHER_FEES", fees.otherFees);
+    chk.setCurrency("TOTAL_CHK", fees.total());
+    chk.setBoolean("CHK_PAID", true);
+    chk.setBoolean("SRVC_FEE_P", true);
+    chk.setDate("SRVC_FEE_D", checkDate);
+    chk.setDate("CHK_DATE", checkDate);
+    chk.setDate("HOLD_DATE", holdDate);
+    chk.post();
+}
+
+void MarkNsfPrinted(xbase::Table& servFile, base::Date holdDate)
+{
+    servFile.setIndexTag("");
+    for (servFile.first(); !servFile.eof(); servFile.next()) {
+        const std::string head = Upper(servFile.asString("COMMENTS").substr(0, 9));
+        if ((head != "NSF ADJUS" && head != "REPAY NSF") || servFile.asDate("HOLD_DATE") > holdDate ||
+            servFile.asBoolean("PRINTED"))
+            continue;
+        servFile.edit();
+        servFile.setBoolean("PRINTED", true);
+        servFile.post();
+    }
+}
+
+int MoveToHistory(TData& data)
+{
+    xbase::Table& chk = data.tblChkFile;
+    xbase::Table& hist = data.tblChkHist;
+    int copied = 0;
+    chk.first();
+    while (!chk.eof()) {
+        if (!chk.asBoolean("CHK_PAID") || !chk.asBoolean("SRVC_FEE_P")) {
+            chk.next();
+            continue;
+        }
+        if (!AllAmountsZero(chk)) {
+            core::AppendRecordCopy(chk, hist);
+            ++copied;
+        }
+        chk.deleteRecord();  // the cursor moves on to the next row
+    }
+    return copied;
+}
+
+void RecomputeInvested(TData& data, const std::string& first, const std::string& last,
+                       const std::function<void(const std::string&)>& status)
+{
+    HeldTable loans(data, data.tblLoans), shares(data, data.tblShare), investors(data, data.tblInvestors);
+    xbase::Table& chk = data.tblChkFile;
+    xbase::Table& share = data.tblShare;
+    xbase::Table& loan = data.tblLoans;
+    loan.setIndexTag("ACCOUNT");
+    share.setIndexTag("INV_NUM");
+    chk.setIndexTag("INV_NUM");
+    std::string previous;
+    bool any = false;
+    try {
+        for (chk.first(); !chk.eof(); chk.next()) {
+            const std::string investor = chk.asString("INV_NUM");
+            if (!InRange(investor, first, last) || (any && investor == previous))
+                continue;
+            any = true;
+            previous = investor;
+            if (status)
+                status("Recomputing Investor # " + investor);
+            double invested = 0;
+            const std::string key = records::InvestorKey(investor);
+            if (share.findKey(key)) {
+                for (; !share.eof() && share.asString("INV_NUM") == investor; share.next()) {
+                    if (!loan.findKey(records::AccountKey(share.asString("ACCOUNT"))))
+                        continue;
+                    const double amount = loan.asFloat("LOANAMT"), balance = loan.asFloat("REM_BAL");
+                    if (amount != 0 && balance != 0)
+                        invested += vem32::RoundDecimals(share.asFloat("AMT_INVEST") * balance / amount, 1);
+                }
+            }
+            if (!SeekInvestor(data.tblInvestors, investor))
+                continue;
+            data.tblInvestors.edit();
+            data.tblInvestors.setFloat("INVESTED", invested);
+            data.tblInvestors.post();
+        }
+    } catch (...) {
+        share.setIndexTag("ACCOUNT");
+        if (status)
+            status("");
+        throw;
+    }
+    share.setIndexTag("ACCOUNT");
+    if (status)
+        status("");
+}
+
+} // namespace servicing
