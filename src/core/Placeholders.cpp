@@ -32,8 +32,7 @@ namespace {
 const std::vector<std::string_view> kPlaceholderClasses = {
     // Docs
     "TDlgActList", "TDlgInvList", "TDlgPipeLine", "TDlgTickler",
-    "TDlgLabelPrint", "TDlgLoanStat", "TDlgSignPage", "TDlgLStat852", "TfrmThreshold",
-    "TfrmInv_Questionnaire",
+    "TDlgLabelPrint", "TDlgLoanStat", "TDlgSignPage", "TDlgLStat852",
     // Servicing
     "TdlgPaymDue", "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
     "TfrmPrintCheck", "TfrmAdjustment", "TDlgDirectDeposit",
@@ -41,9 +40,9 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgInitLetter", "TDlgDelinquent", "TDlgAging",
     "TDlgDeliLett", "TDlgBorr1098", "TDlgOnDemand", "TDlgBalloon", "TDlgUnapplied", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",
-    "TfrmBorrAssessment", "TDlgInvPmtHis", "TDlgInvePort", "TDlgShareRpt", "TFrmT5",
+    "TfrmBorrAssessment", "TDlgInvPmtHis", "TDlgInvePort", "TDlgShareRpt",
     "TDlgInveStmt", "TDlgInveBrkD", "TDlgFeesColl", "TDlgBankPort",
-    "TfrmNMLS", "TfrmSubServ",
+    "TfrmSubServ",
     // Escrow
     "TDlgEscDepoSlip", "TfrmBalTrAcct", "TDlg1099",
     "Tfrm856",

@@ -2,12 +2,19 @@
 
 #include "core/Placeholders.h"
 #include "tax/Inve1099.h"
+#include "tax/RegulatoryWindows.h"
+#include "tax/T5.h"
 
 namespace tax {
 
 void RegisterWindows()
 {
     core::RegisterWindowClass("TDlgInve1099", [](QWidget* parent) -> QWidget* { return new TDlgInve1099(parent); });
+    core::RegisterWindowClass("TFrmT5", [](QWidget* parent) -> QWidget* { return new TFrmT5(parent); });
+    core::RegisterWindowClass("TfrmThreshold", [](QWidget* parent) -> QWidget* { return new TfrmThreshold(parent); });
+    core::RegisterWindowClass("TfrmNMLS", [](QWidget* parent) -> QWidget* { return new TfrmNMLS(parent); });
+    core::RegisterWindowClass("TfrmInv_Questionnaire",
+                              [](QWidget* parent) -> QWidget* { return new TfrmInv_Questionnaire(parent); });
 }
 
 } // namespace tax
