@@ -27,6 +27,7 @@ void RunPeriod(const std::string& title, const std::string& base, const ui::Date
     }
 }
 
+// 1 January of this year to today, unless a dialog sets its own.
 const reports::DialogInputs kPeriod{.dateRange = true};
 
 } // namespace
@@ -38,14 +39,6 @@ TfrmThreshold::TfrmThreshold(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmThreshold"));
     FormCreate();
-}
-
-void TfrmThreshold::FormCreate()
-{
-    reports::TReportDialog::FormCreate();
-    const base::Date today = base::Date::today();
-    StartDate->setDate(base::Date::fromYmd(today.year(), 1, 1));
-    EndDate->setDate(today);
 }
 
 void TfrmThreshold::Run() { RunPeriod("Threshold Broker Report", "Threshold.rpt", StartDate, EndDate); }
@@ -88,14 +81,6 @@ TfrmInv_Questionnaire::TfrmInv_Questionnaire(QWidget* parent)
     body()->addWidget(btnOpenHelp);
     connect(btnOpenHelp, &QPushButton::clicked, this, [this] { btnOpenHelpClick(); });
     FormCreate();
-}
-
-void TfrmInv_Questionnaire::FormCreate()
-{
-    reports::TReportDialog::FormCreate();
-    const base::Date today = base::Date::today();
-    StartDate->setDate(base::Date::fromYmd(today.year(), 1, 1));
-    EndDate->setDate(today);
 }
 
 void TfrmInv_Questionnaire::btnOpenHelpClick()

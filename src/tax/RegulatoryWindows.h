@@ -9,7 +9,6 @@ class TfrmThreshold : public reports::TReportDialog {
     Q_OBJECT
 public:
     explicit TfrmThreshold(QWidget* parent = nullptr);
-    void FormCreate() override;
 
 protected:
     void Run() override;
@@ -31,7 +30,6 @@ class TfrmInv_Questionnaire : public reports::TReportDialog {
     Q_OBJECT
 public:
     explicit TfrmInv_Questionnaire(QWidget* parent = nullptr);
-    void FormCreate() override;
     // Opens the page the questionnaire form is downloaded from.
     void btnOpenHelpClick();
 
