@@ -31,9 +31,7 @@ namespace {
 // the change that builds it (and registers its class).
 const std::vector<std::string_view> kPlaceholderClasses = {
     // Docs
-    "TDlgInvList",
-    "TDlgLoanStat", "TDlgLStat852", "TfrmThreshold",
-    "TfrmInv_Questionnaire",
+    "TDlgInvList", "TDlgLoanStat", "TDlgLStat852",
     // Servicing
     "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
     "TfrmAdjustment", "TDlgDirectDeposit",
@@ -41,9 +39,9 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgDelinquent", "TDlgAging",
     "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",
-    "TfrmBorrAssessment", "TDlgInvPmtHis", "TDlgInvePort", "TDlgShareRpt", "TFrmT5",
+    "TfrmBorrAssessment", "TDlgInvPmtHis", "TDlgInvePort", "TDlgShareRpt",
     "TDlgInveStmt", "TDlgInveBrkD", "TDlgFeesColl", "TDlgBankPort",
-    "TfrmNMLS", "TfrmSubServ",
+    "TfrmSubServ",
     // Escrow
     "TDlgEscDepoSlip", "TfrmBalTrAcct",
     "Tfrm856",

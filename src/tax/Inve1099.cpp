@@ -200,8 +200,7 @@ void TdlgFilingSettings::OkBtnClick()
 
 // ---- the investor 1099 dialog
 
-TDlgInve1099::TDlgInve1099(QWidget* parent)
-    : reports::TReportDialog(reports::DialogInputs{.investors = true}, QStringLiteral("Investor 1099 "), parent)
+TDlgInve1099::TDlgInve1099(QWidget* parent) : tax::TInvestorYearDialog(QStringLiteral("Investor 1099 "), parent)
 {
     setObjectName(QStringLiteral("DlgInve1099"));
     Label5 = new QLabel(QStringLiteral("This will prepare 1099s for None-Excluded Investors. Including Prepayment "
@@ -211,18 +210,7 @@ TDlgInve1099::TDlgInve1099(QWidget* parent)
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setWordWrap(true);
     body()->addWidget(Label5);
-    auto* form = new QFormLayout;
-    RptYear = Edit(this, "RptYear", 4);
-    cbxSelection = new QComboBox(this);
-    cbxSelection->setObjectName(QStringLiteral("cbxSelection"));
-    cbxSelection->addItems({QStringLiteral("1099 Report"), QStringLiteral("1099 Form"), QStringLiteral("Electronic Filing")});
-    cbxReportType = new QComboBox(this);
-    cbxReportType->setObjectName(QStringLiteral("cbxReportType"));
-    cbxReportType->addItems({QStringLiteral("Net Income"), QStringLiteral("Gross Income")});
-    form->addRow(QStringLiteral("Calendar Year"), RptYear);
-    form->addRow(QStringLiteral("Create"), cbxSelection);
-    form->addRow(QStringLiteral("Report Type"), cbxReportType);
-    body()->addLayout(form);
+    addYearInputs({QStringLiteral("1099 Report"), QStringLiteral("1099 Form"), QStringLiteral("Electronic Filing")});
     pgBar = new QProgressBar(this);
     pgBar->setObjectName(QStringLiteral("pgBar"));
     pgBar->setVisible(false);
@@ -231,40 +219,7 @@ TDlgInve1099::TDlgInve1099(QWidget* parent)
     FormCreate();
 }
 
-TDlgInve1099::~TDlgInve1099()
-{
-    if (!formClosed())
-        FormClose();
-}
-
-void TDlgInve1099::FormCreate()
-{
-    TData& d = *Data;
-    d.SetIndexName(d.tblInvestors, "INV_NUM");
-    d.AcquireTable(d.tblInvestors);
-    acquired_ = true;
-    reports::TReportDialog::FormCreate();
-    RptYear->setText(QString::number(base::Date::today().addDays(-360).year()));
-    cbxSelection->setCurrentIndex(0);
-    cbxReportType->setCurrentIndex(0);
-}
-
-void TDlgInve1099::FormClose()
-{
-    reports::TReportDialog::FormClose();
-    if (acquired_ && Data) {
-        acquired_ = false;
-        try {
-            Data->ReleaseTable(Data->tblInvestors);
-        } catch (const std::exception& e) {
-            ui::prompt().error(e.what());
-        }
-    }
-}
-
 void TDlgInve1099::CancelBtnClick() { setModalResult(ui::mrCancel); }
-
-bool TDlgInve1099::gross() const { return cbxReportType->currentText().startsWith(QLatin1Char('G')); }
 
 void TDlgInve1099::Run() { RunReport(cbxSelection->currentIndex()); }
 

@@ -2,6 +2,7 @@
 // The investor 1099 dialog, the filing options dialog every electronic run shows, and the
 // dialog over the filing settings.
 #include "reports/ReportDialog.h"
+#include "tax/InvestorYearDialog.h"
 #include "ui/Window.h"
 
 #include <memory>
@@ -55,28 +56,18 @@ public:
     QPushButton* CancelBtn = nullptr;
 };
 
-class TDlgInve1099 : public reports::TReportDialog {
+class TDlgInve1099 : public tax::TInvestorYearDialog {
     Q_OBJECT
 public:
     explicit TDlgInve1099(QWidget* parent = nullptr);
-    ~TDlgInve1099() override;
 
-    void FormCreate() override;
-    void FormClose() override;
     void CancelBtnClick();
     void RunReport(int choice);
     void Write1099File();
 
     QLabel* Label5 = nullptr;
-    QLineEdit* RptYear = nullptr;
-    QComboBox* cbxSelection = nullptr;
-    QComboBox* cbxReportType = nullptr;
     QProgressBar* pgBar = nullptr;
 
 protected:
     void Run() override;
-
-private:
-    bool gross() const;
-    bool acquired_ = false;
 };

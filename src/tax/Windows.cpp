@@ -4,6 +4,8 @@
 #include "tax/Inve1099.h"
 #include "tax/Serv1098.h"
 #include "tax/Serv1099.h"
+#include "tax/RegulatoryWindows.h"
+#include "tax/T5.h"
 
 namespace tax {
 
@@ -12,6 +14,11 @@ void RegisterWindows()
     core::RegisterWindowClass("TDlgInve1099", [](QWidget* parent) -> QWidget* { return new TDlgInve1099(parent); });
     core::RegisterWindowClass("TDlgBorr1098", [](QWidget* parent) -> QWidget* { return new TDlgBorr1098(parent); });
     core::RegisterWindowClass("TDlg1099", [](QWidget* parent) -> QWidget* { return new TDlg1099(parent); });
+    core::RegisterWindowClass("TFrmT5", [](QWidget* parent) -> QWidget* { return new TFrmT5(parent); });
+    core::RegisterWindowClass("TfrmThreshold", [](QWidget* parent) -> QWidget* { return new TfrmThreshold(parent); });
+    core::RegisterWindowClass("TfrmNMLS", [](QWidget* parent) -> QWidget* { return new TfrmNMLS(parent); });
+    core::RegisterWindowClass("TfrmInv_Questionnaire",
+                              [](QWidget* parent) -> QWidget* { return new TfrmInv_Questionnaire(parent); });
 }
 
 } // namespace tax

@@ -120,6 +120,11 @@ const bool kRecordsStandIns = [] {
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
+    // The T5 and the regulatory period reports.
+    for (const char* c : {"TFrmT5", "TfrmThreshold", "TfrmNMLS", "TfrmInv_Questionnaire"})
+        core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
+            return new core::TPlaceholderWindow(c, parent, {}, nullptr);
+        });
     for (const char* name : {"TfrmDocPrep", "TfrmDocMaint", "TfrmWptable", "TfrmPmtCalc", "TfrmAmortization",
                              "TfrmDBD", "TfrmStatements", "TfrmReceipt", "TUtilPrimePlus", "TfrmInventory",
                              "TfrmAcctLinkExp", "TDlgInve1099", "TDlgCoupon", "TfrmMainCoupon", "TDlgActStat",
