@@ -32,7 +32,7 @@ namespace {
 const std::vector<std::string_view> kPlaceholderClasses = {
     // Docs
     "TDlgActList", "TDlgInvList", "TDlgPipeLine", "TDlgTickler",
-    "TDlgLabelPrint", "TDlgLoanStat", "TDlgSignPage", "TDlgLStat852", "TfrmThreshold",
+    "TDlgLabelPrint", "TDlgSignPage", "TDlgLStat852", "TfrmThreshold",
     "TfrmInv_Questionnaire",
     // Servicing
     "TdlgPaymDue", "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
