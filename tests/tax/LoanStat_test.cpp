@@ -83,6 +83,7 @@ TEST_F(LoanStatTest, TheDialogStartsOnThisYearAndSummary)
     tax::RegisterWindows();
     std::unique_ptr<QWidget> w(core::CreateWindowOf("TDlgLoanStat", nullptr, true, {}));
     EXPECT_NE(qobject_cast<TDlgLoanStat*>(w.get()), nullptr);
+    EXPECT_FALSE(core::IsPlaceholderClass("TDlgLoanStat"));
 }
 
 TEST_F(LoanStatTest, AReversedPeriodGivesItsMessageAndNothingElse)
