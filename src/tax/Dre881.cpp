@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tax {
 
@@ -283,18 +284,19 @@ Dre881Figures ComputeDre881(TData& data, const Dre881Options& o, const Dre881Row
         return it == facts.end() || !it->second.passes ? nullptr : &it->second;
     };
 
-    // First payment pass: each account with a deposit in the period, once.
+    // First payment pass: each account with a deposit in the period, once. The ledger is read in
+    // its record order (an index walk locks the index file at every step), the accounts already
+    // counted kept aside.
     if (!f.aborted) {
-        serv.setIndexTag("ACCOUNT");
-        bool any = false;
-        std::string remembered;
+        serv.setIndexTag("");
+        std::unordered_set<std::string> seen;
         for (serv.first(); !serv.eof(); serv.next()) {
             if (!go())
                 break;
             if (!InPeriod(serv.asDate("DEP_DATE"), o))
                 continue;
-            const std::string account = serv.asString("ACCOUNT");
-            if (any && account == remembered)
+            std::string account = serv.asString("ACCOUNT");
+            if (seen.count(account))
                 continue;
             if (const LoanFacts* l = loanOf(account)) {
                 ++f.viiiA;
@@ -304,8 +306,7 @@ Dre881Figures ComputeDre881(TData& data, const Dre881Options& o, const Dre881Row
                     f.viiiF += l->reported;
                 }
             }
-            remembered = account;
-            any = true;
+            seen.insert(std::move(account));
         }
     }
 
@@ -341,9 +342,9 @@ Dre881Figures ComputeDre881(TData& data, const Dre881Options& o, const Dre881Row
     }
 
     // Check pass: what the investors were paid of late charges and penalties, for the loans
-    // the report counts.
+    // the report counts; sums, so the history is read in its record order too.
     if (!f.aborted) {
-        chk.setIndexTag("ACCOUNT");
+        chk.setIndexTag("");
         for (chk.first(); !chk.eof(); chk.next()) {
             if (!go())
                 break;
