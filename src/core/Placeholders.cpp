@@ -31,7 +31,7 @@ namespace {
 // the change that builds it (and registers its class).
 const std::vector<std::string_view> kPlaceholderClasses = {
     // Docs
-    "TDlgInvList", "TDlgLoanStat", "TDlgLStat852",
+    "TDlgInvList", "TDlgLStat852",
     // Servicing
     "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
     "TfrmAdjustment", "TDlgDirectDeposit",

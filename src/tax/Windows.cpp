@@ -6,6 +6,7 @@
 #include "tax/Serv1099.h"
 #include "tax/RegulatoryWindows.h"
 #include "tax/T5.h"
+#include "tax/LoanStat.h"
 
 namespace tax {
 
@@ -19,6 +20,7 @@ void RegisterWindows()
     core::RegisterWindowClass("TfrmNMLS", [](QWidget* parent) -> QWidget* { return new TfrmNMLS(parent); });
     core::RegisterWindowClass("TfrmInv_Questionnaire",
                               [](QWidget* parent) -> QWidget* { return new TfrmInv_Questionnaire(parent); });
+    core::RegisterWindowClass("TDlgLoanStat", [](QWidget* parent) -> QWidget* { return new TDlgLoanStat(parent); });
 }
 
 } // namespace tax
