@@ -7,6 +7,7 @@
 #include "core/DataMod.h"
 #include "core/Main.h"
 #include "core/UserNames.h"
+#include "servicing/AchFile.h"
 #include "servicing/PaymentImport.h"
 #include "QuietPrompt.h"
 #include "ui/Prompt.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <stdlib.h>
 
@@ -136,9 +138,57 @@ void BM_PaymentImport(benchmark::State& state)
     std::printf("figure payment_import_post_%d: %.3f s\n", loans, postSeconds);
 }
 
+// The borrower ACH file for a 31-day range over 50,000 loans collected by ACH (monthly, quarterly
+// and twice-monthly, due days spread over the month), from the loans as read, each once. Prints
+// `figure borrower_ach_file_50000_31d: <s> s`.
+void BM_BorrowerAchFile(benchmark::State& state)
+{
+    const int loans = 50000;
+    std::vector<servicing::AchLoan> rows;
+    rows.reserve(loans);
+    for (int i = 0; i < loans; ++i) {
+        servicing::AchLoan l;
+        l.account = std::to_string(100000 + i);
+        l.periodsPerYear = i % 10 == 0 ? 24 : i % 7 == 0 ? 4 : 12;
+        l.firstPayment = base::Date::fromYmd(2015 + i % 8, 1 + i % 12, 1 + i % 28);
+        l.nextPayment = base::Date::fromYmd(2024, 3, 1);
+        l.balloon = base::Date::fromYmd(2045, 1, 1);
+        l.payment = base::Currency::fromInt(500 + i % 900);
+        l.remainingBalance = base::Currency::fromInt(90000);
+        l.collectByAch = true;
+        l.routing = "222000037";
+        l.bankAccount = "1234 5678";
+        l.tcode = "27";
+        l.lastName = "BORROWER";
+        l.firstName = "B";
+        rows.push_back(std::move(l));
+    }
+    servicing::AchOrigin origin{"123456780", "FIRST TEST BANK", "1234 5678 9012", "TEST SERVICING CO", "123456789",
+                                "PPD", ' '};
+    double seconds = 0;
+    std::size_t debits = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto list = servicing::BorrowerDebits(rows, base::Date::fromYmd(2024, 3, 1), base::Date::fromYmd(2024, 3, 31));
+        std::vector<servicing::AchEntry> entries;
+        entries.reserve(list.size());
+        for (const auto& d : list)
+            entries.push_back(d.entry);
+        const auto file = servicing::BuildAchFile(servicing::AchDirection::Borrower, origin, entries,
+                                                  base::DateTime{base::Date::fromYmd(2024, 2, 29), 0},
+                                                  base::Date::fromYmd(2024, 3, 1));
+        benchmark::DoNotOptimize(file.text.data());
+        seconds = Seconds(start);
+        debits = file.written.size();
+    }
+    std::printf("borrower debits: %zu\n", debits);
+    std::printf("figure borrower_ach_file_%d_31d: %.3f s\n", loans, seconds);
+}
+
 } // namespace
 
 BENCHMARK(BM_PaymentImport)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BorrowerAchFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
