@@ -3,6 +3,9 @@
 #include "base/Text1252.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <utility>
 
@@ -367,6 +370,48 @@ std::vector<BorrowerDebit> BorrowerDebits(const std::vector<AchLoan>& loans, bas
     }
     std::stable_sort(out.begin(), out.end(), [](const BorrowerDebit& a, const BorrowerDebit& b) { return a.due < b.due; });
     return out;
+}
+
+std::string ResolveAchPath(const std::string& name, const std::string& chosenFolder, const std::string& dataFolder)
+{
+    const std::filesystem::path p(name);
+    if (p.is_absolute())
+        return p.lexically_normal().string();
+    const std::string& base = chosenFolder.empty() ? dataFolder : chosenFolder;
+    return (std::filesystem::path(base) / p).lexically_normal().string();
+}
+
+std::string WriteAchFileInPlace(const std::string& path, const std::string& text)
+{
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    fs::path temp = target;
+    temp += ".tmp";
+    for (int i = 1; fs::exists(temp); ++i) {
+        temp = target;
+        temp += ".tmp" + std::to_string(i);
+    }
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return "Cannot create " + temp.string() + ".";
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::error_code ec;
+            fs::remove(temp, ec);
+            return "Cannot write " + temp.string() + ".";
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return "Cannot write " + target.string() + ": " + ec.message() + ".";
+    }
+    return {};
 }
 
 } // namespace servicing

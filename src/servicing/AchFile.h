@@ -114,4 +114,12 @@ struct BorrowerDebit {
 // then by account (loans as given, in account order).
 std::vector<BorrowerDebit> BorrowerDebits(const std::vector<AchLoan>& loans, base::Date from, base::Date to);
 
+// Where a file name typed in the dialog goes: an absolute name as it is, a relative one against the
+// folder last chosen with "..." or, before any, against the data folder (never the process's
+// current folder).
+std::string ResolveAchPath(const std::string& name, const std::string& chosenFolder, const std::string& dataFolder);
+// Writes text whole to a temporary file beside path and renames it into place, so a failure
+// leaves no part-written file and an existing file as it was. Empty on success, else why not.
+std::string WriteAchFileInPlace(const std::string& path, const std::string& text);
+
 } // namespace servicing

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -342,6 +346,45 @@ TEST(AchFile, BorrowerDebitsByDayThenAccount)
 }
 
 } // namespace
+
+TEST(AchFile, PathsResolveAgainstTheChosenFolderElseTheDataFolder)
+{
+    struct Case { const char* name; const char* chosen; const char* expected; };
+    const Case cases[] = {
+        {"EXPORT1.ACH", "", "/data/EXPORT1.ACH"},
+        {"EXPORT1.ACH", "/bank/out", "/bank/out/EXPORT1.ACH"},
+        {"sub/../EXPORT1.ACH", "/bank/out", "/bank/out/EXPORT1.ACH"},
+        {"/abs/EXPORT1.ACH", "/bank/out", "/abs/EXPORT1.ACH"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(servicing::ResolveAchPath(c.name, c.chosen, "/data"), c.expected) << c.name;
+}
+
+TEST(AchFile, WritingReplacesWholeOrLeavesTheOldFile)
+{
+    const std::string dir = ::testing::TempDir() + "achwrite/";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "EXPORT1.ACH";
+    auto slurp = [&](const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(servicing::WriteAchFileInPlace(path, "first\r\n"), "");
+    EXPECT_EQ(slurp(path), "first\r\n");
+    EXPECT_EQ(servicing::WriteAchFileInPlace(path, "second\r\n"), "");
+    EXPECT_EQ(slurp(path), "second\r\n");
+    // A folder in the file's place cannot be replaced: an error, and nothing left beside it.
+    std::filesystem::create_directories(dir + "BUSY.ACH");
+    EXPECT_NE(servicing::WriteAchFileInPlace(dir + "BUSY.ACH", "x"), "");
+    EXPECT_NE(servicing::WriteAchFileInPlace(dir + "missing/EXPORT1.ACH", "x"), "");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"BUSY.ACH", "EXPORT1.ACH"}));
+    std::filesystem::remove_all(dir);
+}
 
 // The files above, read back by an outside NACHA parser (node and its npm packages come from
 // scripts/setup; without them these tests fail).
