@@ -1,0 +1,58 @@
+#include "servicing/AchRows.h"
+
+#include "xbase/Table.h"
+
+namespace servicing {
+
+AchInvestor ReadAchInvestor(const xbase::Table& investors)
+{
+    AchInvestor inv;
+    inv.invNum = investors.asString("INV_NUM");
+    inv.routing = investors.asString("I_BK_ABA");
+    inv.account = investors.asString("I_BK_ACCT");
+    inv.tcode = investors.asString("I_BK_TCODE");
+    inv.ssn = investors.asString("INV_SSN");
+    inv.name = investors.asString("INV_NAME");
+    inv.directDep = investors.asBoolean("DIRECT_DEP");
+    inv.directPc = investors.asBoolean("DIRECT_PC");
+    return inv;
+}
+
+std::vector<AchInvestor> ReadAchInvestors(xbase::Table& investors)
+{
+    std::vector<AchInvestor> out;
+    for (investors.first(); !investors.eof(); investors.next())
+        out.push_back(ReadAchInvestor(investors));
+    return out;
+}
+
+AchHistory ReadAchHistory(xbase::Table& chkHist)
+{
+    AchHistory h;
+    for (chkHist.first(); !chkHist.eof(); chkHist.next()) {
+        AchHistoryRow r;
+        r.invNum = chkHist.asString("INV_NUM");
+        r.chkNum = static_cast<long>(chkHist.asInteger("CHK_NUM"));
+        r.chkDate = chkHist.asDate("CHK_DATE");
+        r.total = chkHist.asCurrency("TOTAL_CHK");
+        r.directDep = chkHist.asBoolean("DIRECT_DEP");
+        r.exported = chkHist.asString("DIRECT_ACH") == "A";
+        h.rows.push_back(std::move(r));
+        h.recNos.push_back(chkHist.recNo());
+    }
+    return h;
+}
+
+void MarkAchExported(xbase::Table& chkHist, const AchHistory& history, const std::vector<InvestorCredit>& credits,
+                     const std::vector<std::size_t>& written)
+{
+    for (std::size_t w : written)
+        for (std::size_t row : credits.at(w).rows) {
+            chkHist.go(history.recNos.at(row));
+            chkHist.edit();
+            chkHist.setString("DIRECT_ACH", "A");
+            chkHist.post();
+        }
+}
+
+} // namespace servicing

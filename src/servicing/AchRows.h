@@ -1,0 +1,30 @@
+#pragma once
+// The table rows the ACH export and the check run read into the plain ACH entries (AchFile.h),
+// and the history marks the export leaves.
+#include "servicing/AchFile.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace xbase {
+class Table;
+}
+
+namespace servicing {
+
+// The current INVESTOR.DBF row's bank data.
+AchInvestor ReadAchInvestor(const xbase::Table& investors);
+// Every INVESTOR.DBF row.
+std::vector<AchInvestor> ReadAchInvestors(xbase::Table& investors);
+
+// Every CHK_HIST.DBF row in the table's current order, with its record number.
+struct AchHistory {
+    std::vector<AchHistoryRow> rows;
+    std::vector<std::uint32_t> recNos;
+};
+AchHistory ReadAchHistory(xbase::Table& chkHist);
+// DIRECT_ACH "A" on the rows of the credits the file holds (written: indexes into credits).
+void MarkAchExported(xbase::Table& chkHist, const AchHistory& history, const std::vector<InvestorCredit>& credits,
+                     const std::vector<std::size_t>& written);
+
+} // namespace servicing
