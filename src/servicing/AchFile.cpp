@@ -372,6 +372,39 @@ std::vector<BorrowerDebit> BorrowerDebits(const std::vector<AchLoan>& loans, bas
     return out;
 }
 
+std::string AchRequestError(base::Date from, base::Date to, base::Date effective, const std::string& fileName)
+{
+    if (from > to)
+        return "Check From Date must be earlier Check To Date";
+    if (!(to < effective))
+        return "Effective Date must be at least one business day after Check To Date";
+    if (trimmed(fileName).empty())
+        return "Please enter file name!";
+    return {};
+}
+
+InvestorAchPlan PlanInvestorAch(const std::vector<AchHistoryRow>& rows, const std::vector<AchInvestor>& investors,
+                                const AchOrigin& origin, base::Date from, base::Date to, bool includeExported,
+                                const base::DateTime& created, base::Date effective)
+{
+    InvestorAchPlan plan;
+    plan.error = AchOriginError(origin);
+    if (!plan.error.empty())
+        return plan;
+    for (InvestorCredit& c : InvestorCreditsOf(rows, from, to, investors))
+        if (includeExported || !c.exported)
+            plan.credits.push_back(std::move(c));
+    std::vector<AchEntry> entries;
+    for (const InvestorCredit& c : plan.credits)
+        entries.push_back(c.entry);
+    plan.file = BuildAchFile(AchDirection::Investor, origin, entries, created, effective);
+    if (plan.file.written.empty()) {
+        plan.error = "No entries to export.";
+        plan.file.text.clear();
+    }
+    return plan;
+}
+
 std::string ResolveAchPath(const std::string& name, const std::string& chosenFolder, const std::string& dataFolder)
 {
     const std::filesystem::path p(name);

@@ -114,6 +114,22 @@ struct BorrowerDebit {
 // then by account (loans as given, in account order).
 std::vector<BorrowerDebit> BorrowerDebits(const std::vector<AchLoan>& loans, base::Date from, base::Date to);
 
+// The dialog's own checks before anything is read: the range, the effective date, the file name.
+// Empty when the request can go on.
+std::string AchRequestError(base::Date from, base::Date to, base::Date effective, const std::string& fileName);
+
+// The investor file of a range: the credits of the history (those already exported only when
+// includeExported), built into the file. error is set, and the file empty, when the servicing
+// account is unusable or no entry can be written.
+struct InvestorAchPlan {
+    std::string error;
+    std::vector<InvestorCredit> credits;
+    AchFileResult file;   // file.written indexes into credits
+};
+InvestorAchPlan PlanInvestorAch(const std::vector<AchHistoryRow>& rows, const std::vector<AchInvestor>& investors,
+                                const AchOrigin& origin, base::Date from, base::Date to, bool includeExported,
+                                const base::DateTime& created, base::Date effective);
+
 // Where a file name typed in the dialog goes: an absolute name as it is, a relative one against the
 // folder last chosen with "..." or, before any, against the data folder (never the process's
 // current folder).

@@ -347,6 +347,51 @@ TEST(AchFile, BorrowerDebitsByDayThenAccount)
 
 } // namespace
 
+TEST(AchFile, RequestChecksAndTheInvestorPlan)
+{
+    struct Req { Date from, to, eff; const char* name; const char* error; };
+    const Req reqs[] = {
+        {D(2024, 2, 1), D(2024, 2, 3), D(2024, 2, 5), "EXPORT1.ACH", ""},
+        {D(2024, 2, 4), D(2024, 2, 3), D(2024, 2, 5), "EXPORT1.ACH", "Check From Date must be earlier Check To Date"},
+        {D(2024, 2, 1), D(2024, 2, 3), D(2024, 2, 3), "EXPORT1.ACH",
+         "Effective Date must be at least one business day after Check To Date"},
+        {D(2024, 2, 1), D(2024, 2, 3), D(2024, 2, 5), "  ", "Please enter file name!"},
+    };
+    for (const Req& r : reqs)
+        EXPECT_EQ(servicing::AchRequestError(r.from, r.to, r.eff, r.name), r.error) << r.error;
+
+    using servicing::AchHistoryRow;
+    const std::vector<AchHistoryRow> rows = {
+        {"A0001", 5001, D(2024, 2, 3), M("600.00"), true, false},
+        {"B0001", 5002, D(2024, 2, 3), M("400.00"), false, false},
+    };
+    const std::vector<servicing::AchInvestor> investors = {
+        {"A0001", "222000037", "9876 5432", "22", "111223333", "ALPHA INVESTOR", true, false},
+        {"B0001", "", "", "", "", "BETA", false, false},
+    };
+    auto plan = servicing::PlanInvestorAch(rows, investors, Origin(), D(2024, 2, 1), D(2024, 2, 3), false, kCreated,
+                                           D(2024, 2, 5));
+    EXPECT_EQ(plan.error, "");
+    ASSERT_EQ(plan.credits.size(), 1u);
+    EXPECT_EQ(plan.file.text,
+              servicing::BuildAchFile(AchDirection::Investor, Origin(), {Investor()}, kCreated, D(2024, 2, 5)).text);
+    // Once exported, No leaves the check out and nothing is left to write.
+    auto exported = rows;
+    exported[0].exported = true;
+    plan = servicing::PlanInvestorAch(exported, investors, Origin(), D(2024, 2, 1), D(2024, 2, 3), false, kCreated,
+                                      D(2024, 2, 5));
+    EXPECT_EQ(plan.error, "No entries to export.");
+    EXPECT_EQ(plan.file.text, "");
+    plan = servicing::PlanInvestorAch(exported, investors, Origin(), D(2024, 2, 1), D(2024, 2, 3), true, kCreated,
+                                      D(2024, 2, 5));
+    EXPECT_EQ(plan.file.written.size(), 1u);
+    AchOrigin none;
+    plan = servicing::PlanInvestorAch(rows, investors, none, D(2024, 2, 1), D(2024, 2, 3), false, kCreated,
+                                      D(2024, 2, 5));
+    EXPECT_EQ(plan.error, "Company ABA routing # error.");
+    EXPECT_EQ(plan.file.text, "");
+}
+
 TEST(AchFile, PathsResolveAgainstTheChosenFolderElseTheDataFolder)
 {
     struct Case { const char* name; const char* chosen; const char* expected; };
