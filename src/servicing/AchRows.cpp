@@ -1,5 +1,6 @@
 #include "servicing/AchRows.h"
 
+#include "core/Vem32.h"
 #include "xbase/Table.h"
 
 namespace servicing {
@@ -53,6 +54,39 @@ void MarkAchExported(xbase::Table& chkHist, const AchHistory& history, const std
             chkHist.setString("DIRECT_ACH", "A");
             chkHist.post();
         }
+}
+
+std::vector<AchLoan> ReadAchLoans(xbase::Table& property, xbase::Table& loan, xbase::Table& borrower)
+{
+    std::vector<AchLoan> out;
+    for (property.first(); !property.eof(); property.next()) {
+        if (!property.asBoolean("B_BK_ACH") || property.asBoolean("B_BK_SKIP") || property.asString("B_BK_ABA").empty())
+            continue;
+        const std::string account = property.asString("ACCOUNT");
+        if (!loan.findKey(account) || !borrower.findKey(account))
+            continue;
+        AchLoan l;
+        l.account = account;
+        const base::Currency periods = vem32::PeriodsPerYear(loan.asString("PER_PERIOD"));
+        l.periodsPerYear = static_cast<int>(periods.raw() / base::Currency::Scale);
+        l.balloon = loan.asDate("BALLON_DAY");
+        l.nextPayment = loan.asDate("NEXT_PMT");
+        l.firstPayment = loan.asDate("DATE_PMT_1");
+        l.payment = loan.asCurrency("PAYMENT");
+        l.impound = loan.asCurrency("DRE_IMP_MO");
+        l.borrowerFee = loan.asCurrency("BORR_FEE");
+        l.remainingBalance = loan.asCurrency("REM_BAL");
+        l.collectByAch = true;
+        l.suspended = false;
+        l.routing = property.asString("B_BK_ABA");
+        l.bankAccount = property.asString("B_BK_ACCT");
+        l.tcode = property.asString("B_BK_TCODE");
+        l.ssn = borrower.asString("SS_NUM");
+        l.lastName = borrower.asString("L_NAME");
+        l.firstName = borrower.asString("F_NAME");
+        out.push_back(std::move(l));
+    }
+    return out;
 }
 
 } // namespace servicing

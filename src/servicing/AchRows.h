@@ -27,4 +27,8 @@ AchHistory ReadAchHistory(xbase::Table& chkHist);
 void MarkAchExported(xbase::Table& chkHist, const AchHistory& history, const std::vector<InvestorCredit>& credits,
                      const std::vector<std::size_t>& written);
 
+// The loans collected by ACH, from PROPERTY.DBF in its current order (tag "account"), each with
+// its LOAN.DBF and BORROWER.DBF rows (both on tag "account"); a property without both is left out.
+std::vector<AchLoan> ReadAchLoans(xbase::Table& property, xbase::Table& loan, xbase::Table& borrower);
+
 } // namespace servicing

@@ -5,6 +5,7 @@
 #include "core/Vem32.h"
 #include "records/Investors.h"
 #include "records/NewAccount.h"
+#include "servicing/AchRows.h"
 #include "xbase/Table.h"
 
 #include <cctype>
@@ -164,9 +165,9 @@ long NumberChecks(TData& data, const CheckRunChoice& choice, long n, const Servi
         chk.setInteger("CHK_NUM", n);
         chk.setDate("CHK_DATE", choice.checkDate);
         chk.setBoolean("CHK_PAID", true);
-        chk.setBoolean("DIRECT_DEP", false);
-        if (found && !investors.asBoolean("DIRECT_PC"))
-            chk.setBoolean("DIRECT_DEP", investors.asBoolean("DIRECT_DEP"));
+        // Paid by ACH only when the export will accept the investor's bank data; otherwise a
+        // paper check, so the investor is paid once either way.
+        chk.setBoolean("DIRECT_DEP", found && PaidByAch(ReadAchInvestor(investors)));
         chk.post();
         CopyToTempChk(chk, tempChk, bank, choice.netOfServicingFee, heldByOneCheck);
     }

@@ -634,3 +634,32 @@ TEST_F(PrintCheckTest, TheCheckReportPrintsTheFaceTheStubAndTheMicrLine)
 }
 
 } // namespace
+
+// An investor is paid by ACH (and so marked for the advice and the export) only when the export
+// will take the bank data; otherwise the run pays a paper check.
+TEST_F(PrintCheckTest, DirectDepositOnlyWithBankDataTheExportAccepts)
+{
+    struct Inv { const char* number; const char* directDep; const char* directPc; const char* aba; const char* code; bool ach; };
+    const Inv investors[] = {
+        {"A", "T", "F", "222000037", "22", true},
+        {"B", "T", "F", "222000038", "22", false},  // ninth digit is not the check digit
+        {"C", "T", "T", "222000037", "22", false},  // print-check override
+        {"D", "T", "F", "222000037", "27", false},  // a debit code
+        {"E", "F", "F", "222000037", "22", false},
+    };
+    for (const Inv& i : investors) {
+        folder.addRow("INVESTOR", {{"INV_NUM", i.number}, {"INV_NAME", std::string("Investor ") + i.number},
+                                   {"DIRECT_DEP", i.directDep}, {"DIRECT_PC", i.directPc}, {"I_BK_ABA", i.aba},
+                                   {"I_BK_ACCT", "9876 5432"}, {"I_BK_TCODE", i.code}});
+        entry(i.number, "L10", "100", "1");
+    }
+    PreviewReader previews(folder);
+    {
+        TfrmPrintCheck w;
+        qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Did All Checks Print Properly?");
+        run(w);
+    }
+    const auto direct = numbersByInvestor("CHK_HIST", "DIRECT_DEP");
+    for (const Inv& i : investors)
+        EXPECT_EQ(direct.at(i.number), (Strings{i.ach ? "True" : "False"})) << i.number;
+}
