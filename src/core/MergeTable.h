@@ -41,11 +41,13 @@ enum class MergeSection {
     NoteSale,
     Property,
     LegalAndLiens,
+    NoteHolder,  // the note holder, the commercial data and the last loan and property values
     StepRates,
     FeeTotals,
     InvestorShares,
     Company,
     Investor,
+    ServicerBroker,  // the property's broker in place of the company (OptThirdPartyServicer)
     // The encumbrance slots: existing liens 1 to 4, remaining and expected liens 5 to 8, and the
     // mark of more liens than slots.
     LienSlot1,

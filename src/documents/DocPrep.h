@@ -153,6 +153,10 @@ private:
     std::vector<std::pair<xbase::Table*, std::string>> savedTags_;
     std::unique_ptr<core::MergeTableLock> lock_;
     bool loanFound_ = false;
+    bool propertyFound_ = false;
+    bool commercialFound_ = false;
+    std::vector<std::string> legalPieces_, clausePieces_;
+    bool legalCutTold_ = false, clauseCutTold_ = false;  // told once a window
     bool borrowerDocs_ = true;
     bool lienAddendum_ = false;
     // The refinance payoff, asked once per window.
