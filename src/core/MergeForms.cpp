@@ -188,6 +188,27 @@ bool TaxNotice(const MergeContext& c)
     return property && IsTaxNotice(property->asString("TAX_SOURCE"));
 }
 
+// Step n of a step-rate loan: its start only when dated after 1900, its interest on the base
+// amount kept to four decimals.
+template <int N>
+bool StepDated(const MergeContext& c)
+{
+    return YearAfter1900(LoanDate(c, "STEP" + std::to_string(N) + "DATE"));
+}
+
+template <int N>
+MergeDatum StepStart(const MergeContext& c)
+{
+    const base::Date d = LoanDate(c, "STEP" + std::to_string(N) + "DATE");
+    return d.isBlank() ? MergeDatum{} : MergeDatum::Text("Starting " + base::formatDate("mmmm d, yyyy", d));
+}
+
+template <int N>
+MergeDatum StepInterest(const MergeContext& c)
+{
+    return MergeDatum::Number(Four(LoanReal(c, "STEP" + std::to_string(N) + "RATE") / 1200 * c.baseAmount));
+}
+
 template <std::size_t N>
 MergeDatum LegalPiece(const MergeContext& c)
 {
@@ -316,6 +337,8 @@ const std::map<std::string_view, Computation>& Computations()
          [](const MergeContext& c) {
              return MergeDatum::Text(TextOf(c, "PROPERTY.APP_STREET") + ", " + TextOf(c, "PROPERTY.APP_CITY"));
          }},
+        {"step 2 start", StepStart<2>}, {"step 3 start", StepStart<3>}, {"step 4 start", StepStart<4>},
+        {"step 2 interest", StepInterest<2>}, {"step 3 interest", StepInterest<3>}, {"step 4 interest", StepInterest<4>},
         {"legal piece 1", LegalPiece<0>}, {"legal piece 2", LegalPiece<1>}, {"legal piece 3", LegalPiece<2>},
         {"legal piece 4", LegalPiece<3>}, {"legal piece 5", LegalPiece<4>}, {"legal piece 6", LegalPiece<5>},
         {"clause piece 1", ClausePiece<0>}, {"clause piece 2", ClausePiece<1>}, {"clause piece 3", ClausePiece<2>},
@@ -359,6 +382,7 @@ const std::map<std::string_view, Predicate>& Predicates()
         {"preliminary report after 1900", [](const MergeContext& c) { return YearAfter1900(LoanDate(c, "PRELIMDATE")); }},
         {"closing after 1900", [](const MergeContext& c) { return YearAfter1900(LoanDate(c, "CLOSE_DATE")); }},
         {"closing 1900 or earlier", [](const MergeContext& c) { return !YearAfter1900(LoanDate(c, "CLOSE_DATE")); }},
+        {"step 2 dated", StepDated<2>}, {"step 3 dated", StepDated<3>}, {"step 4 dated", StepDated<4>},
         {"tax notice", TaxNotice},
         {"not tax notice", [](const MergeContext& c) { return !TaxNotice(c); }},
         {"value for lending not 0", [](const MergeContext& c) { return LendingValue(c) != 0; }},

@@ -698,6 +698,28 @@ const std::vector<MergeRow>& SectionTable(MergeSection section)
     // The note holder, the commercial data with its custom fields, then the last loan and
     // property values, in run order.
     static const std::vector<MergeRow> noteHolder = NoteHolderSection();
+    // The step-rate schedule, in run order.
+    static const std::vector<MergeRow> stepRates = {
+        {367, "STEP1TERM", "Step 1 term", MergeSource::Field, "LOAN.STEP1TERM", "text", ""},
+        {630, "STEP2_START", "Step 2 start", MergeSource::Computation, "step 2 start", "text", "step 2 dated"},
+        {631, "STEP2TERM", "Step 2 term", MergeSource::Field, "LOAN.STEP2TERM", "text", ""},
+        {632, "STEP2RATE", "Step 2 rate", MergeSource::Field, "LOAN.STEP2RATE", "\"#0.000%\"", ""},
+        {633, "STEP2PMT", "Step 2 payment", MergeSource::Field, "LOAN.STEP2PMT", "dollars", ""},
+        {634, "STEP2_INTEREST", "Step 2 interest on the loan amount", MergeSource::Computation, "step 2 interest", "dollars", ""},
+        {635, "STEP3_START", "Step 3 start", MergeSource::Computation, "step 3 start", "text", "step 3 dated"},
+        {636, "STEP3TERM", "Step 3 term", MergeSource::Field, "LOAN.STEP3TERM", "text", ""},
+        {637, "STEP3RATE", "Step 3 rate", MergeSource::Field, "LOAN.STEP3RATE", "\"#0.000%\"", ""},
+        {638, "STEP3PMT", "Step 3 payment", MergeSource::Field, "LOAN.STEP3PMT", "dollars", ""},
+        {639, "STEP3_INTEREST", "Step 3 interest on the loan amount", MergeSource::Computation, "step 3 interest", "dollars", ""},
+        {640, "STEP4_START", "Step 4 start", MergeSource::Computation, "step 4 start", "text", "step 4 dated"},
+        {641, "STEP4TERM", "Step 4 term", MergeSource::Field, "LOAN.STEP4TERM", "text", ""},
+        {642, "STEP4RATE", "Step 4 rate", MergeSource::Field, "LOAN.STEP4RATE", "\"#0.000%\"", ""},
+        {643, "STEP4PMT", "Step 4 payment", MergeSource::Field, "LOAN.STEP4PMT", "dollars", ""},
+        {644, "STEP4_INTEREST", "Step 4 interest on the loan amount", MergeSource::Computation, "step 4 interest", "dollars", ""},
+        {669, "INCR_LOAN_YES", "Incremental loan", MergeSource::Fixed, "XX", "mark", "LOAN.INCR_LOAN"},
+        {670, "INCR_LOAN_NO", "Not an incremental loan", MergeSource::Fixed, "XX", "mark", "not LOAN.INCR_LOAN"},
+        {695, "STEP_RATE_MARK", "Step-rate schedule written", MergeSource::Fixed, "XX", "mark", ""},
+    };
     static const std::vector<MergeRow> company = {
         {80, "CO_NAME", "Company name", MergeSource::Computation, "company name", "text", ""},
         {81, "CO_STREET", "Company street", MergeSource::Field, "COMPANY.CO_STREET", "text", ""},
@@ -977,6 +999,8 @@ const std::vector<MergeRow>& SectionTable(MergeSection section)
         return legalAndLiens;
     case MergeSection::NoteHolder:
         return noteHolder;
+    case MergeSection::StepRates:
+        return stepRates;
     case MergeSection::ServicerBroker:
         return servicerBroker;
     case MergeSection::LienSlot1:

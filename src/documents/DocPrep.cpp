@@ -652,7 +652,12 @@ void TfrmDocPrep::WriteLegalAndLienVariables()
     commercialFound_ = SeekAccount(d.tblCommerce, account);
     WriteSection(core::MergeSection::NoteHolder);
 }
-void TfrmDocPrep::WriteStepRateVariables() { WriteSection(core::MergeSection::StepRates); }
+void TfrmDocPrep::WriteStepRateVariables()
+{
+    // Another loan's steps would fill the schedule.
+    if (loanFound_)
+        WriteSection(core::MergeSection::StepRates);
+}
 
 // ---- the encumbrance slots ----------------------------------------------------------------
 

@@ -963,6 +963,21 @@ TEST_F(LoanVariables, NoteSaleAndDisclosureTexts)
     });
 }
 
+TEST_F(LoanVariables, StepRates)
+{
+    run({
+        {"a second step, no third",
+         {{"LOANAMT", "100000"}, {"STEP1TERM", "12"}, {"STEP2DATE", "20250601"}, {"STEP2TERM", "24"},
+          {"STEP2RATE", "7.5"}, {"STEP2PMT", "700"}, {"STEP3RATE", "8"}, {"INCR_LOAN", "T"}},
+         {{367, "12"}, {630, "Starting June 1, 2025"}, {631, "24"}, {632, "7.500%"}, {633, "$700.00"},
+          {634, "$625.00"}, {635, ""}, {637, "8.000%"}, {639, "$666.67"}, {640, ""}, {644, "$0.00"}, {669, "XX"},
+          {670, ""}, {695, "XX"}}},
+        {"a step dated 1900 is no step",
+         {{"LOANAMT", "1000"}, {"STEP2DATE", "19001231"}, {"INCR_LOAN", "F"}},
+         {{630, ""}, {669, ""}, {670, "XX"}}},
+    });
+}
+
 // Another account's loan row must not fill this borrower's documents.
 TEST_F(LoanVariables, ABorrowerWithoutALoanRowGetsNoLoanVariables)
 {
@@ -983,7 +998,8 @@ TEST_F(LoanVariables, ABorrowerWithoutALoanRowGetsNoLoanVariables)
     const auto v = values();
     EXPECT_EQ(v[1], "WITHOUT");
     for (const core::MergeSection s :
-         {core::MergeSection::LoanTerms, core::MergeSection::ClosingCosts, core::MergeSection::NoteSale})
+         {core::MergeSection::LoanTerms, core::MergeSection::ClosingCosts, core::MergeSection::NoteSale,
+          core::MergeSection::StepRates})
         for (const core::MergeRow& row : core::MergeSectionRows(s))
             EXPECT_EQ(v[static_cast<std::size_t>(row.record - 1)], "") << "record " << row.record;
 }
