@@ -339,6 +339,16 @@ const std::map<std::string_view, Computation>& Computations()
          }},
         {"step 2 start", StepStart<2>}, {"step 3 start", StepStart<3>}, {"step 4 start", StepStart<4>},
         {"step 2 interest", StepInterest<2>}, {"step 3 interest", StepInterest<3>}, {"step 4 interest", StepInterest<4>},
+        {"impound total",
+         [](const MergeContext& c) {
+             return MergeDatum::Number(Four(PropertyReal(c, "TAXES") + LoanReal(c, "DRE_IMP_HZ") + LoanReal(c, "DRE_IMP_MI") +
+                                            LoanReal(c, "DRE_IMP_FL") + LoanReal(c, "DRE_IMP_OT")));
+         }},
+        {"fixed rate text",
+         [](const MergeContext& c) {
+             return MergeDatum::Text("Fixed Rate " + base::formatFloat("##0.000%", LoanReal(c, "RATE")));
+         }},
+        {"amortized rate", [](const MergeContext& c) { return MergeDatum::Number(Four(LoanReal(c, "DRE_AMT_RT"))); }},
         {"legal piece 1", LegalPiece<0>}, {"legal piece 2", LegalPiece<1>}, {"legal piece 3", LegalPiece<2>},
         {"legal piece 4", LegalPiece<3>}, {"legal piece 5", LegalPiece<4>}, {"legal piece 6", LegalPiece<5>},
         {"clause piece 1", ClausePiece<0>}, {"clause piece 2", ClausePiece<1>}, {"clause piece 3", ClausePiece<2>},
@@ -792,6 +802,10 @@ std::string MergeRowValue(const MergeRow& row, const MergeContext& context)
         return FormatMergeDatum(row.form, FieldDatum(context, row.what));
     case MergeSource::Computation:
         return FormatMergeDatum(row.form, MergeComputation(row.what, context));
+    case MergeSource::Figure: {
+        const auto it = context.figures.find(row.record);
+        return it == context.figures.end() ? std::string() : FormatMergeDatum(row.form, it->second);
+    }
     }
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,8 @@ struct MergeContext {
     // when there is no such note.
     std::vector<std::string> legalPieces;
     std::vector<std::string> clausePieces;
+    // The figures the writer computed, by record (the disclosure scenarios).
+    std::map<int, MergeDatum> figures;
 };
 
 // The loan's closing costs split by its finance-charge flags (LOAN.PPP_3, position n "Y" for

@@ -19,7 +19,8 @@ inline constexpr int MergeRecordCount = 1023;
 inline constexpr std::string_view MergeTableFile = "WPTABLE.DBF";
 
 // Where a row's value comes from.
-enum class MergeSource { Field, Fixed, Computation };
+// Figure: a value the writer computed for the record (MergeContext::figures), blank without one.
+enum class MergeSource { Field, Fixed, Computation, Figure };
 
 // One write of one record. Two alternative writes of a record are two rows.
 struct MergeRow {
@@ -43,6 +44,7 @@ enum class MergeSection {
     LegalAndLiens,
     NoteHolder,  // the note holder, the commercial data and the last loan and property values
     StepRates,
+    Disclosure,  // the California disclosure scenarios, the impounds and the loan's own summary
     FeeTotals,
     InvestorShares,
     Company,

@@ -11,6 +11,7 @@
 #include "core/MergeFile.h"
 #include "core/MergeForms.h"
 #include "core/MergeLoanValues.h"
+#include "documents/Disclosure.h"
 #include "records/NewAccount.h"
 #include "ui/DbGrid.h"
 #include "ui/Prompt.h"
@@ -527,6 +528,7 @@ void TfrmDocPrep::WriteSection(core::MergeSection section)
     context.thirdPartyServicer = d.Options.OptThirdPartyServicer() == 'Y';
     context.legalPieces = legalPieces_;
     context.clausePieces = clausePieces_;
+    context.figures = figures_;
     context.table = [this, &d](std::string_view name) -> const xbase::Table* {
         if (name == "BORROWER")
             return &d.tblBorrowers;
@@ -654,9 +656,28 @@ void TfrmDocPrep::WriteLegalAndLienVariables()
 }
 void TfrmDocPrep::WriteStepRateVariables()
 {
-    // Another loan's steps would fill the schedule.
-    if (loanFound_)
-        WriteSection(core::MergeSection::StepRates);
+    // Another loan's steps and scenarios would fill the disclosures.
+    if (!loanFound_)
+        return;
+    WriteSection(core::MergeSection::StepRates);
+    const xbase::Table& loan = Data->tblLoans;
+    documents::DisclosureInputs in;
+    in.loanAmount = loan.asCurrency("LOANAMT").real();
+    in.income = Data->tblBorrowers.isOpen() && !Data->tblBorrowers.eof() ? Data->tblBorrowers.asFloat("TOT_INC") : 0;
+    in.amortizedRate = loan.asFloat("DRE_AMT_RT");
+    in.interestOnlyRate = loan.asFloat("DRE_INT_RT");
+    in.armRate = loan.asFloat("DRE_ARM_RT");
+    in.armMaximum = loan.asFloat("DRE_ARM_MX");
+    in.optionInitial = loan.asFloat("DRE_OPT_IN");
+    in.optionRate = loan.asFloat("DRE_OPT_RT");
+    in.optionMaximum = loan.asFloat("DRE_OPT_MX");
+    in.rate = loan.asFloat("RATE");
+    in.payment = loan.asCurrency("PAYMENT").real();
+    in.type = Trimmed(loan.asString("TYPE_LOAN"));
+    in.term = static_cast<int>(loan.asInteger("TERM"));
+    figures_ = documents::ComputeDisclosureFigures(in);
+    WriteSection(core::MergeSection::Disclosure);
+    figures_.clear();
 }
 
 // ---- the encumbrance slots ----------------------------------------------------------------

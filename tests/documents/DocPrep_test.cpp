@@ -999,7 +999,7 @@ TEST_F(LoanVariables, ABorrowerWithoutALoanRowGetsNoLoanVariables)
     EXPECT_EQ(v[1], "WITHOUT");
     for (const core::MergeSection s :
          {core::MergeSection::LoanTerms, core::MergeSection::ClosingCosts, core::MergeSection::NoteSale,
-          core::MergeSection::StepRates})
+          core::MergeSection::StepRates, core::MergeSection::Disclosure})
         for (const core::MergeRow& row : core::MergeSectionRows(s))
             EXPECT_EQ(v[static_cast<std::size_t>(row.record - 1)], "") << "record " << row.record;
 }
@@ -1142,6 +1142,27 @@ TEST_F(PropertyVariables, NoteHolderCommercialDataAndTheLastValues)
     for (int r = 840; r <= 879; ++r)
         EXPECT_EQ(prepared[static_cast<std::size_t>(r - 1)], "") << "record " << r;
     expect("no commercial row", {{628, "True"}, {629, "Second Owner"}, {533, "8.500%"}});
+}
+
+TEST_F(PropertyVariables, DisclosureScenariosImpoundsAndTheLoansSummary)
+{
+    folder.addRow("BORROWER", {{"ACCOUNT", "DR1"}, {"L_NAME", "Income"}, {"TOT_INC", "8000"}});
+    const qvtest::FieldValues loan = {{"LOANAMT", "100000"}, {"DRE_AMT_RT", "0"},  {"DRE_INT_RT", "7"},
+                                      {"DRE_IMP_MI", "0"},    {"DRE_IMP_HZ", "600"}, {"TYPE_LOAN", "A"},
+                                      {"RATE", "6"},          {"TERM", "360"},      {"PAYMENT", "599.55"},
+                                      {"ADJUSTABLE", "F"}};
+    prepareWith("DR1", loan, {{"TAXES", "2400"}});
+    expect("an interest-only scenario",
+           {{746, "7.000%"}, {747, "$583.33"}, {751, "$7,416.67"}, {740, ""}, {739, "0.000"}, {734, "$0.00"},
+            {732, "XX"}, {733, "XX"}, {736, "$3,000.00"}, {735, "XX"}, {730, ""}, {727, "$59.00"}, {707, "12"},
+            {709, "60"}, {717, "60"}, {719, "1"}, {811, "$93,054.36"}, {812, "Yes"}, {813, "Decrease"},
+            {801, "Fixed"}, {802, "Amortized"}, {803, "Fixed Rate 6.000%"}, {808, "$7,400.45"}, {804, "$599.55"}});
+    qvtest::FieldValues mortgageInsurance = loan;
+    mortgageInsurance.push_back({"DRE_IMP_MI", "25"});
+    mortgageInsurance.erase(mortgageInsurance.begin() + 3);
+    prepareWith("DR2", mortgageInsurance, {});
+    // Without the account's property its taxes count as 0 and are not marked.
+    expect("mortgage insurance, no property", {{734, "XX"}, {732, ""}, {736, "$625.00"}});
 }
 
 } // namespace
