@@ -142,6 +142,63 @@ TEST(CsvReader, RefusesAFaultWithItsRow)
     }
 }
 
+struct PlaceCase {
+    const char* what;
+    std::string bytes;
+    int line;
+    int column;
+};
+
+TEST(CsvReader, NamesTheLineAndColumnOfEveryFault)
+{
+    platform::CsvOptions wide;
+    wide.headerWidth = true;
+    const std::vector<PlaceCase> cases = {
+        {"a quote inside an unquoted value", "A,B,C\n1,2,3\n4,5x\"y,6\n", 3, 2},
+        {"a character after a closing quote", "A,B\n\"1\"x,2\n", 2, 1},
+        // The row began on line 2; its quoted line break moves the next row to line 4.
+        {"an unclosed quote after a quoted line break", "A,B\n1,\"two\nlines\"\n3,\"four\n5,6\n", 4, 2},
+        {"more values than the header", "A,B\n1,2\n3,4,5\n", 3, 3},
+        {"a character the tables cannot hold", "A,B\n1,2\n3,\xE2\x82\xAC\n", 3, 2},
+        {"two header columns of one name", "A,b,C,B\n1,2,3,4\n", 1, 4},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ReadCsv(c.bytes, wide);
+            ADD_FAILURE() << "read without a fault";
+        } catch (const CsvError& e) {
+            EXPECT_EQ(e.line(), c.line) << e.what();
+            EXPECT_EQ(e.column(), c.column) << e.what();
+            const std::string where = "Line " + std::to_string(c.line) + ", column " + std::to_string(c.column);
+            EXPECT_NE(std::string(e.what()).find(where), std::string::npos) << e.what();
+        }
+    }
+    try {
+        ReadCsv("A,b,C,B\n", wide);
+    } catch (const CsvError& e) {
+        EXPECT_NE(std::string(e.what()).find("columns 2 and 4"), std::string::npos) << e.what();
+    }
+}
+
+TEST(CsvReader, RowsAsWideAsTheHeaderKeepTheirTextAndFirstLine)
+{
+    platform::CsvOptions wide;
+    wide.headerWidth = true;
+    const CsvTable t = ReadCsv("L,ZIP,SSN,ABA\r\n"
+                               "x,01234,001-02-0003,011000015\r\n"
+                               "\r\n"
+                               "y,\"two\r\nlines\"\r\n"
+                               "z\r\n",
+                               wide);
+    EXPECT_EQ(t.rows, (Rows{{"x", "01234", "001-02-0003", "011000015"},
+                            {"y", "two\r\nlines", "", ""},
+                            {"z", "", "", ""}}));
+    EXPECT_EQ(t.lines, (std::vector<int>{2, 4, 6}));
+    // Without the option a short row stays short, as the payment import reads it.
+    EXPECT_EQ(ReadCsv("A,B\n1\n").rows, (Rows{{"1"}}));
+}
+
 TEST(CsvReader, TablesOfAnotherCodePageTakeWhatTheyHold)
 {
     // Windows-1252 tables hold "€"; a file that is no valid UTF-8 reads as Windows-1252.
