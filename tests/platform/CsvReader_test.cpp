@@ -1,6 +1,9 @@
 // The CSV reader on files that Python's csv module writes, and on the faults a file can carry.
 #include "platform/CsvReader.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -88,6 +91,61 @@ TEST(CsvReader, ReadsWhatPythonsCsvModuleWrites)
                 program.push_back(v == "Ren\xC3\xA9" ? std::string("Ren\xE9") : v);  // é in Windows-1252
             expected.push_back(program);
         }
+        EXPECT_EQ(t.header, expected.front());
+        EXPECT_EQ(t.rows, Rows(expected.begin() + 1, expected.end()));
+    }
+}
+
+// Files of random rows (quoted commas, doubled quotes, line breaks of both kinds, empty values,
+// either quoting) read as Python's csv.reader reads them.
+TEST(CsvReader, ReadsGeneratedFilesAsPythonsCsvReaderDoes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const char* script = R"(
+import csv, json, os, random, sys
+random.seed(49)
+pieces = ['a', 'B7', '0', '01234', ',', '"', ' x', '\n', '\r\n', '', '.5']
+for i in range(40):
+    width = random.randint(1, 8)
+    rows = [['H%d' % c for c in range(width)]]
+    for r in range(random.randint(0, 12)):
+        row = []
+        for c in range(width):
+            v = ''.join(random.choice(pieces) for _ in range(random.randint(0, 4))).strip(' ')
+            row.append(v)
+        rows.append(row)
+    quoting = csv.QUOTE_ALL if i % 3 == 0 else csv.QUOTE_MINIMAL
+    term = '\r\n' if i % 2 else '\n'
+    path = os.path.join(sys.argv[1], 'g%d.csv' % i)
+    with open(path, 'w', newline='') as f:
+        csv.writer(f, quoting=quoting, lineterminator=term).writerows(rows)
+    with open(path, newline='') as f:
+        back = [r for r in csv.reader(f) if r != []]
+    with open(path + '.json', 'w') as f:
+        json.dump(back, f)
+)";
+    QProcess p;
+    p.start("python3", {"-c", script, dir.path()});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        GTEST_SKIP() << "python3 is not installed";
+    platform::CsvOptions wide;
+    wide.headerWidth = true;
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const QString path = dir.filePath(QString("g%1.csv").arg(i));
+        QFile json(path + ".json");
+        ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+        const QJsonArray rows = QJsonDocument::fromJson(json.readAll()).array();
+        Rows expected;
+        for (const QJsonValue& r : rows) {
+            std::vector<std::string> row;
+            for (const QJsonValue& v : r.toArray())
+                row.push_back(v.toString().toStdString());
+            expected.push_back(row);
+        }
+        const CsvTable t = ReadCsvFile(path.toStdString(), wide);
+        ASSERT_FALSE(expected.empty());
         EXPECT_EQ(t.header, expected.front());
         EXPECT_EQ(t.rows, Rows(expected.begin() + 1, expected.end()));
     }
