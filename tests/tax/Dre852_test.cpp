@@ -10,6 +10,7 @@
 #include "xbase/Table.h"
 
 #include <QLabel>
+#include <map>
 #include <QPushButton>
 
 #include <gmock/gmock.h>
@@ -208,9 +209,10 @@ TEST_F(Dre852Test, TheSelectorsSecondItemRunsTheAggregatePaymentsWithTheCompanyN
         }
         EXPECT_EQ(s->windowTitle(), QStringLiteral("852 Breakdown Selector"));
         EXPECT_EQ(s->itemIndex(), 0);
-        if (shown++ > 0)
+        const int n = shown++;
+        if (n > 1)
             return ui::mrCancel;
-        s->setItemIndex(1);
+        s->setItemIndex(n == 0 ? 1 : 0);
         return ui::mrOk;
     });
     qvtest::prompts().expectMessage(K::Information, "RptName      :QX_852_2.Rpt\n"
@@ -220,15 +222,22 @@ TEST_F(Dre852Test, TheSelectorsSecondItemRunsTheAggregatePaymentsWithTheCompanyN
                                                     "Formula \nStartDate :Date( 2025, 01, 01 )\n"
                                                     "Formula \nEndDate :Date( 2025, 02, 28 )\n"
                                                     "Formula \nlInclDoc :False\n"
-                                                    "Formula \nCompanyName :'O''NEIL LENDING'\n");
+                                                    "Formula \nCompanyName :'O''NEIL LENDING'\n")
+        .expectMessage(K::Information, "RptName      :QX_852_1.Rpt");
     dlg.OKBtn->click();
     settle();
-    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(shown, 3);
     EXPECT_EQ(qvtest::prompts().pending(), 0u);
-    ui::ReportPreview* p = ShownPreview();
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->windowTitle(), QStringLiteral("Loan Status Report - QX_852_2.Rpt"));
-    EXPECT_THAT(ShownText(), ::testing::HasSubstr("6,500.00"));
+    // Both breakdowns' totals equal the summary's items.
+    std::map<QString, std::string> texts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<ui::ReportPreview*>(w))
+            texts[p->windowTitle()] = qvtest::PdfText(p->model());
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_THAT(texts[QStringLiteral("Loan Status Report - QX_852_2.Rpt")], ::testing::HasSubstr("6,500.00"));
+    const std::string serviced = texts[QStringLiteral("Loan Status Report - QX_852_1.Rpt")];
+    EXPECT_THAT(serviced, ::testing::HasSubstr("330,000.00"));
+    EXPECT_THAT(serviced, ::testing::HasSubstr("6,500.00"));
     EXPECT_FALSE(std::filesystem::exists(data->UserFolder + "/T.DBF"));
 }
 
