@@ -31,7 +31,7 @@ namespace {
 // the change that builds it (and registers its class).
 const std::vector<std::string_view> kPlaceholderClasses = {
     // Docs
-    "TDlgInvList", "TDlgLStat852",
+    "TDlgInvList",
     // Servicing
     "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
     "TfrmAdjustment", "TDlgDirectDeposit",
@@ -44,7 +44,6 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TfrmSubServ",
     // Escrow
     "TDlgEscDepoSlip", "TfrmBalTrAcct",
-    "Tfrm856",
     // Utilities
     "TdlgExportImport",
     // The importers of the import window
