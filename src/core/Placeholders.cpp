@@ -39,7 +39,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgDelinquent", "TDlgAging",
     "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",
-    "TfrmBorrAssessment", "TDlgInvPmtHis", "TDlgInvePort", "TDlgShareRpt",
+    "TfrmBorrAssessment", "TDlgInvePort", "TDlgShareRpt",
     "TDlgInveStmt", "TDlgFeesColl", "TDlgBankPort",
     "TfrmSubServ",
     // Escrow

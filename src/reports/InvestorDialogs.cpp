@@ -146,4 +146,88 @@ DialogValues TDlgInveBrkD::values() const
 
 void TDlgInveBrkD::Run() { Perform(&InvestmentBreakdownRuns, values()); }
 
+// ---- investor payment history
+
+namespace {
+
+QComboBox* LabelledCombo(QWidget* parent, QVBoxLayout* body, const char* name, const char* caption,
+                         const QStringList& items)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QString::fromLatin1(caption), parent));
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->addItems(items);
+    row->addWidget(box);
+    body->addLayout(row);
+    return box;
+}
+
+QCheckBox* Check(QWidget* parent, QVBoxLayout* body, const char* name, const char* caption)
+{
+    auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    body->addWidget(box);
+    return box;
+}
+
+} // namespace
+
+TDlgInvPmtHis::TDlgInvPmtHis(QWidget* parent)
+    : TReportDialog(DialogInputs{.accounts = true, .investors = true, .dateRange = true},
+                    QStringLiteral("Investor Payment History"), parent)
+{
+    setObjectName(QStringLiteral("DlgInvPmtHis"));
+    setProperty("qvWindowClass", QStringLiteral("TDlgInvPmtHis"));
+    cbx1099 = LabelledCombo(this, body(), "cbx1099", "Show 1099 Totals",
+                            {QStringLiteral("None"), QStringLiteral("Gross"), QStringLiteral("Net")});
+    cbxSubTotal = LabelledCombo(this, body(), "cbxSubTotal", "Subtotal By",
+                                {QStringLiteral("None"), QStringLiteral("Check #"), QStringLiteral("Loan #")});
+    ckbxExcludeZero = Check(this, body(), "ckbxExcludeZero", "Exclude Investor with $0 Balance");
+    ckbxInclBorrName = Check(this, body(), "ckbxInclBorrName", "Include Borrower Name");
+    ckbxInclBroker = Check(this, body(), "ckbxInclBroker", "Include Broker and Other Fees");
+    connect(cbxSubTotal, &QComboBox::currentIndexChanged, this, [this] { cbxSubTotalChange(); });
+    FormCreate();
+}
+
+void TDlgInvPmtHis::FormCreate()
+{
+    TReportDialog::FormCreate();
+    cbx1099->setCurrentIndex(0);
+    cbxSubTotal->setCurrentIndex(0);
+    cbxSubTotalChange();
+}
+
+void TDlgInvPmtHis::cbxSubTotalChange()
+{
+    const bool byLoan = cbxSubTotal->currentText() == QStringLiteral("Loan #");
+    if (!byLoan) {
+        StartAcct->setCurrentText(QString());
+        EndAcct->setCurrentText(QString::fromLatin1(kOpenEnd));
+    }
+    StartAcct->setEnabled(byLoan);
+    EndAcct->setEnabled(byLoan);
+}
+
+DialogValues TDlgInvPmtHis::values() const
+{
+    DialogValues v;
+    v.startAcct = startAcct();
+    v.endAcct = endAcct();
+    v.startInv = startInv();
+    v.endInv = endInv();
+    v.startDate = StartDate->date();
+    v.endDate = EndDate->date();
+    v.today = base::Date::today();
+    v.companyName = Data->CompanyName;
+    v.choices["cbx1099"] = ui::fromQ(cbx1099->currentText());
+    v.choices["cbxSubTotal"] = ui::fromQ(cbxSubTotal->currentText());
+    v.checks["ckbxExcludeZero"] = ckbxExcludeZero->isChecked();
+    v.checks["ckbxInclBorrName"] = ckbxInclBorrName->isChecked();
+    v.checks["ckbxInclBroker"] = ckbxInclBroker->isChecked();
+    return v;
+}
+
+void TDlgInvPmtHis::Run() { Perform(&InvestorHistoryRuns, values()); }
+
 } // namespace reports

@@ -43,4 +43,23 @@ protected:
     void Run() override;
 };
 
+class TDlgInvPmtHis : public TReportDialog {
+    Q_OBJECT
+public:
+    explicit TDlgInvPmtHis(QWidget* parent = nullptr);
+    void FormCreate() override;
+    // "Loan #" opens the account range; any other subtotal resets it to all accounts.
+    void cbxSubTotalChange();
+    DialogValues values() const;
+
+    QComboBox* cbx1099 = nullptr;
+    QComboBox* cbxSubTotal = nullptr;
+    QCheckBox* ckbxExcludeZero = nullptr;
+    QCheckBox* ckbxInclBorrName = nullptr;
+    QCheckBox* ckbxInclBroker = nullptr;
+
+protected:
+    void Run() override;
+};
+
 } // namespace reports

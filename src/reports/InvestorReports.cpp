@@ -1,10 +1,14 @@
 #include "reports/InvestorReports.h"
 
+#include "base/Text1252.h"
 #include "core/DataMod.h"
+#include "core/Layouts.h"
 #include "core/Main.h"
 #include "core/UserNames.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <exception>
 #include <memory>
 
@@ -355,6 +359,191 @@ Outcome InvestmentBreakdownRuns(TData& data, const DialogValues& v)
     }
     core::ReportRequest r = Request("Investor Breakdown Report", ReportFile("IBrkD.RPT"), TfrmMain::DataPath(), "", "",
                                     BreakdownFormulas(investor, v.startDate, v.endDate, inclPaidOff, ReadCompany(data)));
+    r.tableNames = {temp->fileName()};
+    o.runs.push_back(std::move(r));
+    return o;
+}
+
+} // namespace reports
+
+namespace reports {
+
+// ---- investor payment history
+
+namespace {
+
+const char* const kInvestorColumns[] = {"INV_CITY", "INV_NAME", "INV_STATE", "INV_STREET", "INV_ZIP"};
+
+std::string FieldName(const std::string& item)
+{
+    std::string name = item.substr(0, item.find(','));
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
+}
+
+// The items of a field list ("NAME,Char,10"), without their ";".
+std::vector<std::string> Items(const std::string& list)
+{
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < list.size()) {
+        const std::size_t end = list.find(';', at);
+        const std::string item = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!FieldName(item).empty())
+            out.push_back(item);
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return out;
+}
+
+void CopyField(const xbase::Table& from, xbase::Table& to, const xbase::FieldDef& f)
+{
+    switch (f.type) {
+    case xbase::FieldType::Numeric:
+    case xbase::FieldType::Float:
+        if (f.decimals > 4)
+            to.setFloat(f.name, from.asFloat(f.name));
+        else
+            to.setCurrency(f.name, from.asCurrency(f.name));
+        break;
+    case xbase::FieldType::Date:
+        to.setDate(f.name, from.asDate(f.name));
+        break;
+    case xbase::FieldType::Logical:
+        to.setBoolean(f.name, from.asBoolean(f.name));
+        break;
+    default:
+        to.setString(f.name, from.asString(f.name));
+    }
+}
+
+std::string PaymentKey(const std::string& account, double num, double num2)
+{
+    return account + "|" + std::to_string(static_cast<long long>(num)) + "|" +
+           std::to_string(static_cast<long long>(num2));
+}
+
+} // namespace
+
+std::string InvestorHistoryFields()
+{
+    std::string list;
+    std::vector<std::string> names;
+    for (const std::string& item : Items(core::FieldList("CHK_HIST"))) {
+        list += item + ";";
+        names.push_back(FieldName(item));
+    }
+    const std::vector<std::string> investor = Items(core::FieldList("INVESTOR"));
+    for (const char* column : kInvestorColumns)
+        for (const std::string& item : investor)
+            if (FieldName(item) == column && std::find(names.begin(), names.end(), column) == names.end()) {
+                list += item + ";";
+                break;
+            }
+    list += "BANK_NUM,Char,15;";
+    return list;
+}
+
+int FillInvestorHistory(TData& data, xbase::Table& work, const std::string& startInv, const std::string& endInv,
+                        const std::string& startAcct, const std::string& endAcct, base::Date start, base::Date end)
+{
+    HeldTable hist(data, data.tblChkHist), investors(data, data.tblInvestors), pays(data, data.tblServFile);
+    KeepPositions keep(data, {&data.tblChkHist, &data.tblInvestors, &data.tblServFile});
+    xbase::Table& h = data.tblChkHist;
+    xbase::Table& inv = data.tblInvestors;
+    xbase::Table& pay = data.tblServFile;
+
+    // The bank number of each payment, the first row of a payment key counting.
+    std::map<std::string, std::string> bank;
+    for (pay.first(); !pay.eof(); pay.next())
+        bank.emplace(PaymentKey(Trimmed(pay.asString("ACCOUNT")), pay.asFloat("PMT_NUM"), pay.asFloat("PMT_NUM_2")),
+                     pay.asString("BANK_NUM"));
+
+    data.SetIndexName(inv, "INV_NUM");
+    data.SetIndexName(h, "INV_NUM");
+    const std::string from = Ymd(start), to = Ymd(end);
+    int written = 0;
+    for (h.first(); !h.eof(); h.next()) {
+        const std::string invNum = Trimmed(h.asString("INV_NUM"));
+        const std::string account = Trimmed(h.asString("ACCOUNT"));
+        const std::string date = Ymd(h.asDate("CHK_DATE"));
+        if (!InRange(invNum, startInv, endInv) || !InRange(account, startAcct, endAcct) || date.empty() ||
+            date < from || date > to)
+            continue;
+        const std::string invKey = Padded(invNum, 8);
+        inv.setRange(invKey, invKey);
+        inv.first();
+        const bool found = !inv.eof();
+        if (found) {
+            work.append();
+            for (const xbase::FieldDef& f : h.fields())
+                if (work.hasField(f.name))
+                    CopyField(h, work, f);
+            for (const char* column : kInvestorColumns)
+                work.setString(column, inv.asString(column));
+            const auto b = bank.find(PaymentKey(account, h.asFloat("PMT_NUM"), h.asFloat("PMT_NUM_2")));
+            work.setString("BANK_NUM", b == bank.end() ? std::string() : b->second);
+            work.post();
+            ++written;
+        }
+        inv.cancelRange();
+    }
+    return written;
+}
+
+int HistoryReportKind(const std::string& subtotal)
+{
+    const std::string up = base::cp1252::upper(subtotal);
+    if (up == "NONE")
+        return 1;
+    if (up == "CHECK #")
+        return 2;
+    return 3;
+}
+
+Formulas InvestorHistoryFormulas(const DialogValues& v)
+{
+    Formulas f;
+    f.add("ThisYear", std::to_string(PaymentHistoryYear(v.startDate, v.endDate, v.today)));
+    f.add("FromDate", DateFormula(v.startDate, DateForm::One));
+    f.add("ToDate", DateFormula(v.endDate, DateForm::One));
+    f.add("c1099Type", TextFormula(base::cp1252::upper(v.choice("cbx1099").empty() ? "None" : v.choice("cbx1099"))));
+    // Typed ranges reach the report as texts: an account such as A100 is no formula of its own.
+    f.add("StartAcct", TextFormula(v.startAcct));
+    f.add("EndAcct", TextFormula(v.endAcct.empty() ? v.startAcct : v.endAcct));
+    f.add("StartInv", TextFormula(v.startInv));
+    f.add("EndInv", TextFormula(v.endInv.empty() ? v.startInv : v.endInv));
+    f.add("CO_Name", TextFormula(v.companyName));
+    f.add("lExcludeZero", LogicalFormula(v.check("ckbxExcludeZero")));
+    f.add("lInclBorrName", LogicalFormula(v.check("ckbxInclBorrName")));
+    f.add("lInclBroker", LogicalFormula(v.check("ckbxInclBroker")));
+    return f;
+}
+
+Outcome InvestorHistoryRuns(TData& data, const DialogValues& v)
+{
+    Outcome o;
+    std::unique_ptr<UserTempTable> temp;
+    try {
+        temp = std::make_unique<UserTempTable>(data, InvestorHistoryFields());
+        FillInvestorHistory(data, temp->table(), v.startInv, v.endInv.empty() ? v.startInv : v.endInv, v.startAcct,
+                            v.endAcct.empty() ? v.startAcct : v.endAcct, v.startDate, v.endDate);
+        temp->close();
+    } catch (const std::exception&) {
+        o.refusal = kHistoryTableError;
+        return o;
+    }
+    try {
+        CopyToT(data.ConnectionPath(), data.ConnectionPath() + "/" + temp->fileName());
+    } catch (const std::exception&) {
+    }
+    static const char* const files[] = {"IPAYM.RPT", "IPAYC.RPT", "IPAYL.RPT"};
+    const int kind = HistoryReportKind(v.choice("cbxSubTotal").empty() ? "None" : v.choice("cbxSubTotal"));
+    core::ReportRequest r = Request("Investor Payment History Report", ReportFile(files[kind - 1]),
+                                    TfrmMain::DataPath(), "", "", InvestorHistoryFormulas(v));
     r.tableNames = {temp->fileName()};
     o.runs.push_back(std::move(r));
     return o;

@@ -75,4 +75,26 @@ Formulas BreakdownFormulas(const std::string& investor, base::Date start, base::
 // be) and gives the report run; a failure is the outcome's refusal. checks "ckbxInclPaidOff".
 Outcome InvestmentBreakdownRuns(TData& data, const DialogValues& v);
 
+// ---- investor payment history
+
+inline constexpr const char* kHistoryTableError =
+    "ERROR - Unable to create temporary file, please check directory permission!";
+
+// The work table's fields: every column of CHK_HIST, the investor's INV_CITY, INV_NAME,
+// INV_STATE, INV_STREET, INV_ZIP, then BANK_NUM (Char 15).
+std::string InvestorHistoryFields();
+// Fills the (empty, open) work table with the checks of the investor and account ranges dated
+// from start to end, each with its investor's name and address and the bank number of the
+// payment it paid (blank when that payment row is gone). A check without its investor row is
+// left out. Gives the rows written.
+int FillInvestorHistory(TData& data, xbase::Table& work, const std::string& startInv, const std::string& endInv,
+                        const std::string& startAcct, const std::string& endAcct, base::Date start, base::Date end);
+// "None" 1, "Check #" 2, anything else 3.
+int HistoryReportKind(const std::string& subtotal);
+Formulas InvestorHistoryFormulas(const DialogValues& v);
+// The work table TEMP<user>.DBF built (a copy to T.DBF when it can be made) and the report of the
+// subtotal kind; choices "cbx1099", "cbxSubTotal"; checks "ckbxExcludeZero",
+// "ckbxInclBorrName", "ckbxInclBroker".
+Outcome InvestorHistoryRuns(TData& data, const DialogValues& v);
+
 } // namespace reports

@@ -21,6 +21,7 @@ void RegisterWindows()
                               [](QWidget* parent) -> QWidget* { return new TfrmBorrInvAmort(parent); });
     core::RegisterWindowClass("TDlgActStat", [](QWidget* parent) -> QWidget* { return new TDlgActStat(parent); });
     core::RegisterWindowClass("TDlgPmtJournal", [](QWidget* parent) -> QWidget* { return new TDlgPmtJournal(parent); });
+    core::RegisterWindowClass("TDlgInvPmtHis", [](QWidget* parent) -> QWidget* { return new TDlgInvPmtHis(parent); });
     core::RegisterWindowClass("TDlgInveBrkD", [](QWidget* parent) -> QWidget* { return new TDlgInveBrkD(parent); });
     for (const DialogSpec& spec : BorrowerDialogSpecs())
         core::RegisterWindowClass(spec.className, [&spec](QWidget* parent) -> QWidget* {

@@ -125,8 +125,8 @@ const bool kRecordsStandIns = [] {
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
-    // The payment journal and the investment breakdown.
-    for (const char* c : {"TDlgPmtJournal", "TDlgInveBrkD"})
+    // The payment journal, the investor payment history and the investment breakdown.
+    for (const char* c : {"TDlgPmtJournal", "TDlgInvPmtHis", "TDlgInveBrkD"})
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });

@@ -6,6 +6,7 @@
 #include "reports/InvestorDialogs.h"
 #include "reports/InvestorReports.h"
 #include "ui/DatePicker.h"
+#include "xbase/Table.h"
 
 #include <QComboBox>
 
@@ -312,6 +313,131 @@ TEST_F(Breakdown, ReportPrintsOpeningPaydownAndClosing)
     for (const char* part : {"Opening balance", "49,000.00", "500.00", "48,500.00", "Paid off loans included",
                              "First Lending", "I1"})
         EXPECT_NE(pdf.find(part), std::string::npos) << part << "\n" << pdf;
+}
+
+// ---- investor payment history ---------------------------------------------------------------
+
+TEST(InvestorHistory, KindYearAndQuotedRanges)
+{
+    EXPECT_EQ(reports::HistoryReportKind("None"), 1);
+    EXPECT_EQ(reports::HistoryReportKind("Check #"), 2);
+    EXPECT_EQ(reports::HistoryReportKind("Loan #"), 3);
+    DialogValues v;
+    v.startDate = D(2022, 1, 1);
+    v.endDate = D(2022, 12, 31);
+    v.today = D(2025, 3, 15);
+    v.startAcct = "A'1";
+    v.startInv = "I1";
+    v.endInv = "ZZZ";
+    v.choices["cbx1099"] = "Net";
+    v.checks["ckbxInclBroker"] = true;
+    const reports::Formulas f = reports::InvestorHistoryFormulas(v);
+    EXPECT_EQ(Value(f, "ThisYear"), "2022");
+    EXPECT_EQ(Value(f, "c1099Type"), "'NET'");
+    EXPECT_EQ(Value(f, "StartAcct"), "'A''1'");
+    EXPECT_EQ(Value(f, "EndAcct"), "'A''1'");
+    EXPECT_EQ(Value(f, "EndInv"), "'ZZZ'");
+    EXPECT_EQ(Value(f, "lInclBroker"), "True");
+    EXPECT_EQ(Value(f, "lExcludeZero"), "False");
+}
+
+class InvestorHistoryData : public rpttest::ReportsTest {
+protected:
+    void SetUp() override
+    {
+        rpttest::ReportsTest::SetUp();
+        folder.addRow("INVESTOR", {{"INV_NUM", "I1"}, {"INV_NAME", "Ida Penn"}, {"INV_STREET", "1 Oak St"},
+                                   {"INV_CITY", "Reno"}, {"INV_STATE", "NV"}, {"INV_ZIP", "89501"}});
+        folder.addRow("SERVFILE", {{"ACCOUNT", "A1"}, {"PMT_NUM", "1"}, {"PMT_NUM_2", "0"}, {"BANK_NUM", "B-77"}});
+        check("A1", "1", "20240310", "1001");
+        check("A1", "2", "20240410", "1002");  // its payment row is gone
+        check("A1", "1", "20230310", "900");   // before the range
+        folder.addRow("CHK_HIST", {{"INV_NUM", "I9"}, {"ACCOUNT", "A1"}, {"CHK_DATE", "20240310"}});  // no investor
+    }
+    void check(const std::string& account, const std::string& pmt, const std::string& date, const std::string& num)
+    {
+        folder.addRow("CHK_HIST", {{"INV_NUM", "I1"}, {"ACCOUNT", account}, {"PMT_NUM", pmt}, {"PMT_NUM_2", "0"},
+                                   {"CHK_DATE", date}, {"CHK_NUM", num}, {"INTEREST", "150"}, {"LATE_FEE", "5"},
+                                   {"SRVC_FEE", "15"}, {"SVCDIF_FEE", "2.5"}, {"TOTAL_CHK", "130"},
+                                   {"BORR_LNAME", "Smith"}});
+    }
+    DialogValues values() const
+    {
+        DialogValues v;
+        v.startInv = "I1";
+        v.endInv = "ZZZ";
+        v.startAcct = "";
+        v.endAcct = "ZZZ";
+        v.startDate = D(2024, 1, 1);
+        v.endDate = D(2024, 12, 31);
+        v.today = D(2025, 3, 15);
+        v.companyName = "First Lending";
+        return v;
+    }
+};
+
+TEST_F(InvestorHistoryData, WorkTableHoldsTheChecksWithInvestorAndBank)
+{
+    const reports::Outcome o = reports::InvestorHistoryRuns(*data, values());
+    ASSERT_EQ(o.refusal, "");
+    ASSERT_EQ(o.runs.size(), 1u);
+    EXPECT_EQ(o.runs[0].tableNames, (std::vector<std::string>{"TEMPANN.DBF"}));
+    xbase::Table t(folder.file("TEMPANN.DBF"));
+    t.open(xbase::OpenMode::Shared);
+    for (const char* field : {"ACCOUNT", "INV_NUM", "TOTAL_CHK", "CHK_DATE", "SVCDIF_FEE", "INV_NAME", "INV_STREET",
+                              "INV_CITY", "INV_STATE", "INV_ZIP", "BANK_NUM"})
+        EXPECT_TRUE(t.hasField(field)) << field;
+    std::vector<std::string> rows;
+    for (t.first(); !t.eof(); t.next())
+        rows.push_back(t.asString("CHK_NUM") + " " + t.asString("INV_NAME") + " " + t.asString("INV_ZIP") + " [" +
+                       t.asString("BANK_NUM") + "] " + t.asCurrency("TOTAL_CHK").toString(2));
+    EXPECT_EQ(rows, (std::vector<std::string>{"1001 Ida Penn 89501 [B-77] 130.00", "1002 Ida Penn 89501 [] 130.00"}));
+}
+
+TEST_F(InvestorHistoryData, ReportsPrintTheChecksAndThe1099Figure)
+{
+    struct Case {
+        std::string subtotal, kind, file, figure;
+    } cases[] = {
+        {"None", "Gross", "QV_IPAYM.RPT", "310.00"},
+        {"Check #", "Net", "QV_IPAYC.RPT", "275.00"},
+        {"Loan #", "Net", "QV_IPAYL.RPT", "275.00"},
+    };
+    for (const Case& c : cases) {
+        DialogValues v = values();
+        v.choices["cbxSubTotal"] = c.subtotal;
+        v.choices["cbx1099"] = c.kind;
+        v.checks["ckbxInclBorrName"] = true;
+        const reports::Outcome o = reports::InvestorHistoryRuns(*data, v);
+        ASSERT_EQ(o.runs.size(), 1u);
+        EXPECT_EQ(o.runs[0].reportFile, c.file);
+        const std::string pdf = PdfOf(o.runs[0]);
+        for (const std::string& part : {std::string("Ida Penn"), std::string("1001"), std::string("B-77"),
+                                        std::string("Smith"), std::string("260.00"), c.figure})
+            EXPECT_NE(pdf.find(part), std::string::npos) << c.file << " " << part << "\n" << pdf;
+    }
+}
+
+TEST_F(InvestorHistoryData, DialogOpensTheAccountRangeOnlyByLoan)
+{
+    const std::unique_ptr<QWidget> w(core::CreateWindowOf("TDlgInvPmtHis", nullptr, true));
+    auto* dlg = dynamic_cast<reports::TDlgInvPmtHis*>(w.get());
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_FALSE(core::IsPlaceholderClass("TDlgInvPmtHis"));
+    EXPECT_EQ(dlg->StartDate->date(), D(2025, 1, 1));
+    EXPECT_EQ(dlg->EndDate->date(), D(2025, 3, 15));
+    EXPECT_FALSE(dlg->StartAcct->isEnabled());
+    dlg->cbxSubTotal->setCurrentText(QStringLiteral("Loan #"));
+    EXPECT_TRUE(dlg->StartAcct->isEnabled());
+    dlg->StartAcct->setCurrentText(QStringLiteral("A1"));
+    dlg->cbxSubTotal->setCurrentText(QStringLiteral("Check #"));
+    EXPECT_FALSE(dlg->EndAcct->isEnabled());
+    EXPECT_EQ(dlg->startAcct(), "");
+    EXPECT_EQ(dlg->endAcct(), "ZZZ");
+    dlg->ckbxInclBroker->setChecked(true);
+    const DialogValues v = dlg->values();
+    EXPECT_EQ(v.choice("cbxSubTotal"), "Check #");
+    EXPECT_TRUE(v.check("ckbxInclBroker"));
 }
 
 TEST_F(Breakdown, DialogDefaultsToTheYearAndRefusesAReversedRange)
