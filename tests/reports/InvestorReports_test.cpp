@@ -8,6 +8,7 @@
 #include "ui/DatePicker.h"
 #include "xbase/Table.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 
 #include <algorithm>
