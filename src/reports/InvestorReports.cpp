@@ -550,3 +550,70 @@ Outcome InvestorHistoryRuns(TData& data, const DialogValues& v)
 }
 
 } // namespace reports
+
+namespace reports {
+
+// ---- lender statement: the month helpers and the message
+
+base::Date FirstOfMonth(base::Date d) { return base::Date::fromYmd(d.year(), d.month(), 1); }
+
+int MonthIndex(base::Date from, base::Date to)
+{
+    return (to.year() * 12 + to.month()) - (from.year() * 12 + from.month());
+}
+
+namespace {
+
+// Positions NOTES on the message row; false when there is none.
+bool FindNote(TData& data)
+{
+    xbase::Table& n = data.tblNotes;
+    data.SetIndexName(n, "ACCOUNT");
+    const std::string key = Key10(kStatementNoteKey);
+    n.setRange(key, key);
+    for (n.first(); !n.eof(); n.next())
+        if (Trimmed(n.asString("CODE")) == kStatementNoteKey)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string ReadStatementNote(TData& data)
+{
+    HeldTable notes(data, data.tblNotes);
+    KeepPositions keep(data, {&data.tblNotes});
+    return FindNote(data) ? data.tblNotes.asString("COMMENT") : std::string();
+}
+
+bool SaveStatementNote(TData& data, const std::string& text)
+{
+    if (data.ReadOnlyUser)
+        return false;
+    HeldTable notes(data, data.tblNotes);
+    KeepPositions keep(data, {&data.tblNotes});
+    xbase::Table& n = data.tblNotes;
+    if (FindNote(data)) {
+        n.edit();
+    } else {
+        n.append();
+        n.setString("ACCOUNT", kStatementNoteKey);
+        n.setString("CODE", kStatementNoteKey);
+    }
+    n.setString("COMMENT", text);
+    n.post();
+    return true;
+}
+
+std::string StatementMessage(const std::string& note)
+{
+    std::string out;
+    for (const char c : note) {
+        if (c == '"' || c == '\'')
+            continue;
+        out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+    }
+    return out;
+}
+
+} // namespace reports

@@ -97,4 +97,21 @@ Formulas InvestorHistoryFormulas(const DialogValues& v);
 // "ckbxInclBorrName", "ckbxInclBroker".
 Outcome InvestorHistoryRuns(TData& data, const DialogValues& v);
 
+// ---- lender statement: the month helpers and the message to every investor
+
+// The first day of the date's month.
+base::Date FirstOfMonth(base::Date d);
+// (year(to) x 12 + month(to)) - (year(from) x 12 + month(from)); negative for an earlier month.
+int MonthIndex(base::Date from, base::Date to);
+
+inline constexpr const char* kStatementNoteKey = "INVESTMT";
+// The COMMENT of the NOTES row "INVESTMT"/"INVESTMT", empty without one.
+std::string ReadStatementNote(TData& data);
+// Writes the message into that row (a new row when there is none); a read-only user writes
+// nothing. True when the row was written.
+bool SaveStatementNote(TData& data, const std::string& text);
+// The message as the statement prints it: tabs and line ends become blanks, quotes are removed
+// (a quote would end the formula text it is passed in).
+std::string StatementMessage(const std::string& note);
+
 } // namespace reports

@@ -41,6 +41,38 @@ std::string Mdy(Date d)
     return buf;
 }
 
+// ---- lender statement helpers ----------------------------------------------------------------
+
+TEST(LenderStatement, MonthsAndTheMessage)
+{
+    EXPECT_EQ(reports::FirstOfMonth(D(2024, 11, 15)), D(2024, 11, 1));
+    struct Case {
+        Date from, to;
+        int months;
+    } cases[] = {
+        {D(2024, 11, 15), D(2025, 2, 10), 3},
+        {D(2024, 1, 31), D(2024, 1, 1), 0},
+        {D(2025, 3, 1), D(2024, 12, 31), -3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reports::MonthIndex(c.from, c.to), c.months) << Mdy(c.from) << " " << Mdy(c.to);
+    EXPECT_EQ(reports::StatementMessage("Happy \"New\"\tYear's\r\nday"), "Happy New Years  day");
+}
+
+class StatementNote : public rpttest::ReportsTest {};
+
+TEST_F(StatementNote, SavedOnceAndNotByAReadOnlyUser)
+{
+    EXPECT_EQ(reports::ReadStatementNote(*data), "");
+    EXPECT_TRUE(reports::SaveStatementNote(*data, "Office closed on Friday"));
+    EXPECT_TRUE(reports::SaveStatementNote(*data, "Office closed on Monday"));
+    EXPECT_EQ(reports::ReadStatementNote(*data), "Office closed on Monday");
+    EXPECT_EQ(folder.column("NOTES", "CODE"), (std::vector<std::string>{"INVESTMT"}));
+    data->ReadOnlyUser = true;
+    EXPECT_FALSE(reports::SaveStatementNote(*data, "Not kept"));
+    EXPECT_EQ(reports::ReadStatementNote(*data), "Office closed on Monday");
+}
+
 // ---- payment journal ------------------------------------------------------------------------
 
 TEST(PaymentJournal, SelectionJoinsTheUserWithABlank)
