@@ -33,14 +33,14 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     // Docs
     "TDlgInvList",
     // Servicing
-    "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
+    "TDlgPreCheck", "TfrmZeroCheck",
     "TfrmAdjustment", "TDlgDirectDeposit",
     "TDlgACHExport", "TDlgBorrOutBal", "TDlgLoanBal", "TdlgYieldRpt", "TDlgBorrLedgerCard",
     "TDlgDelinquent", "TDlgAging",
     "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",
-    "TfrmBorrAssessment", "TDlgInvPmtHis", "TDlgInvePort", "TDlgShareRpt",
-    "TDlgInveStmt", "TDlgInveBrkD", "TDlgFeesColl", "TDlgBankPort",
+    "TfrmBorrAssessment", "TDlgInvePort", "TDlgShareRpt",
+    "TDlgInveStmt", "TDlgFeesColl", "TDlgBankPort",
     "TfrmSubServ",
     // Escrow
     "TDlgEscDepoSlip", "TfrmBalTrAcct",

@@ -125,6 +125,11 @@ const bool kRecordsStandIns = [] {
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
+    // The payment journal, the investor payment history and the investment breakdown.
+    for (const char* c : {"TDlgPmtJournal", "TDlgInvPmtHis", "TDlgInveBrkD"})
+        core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
+            return new core::TPlaceholderWindow(c, parent, {}, nullptr);
+        });
     for (const char* name : {"TfrmDocPrep", "TfrmDocMaint", "TfrmWptable", "TfrmPmtCalc", "TfrmAmortization",
                              "TfrmDBD", "TfrmStatements", "TfrmReceipt", "TUtilPrimePlus", "TfrmInventory",
                              "TfrmAcctLinkExp", "TDlgInve1099", "TDlgCoupon", "TfrmMainCoupon", "TDlgActStat",
