@@ -35,12 +35,11 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     // Servicing
     "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
     "TfrmAdjustment", "TDlgDirectDeposit",
-    "TDlgACHExport", "TDlgBorrOutBal", "TDlgLoanBal", "TdlgYieldRpt", "TDlgBorrLedgerCard",
-    "TDlgDelinquent", "TDlgAging",
+    "TDlgACHExport", "TdlgYieldRpt",
     "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",
     "TfrmBorrAssessment", "TDlgInvPmtHis", "TDlgInvePort", "TDlgShareRpt",
-    "TDlgInveStmt", "TDlgInveBrkD", "TDlgFeesColl", "TDlgBankPort",
+    "TDlgInveStmt", "TDlgInveBrkD", "TDlgFeesColl",
     "TfrmSubServ",
     // Escrow
     "TDlgEscDepoSlip", "TfrmBalTrAcct",

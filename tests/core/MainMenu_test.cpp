@@ -130,7 +130,8 @@ const bool kRecordsStandIns = [] {
                              "TfrmAcctLinkExp", "TDlgInve1099", "TDlgCoupon", "TfrmMainCoupon", "TDlgActStat",
                              "TfrmBorrInvAmort", "TDlgBorr1098", "TDlg1099", "TDlgActList", "TDlgPipeLine", "TDlgTickler", "TDlgLabelPrint",
                              "TDlgBorrPmtHis", "TDlgBalloon", "TDlgInitLetter", "TdlgPaymDue", "TDlgSignPage",
-                             "TDlgUnapplied", "TfrmCalyxIn", "TDlgLoanStat"})
+                             "TDlgUnapplied", "TfrmCalyxIn", "TDlgLoanStat", "TDlgBorrOutBal", "TDlgLoanBal",
+                             "TDlgBankPort", "TDlgBorrLedgerCard", "TDlgDelinquent", "TDlgAging"})
         core::RegisterWindowClass(name, [name](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(name, parent, {}, nullptr);
         });
