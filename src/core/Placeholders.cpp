@@ -35,12 +35,11 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     // Servicing
     "TDlgPreCheck", "TfrmZeroCheck",
     "TfrmAdjustment", "TDlgDirectDeposit",
-    "TDlgACHExport", "TDlgBorrOutBal", "TDlgLoanBal", "TdlgYieldRpt", "TDlgBorrLedgerCard",
-    "TDlgDelinquent", "TDlgAging",
+    "TDlgACHExport", "TdlgYieldRpt",
     "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",
     "TfrmBorrAssessment", "TDlgInvePort", "TDlgShareRpt",
-    "TDlgInveStmt", "TDlgFeesColl", "TDlgBankPort",
+    "TDlgInveStmt", "TDlgFeesColl",
     "TfrmSubServ",
     // Escrow
     "TDlgEscDepoSlip", "TfrmBalTrAcct",

@@ -135,7 +135,8 @@ const bool kRecordsStandIns = [] {
                              "TfrmAcctLinkExp", "TDlgInve1099", "TDlgCoupon", "TfrmMainCoupon", "TDlgActStat",
                              "TfrmBorrInvAmort", "TDlgBorr1098", "TDlg1099", "TDlgActList", "TDlgPipeLine", "TDlgTickler", "TDlgLabelPrint",
                              "TDlgBorrPmtHis", "TDlgBalloon", "TDlgInitLetter", "TdlgPaymDue", "TDlgSignPage",
-                             "TDlgUnapplied", "TfrmCalyxIn", "TDlgLoanStat", "TDlgLStat852", "Tfrm856"})
+                             "TDlgUnapplied", "TfrmCalyxIn", "TDlgLoanStat", "TDlgLStat852", "Tfrm856", "TDlgBorrOutBal", "TDlgLoanBal",
+                             "TDlgBankPort", "TDlgBorrLedgerCard", "TDlgDelinquent", "TDlgAging"})
         core::RegisterWindowClass(name, [name](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(name, parent, {}, nullptr);
         });
