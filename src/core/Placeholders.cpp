@@ -43,7 +43,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgInveStmt", "TDlgInveBrkD", "TDlgFeesColl", "TDlgBankPort",
     "TfrmSubServ",
     // Escrow
-    "TDlgEscDepoSlip", "TfrmBalTrAcct",
+    "TDlgEscDepoSlip",
     "Tfrm856",
     // Utilities
     "TdlgExportImport",
