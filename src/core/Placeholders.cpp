@@ -42,7 +42,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgInveStmt", "TDlgFeesColl",
     "TfrmSubServ",
     // Escrow
-    "TDlgEscDepoSlip", "TfrmBalTrAcct",
+    "TDlgEscDepoSlip",
     // Utilities
     "TdlgExportImport",
     // The importers of the import window

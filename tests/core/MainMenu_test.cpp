@@ -116,7 +116,7 @@ const bool kRecordsStandIns = [] {
     for (const char* c : {"TDlgServDailyCash", "TDlgServBankRec", "TfrmBalCkReg", "TDlgDepoSlip",
                           "TfrmEscrowedAccounts", "TfrmEscrowedDetails", "TfrmImpoundStatement", "TDlgVendorTrans",
                           "TDlgDailyCash", "TDlgBankRec", "TDlgBorrLedger", "TDlgBorrBalance", "TDlgInvLedger",
-                          "TDlgInvBalance", "TfrmEscBal", "TfrmGenLedger"})
+                          "TDlgInvBalance", "TfrmEscBal", "TfrmGenLedger", "TfrmBalTrAcct"})
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
