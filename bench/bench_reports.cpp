@@ -3,10 +3,13 @@
 // built into the user's TRPT_GEN.DBF, then QV_STATEMENT.RPT run to the page model.
 // Prints `figure statements_build_10000: <s> s`, `figure statements_run_10000: <s> s` and
 // `figure statements_peak_rss_10000: <MB> MB` (the peak resident size of the whole process).
+// Then the outstanding balance and the ledger card over 10,000 accounts with 24 payment rows and
+// 48 check rows each: `figure outstanding_balance_10000: <s> s`, `figure ledger_card_10000: <s> s`.
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "core/ReportRunner.h"
 #include "report/Report.h"
+#include "reports/BalanceReports.h"
 #include "reports/Statements.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
@@ -149,8 +152,98 @@ void BM_Statements(benchmark::State& state)
     std::printf("figure statements_peak_rss_%d: %.1f MB\n", Accounts, ru.ru_maxrss / 1024.0);
 }
 
+void FillBalances(const std::string& folder)
+{
+    core::LayOutDataFolder(folder);
+    xbase::Table b(core::FileInFolder(folder, "BORROWER.DBF"));
+    xbase::Table l(core::FileInFolder(folder, "LOAN.DBF"));
+    xbase::Table s(core::FileInFolder(folder, "SERVFILE.DBF"));
+    xbase::Table c(core::FileInFolder(folder, "CHK_HIST.DBF"));
+    for (xbase::Table* t : {&b, &l, &s, &c})
+        t->open(xbase::OpenMode::Exclusive);
+    const base::Date first = base::Date::fromYmd(2023, 4, 1);
+    for (int i = 0; i < Accounts; ++i) {
+        const std::string a = Account(i);
+        b.append();
+        b.setString("ACCOUNT", a);
+        b.setString("F_NAME", "Ann");
+        b.setString("L_NAME", "Borrower " + std::to_string(i));
+        b.post();
+        l.append();
+        l.setString("ACCOUNT", a);
+        l.setFloat("REM_BAL", 90000);
+        l.setFloat("LOANAMT", 100000);
+        l.setFloat("PAYMENT", 1000);
+        l.post();
+        for (int k = 1; k <= PaymentsPerAccount; ++k) {
+            s.append();
+            s.setString("ACCOUNT", a);
+            s.setInteger("PMT_NUM", k);
+            s.setDate("DATE_REC", first.addMonths(k - 1));
+            s.setDate("DEP_DATE", first.addMonths(k - 1));
+            s.setDate("DATE_DUE", first.addMonths(k - 1));
+            s.setDate("NEXT_DUE", first.addMonths(k));
+            s.setFloat("AMT_REC", 1000);
+            s.setBoolean("LAST_REC", k == PaymentsPerAccount);
+            s.post();
+        }
+        for (int k = 1; k <= 2 * PaymentsPerAccount; ++k) {
+            c.append();
+            c.setString("ACCOUNT", a);
+            c.setString("INV_NUM", k % 2 ? "I1" : "I2");
+            c.setDate("CHK_DATE", first.addMonths((k - 1) / 2));
+            c.setFloat("TOTAL_CHK", 480);
+            c.setFloat("SRVC_FEE", 10);
+            c.post();
+        }
+    }
+}
+
+void BM_Balances(benchmark::State& state)
+{
+    double outSeconds = 0, ledgerSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        char tmpl[] = "/tmp/qv_bench_balances_XXXXXX";
+        const std::string folder = mkdtemp(tmpl);
+        FillBalances(folder);
+        const std::string user = folder + "/USERS/BENCH";
+        std::filesystem::create_directories(user);
+        std::filesystem::copy_file(folder + "/TRPT_GEN.DBF", user + "/TRPT_GEN.DBF");
+        TData data;
+        data.Connect(folder);
+        data.UserName = "BENCH";
+        data.UserFolder = user;
+        Data = &data;
+        state.ResumeTiming();
+
+        auto start = std::chrono::steady_clock::now();
+        reports::OutBalOptions o;
+        o.to = "ZZZ";
+        o.asOf = base::Date::fromYmd(2025, 3, 15);
+        reports::BuildOutstandingBalance(data, o);
+        outSeconds = Seconds(start);
+
+        start = std::chrono::steady_clock::now();
+        reports::LedgerOptions lo;
+        lo.to = "ZZZ";
+        lo.start = base::Date::fromYmd(2024, 1, 1);
+        lo.end = base::Date::fromYmd(2024, 12, 31);
+        reports::BuildLedgerCard(data, lo);
+        ledgerSeconds = Seconds(start);
+
+        state.PauseTiming();
+        Data = nullptr;
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+    }
+    std::printf("figure outstanding_balance_%d: %.2f s\n", Accounts, outSeconds);
+    std::printf("figure ledger_card_%d: %.2f s\n", Accounts, ledgerSeconds);
+}
+
 } // namespace
 
+BENCHMARK(BM_Balances)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Statements)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)

@@ -297,7 +297,7 @@ const std::string_view kTempChk =
 const std::string_view kTempChkE =
     "ACCOUNT   ,Char,10;"
     "INV_NUM   ,Char,8;"
-    "CHK_AMOUNT,Numeric,11,2;"
+    "CHK_AMOUNT,Numeric,13,2;"  // as wide as TRUST1.CHK_AMOUNT
     "CHK_DATE  ,Date,8;"
     "REC_DATE  ,Date,8;"
     "CHK_NUM   ,Numeric,10,0;"  // as wide as TRUST1.CHK_NUM

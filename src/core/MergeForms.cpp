@@ -164,6 +164,63 @@ MergeDatum Optional(const std::optional<long double>& value)
     return value ? MergeDatum::Number(*value) : MergeDatum{};
 }
 
+// The property row of the document; null when the writer has none at hand.
+const xbase::Table* PropertyRow(const MergeContext& c)
+{
+    const xbase::Table* property = c.table ? c.table("PROPERTY") : nullptr;
+    return property && property->isOpen() && !property->eof() ? property : nullptr;
+}
+
+long double PropertyReal(const MergeContext& c, std::string_view field)
+{
+    const xbase::Table* property = PropertyRow(c);
+    return property ? property->asFloat(field) : 0;
+}
+
+long double LendingValue(const MergeContext& c)
+{
+    return ValueForLending(PropertyReal(c, "BKR_VALUE"), PropertyReal(c, "APP_VALUE"));
+}
+
+bool TaxNotice(const MergeContext& c)
+{
+    const xbase::Table* property = PropertyRow(c);
+    return property && IsTaxNotice(property->asString("TAX_SOURCE"));
+}
+
+// Step n of a step-rate loan: its start only when dated after 1900, its interest on the base
+// amount kept to four decimals.
+template <int N>
+bool StepDated(const MergeContext& c)
+{
+    return YearAfter1900(LoanDate(c, "STEP" + std::to_string(N) + "DATE"));
+}
+
+template <int N>
+MergeDatum StepStart(const MergeContext& c)
+{
+    const base::Date d = LoanDate(c, "STEP" + std::to_string(N) + "DATE");
+    return d.isBlank() ? MergeDatum{} : MergeDatum::Text("Starting " + base::formatDate("mmmm d, yyyy", d));
+}
+
+template <int N>
+MergeDatum StepInterest(const MergeContext& c)
+{
+    return MergeDatum::Number(Four(LoanReal(c, "STEP" + std::to_string(N) + "RATE") / 1200 * c.baseAmount));
+}
+
+template <std::size_t N>
+MergeDatum LegalPiece(const MergeContext& c)
+{
+    return N < c.legalPieces.size() ? MergeDatum::Text(c.legalPieces[N]) : MergeDatum{};
+}
+
+template <std::size_t N>
+MergeDatum ClausePiece(const MergeContext& c)
+{
+    return N < c.clausePieces.size() ? MergeDatum::Text(c.clausePieces[N]) : MergeDatum{};
+}
+
 // "80 % of loan amount": the percentage as text, then the basis.
 MergeDatum PenaltyBasis(const MergeContext& c, std::string_view basis)
 {
@@ -267,6 +324,35 @@ const std::map<std::string_view, Computation>& Computations()
          [](const MergeContext& c) {
              return MergeDatum::Number(BalloonLessPrincipalMonths(LoanWhole(c, "BALLON_MOS"), LoanReal(c, "DRE_PRNMAX")));
          }},
+        {"value for lending", [](const MergeContext& c) { return MergeDatum::Number(LendingValue(c)); }},
+        {"property equity",
+         [](const MergeContext& c) {
+             return MergeDatum::Number(PropertyEquity(LendingValue(c), LoanReal(c, "ENC_SENIOR"), c.baseAmount));
+         }},
+        {"combined loan to value",
+         [](const MergeContext& c) {
+             return Optional(CombinedLoanToValue(LoanReal(c, "ENC_SENIOR"), c.baseAmount, LendingValue(c)));
+         }},
+        {"appraiser address",
+         [](const MergeContext& c) {
+             return MergeDatum::Text(TextOf(c, "PROPERTY.APP_STREET") + ", " + TextOf(c, "PROPERTY.APP_CITY"));
+         }},
+        {"step 2 start", StepStart<2>}, {"step 3 start", StepStart<3>}, {"step 4 start", StepStart<4>},
+        {"step 2 interest", StepInterest<2>}, {"step 3 interest", StepInterest<3>}, {"step 4 interest", StepInterest<4>},
+        {"impound total",
+         [](const MergeContext& c) {
+             return MergeDatum::Number(Four(PropertyReal(c, "TAXES") + LoanReal(c, "DRE_IMP_HZ") + LoanReal(c, "DRE_IMP_MI") +
+                                            LoanReal(c, "DRE_IMP_FL") + LoanReal(c, "DRE_IMP_OT")));
+         }},
+        {"fixed rate text",
+         [](const MergeContext& c) {
+             return MergeDatum::Text("Fixed Rate " + base::formatFloat("##0.000%", LoanReal(c, "RATE")));
+         }},
+        {"amortized rate", [](const MergeContext& c) { return MergeDatum::Number(Four(LoanReal(c, "DRE_AMT_RT"))); }},
+        {"legal piece 1", LegalPiece<0>}, {"legal piece 2", LegalPiece<1>}, {"legal piece 3", LegalPiece<2>},
+        {"legal piece 4", LegalPiece<3>}, {"legal piece 5", LegalPiece<4>}, {"legal piece 6", LegalPiece<5>},
+        {"clause piece 1", ClausePiece<0>}, {"clause piece 2", ClausePiece<1>}, {"clause piece 3", ClausePiece<2>},
+        {"clause piece 4", ClausePiece<3>}, {"clause piece 5", ClausePiece<4>},
         {"net proceeds",
          [](const MergeContext& c) {
              const FeeSplit f = LoanFees(c);
@@ -306,6 +392,18 @@ const std::map<std::string_view, Predicate>& Predicates()
         {"preliminary report after 1900", [](const MergeContext& c) { return YearAfter1900(LoanDate(c, "PRELIMDATE")); }},
         {"closing after 1900", [](const MergeContext& c) { return YearAfter1900(LoanDate(c, "CLOSE_DATE")); }},
         {"closing 1900 or earlier", [](const MergeContext& c) { return !YearAfter1900(LoanDate(c, "CLOSE_DATE")); }},
+        {"step 2 dated", StepDated<2>}, {"step 3 dated", StepDated<3>}, {"step 4 dated", StepDated<4>},
+        {"tax notice", TaxNotice},
+        {"not tax notice", [](const MergeContext& c) { return !TaxNotice(c); }},
+        {"value for lending not 0", [](const MergeContext& c) { return LendingValue(c) != 0; }},
+        {"third party servicer", [](const MergeContext& c) { return c.thirdPartyServicer; }},
+        {"legal description", [](const MergeContext& c) { return !c.legalPieces.empty(); }},
+        {"prepayment clause", [](const MergeContext& c) { return !c.clausePieces.empty(); }},
+        {"commercial row",
+         [](const MergeContext& c) {
+             const xbase::Table* t = c.table ? c.table("COMMERC") : nullptr;
+             return t && t->isOpen() && !t->eof();
+         }},
     };
     return predicates;
 }
@@ -704,6 +802,10 @@ std::string MergeRowValue(const MergeRow& row, const MergeContext& context)
         return FormatMergeDatum(row.form, FieldDatum(context, row.what));
     case MergeSource::Computation:
         return FormatMergeDatum(row.form, MergeComputation(row.what, context));
+    case MergeSource::Figure: {
+        const auto it = context.figures.find(row.record);
+        return it == context.figures.end() ? std::string() : FormatMergeDatum(row.form, it->second);
+    }
     }
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,13 @@ struct MergeContext {
     std::array<bool, 8> slotFree{true, true, true, true, true, true, true, true};
     bool lienAddendum = false;      // more liens than the document's slots
     const ShareFigures* shares = nullptr;
+    bool thirdPartyServicer = false;  // OptThirdPartyServicer: the broker stands in for the company
+    // The account's legal description and the shared prepayment clause in their pieces; empty
+    // when there is no such note.
+    std::vector<std::string> legalPieces;
+    std::vector<std::string> clausePieces;
+    // The figures the writer computed, by record (the disclosure scenarios).
+    std::map<int, MergeDatum> figures;
 };
 
 // The loan's closing costs split by its finance-charge flags (LOAN.PPP_3, position n "Y" for

@@ -2,6 +2,7 @@
 
 #include "core/Vem32.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -70,6 +71,59 @@ bool YearAfter1900(base::Date date)
     char year[16];
     std::snprintf(year, sizeof year, "%04d", date.year());
     return std::string(year) > "1900";
+}
+
+long double ValueForLending(long double brokerValue, long double appraisedValue)
+{
+    return brokerValue != 0 ? brokerValue : appraisedValue;
+}
+
+long double PropertyEquity(long double value, long double seniorLiens, long double loanAmount)
+{
+    return value - seniorLiens - loanAmount;
+}
+
+std::optional<long double> CombinedLoanToValue(long double seniorLiens, long double loanAmount, long double value)
+{
+    if (value == 0)
+        return std::nullopt;
+    return (seniorLiens + loanAmount) / value * 100;
+}
+
+bool IsTaxNotice(std::string_view taxSource)
+{
+    std::size_t b = 0, e = taxSource.size();
+    while (b < e && taxSource[b] == ' ')
+        ++b;
+    while (e > b && taxSource[e - 1] == ' ')
+        --e;
+    std::string words(taxSource.substr(b, e - b));
+    for (char& ch : words)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return words == "TAX NOTICE";
+}
+
+std::string CleanNoteText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u != 10 && u != 13 && u != 141)
+            out.push_back(ch);
+    }
+    return out;
+}
+
+std::vector<std::string> CutIntoPieces(std::string_view text, std::size_t width, std::size_t count)
+{
+    std::vector<std::string> pieces(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t from = i * width;
+        if (from < text.size())
+            pieces[i] = std::string(text.substr(from, width));
+    }
+    return pieces;
 }
 
 } // namespace core

@@ -7,6 +7,9 @@
 #include "base/Date.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace core {
 
@@ -49,5 +52,21 @@ long double BalloonLessPrincipalMonths(int balloonMonths, long double principalM
 // Whether a date lies after 1900 (its four-digit year compared as text, as the documents test
 // it); a blank date never does.
 bool YearAfter1900(base::Date date);
+
+// The value a loan is made on: the broker's estimate when there is one, else the appraisal.
+long double ValueForLending(long double brokerValue, long double appraisedValue);
+// The borrower's equity left after the senior liens and this loan; extended precision.
+long double PropertyEquity(long double value, long double seniorLiens, long double loanAmount);
+// The combined loan-to-value in percent; none when the value is 0.
+std::optional<long double> CombinedLoanToValue(long double seniorLiens, long double loanAmount, long double value);
+// Whether the tax figures come from the tax notice: the source's words upper-cased and trimmed.
+bool IsTaxNotice(std::string_view taxSource);
+
+// A note's text for fixed-width lines: every line feed, carriage return and character 141
+// (the soft break some editors store) removed.
+std::string CleanNoteText(std::string_view text);
+// The text cut into `count` pieces of `width` characters; the later pieces shorter or empty
+// when the text ends earlier, and what lies beyond count x width left out.
+std::vector<std::string> CutIntoPieces(std::string_view text, std::size_t width, std::size_t count);
 
 } // namespace core

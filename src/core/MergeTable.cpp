@@ -191,6 +191,83 @@ std::vector<MergeRow> ClosingCostSection()
     return rows;
 }
 
+// The custom fields of the commercial data: CUSTOMnn into record 839 + nn.
+std::vector<MergeRow> CustomFieldRows()
+{
+    static std::deque<std::string> texts;
+    const auto keep = [](std::string text) -> std::string_view { return texts.emplace_back(std::move(text)); };
+    std::vector<MergeRow> rows;
+    for (int n = 1; n <= 40; ++n) {
+        const std::string nn = (n < 10 ? "0" : "") + std::to_string(n);
+        rows.push_back({839 + n, keep("CUSTOM" + nn), keep("Commercial custom field " + nn), MergeSource::Field,
+                        keep("COMMERC.CUSTOM" + nn), "text", "commercial row"});
+    }
+    return rows;
+}
+
+std::vector<MergeRow> NoteHolderSection()
+{
+    std::vector<MergeRow> rows = {
+        {523, "NH_NOTEO", "Note holder", MergeSource::Field, "LOAN.NOTEO", "text", ""},
+        {524, "NH_NOTEO_STR", "Note holder street", MergeSource::Field, "LOAN.NOTEO_STR", "text", ""},
+        {525, "NH_NOTEO_CTY", "Note holder city", MergeSource::Field, "LOAN.NOTEO_CTY", "text", ""},
+        {526, "NH_NOTEO2", "Note holder 2", MergeSource::Field, "LOAN.NOTEO2", "text", ""},
+        {527, "NH_NOTEO3", "Note holder 3", MergeSource::Field, "LOAN.NOTEO3", "text", ""},
+        {528, "NH_NOTEO4", "Note holder 4", MergeSource::Field, "LOAN.NOTEO4", "text", ""},
+        {529, "NH_NOTEPUR", "Note purchase price", MergeSource::Field, "LOAN.NOTEPUR", "dollars", ""},
+        {530, "NH_NOTESEL_L", "Note sale to the lender", MergeSource::Field, "LOAN.NOTESEL_L", "dollars", ""},
+        {531, "NH_NOTESEL_R", "Note sale retained", MergeSource::Field, "LOAN.NOTESEL_R", "dollars", ""},
+        {532, "NH_NOTEL_INT", "Note holder's interest from", MergeSource::Field, "LOAN.NOTEL_INT", "text", ""},
+        {533, "NH_NOTEH_RATE", "Note holder's rate", MergeSource::Field, "LOAN.NOTEH_RATE", "\"##0.000%\"", ""},
+        {534, "NH_NOTEH_BALL", "Note holder's balloon", MergeSource::Field, "LOAN.NOTEH_BALL", "dollars", ""},
+        {535, "NH_NOTESEL", "Note sale price", MergeSource::Field, "LOAN.NOTESEL", "dollars", ""},
+        {536, "NH_ORG_DOC_DD", "Original documents dated", MergeSource::Field, "LOAN.ORG_DOC_DD", "text", ""},
+        {537, "NH_INT_PAID_2", "Interest paid to (date)", MergeSource::Field, "LOAN.INT_PAID_2", "text", ""},
+        {538, "NH_NOTEH_DPOS", "Note holder's lien position", MergeSource::Field, "LOAN.NOTEH_DPOS", "text", ""},
+        {539, "NH_NOTEH_PAMT", "Note holder's payment", MergeSource::Field, "LOAN.NOTEH_PAMT", "dollars", ""},
+        {541, "NH_NOTEOR_B", "Note holder's representative", MergeSource::Field, "LOAN.NOTEOR_B", "text", ""},
+        {542, "NH_NOTEOR_B2", "Note holder's representative 2", MergeSource::Field, "LOAN.NOTEOR_B2", "text", ""},
+        {590, "BCORP_NAME", "Borrowing corporation", MergeSource::Field, "COMMERC.BCORP_NAME", "text", "commercial row"},
+        {591, "DIRMEM1NAM", "Director or member 1", MergeSource::Field, "COMMERC.DIRMEM1NAM", "text", "commercial row"},
+        {592, "DIRMEM2NAM", "Director or member 2", MergeSource::Field, "COMMERC.DIRMEM2NAM", "text", "commercial row"},
+        {593, "DIRMEM3NAM", "Director or member 3", MergeSource::Field, "COMMERC.DIRMEM3NAM", "text", "commercial row"},
+        {594, "DIRMEM4NAM", "Director or member 4", MergeSource::Field, "COMMERC.DIRMEM4NAM", "text", "commercial row"},
+        {595, "OFFC1_NAME", "Officer 1", MergeSource::Field, "COMMERC.OFFC1_NAME", "text", "commercial row"},
+        {596, "OFFC1TITLE", "Officer 1 title", MergeSource::Field, "COMMERC.OFFC1TITLE", "text", "commercial row"},
+        {597, "OFFC2_NAME", "Officer 2", MergeSource::Field, "COMMERC.OFFC2_NAME", "text", "commercial row"},
+        {598, "OFFC2TITLE", "Officer 2 title", MergeSource::Field, "COMMERC.OFFC2TITLE", "text", "commercial row"},
+        {599, "GUAR1_NAME", "Guarantor 1", MergeSource::Field, "COMMERC.GUAR1_NAME", "text", "commercial row"},
+        {600, "GUAR1_ADDR", "Guarantor 1 address", MergeSource::Field, "COMMERC.GUAR1_ADDR", "text", "commercial row"},
+        {601, "GUAR2_NAME", "Guarantor 2", MergeSource::Field, "COMMERC.GUAR2_NAME", "text", "commercial row"},
+        {602, "GUAR2_ADDR", "Guarantor 2 address", MergeSource::Field, "COMMERC.GUAR2_ADDR", "text", "commercial row"},
+        {603, "PROP_NAME", "Property name", MergeSource::Field, "COMMERC.PROP_NAME", "text", "commercial row"},
+        {604, "ANCT_CNAME", "Anchor tenant", MergeSource::Field, "COMMERC.ANCT_CNAME", "text", "commercial row"},
+        {605, "ANCT1_NTTL", "Anchor tenant 1 name and title", MergeSource::Field, "COMMERC.ANCT1_NTTL", "text", "commercial row"},
+        {606, "ANCT1_ADDR", "Anchor tenant 1 address", MergeSource::Field, "COMMERC.ANCT1_ADDR", "text", "commercial row"},
+        {607, "ANCT2_NTTL", "Anchor tenant 2 name and title", MergeSource::Field, "COMMERC.ANCT2_NTTL", "text", "commercial row"},
+        {608, "ANCT2_ADDR", "Anchor tenant 2 address", MergeSource::Field, "COMMERC.ANCT2_ADDR", "text", "commercial row"},
+        {609, "IMPROVMENT", "Commercial improvements", MergeSource::Field, "COMMERC.IMPROVMENT", "text", "commercial row"},
+        {610, "PARKGSPACE", "Parking spaces", MergeSource::Field, "COMMERC.PARKGSPACE", "text", "commercial row"},
+        {611, "TAXINFODTE", "Tax information date", MergeSource::Field, "COMMERC.TAXINFODTE", "text", "commercial row"},
+        {612, "EXCEPRELIN", "Exceptions (lien)", MergeSource::Field, "COMMERC.EXCEPRELIN", "text", "commercial row"},
+        {613, "EXCEPRELEX", "Exceptions (other)", MergeSource::Field, "COMMERC.EXCEPRELEX", "text", "commercial row"},
+        {614, "CONTRACTOR", "Contractor", MergeSource::Field, "COMMERC.CONTRACTOR", "text", "commercial row"},
+        {615, "CONT_ADDR", "Contractor address", MergeSource::Field, "COMMERC.CONT_ADDR", "text", "commercial row"},
+        {616, "CONT_CTSTZ", "Contractor city, state and zip", MergeSource::Field, "COMMERC.CONT_CTSTZ", "text", "commercial row"},
+        {617, "CONT_BKNME", "Contractor's bank", MergeSource::Field, "COMMERC.CONT_BKNME", "text", "commercial row"},
+        {618, "CONT_BKADD", "Contractor's bank address", MergeSource::Field, "COMMERC.CONT_BKADD", "text", "commercial row"},
+        {619, "CONT_BKACT", "Contractor's bank account", MergeSource::Field, "COMMERC.CONT_BKACT", "text", "commercial row"},
+        {620, "EST_COST", "Estimated cost", MergeSource::Field, "COMMERC.EST_COST", "text", "commercial row"},
+        {621, "NONREFUND", "Non-refundable amount", MergeSource::Field, "COMMERC.NONREFUND", "text", "commercial row"},
+        {622, "FUNDCNTFEE", "Fund control fee", MergeSource::Field, "COMMERC.FUNDCNTFEE", "text", "commercial row"},
+    };
+    const std::vector<MergeRow> custom = CustomFieldRows();
+    rows.insert(rows.end(), custom.begin(), custom.end());
+    rows.push_back({628, "LOAN_DOC", "Loan documents (True or False)", MergeSource::Field, "LOAN.DOC", "logical", ""});
+    rows.push_back({629, "INS_ONAME", "Hazard insurance owner name", MergeSource::Field, "PROPERTY.INS_ONAME", "text", ""});
+    return rows;
+}
+
 // One table per section.
 const std::vector<MergeRow>& SectionTable(MergeSection section)
 {
@@ -517,6 +594,233 @@ const std::vector<MergeRow>& SectionTable(MergeSection section)
         {920, "OTHER_TI4D", "Additional title charge 4 description", MergeSource::Field, "LOAN.OTHER_TI4D", "text", ""},
         {921, "OTHER_TI4", "Additional title charge 4", MergeSource::Field, "LOAN.OTHER_TI4", "N2/11", ""},
     };
+    // The property, escrow, title, insurance and appraisal, in run order.
+    static const std::vector<MergeRow> property = {
+        {47, "ESCROW_CO", "Escrow company", MergeSource::Field, "PROPERTY.ESCROW_CO", "text", ""},
+        {48, "ESCROW_NUM", "Escrow number", MergeSource::Field, "PROPERTY.ESCROW_NUM", "text", ""},
+        {49, "ESC_AGT", "Escrow agent", MergeSource::Field, "PROPERTY.ESC_AGT", "text", ""},
+        {50, "ESC_STREET", "Escrow street", MergeSource::Field, "PROPERTY.ESC_STREET", "text", ""},
+        {51, "ESC_CITY", "Escrow city", MergeSource::Field, "PROPERTY.ESC_CITY", "text", ""},
+        {368, "ESCR_PHONE", "Escrow phone", MergeSource::Field, "PROPERTY.ESCR_PHONE", "text", ""},
+        {579, "ESCR_FAX", "Escrow fax", MergeSource::Field, "PROPERTY.ESCR_FAX", "text", ""},
+        {838, "ESC_EMAIL", "Escrow e-mail", MergeSource::Field, "PROPERTY.ESC_EMAIL", "text", ""},
+        {88, "TITLE_CO", "Title company", MergeSource::Field, "PROPERTY.TITLE_CO", "text", ""},
+        {89, "TITLE_AGT", "Title agent", MergeSource::Field, "PROPERTY.TITLE_AGT", "text", ""},
+        {90, "TITLE_NUM", "Title order number", MergeSource::Field, "PROPERTY.TITLE_NUM", "text", ""},
+        {91, "TITLE_STR", "Title street", MergeSource::Field, "PROPERTY.TITLE_STR", "text", ""},
+        {92, "TITLE_CITY", "Title city", MergeSource::Field, "PROPERTY.TITLE_CITY", "text", ""},
+        {370, "TITL_PHONE", "Title phone", MergeSource::Field, "PROPERTY.TITL_PHONE", "text", ""},
+        {839, "TITL_EMAIL", "Title e-mail", MergeSource::Field, "PROPERTY.TITL_EMAIL", "text", ""},
+        {52, "INS_CO", "Hazard insurance company", MergeSource::Field, "PROPERTY.INS_CO", "text", ""},
+        {53, "INS_AGENT", "Hazard insurance agent", MergeSource::Field, "PROPERTY.INS_AGENT", "text", ""},
+        {54, "INS_STREET", "Hazard insurance street", MergeSource::Field, "PROPERTY.INS_STREET", "text", ""},
+        {55, "INS_CITY", "Hazard insurance city", MergeSource::Field, "PROPERTY.INS_CITY", "text", ""},
+        {56, "INS_AMT", "Hazard insurance amount", MergeSource::Field, "PROPERTY.INS_AMT", "N2/13", ""},
+        {57, "INS_DUE", "Hazard insurance due", MergeSource::Field, "PROPERTY.INS_DUE", "long date", "PROPERTY.INS_DUE <> ''"},
+        {58, "INS_NUM", "Hazard insurance policy number", MergeSource::Field, "PROPERTY.INS_NUM", "text", ""},
+        {79, "INS_COST", "Hazard insurance cost", MergeSource::Field, "PROPERTY.INS_COST", "N2", ""},
+        {369, "INS_PHONE", "Hazard insurance phone", MergeSource::Field, "PROPERTY.INS_PHONE", "text", ""},
+        {491, "RE_AGT", "Real-estate agent", MergeSource::Field, "PROPERTY.RE_AGT", "text", ""},
+        {492, "RE_CO", "Real-estate company", MergeSource::Field, "PROPERTY.RE_CO", "text", ""},
+        {493, "RE_STREET", "Real-estate street", MergeSource::Field, "PROPERTY.RE_STREET", "text", ""},
+        {494, "RE_PHONE", "Real-estate phone", MergeSource::Field, "PROPERTY.RE_PHONE", "text", ""},
+        {495, "RE_CITY", "Real-estate city", MergeSource::Field, "PROPERTY.RE_CITY", "text", ""},
+        {63, "PROP_CONTY", "Property county", MergeSource::Field, "PROPERTY.PROP_CONTY", "text", ""},
+        {64, "INS_NOTES", "Hazard insurance notes", MergeSource::Field, "PROPERTY.INS_NOTES", "text", ""},
+        {75, "REP", "Representative", MergeSource::Field, "PROPERTY.REP", "text", ""},
+        {76, "REP_NUM", "Representative number", MergeSource::Field, "PROPERTY.REP_NUM", "text", ""},
+        {663, "RE_LIC", "Real-estate licence", MergeSource::Field, "PROPERTY.RE_LIC", "text", ""},
+        {664, "RE_FEE", "Real-estate fee", MergeSource::Field, "PROPERTY.RE_FEE", "text", ""},
+        {248, "TAXES", "Property taxes", MergeSource::Field, "PROPERTY.TAXES", "N2/12", ""},
+        {305, "TAX_SOURCE", "Tax source", MergeSource::Field, "PROPERTY.TAX_SOURCE", "text", ""},
+        {301, "TAX_NOTICE_MARK", "Taxes from the tax notice", MergeSource::Fixed, "XX", "mark", "tax notice"},
+        {302, "TAX_OTHER_MARK", "Taxes from another source", MergeSource::Fixed, "XX", "mark", "not tax notice"},
+        {304, "TAX_DEL_MARK", "Taxes delinquent", MergeSource::Fixed, "XX", "mark", "PROPERTY.TAX_DEL <> 0"},
+        {249, "TAX_DEL", "Delinquent taxes", MergeSource::Field, "PROPERTY.TAX_DEL", "N2/12", "PROPERTY.TAX_DEL <> 0"},
+        {303, "TAX_CURRENT_MARK", "Taxes not delinquent", MergeSource::Fixed, "XX", "mark", "PROPERTY.TAX_DEL = 0"},
+        {250, "APP_VALUE", "Appraised value", MergeSource::Field, "PROPERTY.APP_VALUE", "N2/13", ""},
+        {251, "APP_DATE", "Appraisal date", MergeSource::Field, "PROPERTY.APP_DATE", "long date", "PROPERTY.APP_DATE <> ''"},
+        {252, "APPRAISER", "Appraiser", MergeSource::Field, "PROPERTY.APPRAISER", "text", ""},
+        {253, "APP_RELATE", "Appraiser's relation", MergeSource::Field, "PROPERTY.APP_RELATE", "text", ""},
+        {254, "APPRAISER_ADDRESS", "Appraiser street and city", MergeSource::Computation, "appraiser address", "text", ""},
+        {255, "BKR_VALUE", "Broker's estimated value", MergeSource::Field, "PROPERTY.BKR_VALUE", "N2/13", ""},
+        {488, "APP_PHONE", "Appraiser phone", MergeSource::Field, "PROPERTY.APP_PHONE", "text", ""},
+        {489, "APP_EMPLOY", "Appraiser employer", MergeSource::Field, "PROPERTY.APP_EMPLOY", "text", ""},
+        {490, "APP_CITY", "Appraiser city", MergeSource::Field, "PROPERTY.APP_CITY", "text", ""},
+        {279, "SALESPRICE", "Sales price", MergeSource::Field, "PROPERTY.SALESPRICE", "N2/13", ""},
+        {247, "LENDING_VALUE", "Value for lending", MergeSource::Computation, "value for lending", "N2/13", ""},
+        {246, "EQUITY", "Equity", MergeSource::Computation, "property equity", "N2", ""},
+        {172, "COMBINED_LTV", "Combined loan-to-value percent", MergeSource::Computation, "combined loan to value", "N2",
+         "value for lending not 0"},
+        {204, "HOW_TITLE", "Title vesting", MergeSource::Field, "PROPERTY.HOW_TITLE", "text", ""},
+        {211, "OWNER_OCC_YES", "Owner occupied", MergeSource::Fixed, "XX", "mark", "PROPERTY.OWNER_OCC"},
+        {212, "OWNER_OCC_NO", "Not owner occupied", MergeSource::Fixed, "XX", "mark", "not PROPERTY.OWNER_OCC"},
+        {306, "IMPROVEMEN", "Improvements", MergeSource::Field, "PROPERTY.IMPROVEMEN", "text", ""},
+        {307, "IMP_AGE", "Age of the improvements", MergeSource::Field, "PROPERTY.IMP_AGE", "integer", ""},
+        {308, "IMP_SIZE", "Size of the improvements", MergeSource::Field, "PROPERTY.IMP_SIZE", "text", ""},
+        {309, "IMP_TYPE", "Type of the improvements", MergeSource::Field, "PROPERTY.IMP_TYPE", "text", ""},
+        {653, "INCOME_MARK", "Income property", MergeSource::Fixed, "XX", "mark", "PROPERTY.INC_Y_N"},
+        {310, "INC_GROSS", "Gross income", MergeSource::Field, "PROPERTY.INC_GROSS", "N2/11", "PROPERTY.INC_Y_N"},
+        {311, "INC_NET", "Net income", MergeSource::Field, "PROPERTY.INC_NET", "N2/11", "PROPERTY.INC_Y_N"},
+        {449, "PROCESSOR", "Processor", MergeSource::Field, "PROPERTY.PROCESSOR", "text", ""},
+        {672, "RE_NMLS", "Real-estate NMLS number", MergeSource::Field, "PROPERTY.RE_NMLS", "text", ""},
+        {830, "DMD_CO", "Demand company", MergeSource::Field, "PROPERTY.DMD_CO", "text", ""},
+        {831, "DMD_AGT", "Demand agent", MergeSource::Field, "PROPERTY.DMD_AGT", "text", ""},
+        {832, "DMD_STREET", "Demand street", MergeSource::Field, "PROPERTY.DMD_STREET", "text", ""},
+        {833, "DMD_CITY", "Demand city", MergeSource::Field, "PROPERTY.DMD_CITY", "text", ""},
+        {834, "DMD_PHONE", "Demand phone", MergeSource::Field, "PROPERTY.DMD_PHONE", "text", ""},
+        {835, "DMD_FAX", "Demand fax", MergeSource::Field, "PROPERTY.DMD_FAX", "text", ""},
+    };
+    // The property's broker in the company's records.
+    static const std::vector<MergeRow> servicerBroker = {
+        {80, "CO_NAME", "Company name", MergeSource::Field, "PROPERTY.RE_CO", "text", "third party servicer"},
+        {81, "CO_STREET", "Company street", MergeSource::Field, "PROPERTY.RE_STREET", "text", "third party servicer"},
+        {82, "CO_CITY", "Company city", MergeSource::Field, "PROPERTY.RE_CITY", "text", "third party servicer"},
+        {83, "CO_STATE", "Company state", MergeSource::Fixed, "", "fixed", "third party servicer"},
+        {84, "CO_PHONE", "Company phone", MergeSource::Field, "PROPERTY.RE_PHONE", "text", "third party servicer"},
+        {85, "CO_LICENSE", "Company licence", MergeSource::Field, "PROPERTY.RE_LIC", "text", "third party servicer"},
+        {671, "CO_NMLS_NUM", "Company NMLS number", MergeSource::Field, "PROPERTY.RE_NMLS", "text", "third party servicer"},
+    };
+    // The legal description in six lines of 65 and the shared prepayment clause in five of 70.
+    static const std::vector<MergeRow> legalAndLiens = {
+        {189, "LEGAL_DESC_1", "Legal description line 1", MergeSource::Computation, "legal piece 1", "text", "legal description"},
+        {190, "LEGAL_DESC_2", "Legal description line 2", MergeSource::Computation, "legal piece 2", "text", "legal description"},
+        {191, "LEGAL_DESC_3", "Legal description line 3", MergeSource::Computation, "legal piece 3", "text", "legal description"},
+        {192, "LEGAL_DESC_4", "Legal description line 4", MergeSource::Computation, "legal piece 4", "text", "legal description"},
+        {193, "LEGAL_DESC_5", "Legal description line 5", MergeSource::Computation, "legal piece 5", "text", "legal description"},
+        {194, "LEGAL_DESC_6", "Legal description line 6", MergeSource::Computation, "legal piece 6", "text", "legal description"},
+        {195, "PPP_CLAUSE_1", "Prepayment clause line 1", MergeSource::Computation, "clause piece 1", "text", "prepayment clause"},
+        {196, "PPP_CLAUSE_2", "Prepayment clause line 2", MergeSource::Computation, "clause piece 2", "text", "prepayment clause"},
+        {197, "PPP_CLAUSE_3", "Prepayment clause line 3", MergeSource::Computation, "clause piece 3", "text", "prepayment clause"},
+        {198, "PPP_CLAUSE_4", "Prepayment clause line 4", MergeSource::Computation, "clause piece 4", "text", "prepayment clause"},
+        {199, "PPP_CLAUSE_5", "Prepayment clause line 5", MergeSource::Computation, "clause piece 5", "text", "prepayment clause"},
+    };
+    // The note holder, the commercial data with its custom fields, then the last loan and
+    // property values, in run order.
+    static const std::vector<MergeRow> noteHolder = NoteHolderSection();
+    // The step-rate schedule, in run order.
+    static const std::vector<MergeRow> stepRates = {
+        {367, "STEP1TERM", "Step 1 term", MergeSource::Field, "LOAN.STEP1TERM", "text", ""},
+        {630, "STEP2_START", "Step 2 start", MergeSource::Computation, "step 2 start", "text", "step 2 dated"},
+        {631, "STEP2TERM", "Step 2 term", MergeSource::Field, "LOAN.STEP2TERM", "text", ""},
+        {632, "STEP2RATE", "Step 2 rate", MergeSource::Field, "LOAN.STEP2RATE", "\"#0.000%\"", ""},
+        {633, "STEP2PMT", "Step 2 payment", MergeSource::Field, "LOAN.STEP2PMT", "dollars", ""},
+        {634, "STEP2_INTEREST", "Step 2 interest on the loan amount", MergeSource::Computation, "step 2 interest", "dollars", ""},
+        {635, "STEP3_START", "Step 3 start", MergeSource::Computation, "step 3 start", "text", "step 3 dated"},
+        {636, "STEP3TERM", "Step 3 term", MergeSource::Field, "LOAN.STEP3TERM", "text", ""},
+        {637, "STEP3RATE", "Step 3 rate", MergeSource::Field, "LOAN.STEP3RATE", "\"#0.000%\"", ""},
+        {638, "STEP3PMT", "Step 3 payment", MergeSource::Field, "LOAN.STEP3PMT", "dollars", ""},
+        {639, "STEP3_INTEREST", "Step 3 interest on the loan amount", MergeSource::Computation, "step 3 interest", "dollars", ""},
+        {640, "STEP4_START", "Step 4 start", MergeSource::Computation, "step 4 start", "text", "step 4 dated"},
+        {641, "STEP4TERM", "Step 4 term", MergeSource::Field, "LOAN.STEP4TERM", "text", ""},
+        {642, "STEP4RATE", "Step 4 rate", MergeSource::Field, "LOAN.STEP4RATE", "\"#0.000%\"", ""},
+        {643, "STEP4PMT", "Step 4 payment", MergeSource::Field, "LOAN.STEP4PMT", "dollars", ""},
+        {644, "STEP4_INTEREST", "Step 4 interest on the loan amount", MergeSource::Computation, "step 4 interest", "dollars", ""},
+        {669, "INCR_LOAN_YES", "Incremental loan", MergeSource::Fixed, "XX", "mark", "LOAN.INCR_LOAN"},
+        {670, "INCR_LOAN_NO", "Not an incremental loan", MergeSource::Fixed, "XX", "mark", "not LOAN.INCR_LOAN"},
+        {695, "STEP_RATE_MARK", "Step-rate schedule written", MergeSource::Fixed, "XX", "mark", ""},
+    };
+    // The disclosure scenarios, the impounds and the loan's own summary, in run order.
+    static const std::vector<MergeRow> disclosure = {
+        {700, "DRE_OPT_IN", "Option loan initial rate", MergeSource::Field, "LOAN.DRE_OPT_IN", "\"#0.000%\"", ""},
+        {701, "DRE_OPT_RT", "Option loan rate", MergeSource::Field, "LOAN.DRE_OPT_RT", "\"#0.000%\"", ""},
+        {702, "DRE_OPT_IN_IO", "Option loan interest at the initial rate", MergeSource::Figure, "", "dollars", ""},
+        {703, "DRE_OPT_MX", "Option loan maximum rate", MergeSource::Field, "LOAN.DRE_OPT_MX", "\"#0.000%\"", ""},
+        {706, "DRE_OPT_MX_IO", "Option loan interest at the maximum rate", MergeSource::Figure, "", "dollars", ""},
+        {707, "DRE_ARM_MONTHS_12", "Months between adjustments", MergeSource::Fixed, "12", "fixed", ""},
+        {708, "DRE_ARM_RT", "Adjustable loan rate", MergeSource::Field, "LOAN.DRE_ARM_RT", "\"#0.000%\"", ""},
+        {709, "DRE_ARM_MONTHS_60", "Months of the first rate", MergeSource::Fixed, "60", "fixed", ""},
+        {710, "DRE_ARM_RT_IO", "Adjustable loan interest at its rate", MergeSource::Figure, "", "dollars", ""},
+        {711, "DRE_ARM_MX", "Adjustable loan maximum rate", MergeSource::Field, "LOAN.DRE_ARM_MX", "\"#0.000%\"", ""},
+        {712, "DRE_ARM_MX_IO", "Adjustable loan interest at its maximum rate", MergeSource::Figure, "", "dollars", ""},
+        {716, "DRE_ARM_MX_IO_2", "Adjustable loan interest at its maximum rate (2)", MergeSource::Figure, "", "dollars", ""},
+        {717, "DRE_OPT_MONTHS_60", "Months of the option", MergeSource::Fixed, "60", "fixed", ""},
+        {718, "DRE_OPT_IN_2", "Option loan initial rate (2)", MergeSource::Field, "LOAN.DRE_OPT_IN", "\"#0.000%\"", ""},
+        {719, "DRE_OPT_MONTHS_1", "Months of the initial rate", MergeSource::Fixed, "1", "fixed", ""},
+        {720, "DRE_OPT_IN_IO_2", "Option loan interest at the initial rate (2)", MergeSource::Figure, "", "dollars", ""},
+        {721, "DRE_OPT_RT_2", "Option loan rate (2)", MergeSource::Field, "LOAN.DRE_OPT_RT", "\"#0.000%\"", ""},
+        {722, "DRE_OPT_MX_2", "Option loan maximum rate (2)", MergeSource::Field, "LOAN.DRE_OPT_MX", "\"#0.000%\"", ""},
+        {725, "DRE_OPT_RT_IO", "Option loan interest at its rate", MergeSource::Figure, "", "dollars", ""},
+        {726, "DRE_OPT_MX_IO_2", "Option loan interest at the maximum rate (2)", MergeSource::Figure, "", "dollars", ""},
+        {727, "DRE_OPT_MIN_MONTHS", "Months of the minimum payment", MergeSource::Figure, "", "dollars", ""},
+        {729, "DRE_DOCREQ_YES", "Documentation required", MergeSource::Fixed, "XX", "mark", "LOAN.DRE_DOCREQ"},
+        {728, "DRE_DOCREQ_NO", "No documentation required", MergeSource::Fixed, "XX", "mark", "not LOAN.DRE_DOCREQ"},
+        {730, "DRE_IMPOUND_YES", "Impounds", MergeSource::Fixed, "XX", "mark", "LOAN.DRE_IMP_MO <> 0"},
+        {735, "DRE_IMPOUND_NO", "No impounds", MergeSource::Fixed, "XX", "mark", "LOAN.DRE_IMP_MO = 0"},
+        {731, "DRE_IMP_MO", "Monthly impound", MergeSource::Field, "LOAN.DRE_IMP_MO", "dollars", ""},
+        {732, "DRE_IMP_TAX_MARK", "Impound for property taxes", MergeSource::Fixed, "XX", "mark", "PROPERTY.TAXES <> 0"},
+        {733, "DRE_IMP_HZ_MARK", "Impound for hazard insurance", MergeSource::Fixed, "XX", "mark", "LOAN.DRE_IMP_HZ <> 0"},
+        {734, "DRE_IMP_MI_MARK", "Impound for mortgage insurance", MergeSource::Fixed, "XX", "mark", "LOAN.DRE_IMP_MI <> 0"},
+        {734, "DRE_IMP_MI_MARK", "Impound for mortgage insurance", MergeSource::Field, "LOAN.DRE_IMP_MI", "dollars", "LOAN.DRE_IMP_MI = 0"},
+        {736, "DRE_IMP_TOTAL", "Annual impounds", MergeSource::Computation, "impound total", "dollars", ""},
+        {737, "DRE_IMP_OT_MARK", "Impound for other", MergeSource::Fixed, "XX", "mark", "LOAN.DRE_IMP_OT <> 0"},
+        {738, "DRE_IMP_FL_MARK", "Impound for flood insurance", MergeSource::Fixed, "XX", "mark", "LOAN.DRE_IMP_FL <> 0"},
+        {739, "DRE_AMT_RT", "Amortized loan rate", MergeSource::Computation, "amortized rate", "\"##0.000\"", ""},
+        {740, "DRE_AMT_PMT", "Amortized loan payment", MergeSource::Figure, "", "dollars", ""},
+        {741, "DRE_AMT_INCOME_LEFT", "Income left after the amortized payment", MergeSource::Figure, "", "dollars", ""},
+        {742, "DRE_AMT_BAL_60", "Amortized loan balance after five years", MergeSource::Figure, "", "dollars", ""},
+        {743, "DRE_AMT_PAID_60", "Amortized loan principal paid in five years", MergeSource::Figure, "", "dollars", ""},
+        {746, "DRE_INT_RT", "Interest-only loan rate", MergeSource::Field, "LOAN.DRE_INT_RT", "\"#0.000%\"", "LOAN.DRE_INT_RT > 0"},
+        {747, "DRE_INT_PMT", "Interest-only payment", MergeSource::Figure, "", "dollars", ""},
+        {750, "DRE_INT_PMT_2", "Interest-only payment (2)", MergeSource::Figure, "", "dollars", ""},
+        {751, "DRE_INT_INCOME_LEFT", "Income left after the interest-only payment", MergeSource::Figure, "", "dollars", ""},
+        {748, "DRE_INT_PMT_3", "Interest-only payment (3)", MergeSource::Figure, "", "dollars", ""},
+        {749, "DRE_INT_PMT_PLUS2", "Interest-only payment at 2 % more", MergeSource::Figure, "", "dollars", ""},
+        {752, "DRE_INT_PMT_PLUS5", "Interest-only payment at 5 % more", MergeSource::Figure, "", "dollars", ""},
+        {753, "DRE_INT_INCOME_LEFT_PLUS5", "Income left at 5 % more", MergeSource::Figure, "", "dollars", ""},
+        {754, "DRE_INT_BAL_60", "Interest-only balance after five years", MergeSource::Figure, "", "dollars", ""},
+        {756, "DRE_ARM_RT_2", "Adjustable loan rate (2)", MergeSource::Field, "LOAN.DRE_ARM_RT", "\"#0.000%\"", "LOAN.DRE_ARM_RT > 0"},
+        {757, "DRE_ARM_MX_2", "Adjustable loan maximum rate (2)", MergeSource::Field, "LOAN.DRE_ARM_MX", "\"#0.000%\"", "LOAN.DRE_ARM_RT > 0"},
+        {758, "DRE_ARM_PMT", "Adjustable loan payment", MergeSource::Figure, "", "dollars", ""},
+        {765, "DRE_ARM_BAL_60", "Adjustable loan balance after five years", MergeSource::Figure, "", "dollars", ""},
+        {766, "DRE_ARM_PAID_60", "Adjustable loan principal paid in five years", MergeSource::Figure, "", "dollars", ""},
+        {759, "DRE_ARM_PMT_2", "Adjustable loan payment (2)", MergeSource::Figure, "", "dollars", ""},
+        {761, "DRE_ARM_PMT_3", "Adjustable loan payment (3)", MergeSource::Figure, "", "dollars", ""},
+        {762, "DRE_ARM_INCOME_LEFT", "Income left after the adjustable payment", MergeSource::Figure, "", "dollars", ""},
+        {760, "DRE_ARM_PMT_PLUS2", "Adjustable loan payment at 2 % more", MergeSource::Figure, "", "dollars", ""},
+        {763, "DRE_ARM_PMT_PLUS5", "Adjustable loan payment at 5 % more", MergeSource::Figure, "", "dollars", ""},
+        {764, "DRE_ARM_INCOME_LEFT_PLUS5", "Income left at 5 % more (adjustable)", MergeSource::Figure, "", "dollars", ""},
+        {771, "DRE_ARM_RT_3", "Adjustable interest-only rate", MergeSource::Field, "LOAN.DRE_ARM_RT", "\"#0.000%\"", "LOAN.DRE_ARM_RT > 0"},
+        {772, "DRE_ARM_MX_3", "Adjustable interest-only maximum rate", MergeSource::Field, "LOAN.DRE_ARM_MX", "\"#0.000%\"", "LOAN.DRE_ARM_RT > 0"},
+        {773, "DRE_ARMIO_PMT", "Adjustable interest-only payment", MergeSource::Figure, "", "dollars", ""},
+        {776, "DRE_ARMIO_PMT_2", "Adjustable interest-only payment (2)", MergeSource::Figure, "", "dollars", ""},
+        {777, "DRE_ARMIO_INCOME_LEFT", "Income left after the adjustable interest-only payment", MergeSource::Figure, "", "dollars", ""},
+        {774, "DRE_ARMIO_PMT_LATER", "Adjustable interest-only payment afterwards", MergeSource::Figure, "", "dollars", ""},
+        {775, "DRE_ARMIO_PMT_PLUS2", "Adjustable interest-only payment afterwards at 2 % more", MergeSource::Figure, "", "dollars", ""},
+        {778, "DRE_ARMIO_PMT_PLUS5", "Adjustable interest-only payment afterwards at 5 % more", MergeSource::Figure, "", "dollars", ""},
+        {779, "DRE_ARMIO_INCOME_LEFT_PLUS5", "Income left at 5 % more (adjustable interest only)", MergeSource::Figure, "", "dollars", ""},
+        {780, "DRE_ARMIO_BAL_60", "Adjustable interest-only balance after five years", MergeSource::Figure, "", "dollars", ""},
+        {786, "DRE_OPT_IN_3", "Option loan initial rate (3)", MergeSource::Field, "LOAN.DRE_OPT_IN", "\"#0.000%\"", ""},
+        {787, "DRE_OPT_RT_3", "Option loan rate (3)", MergeSource::Field, "LOAN.DRE_OPT_RT", "\"#0.000%\"", ""},
+        {788, "DRE_OPT_MX_3", "Option loan maximum rate (3)", MergeSource::Field, "LOAN.DRE_OPT_MX", "\"#0.000%\"", ""},
+        {789, "DRE_OPT_MIN_PMT", "Option loan minimum payment", MergeSource::Figure, "", "dollars", ""},
+        {792, "DRE_OPT_MIN_PMT_2", "Option loan minimum payment (2)", MergeSource::Figure, "", "dollars", ""},
+        {793, "DRE_OPT_INCOME_LEFT", "Income left after the minimum payment", MergeSource::Figure, "", "dollars", ""},
+        {796, "DRE_OPT_BAL_59", "Option loan balance after the minimum payments", MergeSource::Figure, "", "dollars", ""},
+        {797, "DRE_OPT_GROWTH", "Option loan balance growth", MergeSource::Figure, "", "dollars", ""},
+        {790, "DRE_OPT_PMT_LATER", "Option loan payment afterwards", MergeSource::Figure, "", "dollars", ""},
+        {791, "DRE_OPT_PMT_PLUS2", "Option loan payment afterwards at 2 % more", MergeSource::Figure, "", "dollars", ""},
+        {794, "DRE_OPT_PMT_MAX", "Option loan payment afterwards at the maximum rate", MergeSource::Figure, "", "dollars", ""},
+        {795, "DRE_OPT_INCOME_LEFT_MAX", "Income left at the maximum rate (option)", MergeSource::Figure, "", "dollars", ""},
+        {801, "LOAN_RATE_KIND", "Fixed or adjustable", MergeSource::Fixed, "Fixed", "fixed", "LOAN.ADJUSTABLE = 'F'"},
+        {801, "LOAN_RATE_KIND", "Fixed or adjustable", MergeSource::Fixed, "Adjustable", "fixed", "LOAN.ADJUSTABLE <> 'F'"},
+        {802, "LOAN_PAYMENT_KIND", "Kind of the payments", MergeSource::Fixed, "Interest Only", "fixed", "LOAN.TYPE_LOAN = 'I'"},
+        {802, "LOAN_PAYMENT_KIND", "Kind of the payments", MergeSource::Fixed, "Manual", "fixed", "LOAN.TYPE_LOAN = 'M'"},
+        {802, "LOAN_PAYMENT_KIND", "Kind of the payments", MergeSource::Fixed, "Partially Amortized", "fixed", "LOAN.TYPE_LOAN = 'P'"},
+        {802, "LOAN_PAYMENT_KIND", "Kind of the payments", MergeSource::Fixed, "Amortized", "fixed", "LOAN.TYPE_LOAN <> 'I' and LOAN.TYPE_LOAN <> 'M' and LOAN.TYPE_LOAN <> 'P'"},
+        {803, "LOAN_FIXED_RATE", "Fixed rate text", MergeSource::Computation, "fixed rate text", "text", ""},
+        {804, "LOAN_PAYMENT_1", "Loan payment (1)", MergeSource::Field, "LOAN.PAYMENT", "dollars", ""},
+        {805, "LOAN_PAYMENT_2", "Loan payment (2)", MergeSource::Field, "LOAN.PAYMENT", "dollars", ""},
+        {806, "LOAN_PAYMENT_3", "Loan payment (3)", MergeSource::Field, "LOAN.PAYMENT", "dollars", ""},
+        {807, "LOAN_PAYMENT_4", "Loan payment (4)", MergeSource::Field, "LOAN.PAYMENT", "dollars", ""},
+        {808, "LOAN_INCOME_LEFT", "Income left after the loan payment", MergeSource::Figure, "", "dollars", ""},
+        {809, "LOAN_PAYMENT_5", "Loan payment (5)", MergeSource::Field, "LOAN.PAYMENT", "dollars", ""},
+        {810, "LOAN_INCOME_LEFT_2", "Income left after the loan payment (2)", MergeSource::Figure, "", "dollars", ""},
+        {811, "LOAN_BAL_60", "Loan balance after five years", MergeSource::Figure, "", "dollars", ""},
+        {812, "LOAN_BAL_CHANGES", "Loan balance changes (Yes or No)", MergeSource::Figure, "", "text", ""},
+        {813, "LOAN_BAL_CHANGE", "Loan balance increase or decrease", MergeSource::Figure, "", "text", ""},
+        {814, "LOAN_PAID_60", "Loan principal paid in five years", MergeSource::Figure, "", "dollars", ""},
+    };
     static const std::vector<MergeRow> company = {
         {80, "CO_NAME", "Company name", MergeSource::Computation, "company name", "text", ""},
         {81, "CO_STREET", "Company street", MergeSource::Field, "COMPANY.CO_STREET", "text", ""},
@@ -790,6 +1094,18 @@ const std::vector<MergeRow>& SectionTable(MergeSection section)
         return company;
     case MergeSection::Investor:
         return investor;
+    case MergeSection::Property:
+        return property;
+    case MergeSection::LegalAndLiens:
+        return legalAndLiens;
+    case MergeSection::NoteHolder:
+        return noteHolder;
+    case MergeSection::StepRates:
+        return stepRates;
+    case MergeSection::Disclosure:
+        return disclosure;
+    case MergeSection::ServicerBroker:
+        return servicerBroker;
     case MergeSection::LienSlot1:
         return slot1;
     case MergeSection::LienSlot2:

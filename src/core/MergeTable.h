@@ -19,7 +19,8 @@ inline constexpr int MergeRecordCount = 1023;
 inline constexpr std::string_view MergeTableFile = "WPTABLE.DBF";
 
 // Where a row's value comes from.
-enum class MergeSource { Field, Fixed, Computation };
+// Figure: a value the writer computed for the record (MergeContext::figures), blank without one.
+enum class MergeSource { Field, Fixed, Computation, Figure };
 
 // One write of one record. Two alternative writes of a record are two rows.
 struct MergeRow {
@@ -41,11 +42,14 @@ enum class MergeSection {
     NoteSale,
     Property,
     LegalAndLiens,
+    NoteHolder,  // the note holder, the commercial data and the last loan and property values
     StepRates,
+    Disclosure,  // the California disclosure scenarios, the impounds and the loan's own summary
     FeeTotals,
     InvestorShares,
     Company,
     Investor,
+    ServicerBroker,  // the property's broker in place of the company (OptThirdPartyServicer)
     // The encumbrance slots: existing liens 1 to 4, remaining and expected liens 5 to 8, and the
     // mark of more liens than slots.
     LienSlot1,

@@ -31,20 +31,18 @@ namespace {
 // the change that builds it (and registers its class).
 const std::vector<std::string_view> kPlaceholderClasses = {
     // Docs
-    "TDlgInvList", "TDlgLStat852",
+    "TDlgInvList",
     // Servicing
-    "TDlgPmtJournal", "TDlgPreCheck", "TfrmZeroCheck",
+    "TDlgPreCheck", "TfrmZeroCheck",
     "TfrmAdjustment", "TDlgDirectDeposit",
-    "TDlgACHExport", "TDlgBorrOutBal", "TDlgLoanBal", "TdlgYieldRpt", "TDlgBorrLedgerCard",
-    "TDlgDelinquent", "TDlgAging",
+    "TDlgACHExport", "TdlgYieldRpt",
     "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",
-    "TfrmBorrAssessment", "TDlgInvPmtHis", "TDlgInvePort", "TDlgShareRpt",
-    "TDlgInveStmt", "TDlgInveBrkD", "TDlgFeesColl", "TDlgBankPort",
+    "TfrmBorrAssessment", "TDlgInvePort", "TDlgShareRpt",
+    "TDlgInveStmt", "TDlgFeesColl",
     "TfrmSubServ",
     // Escrow
-    "TDlgEscDepoSlip", "TfrmBalTrAcct",
-    "Tfrm856",
+    "TDlgEscDepoSlip",
     // Utilities
     "TdlgExportImport",
     // The importers of the import window

@@ -1,6 +1,8 @@
 #include "documents/CalyxIn.h"
 
+#include "core/DataMod.h"
 #include "core/MainCommands.h"
+#include "core/MainMenu.h"
 #include "core/Placeholders.h"
 #include "base/Text1252.h"
 #include "ui/Prompt.h"
@@ -50,6 +52,11 @@ const std::vector<ImportFormat>& ImportFormats()
         {"Custom LOS", "TfrmUTIL_UULD", ImportHeaderKind::Other, "CSV", kCsvFilter, "Open CSV Files"},
     };
     return formats;
+}
+
+bool ImportCreatesAccounts(int item)
+{
+    return item == 0 || item == 2 || item == 6;
 }
 
 std::string QtFileFilter(const std::string& filter)
@@ -206,6 +213,12 @@ void TfrmCalyxIn::btnOkClick()
     CloseAllowed = true;
     const documents::ImportFormat& f = documents::ImportFormats()[static_cast<std::size_t>(item)];
     if (*f.importer) {
+        // Loans and investors brought in from a file are new accounts: level 4, as adding them by hand.
+        if (documents::ImportCreatesAccounts(item) && (!Data || Data->UserLevel < 4)) {
+            ui::prompt().warning(std::string(core::NotAuthorizedText));
+            done(ui::mrOk);
+            return;
+        }
         if (name.find("._DONE") != std::string::npos &&
             ui::prompt().yesNo(documents::QuestionImportedBefore, ui::Answer::No) != ui::Answer::Yes) {
             done(ui::mrOk);

@@ -25,6 +25,9 @@ struct ImportFormat {
     const char* title;
 };
 const std::vector<ImportFormat>& ImportFormats();
+// Whether the format of item (from 0) makes new loan or investor accounts (the loan, investor and
+// Custom LOS CSV imports).
+bool ImportCreatesAccounts(int item);
 
 // The file chooser's filter in Qt's form.
 std::string QtFileFilter(const std::string& filter);

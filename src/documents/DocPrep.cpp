@@ -10,6 +10,8 @@
 #include "core/MergeDocument.h"
 #include "core/MergeFile.h"
 #include "core/MergeForms.h"
+#include "core/MergeLoanValues.h"
+#include "documents/Disclosure.h"
 #include "records/NewAccount.h"
 #include "ui/DbGrid.h"
 #include "ui/Prompt.h"
@@ -296,14 +298,20 @@ void TfrmDocPrep::FormCreate()
             loanFound_ = d.tblLoans.findKey(key);
         }
         Acquire(d.tblProperties);
+        if (d.tblProperties.isOpen())
+            SeekTag(d.tblProperties);
         Acquire(d.tblEncum);
         if (d.tblEncum.isOpen())
             SeekTag(d.tblEncum);
         Acquire(d.tblNotes);
+        if (d.tblNotes.isOpen())
+            SeekTag(d.tblNotes);
         Acquire(d.tblInvestors);
         d.SetIndexName(d.tblShare, "ACCOUNT");
         Acquire(d.tblShare);
         Acquire(d.tblCommerce);
+        if (d.tblCommerce.isOpen())
+            SeekTag(d.tblCommerce);
         grdTitle->setColumns({{"TITLE"}, {"GROUP"}, {"TYPE"}, {"FILE"}});
         grdTitle->setDataSource(&d.srcWpdocs);
 
@@ -517,6 +525,10 @@ void TfrmDocPrep::WriteSection(core::MergeSection section)
     context.slotFree = SlotFree;
     context.lienAddendum = lienAddendum_;
     context.shares = shareFigures_;
+    context.thirdPartyServicer = d.Options.OptThirdPartyServicer() == 'Y';
+    context.legalPieces = legalPieces_;
+    context.clausePieces = clausePieces_;
+    context.figures = figures_;
     context.table = [this, &d](std::string_view name) -> const xbase::Table* {
         if (name == "BORROWER")
             return &d.tblBorrowers;
@@ -525,9 +537,9 @@ void TfrmDocPrep::WriteSection(core::MergeSection section)
         if (name == "ENCUMBER")
             return &d.tblEncum;
         if (name == "PROPERTY")
-            return &d.tblProperties;
+            return propertyFound_ ? &d.tblProperties : nullptr;
         if (name == "COMMERC")
-            return &d.tblCommerce;
+            return commercialFound_ ? &d.tblCommerce : nullptr;
         if (name == "COMPANY")
             return &d.tblCompany;
         if (name == "INVESTOR")
@@ -570,14 +582,103 @@ void TfrmDocPrep::WriteNoteSaleVariables()
     if (loanFound_)
         WriteSection(core::MergeSection::NoteSale);
 }
-void TfrmDocPrep::WritePropertyVariables() { WriteSection(core::MergeSection::Property); }
+
+namespace {
+
+// The table's row of the account by its account tag; false when there is none.
+bool SeekAccount(xbase::Table& table, const std::string& account)
+{
+    return table.isOpen() && !account.empty() && table.findKey(records::AccountKey(account));
+}
+
+// The padded key of a text field: "PPP" must not find "PPP1".
+std::string PaddedKey(const xbase::Table& table, std::string_view field, std::string value)
+{
+    const int at = table.fieldIndex(field);
+    if (at >= 0)
+        value.resize(static_cast<std::size_t>(table.fields()[static_cast<std::size_t>(at)].width), ' ');
+    return value;
+}
+
+} // namespace
+
+void TfrmDocPrep::WritePropertyVariables()
+{
+    TData& d = *Data;
+    // Another account's property would describe this loan's security: without the account's own
+    // row the property records stay blank.
+    propertyFound_ = SeekAccount(d.tblProperties, records::TrimAccount(d.CurAccount));
+    if (propertyFound_)
+        WriteSection(core::MergeSection::Property);
+    else
+        ui::prompt().information("Unable to find Property " + d.CurAccount);
+    WriteCompanyVariables();
+    WriteSection(core::MergeSection::ServicerBroker);
+}
+
 // The encumbrance slots come at their place among the legal and lien variables.
 void TfrmDocPrep::WriteLegalAndLienVariables()
 {
+    TData& d = *Data;
+    xbase::Table& notes = d.tblNotes;
+    const std::string account = records::TrimAccount(d.CurAccount);
+    std::string legal, clause;
+    bool haveLegal = false, haveClause = false;
+    if (SeekAccount(notes, account)) {
+        for (; !notes.eof() && records::TrimAccount(notes.asString("ACCOUNT")) == account; notes.next())
+            if (notes.asString("CODE") == "LEGAL_DE") {
+                haveLegal = true;
+                legal = core::CleanNoteText(notes.asString("COMMENT"));
+                break;
+            }
+    }
+    if (notes.isOpen() && notes.findKey(PaddedKey(notes, "ACCOUNT", "PPP"))) {
+        haveClause = true;
+        clause = core::CleanNoteText(notes.asString("COMMENT"));
+    }
+    legalPieces_ = haveLegal ? core::CutIntoPieces(legal, 65, 6) : std::vector<std::string>{};
+    clausePieces_ = haveClause ? core::CutIntoPieces(clause, 70, 5) : std::vector<std::string>{};
     WriteSection(core::MergeSection::LegalAndLiens);
+    // A deed would lose the end of its legal description without a word: say so once a window.
+    if (legal.size() > 390 && !legalCutTold_) {
+        legalCutTold_ = true;
+        ui::prompt().information("The legal description of " + account + " has " + std::to_string(legal.size()) +
+                                 " characters; the documents hold the first 390.");
+    }
+    if (clause.size() > 350 && !clauseCutTold_) {
+        clauseCutTold_ = true;
+        ui::prompt().information("The prepayment clause has " + std::to_string(clause.size()) +
+                                 " characters; the documents hold the first 350.");
+    }
     WriteEncumbranceSlots();
+    commercialFound_ = SeekAccount(d.tblCommerce, account);
+    WriteSection(core::MergeSection::NoteHolder);
 }
-void TfrmDocPrep::WriteStepRateVariables() { WriteSection(core::MergeSection::StepRates); }
+void TfrmDocPrep::WriteStepRateVariables()
+{
+    // Another loan's steps and scenarios would fill the disclosures.
+    if (!loanFound_)
+        return;
+    WriteSection(core::MergeSection::StepRates);
+    const xbase::Table& loan = Data->tblLoans;
+    documents::DisclosureInputs in;
+    in.loanAmount = loan.asCurrency("LOANAMT").real();
+    in.income = Data->tblBorrowers.isOpen() && !Data->tblBorrowers.eof() ? Data->tblBorrowers.asFloat("TOT_INC") : 0;
+    in.amortizedRate = loan.asFloat("DRE_AMT_RT");
+    in.interestOnlyRate = loan.asFloat("DRE_INT_RT");
+    in.armRate = loan.asFloat("DRE_ARM_RT");
+    in.armMaximum = loan.asFloat("DRE_ARM_MX");
+    in.optionInitial = loan.asFloat("DRE_OPT_IN");
+    in.optionRate = loan.asFloat("DRE_OPT_RT");
+    in.optionMaximum = loan.asFloat("DRE_OPT_MX");
+    in.rate = loan.asFloat("RATE");
+    in.payment = loan.asCurrency("PAYMENT").real();
+    in.type = Trimmed(loan.asString("TYPE_LOAN"));
+    in.term = static_cast<int>(loan.asInteger("TERM"));
+    figures_ = documents::ComputeDisclosureFigures(in);
+    WriteSection(core::MergeSection::Disclosure);
+    figures_.clear();
+}
 
 // ---- the encumbrance slots ----------------------------------------------------------------
 

@@ -5,9 +5,11 @@
 // The window kit first: moc reads base/Currency.h (<compare>) only after the Qt headers.
 #include "ui/Window.h"
 #include "base/Currency.h"
+#include "core/MergeForms.h"
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -153,6 +155,11 @@ private:
     std::vector<std::pair<xbase::Table*, std::string>> savedTags_;
     std::unique_ptr<core::MergeTableLock> lock_;
     bool loanFound_ = false;
+    bool propertyFound_ = false;
+    bool commercialFound_ = false;
+    std::vector<std::string> legalPieces_, clausePieces_;
+    std::map<int, core::MergeDatum> figures_;  // the disclosure figures while they are written
+    bool legalCutTold_ = false, clauseCutTold_ = false;  // told once a window
     bool borrowerDocs_ = true;
     bool lienAddendum_ = false;
     // The refinance payoff, asked once per window.

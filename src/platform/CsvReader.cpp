@@ -15,23 +15,32 @@ namespace {
 // What the parser's callbacks build: the raw bytes of each field, row by row.
 struct Collector {
     std::vector<std::vector<std::string>> records;
+    std::vector<int> lines;  // the file line each record begins on
     std::vector<std::string> current;
-    bool inRecord = false;
+    int line = 1;            // the line being parsed
+    int recordLine = 0;      // the line the open record began on, 0 when none is open
+    bool ended = false;      // a record ended within the line being parsed
 };
 
 void OnField(void* data, std::size_t len, void* out)
 {
     auto* c = static_cast<Collector*>(out);
     c->current.emplace_back(data ? static_cast<const char*>(data) : "", data ? len : 0);
-    c->inRecord = true;
 }
 
 void OnRecord(int, void* out)
 {
     auto* c = static_cast<Collector*>(out);
     c->records.push_back(std::move(c->current));
+    c->lines.push_back(c->recordLine ? c->recordLine : c->line);
     c->current.clear();
-    c->inRecord = false;
+    c->recordLine = 0;
+    c->ended = true;
+}
+
+bool BlankLine(std::string_view s)
+{
+    return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 int IsBlank(unsigned char c)
@@ -49,9 +58,15 @@ std::string RowText(int row)
     return "row " + std::to_string(row);
 }
 
+std::string Where(int line, int column)
+{
+    return "\nLine " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 // One value as program text, refused when a character has no place in the program's or the
 // tables' code page.
-std::string ToProgram(const std::string& raw, bool utf8, const xbase::RecordLayout* table, int row)
+std::string ToProgram(const std::string& raw, bool utf8, const xbase::RecordLayout* table, int row, int line,
+                      int column)
 {
     std::string text;
     if (utf8) {
@@ -74,8 +89,9 @@ std::string ToProgram(const std::string& raw, bool utf8, const xbase::RecordLayo
                 base::cp1252::fromUtf8(ch, &ok);
                 if (!ok)
                     throw CsvError("The character '" + ch + "' in " + RowText(row) +
-                                       " cannot be kept: the program's text has no place for it.",
-                                   row);
+                                       " cannot be kept: the program's text has no place for it." +
+                                       Where(line, column),
+                                   row, line, column);
                 i += n;
             }
         }
@@ -87,8 +103,8 @@ std::string ToProgram(const std::string& raw, bool utf8, const xbase::RecordLayo
         char bad = 0;
         if (!table->fromProgram(text, native, &bad))
             throw CsvError("The character '" + base::cp1252::toUtf8(std::string(1, bad)) + "' in " + RowText(row) +
-                               " cannot be kept: the tables have no place for it.",
-                           row);
+                               " cannot be kept: the tables have no place for it." + Where(line, column),
+                           row, line, column);
     }
     return text;
 }
@@ -162,18 +178,42 @@ CsvTable ReadCsv(std::string_view bytes, const CsvOptions& options)
     std::unique_ptr<csv_parser, void (*)(csv_parser*)> guard(&parser, csv_free);
     csv_set_space_func(&parser, IsBlank);
     csv_set_term_func(&parser, IsLineEnd);
+    // Fed a line at a time so that every record and every fault knows its file line.
     Collector c;
-    const std::size_t done = csv_parse(&parser, bytes.data(), bytes.size(), OnField, OnRecord, &c);
-    int error = done == bytes.size() ? CSV_SUCCESS : csv_error(&parser);
-    if (error == CSV_SUCCESS && csv_fini(&parser, OnField, OnRecord, &c) != 0)
+    int error = CSV_SUCCESS;
+    std::size_t pos = 0;
+    while (pos < bytes.size() && error == CSV_SUCCESS) {
+        // A line ends in LF, CR LF or a CR alone.
+        std::size_t lf = bytes.find_first_of("\r\n", pos);
+        if (lf != std::string_view::npos && bytes[lf] == '\r' && lf + 1 < bytes.size() && bytes[lf + 1] == '\n')
+            ++lf;
+        const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf + 1;
+        const std::string_view chunk = bytes.substr(pos, end - pos);
+        const bool wasOpen = c.recordLine != 0;
+        c.ended = false;
+        if (!wasOpen && !BlankLine(chunk))
+            c.recordLine = c.line;
+        if (csv_parse(&parser, chunk.data(), chunk.size(), OnField, OnRecord, &c) != chunk.size())
+            error = csv_error(&parser);
+        pos = end;
+        if (error == CSV_SUCCESS && lf != std::string_view::npos)
+            ++c.line;
+    }
+    if (error == CSV_SUCCESS && csv_fini(&parser, OnField, OnRecord, &c) != 0) {
         error = csv_error(&parser);
+        if (c.recordLine)
+            c.line = c.recordLine;
+    }
     if (error != CSV_SUCCESS) {
         const int row = static_cast<int>(c.records.size()) + 1;
+        const int column = static_cast<int>(c.current.size()) + 1;
         if (error == CSV_EPARSE)
             throw CsvError("The file cannot be read: a quote in " + RowText(row) +
-                               " is not closed, or stands inside a value that does not begin with one.",
-                           row);
-        throw CsvError(std::string("The file cannot be read: ") + csv_strerror(error), row);
+                               " is not closed, or stands inside a value that does not begin with one, or after"
+                               " the quote that closes it." +
+                               Where(c.line, column),
+                           row, c.line, column);
+        throw CsvError(std::string("The file cannot be read: ") + csv_strerror(error), row, c.line, column);
     }
 
     std::unique_ptr<xbase::RecordLayout> table;
@@ -182,14 +222,36 @@ CsvTable ReadCsv(std::string_view bytes, const CsvOptions& options)
     CsvTable out;
     for (std::size_t r = 0; r < c.records.size(); ++r) {
         const int row = static_cast<int>(r) + 1;
+        const int line = c.lines[r];
         std::vector<std::string> values;
         values.reserve(c.records[r].size());
-        for (const std::string& raw : c.records[r])
-            values.push_back(ToProgram(raw, utf8, table.get(), row));
-        if (r == 0)
+        for (std::size_t k = 0; k < c.records[r].size(); ++k)
+            values.push_back(ToProgram(c.records[r][k], utf8, table.get(), row, line, static_cast<int>(k) + 1));
+        if (r == 0) {
             out.header = std::move(values);
-        else
-            out.rows.push_back(std::move(values));
+            if (options.headerWidth)
+                for (std::size_t a = 0; a < out.header.size(); ++a)
+                    for (std::size_t b = a + 1; b < out.header.size(); ++b)
+                        if (!out.header[a].empty() &&
+                            base::cp1252::upper(out.header[a]) == base::cp1252::upper(out.header[b]))
+                            throw CsvError("The columns " + std::to_string(a + 1) + " and " + std::to_string(b + 1) +
+                                               " are both named " + out.header[a] + "." +
+                                               Where(line, static_cast<int>(b) + 1),
+                                           row, line, static_cast<int>(b) + 1);
+            continue;
+        }
+        if (options.headerWidth) {
+            if (values.size() > out.header.size()) {
+                const int column = static_cast<int>(out.header.size()) + 1;
+                throw CsvError(RowText(row) + " holds " + std::to_string(values.size()) +
+                                   " values; the header names " + std::to_string(out.header.size()) + " columns." +
+                                   Where(line, column),
+                               row, line, column);
+            }
+            values.resize(out.header.size());
+        }
+        out.rows.push_back(std::move(values));
+        out.lines.push_back(line);
     }
     return out;
 }

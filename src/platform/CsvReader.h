@@ -19,6 +19,8 @@ struct CsvTable {
     std::vector<std::string> header;
     // Rows as the file gives them: a row may hold fewer or more values than the header.
     std::vector<std::vector<std::string>> rows;
+    // The file line each row begins on (the header is line 1; a quoted line break moves it on).
+    std::vector<int> lines;
 
     // Position of the column named name, without regard to case; -1 when there is none.
     int columnOf(std::string_view name) const;
@@ -29,17 +31,25 @@ struct CsvTable {
 // The file's rows are numbered as a spreadsheet shows them: the header line is row 1.
 class CsvError : public std::runtime_error {
 public:
-    CsvError(const std::string& message, int row) : std::runtime_error(message), row_(row) {}
+    CsvError(const std::string& message, int row, int line = 0, int column = 0)
+        : std::runtime_error(message), row_(row), line_(line), column_(column) {}
     int row() const { return row_; }  // 0 when the fault is not in a row (the file cannot be read)
+    int line() const { return line_; }      // the file line of the fault, 0 when none
+    int column() const { return column_; }  // the file column (from 1) of the fault, 0 when none
 
 private:
     int row_;
+    int line_;
+    int column_;
 };
 
 struct CsvOptions {
     // The code page of the tables the values are meant for: a character it has no place for is
     // refused. None: only the program's own text limits what a value holds.
     xbase::CodePage tableCodePage = xbase::CodePage::Oem437;
+    // Every row as wide as the header: a row with more values is refused, one with fewer gets the
+    // rest empty, and two header columns of one name (without regard to case) are refused.
+    bool headerWidth = false;
 };
 
 // Raise CsvError.

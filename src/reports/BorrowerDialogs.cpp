@@ -1,6 +1,7 @@
 #include "reports/BorrowerDialogs.h"
 
 #include "core/DataMod.h"
+#include "reports/BalanceReports.h"
 #include "core/Main.h"
 #include "ui/DatePicker.h"
 #include "ui/Prompt.h"
@@ -120,6 +121,55 @@ const std::vector<DialogSpec>& BorrowerDialogSpecs()
          .holdsBorrowers = true,
          .listsAllBorrowers = true,
          .runs = &Unapplied},
+        {.className = "TDlgBorrOutBal",
+         .caption = "Borrower Outstanding Balance",
+         .inputs = DialogInputs{.accounts = true, .asOfDate = true},
+         .controls = {{.kind = C::Check, .name = "ckbxPaidOff", .caption = "Include Paid Off Loans"},
+                      {.kind = C::Combo, .name = "cbxSortBy", .caption = "Sort By",
+                       .items = {"Borrower Account", "Borrower Name"}},
+                      {.kind = C::Radio, .name = "rgFilterBy", .caption = "Filter By",
+                       .items = {"Hold Date", "Deposit Date", "Payment Due Date"},
+                       .itemNames = {"rbHoldDate", "rbDepDate", "rbDueDate"}, .defaultIndex = 1}},
+         .holdsBorrowers = true,
+         .runs = &OutBalRuns},
+        {.className = "TDlgLoanBal",
+         .caption = "Borrower Loan Balance",
+         .inputs = DialogInputs{.accounts = true, .asOfDate = true},
+         .controls = {{.kind = C::Check, .name = "ckbxPaidOff", .caption = "Include Paid Off Loans"}},
+         .holdsBorrowers = true,
+         .runs = &LoanBalRuns},
+        {.className = "TDlgBankPort",
+         .caption = "Bank Portfolio Report",
+         .inputs = DialogInputs{.accounts = true, .asOfDate = true},
+         .controls = {},
+         .holdsBorrowers = true,
+         .runs = &BankPortRuns},
+        {.className = "TDlgBorrLedgerCard",
+         .caption = "Borrower Ledger Card",
+         .inputs = Ranges(true, D::YearStart, D::Today),
+         .controls = {{.kind = C::Check, .name = "ckbxPaidOff", .caption = "Include Paid Off Loans"},
+                      {.kind = C::Check, .name = "ckbxNoActivity", .caption = "List Accounts With No Activity"},
+                      {.kind = C::Check, .name = "ckbxZeroBal", .caption = "List Accounts With Zero Balance"}},
+         .holdsBorrowers = true,
+         .runs = &LedgerCardRuns},
+        {.className = "TDlgDelinquent",
+         .caption = "Borrower Delinquency Report ",
+         .inputs = DialogInputs{.accounts = true, .asOfDate = true},
+         .controls = {{.kind = C::Combo, .name = "cbxSortBy", .caption = "Sort By",
+                       .items = {"Borrower Account", "Days Delinquent", "Status + Account#"}},
+                      {.kind = C::Check, .name = "ckbxLateOnly", .caption = "Late Payment Only"},
+                      {.kind = C::Combo, .name = "cbxFilterBy", .caption = "Filter By",
+                       .items = {"Past Due", "Late Payment", "Both"}, .defaultIndex = 2, .hidden = true}},
+         .holdsBorrowers = true,
+         .runs = &Plain<DelinquentRuns>},
+        {.className = "TDlgAging",
+         .caption = "Aging Report ",
+         .inputs = DialogInputs{.asOfDate = true},
+         .controls = {{.kind = C::Check, .name = "ckbxLateOnly", .caption = "Late Payment Only"},
+                      {.kind = C::Check, .name = "ckbxIncludeChart", .caption = "Include Chart"},
+                      {.kind = C::Check, .name = "ckbxShowLoanAmount", .caption = "Show Loan Amounts"}},
+         .holdsBorrowers = true,
+         .runs = &Plain<AgingRuns>},
     };
     return specs;
 }
@@ -165,8 +215,13 @@ TBorrowerReportDialog::TBorrowerReportDialog(const DialogSpec& spec, QWidget* pa
             box->setObjectName(name);
             for (const char* item : c.items)
                 box->addItem(QString::fromLatin1(item));
-            grid->addWidget(new QLabel(QString::fromLatin1(c.caption), this), row, 0);
+            auto* label = new QLabel(QString::fromLatin1(c.caption), this);
+            grid->addWidget(label, row, 0);
             grid->addWidget(box, row++, 1);
+            if (c.hidden) {
+                label->setVisible(false);
+                box->setVisible(false);
+            }
             break;
         }
         case ControlSpec::Radio: {

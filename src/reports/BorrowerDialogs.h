@@ -26,6 +26,7 @@ struct ControlSpec {
     int defaultIndex = 0;                     // the combo item or radio button chosen at first
     bool checked = false;
     const char* hint = nullptr;
+    bool hidden = false;  // kept for its value, never shown
 };
 
 struct DialogSpec {

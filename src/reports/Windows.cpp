@@ -4,6 +4,7 @@
 #include "reports/AmortStatus.h"
 #include "reports/BorrowerDialogs.h"
 #include "reports/Coupons.h"
+#include "reports/InvestorDialogs.h"
 #include "reports/Statements.h"
 
 namespace reports {
@@ -19,6 +20,9 @@ void RegisterWindows()
     core::RegisterWindowClass("TfrmBorrInvAmort",
                               [](QWidget* parent) -> QWidget* { return new TfrmBorrInvAmort(parent); });
     core::RegisterWindowClass("TDlgActStat", [](QWidget* parent) -> QWidget* { return new TDlgActStat(parent); });
+    core::RegisterWindowClass("TDlgPmtJournal", [](QWidget* parent) -> QWidget* { return new TDlgPmtJournal(parent); });
+    core::RegisterWindowClass("TDlgInvPmtHis", [](QWidget* parent) -> QWidget* { return new TDlgInvPmtHis(parent); });
+    core::RegisterWindowClass("TDlgInveBrkD", [](QWidget* parent) -> QWidget* { return new TDlgInveBrkD(parent); });
     for (const DialogSpec& spec : BorrowerDialogSpecs())
         core::RegisterWindowClass(spec.className, [&spec](QWidget* parent) -> QWidget* {
             return new TBorrowerReportDialog(spec, parent);

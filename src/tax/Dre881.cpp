@@ -371,6 +371,12 @@ std::string Format15n(double amount)
     return Pad(base::formatFloat("#,##0.00", cents / 100), 15);
 }
 
+std::string CentredCompanyLine(const std::string& name)
+{
+    const long long gap = std::clamp<long long>((78 - static_cast<long long>(name.size())) / 2, 0, 40);
+    return std::string(static_cast<std::size_t>(gap), ' ') + name;
+}
+
 std::vector<std::string> Dre881Lines(const Dre881Figures& f, const reports::CompanyRow& company, base::Date start,
                                      base::Date end, base::Date today)
 {
@@ -460,10 +466,7 @@ std::vector<std::string> Dre881Lines(const Dre881Figures& f, const reports::Comp
     line("~");
     line("");
     line("");
-    {
-        const long long gap = std::clamp<long long>((78 - static_cast<long long>(company.name.size())) / 2, 0, 40);
-        line(std::string(static_cast<std::size_t>(gap), ' ') + company.name);
-    }
+    line(CentredCompanyLine(company.name));
     line("                               LOAN STATISTICS");
     line("                           " + from + " TO " + to);
     line("As of " + asOf + "                                                     Page  2");

@@ -136,6 +136,9 @@ std::string Format15d(long long n);
 // settings, right-aligned in 15.
 std::string Format15n(double amount);
 
+// The company name centred over 78 characters, as the statistics pages head it.
+std::string CentredCompanyLine(const std::string& name);
+
 // The 124 lines of the summary, in order (not yet cut to the table's 81 characters).
 std::vector<std::string> Dre881Lines(const Dre881Figures& f, const reports::CompanyRow& company, base::Date start,
                                      base::Date end, base::Date today);

@@ -3,6 +3,7 @@
 #include "core/DataMod.h"
 #include "core/Main.h"
 #include "core/MainCommands.h"
+#include "tax/Dre852.h"
 #include "tax/Dre881.h"
 #include "ui/DatePicker.h"
 #include "ui/Prompt.h"
@@ -43,21 +44,18 @@ QButtonGroup* Items(QGroupBox* box, const std::vector<const char*>& items, int c
 
 } // namespace
 
-// ---- the breakdown selector
+// ---- the breakdown selectors
 
-Tfrm881Selector::Tfrm881Selector(QWidget* parent) : ui::ModalWindow(parent)
+TLoanStatSelector::TLoanStatSelector(const QString& objectName, const QString& caption,
+                                     const std::vector<const char*>& items, QWidget* parent)
+    : ui::ModalWindow(parent)
 {
-    setObjectName(QStringLiteral("frm881Selector"));
-    setWindowTitle(QStringLiteral("881 Breakdown Selector"));
+    setObjectName(objectName);
+    setWindowTitle(caption);
     auto* box = new QVBoxLayout(this);
     rbgOption = new QGroupBox(this);
     rbgOption->setObjectName(QStringLiteral("rbgOption"));
-    options = Items(rbgOption,
-                    {"I.   LOANS ORIGINATED AS AGENT", "II.  LOANS ORIGINATED AS PRINCIPAL",
-                     "III.  COSTS AND EXPENSES CHARGED TO BORROWERS IN ORIGINATED LOANS", "V.  SALES OF NOTES AS AGENT",
-                     "VI.  RESALES AS PRINCIPAL OF NOTES PURCHASED BY BROKER",
-                     "VII.  SALES OF REAL PROPERTY SALES (RPS)", "VIII.  NOTE AND RPS CONTRACT SERVICING"},
-                    1);
+    options = Items(rbgOption, items, 1);
     box->addWidget(rbgOption, 1);
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
@@ -74,23 +72,41 @@ Tfrm881Selector::Tfrm881Selector(QWidget* parent) : ui::ModalWindow(parent)
     setCancelButton(CancelBtn);
 }
 
-int Tfrm881Selector::itemIndex() const { return options->checkedId(); }
+int TLoanStatSelector::itemIndex() const { return options->checkedId(); }
 
-void Tfrm881Selector::setItemIndex(int i)
+void TLoanStatSelector::setItemIndex(int i)
 {
     if (QAbstractButton* b = options->button(i))
         b->setChecked(true);
 }
 
-// ---- the dialog
-
-TDlgLoanStat::TDlgLoanStat(QWidget* parent)
-    : reports::TReportDialog(reports::DialogInputs{.dateRange = true}, QStringLiteral("Loan Status / 881 Report"), parent)
+Tfrm881Selector::Tfrm881Selector(QWidget* parent)
+    : TLoanStatSelector(QStringLiteral("frm881Selector"), QStringLiteral("881 Breakdown Selector"),
+                        {"I.   LOANS ORIGINATED AS AGENT", "II.  LOANS ORIGINATED AS PRINCIPAL",
+                         "III.  COSTS AND EXPENSES CHARGED TO BORROWERS IN ORIGINATED LOANS",
+                         "V.  SALES OF NOTES AS AGENT", "VI.  RESALES AS PRINCIPAL OF NOTES PURCHASED BY BROKER",
+                         "VII.  SALES OF REAL PROPERTY SALES (RPS)", "VIII.  NOTE AND RPS CONTRACT SERVICING"},
+                        parent)
 {
-    setObjectName(QStringLiteral("DlgLoanStat"));
-    Label1 = new QLabel(QStringLiteral("This will prepare DRE form 881 information as well as"), this);
+}
+
+Tfrm852Selector::Tfrm852Selector(QWidget* parent)
+    : TLoanStatSelector(QStringLiteral("frm852Selector"), QStringLiteral("852 Breakdown Selector"),
+                        {"1.  LOANS BEING SERVICED", "2.  AGGREGATE PAYMENTS DUE"}, parent)
+{
+    connect(options, &QButtonGroup::idClicked, this, [this](int) { rbgOptionClick(); });
+}
+
+// ---- the dialog both reports share
+
+TDlgLoanStatBase::TDlgLoanStatBase(const QString& objectName, const QString& caption, const QString& label1,
+                                   const QString& label2, QWidget* parent)
+    : reports::TReportDialog(reports::DialogInputs{.dateRange = true}, caption, parent)
+{
+    setObjectName(objectName);
+    Label1 = new QLabel(label1, this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(QStringLiteral("Quarterly and Statistical data sorted by FUNDING DATE."), this);
+    Label2 = new QLabel(label2, this);
     Label2->setObjectName(QStringLiteral("Label2"));
     if (auto* top = qobject_cast<QVBoxLayout*>(layout())) {
         top->insertWidget(0, Label2);
@@ -117,30 +133,30 @@ TDlgLoanStat::TDlgLoanStat(QWidget* parent)
     FormCreate();
 }
 
-TDlgLoanStat::~TDlgLoanStat() { qApp->removeEventFilter(this); }
+TDlgLoanStatBase::~TDlgLoanStatBase() { qApp->removeEventFilter(this); }
 
-void TDlgLoanStat::FormCreate()
+void TDlgLoanStatBase::FormCreate()
 {
     reports::TReportDialog::FormCreate();
     setSelection(0);
     ckbxInclDOC->setChecked(false);
 }
 
-int TDlgLoanStat::selection() const { return selectionGroup->checkedId(); }
+int TDlgLoanStatBase::selection() const { return selectionGroup->checkedId(); }
 
-void TDlgLoanStat::setSelection(int i)
+void TDlgLoanStatBase::setSelection(int i)
 {
     if (QAbstractButton* b = selectionGroup->button(i))
         b->setChecked(true);
 }
 
-void TDlgLoanStat::CancelBtnClick()
+void TDlgLoanStatBase::CancelBtnClick()
 {
     if (!running_)
         setModalResult(ui::mrCancel);
 }
 
-bool TDlgLoanStat::eventFilter(QObject* watched, QEvent* event)
+bool TDlgLoanStatBase::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
@@ -150,7 +166,7 @@ bool TDlgLoanStat::eventFilter(QObject* watched, QEvent* event)
     return reports::TReportDialog::eventFilter(watched, event);
 }
 
-bool TDlgLoanStat::FormKeyDown(QKeyEvent* key)
+bool TDlgLoanStatBase::FormKeyDown(QKeyEvent* key)
 {
     const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool ctrlBreak =
@@ -164,63 +180,40 @@ bool TDlgLoanStat::FormKeyDown(QKeyEvent* key)
     return true;
 }
 
-base::Currency TDlgLoanStat::IncrPoints(const std::string& account, base::Date first, base::Date last)
+TDlgLoanStatBase::Running::Running(TDlgLoanStatBase& dlg) : dlg_(dlg), l1_(dlg.Label1->text()), l2_(dlg.Label2->text())
 {
-    TData& d = *Data;
-    HeldTable held(d, d.tblIFund);
-    reports::KeepPositions keep(d, {&d.tblIFund});
-    return tax::IncrementalPoints(d.tblIFund, account, first, last);
-}
-
-void TDlgLoanStat::SummaryRpt()
-{
-    TData& d = *Data;
-    ui::BusyCursor busy;
-    const QString saved1 = Label1->text(), saved2 = Label2->text();
-    Label1->setText(QStringLiteral("Press Ctrl + Break to abort report"));
-    Label2->clear();
-    running_ = true;
-    OKBtn->setEnabled(false);
-    CancelBtn->setEnabled(false);
+    dlg_.Label1->setText(QStringLiteral("Press Ctrl + Break to abort report"));
+    dlg_.Label2->clear();
+    dlg_.running_ = true;
+    dlg_.OKBtn->setEnabled(false);
+    dlg_.CancelBtn->setEnabled(false);
     ui::processEvents();
-    struct Restore {
-        TDlgLoanStat* dlg;
-        QString l1, l2;
-        ~Restore()
-        {
-            dlg->pgBar->setVisible(false);
-            dlg->Label1->setText(l1);
-            dlg->Label2->setText(l2);
-            dlg->OKBtn->setEnabled(true);
-            dlg->CancelBtn->setEnabled(true);
-            dlg->running_ = false;
-        }
-    } restore{this, saved1, saved2};
-
-    tax::Dre881Options o;
-    o.start = StartDate->date();
-    o.end = EndDate->date();
-    o.inclDoc = ckbxInclDOC->isChecked();
-    o.incrPointsSwitch = TfrmMain::IniSwitch("INCRPOINTS=TRUE");
-    o.customerCode = d.CompanyAccount;
-    bool started = false;
-    const tax::Dre881Figures f = tax::ComputeDre881(d, o, [this, &started](std::size_t done, std::size_t total) {
-        if (!started) {
-            started = true;
-            pgBar->setMaximum(static_cast<int>(std::min<std::size_t>(total, 0x7fffffff)));
-            pgBar->setValue(0);
-            pgBar->setVisible(true);
-        }
-        pgBar->setValue(static_cast<int>(std::min<std::size_t>(done + 1, 0x7fffffff)));
-        ui::processEvents();
-        return !AbortRequested;
-    });
-    const reports::CompanyRow company = reports::ReadCompany(d);
-    tax::WriteReportText(tax::ReportTextFolder(d) + "/T.DBF",
-                         tax::Dre881Lines(f, company, o.start, o.end, base::Date::today()));
 }
 
-void TDlgLoanStat::OKBtnClick()
+TDlgLoanStatBase::Running::~Running()
+{
+    dlg_.pgBar->setVisible(false);
+    dlg_.Label1->setText(l1_);
+    dlg_.Label2->setText(l2_);
+    dlg_.OKBtn->setEnabled(true);
+    dlg_.CancelBtn->setEnabled(true);
+    dlg_.running_ = false;
+}
+
+bool TDlgLoanStatBase::Running::Step(std::size_t done, std::size_t total)
+{
+    if (!started_) {
+        started_ = true;
+        dlg_.pgBar->setMaximum(static_cast<int>(std::min<std::size_t>(total, 0x7fffffff)));
+        dlg_.pgBar->setValue(0);
+        dlg_.pgBar->setVisible(true);
+    }
+    dlg_.pgBar->setValue(static_cast<int>(std::min<std::size_t>(done + 1, 0x7fffffff)));
+    ui::processEvents();
+    return !dlg_.AbortRequested;
+}
+
+void TDlgLoanStatBase::OKBtnClick()
 {
     if (running_)
         return;
@@ -240,7 +233,7 @@ void TDlgLoanStat::OKBtnClick()
             return;
         try {
             ui::BusyCursor busy;
-            reports::RunReport(tax::Dre881SummaryRequest(tax::ReportTextFolder(*Data)));
+            reports::RunReport(SummaryRequest());
         } catch (const std::exception& e) {
             ui::prompt().error(e.what());
         }
@@ -249,24 +242,110 @@ void TDlgLoanStat::OKBtnClick()
     runBreakdowns();
 }
 
-void TDlgLoanStat::runBreakdowns()
+void TDlgLoanStatBase::PlaceSelector(QWidget& selector) { selector.move(x() + rbgpSelection->x(), y() + Label1->y()); }
+
+void TDlgLoanStatBase::runBreakdowns()
 {
     for (;;) {
-        int item = 0;
-        {
-            Tfrm881Selector selector(this);
-            selector.move(x() + rbgpSelection->x(), y() + Label1->y());
-            if (core::ShowModalWindow(selector) != ui::mrOk)
-                return;
-            item = selector.itemIndex();
-        }
+        const int item = ChooseBreakdown();
+        if (item < 0)
+            return;
         try {
             ui::BusyCursor busy;
-            reports::RunReport(tax::Dre881BreakdownRequest(tax::Dre881Section(item), StartDate->date(), EndDate->date(),
-                                                           ckbxInclDOC->isChecked()));
+            reports::RunReport(BreakdownRequest(item));
         } catch (const std::exception& e) {
             ui::prompt().error(e.what());
             return;
         }
     }
+}
+
+// ---- the 881
+
+TDlgLoanStat::TDlgLoanStat(QWidget* parent)
+    : TDlgLoanStatBase(QStringLiteral("DlgLoanStat"), QStringLiteral("Loan Status / 881 Report"),
+                       QStringLiteral("This will prepare DRE form 881 information as well as"),
+                       QStringLiteral("Quarterly and Statistical data sorted by FUNDING DATE."), parent)
+{
+}
+
+base::Currency TDlgLoanStat::IncrPoints(const std::string& account, base::Date first, base::Date last)
+{
+    TData& d = *Data;
+    HeldTable held(d, d.tblIFund);
+    reports::KeepPositions keep(d, {&d.tblIFund});
+    return tax::IncrementalPoints(d.tblIFund, account, first, last);
+}
+
+void TDlgLoanStat::SummaryRpt()
+{
+    TData& d = *Data;
+    ui::BusyCursor busy;
+    Running run(*this);
+    tax::Dre881Options o;
+    o.start = StartDate->date();
+    o.end = EndDate->date();
+    o.inclDoc = ckbxInclDOC->isChecked();
+    o.incrPointsSwitch = TfrmMain::IniSwitch("INCRPOINTS=TRUE");
+    o.customerCode = d.CompanyAccount;
+    const tax::Dre881Figures f =
+        tax::ComputeDre881(d, o, [&run](std::size_t done, std::size_t total) { return run.Step(done, total); });
+    const reports::CompanyRow company = reports::ReadCompany(d);
+    tax::WriteReportText(tax::ReportTextFolder(d) + "/T.DBF",
+                         tax::Dre881Lines(f, company, o.start, o.end, base::Date::today()));
+}
+
+core::ReportRequest TDlgLoanStat::SummaryRequest() { return tax::Dre881SummaryRequest(tax::ReportTextFolder(*Data)); }
+
+int TDlgLoanStat::ChooseBreakdown()
+{
+    Tfrm881Selector selector(this);
+    PlaceSelector(selector);
+    return core::ShowModalWindow(selector) == ui::mrOk ? selector.itemIndex() : -1;
+}
+
+core::ReportRequest TDlgLoanStat::BreakdownRequest(int item)
+{
+    return tax::Dre881BreakdownRequest(tax::Dre881Section(item), StartDate->date(), EndDate->date(),
+                                       ckbxInclDOC->isChecked());
+}
+
+// ---- the 852
+
+TDlgLStat852::TDlgLStat852(QWidget* parent)
+    : TDlgLoanStatBase(QStringLiteral("DlgLStat852"), QStringLiteral("Multi-lender / 852 Report"),
+                       QStringLiteral("This will prepare DRE form 852 information"),
+                       QStringLiteral("(Multi Lenders Transactions)"), parent)
+{
+}
+
+void TDlgLStat852::SummaryRpt()
+{
+    TData& d = *Data;
+    ui::BusyCursor busy;
+    Running run(*this);
+    tax::Dre881Options o;
+    o.start = StartDate->date();
+    o.end = EndDate->date();
+    o.inclDoc = ckbxInclDOC->isChecked();
+    const tax::Dre852Figures f =
+        tax::ComputeDre852(d, o, [&run](std::size_t done, std::size_t total) { return run.Step(done, total); });
+    const reports::CompanyRow company = reports::ReadCompany(d);
+    tax::WriteReportText(tax::ReportTextFolder(d) + "/T.DBF",
+                         tax::Dre852Lines(f, company.name, o.start, o.end, base::Date::today()));
+}
+
+core::ReportRequest TDlgLStat852::SummaryRequest() { return tax::Dre852SummaryRequest(tax::ReportTextFolder(*Data)); }
+
+int TDlgLStat852::ChooseBreakdown()
+{
+    Tfrm852Selector selector(this);
+    PlaceSelector(selector);
+    return core::ShowModalWindow(selector) == ui::mrOk ? selector.itemIndex() : -1;
+}
+
+core::ReportRequest TDlgLStat852::BreakdownRequest(int item)
+{
+    return tax::Dre852BreakdownRequest(item, StartDate->date(), EndDate->date(), ckbxInclDOC->isChecked(),
+                                       reports::ReadCompany(*Data).name);
 }

@@ -7,6 +7,7 @@
 #include "tax/RegulatoryWindows.h"
 #include "tax/T5.h"
 #include "tax/LoanStat.h"
+#include "tax/Form856.h"
 
 namespace tax {
 
@@ -21,6 +22,8 @@ void RegisterWindows()
     core::RegisterWindowClass("TfrmInv_Questionnaire",
                               [](QWidget* parent) -> QWidget* { return new TfrmInv_Questionnaire(parent); });
     core::RegisterWindowClass("TDlgLoanStat", [](QWidget* parent) -> QWidget* { return new TDlgLoanStat(parent); });
+    core::RegisterWindowClass("TDlgLStat852", [](QWidget* parent) -> QWidget* { return new TDlgLStat852(parent); });
+    core::RegisterWindowClass("Tfrm856", [](QWidget* parent) -> QWidget* { return new Tfrm856(parent); });
 }
 
 } // namespace tax

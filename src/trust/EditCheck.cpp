@@ -2,8 +2,13 @@
 
 #include "core/DataMod.h"
 #include "core/Main.h"
+#include "core/FormCRpt.h"
 #include "core/MainCommands.h"
+#include "core/MainMenu.h"
+#include "core/ReportRunner.h"
 #include "records/InveNote.h"
+#include "trust/TrustChecks.h"
+#include "ui/DataSource.h"
 #include "ui/DatePicker.h"
 #include "ui/DbControls.h"
 #include "ui/DbNavigator.h"
@@ -484,7 +489,67 @@ void TfrmEditCheck::ComboCODEExit()
 
 void TfrmEditCheck::BtnChkPrintClick()
 {
-    ui::prompt().information("Printing trust checks from this window is not available yet.");
+    TData& d = *Data;
+    // Checks draw on clients' money: the level that prints any check.
+    if (d.UserLevel < 3) {
+        ui::prompt().warning(std::string(core::NotAuthorizedText));
+        return;
+    }
+    xbase::Table& t = d.tblTrust1;
+    if (!postRow())
+        return;
+    if (!t.isOpen() || t.isEmpty() || t.recNo() == 0)
+        return;
+    if (t.asString("CODE") == "TR") {
+        ui::prompt().warning(trust::kTransferNoCheck);
+        return;
+    }
+    // A deposit, or an entry without an amount, is no check and takes no number.
+    if (t.asCurrency("CHK_AMOUNT").isZero()) {
+        ui::prompt().warning(trust::kZeroCheck);
+        return;
+    }
+    trust::TrustCheckResult result;
+    try {
+        if (!t.asBoolean("TO_PRINT")) {
+            t.edit();
+            t.setBoolean("TO_PRINT", true);
+            ui::Dataset* ds = d.srcTrust1.dataset();
+            ds ? ds->post() : t.post();
+        }
+        ui::ControlsDisabled frozen(d.srcTrust1);
+        HeldTable bank(d, d.tblBankTrust);
+        trust::TrustCheckHooks hooks;
+        hooks.renumber = [] {
+            return ui::prompt().yesNo(trust::kUseNewCheckNumber, ui::Answer::No) == ui::Answer::Yes;
+        };
+        hooks.print = [](const std::string& file) {
+            if (!frmCRpt)
+                return false;
+            core::ReportRequest r;
+            r.windowTitle = "Print Check";
+            r.reportFile = file;
+            r.dataPath = TfrmMain::DataPath();
+            r.copies = 1;
+            r.waitForPreview = true;
+            return frmCRpt->ExecuteReport(r);
+        };
+        result = trust::PrintTrustChecks(d, TfrmMain::DataPath(), base::Date::today(), hooks);
+    } catch (const std::exception& e) {
+        ui::prompt().error(e.what());
+        return;
+    }
+    if (!result.zeroChecks.empty()) {
+        std::string names;
+        for (const std::string& n : result.zeroChecks)
+            names += "\n" + n;
+        ui::prompt().warning("These entries are marked To Print but have no check amount; they were not printed:" +
+                             names);
+    }
+    if (result.outcome == trust::TrustCheckOutcome::NoWorkTable)
+        ui::prompt().error(trust::kNoCheckWorkTable);
+    else if (result.outcome == trust::TrustCheckOutcome::NothingMarked)
+        ui::prompt().information(trust::kNothingMarked);
 }
 
 void TfrmEditCheck::CloseBtnClick()

@@ -2,6 +2,7 @@
 
 #include "core/Placeholders.h"
 #include "trust/ActiveV.h"
+#include "trust/BalTrAcct.h"
 #include "trust/EscrowedAccounts.h"
 #include "trust/ImpoundStatement.h"
 #include "trust/InpuVend.h"
@@ -19,6 +20,7 @@ void RegisterWindows()
     core::RegisterWindowClass("TfrmTrustSelect",
                               [](QWidget* parent) -> QWidget* { return new TfrmTrustSelect(parent); });
     core::RegisterWindowClass("TfrmReview", [](QWidget* parent) -> QWidget* { return new TfrmReview(parent); });
+    core::RegisterWindowClass("TfrmBalTrAcct", [](QWidget* parent) -> QWidget* { return new TfrmBalTrAcct(parent); });
     core::RegisterWindowClass("TfrmEscrowedAccounts",
                               [](QWidget* parent) -> QWidget* { return new TfrmEscrowedAccounts(parent); });
     core::RegisterWindowClass("TfrmEscrowedDetails",

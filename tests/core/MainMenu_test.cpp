@@ -116,7 +116,7 @@ const bool kRecordsStandIns = [] {
     for (const char* c : {"TDlgServDailyCash", "TDlgServBankRec", "TfrmBalCkReg", "TDlgDepoSlip",
                           "TfrmEscrowedAccounts", "TfrmEscrowedDetails", "TfrmImpoundStatement", "TDlgVendorTrans",
                           "TDlgDailyCash", "TDlgBankRec", "TDlgBorrLedger", "TDlgBorrBalance", "TDlgInvLedger",
-                          "TDlgInvBalance", "TfrmEscBal", "TfrmGenLedger"})
+                          "TDlgInvBalance", "TfrmEscBal", "TfrmGenLedger", "TfrmBalTrAcct"})
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
@@ -125,12 +125,18 @@ const bool kRecordsStandIns = [] {
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
+    // The payment journal, the investor payment history and the investment breakdown.
+    for (const char* c : {"TDlgPmtJournal", "TDlgInvPmtHis", "TDlgInveBrkD"})
+        core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
+            return new core::TPlaceholderWindow(c, parent, {}, nullptr);
+        });
     for (const char* name : {"TfrmDocPrep", "TfrmDocMaint", "TfrmWptable", "TfrmPmtCalc", "TfrmAmortization",
                              "TfrmDBD", "TfrmStatements", "TfrmReceipt", "TUtilPrimePlus", "TfrmInventory",
                              "TfrmAcctLinkExp", "TDlgInve1099", "TDlgCoupon", "TfrmMainCoupon", "TDlgActStat",
                              "TfrmBorrInvAmort", "TDlgBorr1098", "TDlg1099", "TDlgActList", "TDlgPipeLine", "TDlgTickler", "TDlgLabelPrint",
                              "TDlgBorrPmtHis", "TDlgBalloon", "TDlgInitLetter", "TdlgPaymDue", "TDlgSignPage",
-                             "TDlgUnapplied", "TfrmCalyxIn", "TDlgLoanStat"})
+                             "TDlgUnapplied", "TfrmCalyxIn", "TDlgLoanStat", "TDlgLStat852", "Tfrm856", "TDlgBorrOutBal", "TDlgLoanBal",
+                             "TDlgBankPort", "TDlgBorrLedgerCard", "TDlgDelinquent", "TDlgAging"})
         core::RegisterWindowClass(name, [name](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(name, parent, {}, nullptr);
         });

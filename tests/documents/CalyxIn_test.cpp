@@ -2,6 +2,7 @@
 // does with each kind of file and format.
 #include "documents/CalyxIn.h"
 
+#include "core/DataMod.h"
 #include "core/MainCommands.h"
 #include "core/Placeholders.h"
 #include "support/ScriptedPrompt.h"
@@ -133,6 +134,32 @@ TEST_F(CalyxInWindow, AFileImportedBeforeIsAskedAboutAndEachFormatGoesItsWay)
         qvtest::prompts().expectMessage(K::Information, "The Calyx Point import is not built yet.");
         w.btnOkClick();
     }
+    EXPECT_EQ(qvtest::prompts().pending(), 0u);
+}
+
+TEST_F(CalyxInWindow, TheFormatsThatMakeAccountsNeedLevelFour)
+{
+    TData data;
+    Data = &data;
+    core::RegisterWindowClass("TfrmUTIL_UULD", [](QWidget* parent) -> QWidget* {
+        auto* d = new QDialog(parent);
+        d->setObjectName("TfrmUTIL_UULD");
+        return d;
+    });
+    const std::string file = write("los.csv", "LEAD,ACCOUNT\r\n");
+    for (const auto& [item, level, opens] : std::vector<std::tuple<int, int, bool>>{
+             {0, 3, false}, {2, 3, false}, {6, 3, false}, {6, 4, true}}) {
+        SCOPED_TRACE(item);
+        data.UserLevel = level;
+        opened.clear();
+        TfrmCalyxIn w;
+        choose(w, item, file);
+        if (!opens)
+            qvtest::prompts().expectMessage(K::Warning, "Not authorized. Contact an administrator");
+        w.btnOkClick();
+        EXPECT_EQ(opened.size(), opens ? 1u : 0u);
+    }
+    Data = nullptr;
     EXPECT_EQ(qvtest::prompts().pending(), 0u);
 }
 

@@ -329,6 +329,7 @@ TEST_F(DocPrep, ADataFileThatCannotBeWrittenIsNamedAndEveryTableReleased)
 {
     fs::create_directory(folder.file("WPFILE.DAT"));  // a folder where the file would go
     qvtest::prompts().expectMessage(K::Information, "Please fill in the FUNDING DATE for Loan A100");
+    qvtest::prompts().expectMessage(K::Information, "Unable to find Property A100");
     qvtest::prompts().expectMessage(K::Information, "No distribution found for Loan# A100");
     qvtest::prompts().expectMessage(K::Error, "Cannot write " + folder.file("WPFILE.DAT"));
     auto w = std::make_unique<TfrmDocPrep>();
@@ -962,6 +963,21 @@ TEST_F(LoanVariables, NoteSaleAndDisclosureTexts)
     });
 }
 
+TEST_F(LoanVariables, StepRates)
+{
+    run({
+        {"a second step, no third",
+         {{"LOANAMT", "100000"}, {"STEP1TERM", "12"}, {"STEP2DATE", "20250601"}, {"STEP2TERM", "24"},
+          {"STEP2RATE", "7.5"}, {"STEP2PMT", "700"}, {"STEP3RATE", "8"}, {"INCR_LOAN", "T"}},
+         {{367, "12"}, {630, "Starting June 1, 2025"}, {631, "24"}, {632, "7.500%"}, {633, "$700.00"},
+          {634, "$625.00"}, {635, ""}, {637, "8.000%"}, {639, "$666.67"}, {640, ""}, {644, "$0.00"}, {669, "XX"},
+          {670, ""}, {695, "XX"}}},
+        {"a step dated 1900 is no step",
+         {{"LOANAMT", "1000"}, {"STEP2DATE", "19001231"}, {"INCR_LOAN", "F"}},
+         {{630, ""}, {669, ""}, {670, "XX"}}},
+    });
+}
+
 // Another account's loan row must not fill this borrower's documents.
 TEST_F(LoanVariables, ABorrowerWithoutALoanRowGetsNoLoanVariables)
 {
@@ -982,9 +998,171 @@ TEST_F(LoanVariables, ABorrowerWithoutALoanRowGetsNoLoanVariables)
     const auto v = values();
     EXPECT_EQ(v[1], "WITHOUT");
     for (const core::MergeSection s :
-         {core::MergeSection::LoanTerms, core::MergeSection::ClosingCosts, core::MergeSection::NoteSale})
+         {core::MergeSection::LoanTerms, core::MergeSection::ClosingCosts, core::MergeSection::NoteSale,
+          core::MergeSection::StepRates, core::MergeSection::Disclosure})
         for (const core::MergeRow& row : core::MergeSectionRows(s))
             EXPECT_EQ(v[static_cast<std::size_t>(row.record - 1)], "") << "record " << row.record;
+}
+
+class PropertyVariables : public LoanVariables {
+protected:
+    // An account with this loan and property row (none when property is empty).
+    void prepareWith(const std::string& account, qvtest::FieldValues loan, qvtest::FieldValues property)
+    {
+        if (!property.empty()) {
+            property.insert(property.begin(), {"ACCOUNT", account});
+            folder.addRow("PROPERTY", property);
+        }
+        qvtest::prompts().clear();
+        prepare(account, std::move(loan));
+    }
+    void SetUp() override
+    {
+        LoanVariables::SetUp();
+        data->CompanyName = "Acme Lending";
+        folder.setCompany({{"CO_STREET", "1 Main St"}, {"CO_CITY", "Fresno"}, {"CO_STATE", "CA"},
+                           {"CO_PHONE", "555-0100"}, {"CO_LICENSE", "LIC-7"}, {"NMLS_NUM", "NM123"}});
+        // Another account's property and notes come first in the tables: none of them may be taken.
+        folder.addRow("PROPERTY", {{"ACCOUNT", "A1"}, {"ESCROW_CO", "Other Escrow"}, {"TAX_DEL", "0"},
+                                   {"OWNER_OCC", "F"}, {"INS_ONAME", "Other Owner"}});
+        folder.addRow("NOTES", {{"ACCOUNT", "A1"}, {"CODE", "LEGAL_DE"}, {"COMMENT", "Other lot"}});
+    }
+};
+
+TEST_F(PropertyVariables, ValueForLendingEquityTaxesAndIncome)
+{
+    const qvtest::FieldValues loan = {{"LOANAMT", "100000"}, {"ENC_SENIOR", "50000"}};
+    struct Case {
+        const char* what;
+        qvtest::FieldValues property;
+        Records records;
+    };
+    const Case cases[] = {
+        {"the broker's value",
+         {{"BKR_VALUE", "250000"}, {"APP_VALUE", "260000"}, {"TAX_SOURCE", "  tax notice "}, {"TAX_DEL", "0"},
+          {"INC_Y_N", "F"}, {"INC_GROSS", "1000"}, {"OWNER_OCC", "T"}, {"ESCROW_CO", "Sure Escrow"},
+          {"APP_STREET", "1 Elm St"}, {"APP_CITY", "Fresno"}, {"IMP_AGE", "12"}, {"RE_FEE", "1500.5"},
+          {"INS_AMT", "300000"}, {"TAXES", "2400"}, {"INS_DUE", "20250101"}},
+         {{247, "250,000.00"}, {246, "100,000.00"}, {172, "60.00"}, {250, "260,000.00"}, {255, "250,000.00"},
+          {301, "XX"}, {302, ""}, {303, "XX"}, {304, ""}, {249, ""}, {653, ""}, {310, ""}, {311, ""}, {211, "XX"},
+          {212, ""}, {47, "Sure Escrow"}, {254, "1 Elm St, Fresno"}, {490, "Fresno"}, {307, "12"}, {664, "1500.5"},
+          {56, "300,000.00"}, {248, "2,400.00"}, {57, "January 1, 2025"}}},
+        {"the appraised value, a year after the words, delinquent taxes and income",
+         {{"BKR_VALUE", "0"}, {"APP_VALUE", "260000"}, {"TAX_SOURCE", "TAX NOTICE 2024"}, {"TAX_DEL", "12.5"},
+          {"INC_Y_N", "T"}, {"INC_GROSS", "1000"}, {"INC_NET", "800"}, {"OWNER_OCC", "F"}},
+         {{247, "260,000.00"}, {246, "110,000.00"}, {172, "57.69"}, {301, ""}, {302, "XX"}, {304, "XX"},
+          {249, "12.50"}, {303, ""}, {653, "XX"}, {310, "1,000.00"}, {311, "800.00"}, {211, ""}, {212, "XX"},
+          {57, ""}, {254, ","}}},
+        {"no value", {{"BKR_VALUE", "0"}, {"APP_VALUE", "0"}}, {{247, "0.00"}, {246, "-150,000.00"}, {172, ""}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        prepareWith("P" + std::to_string(++n), loan, c.property);
+        expect(c.what, c.records);
+        EXPECT_FALSE(qvtest::prompts().saw("Unable to find Property")) << c.what;
+    }
+}
+
+TEST_F(PropertyVariables, TheCompanyOrTheBrokerOfAnOutsideServicer)
+{
+    const qvtest::FieldValues property = {{"RE_CO", "Broker Co"}, {"RE_STREET", "2 Oak"}, {"RE_CITY", "Clovis"},
+                                          {"RE_PHONE", "555-0200"}, {"RE_LIC", ""}, {"RE_NMLS", "RN9"}};
+    prepareWith("OWN", {{"LOANAMT", "1000"}}, property);
+    expect("the company's own",
+           {{80, "Acme Lending"}, {81, "1 Main St"}, {82, "Fresno"}, {83, "CA"}, {84, "555-0100"}, {85, "LIC-7"},
+            {671, "NM123"}, {492, "Broker Co"}});
+    setOptions({{6, '7'}, {25, 'Y'}});
+    prepareWith("OUT", {{"LOANAMT", "1000"}}, property);
+    expect("an outside servicer",
+           {{80, "Broker Co"}, {81, "2 Oak"}, {82, "Clovis"}, {83, ""}, {84, "555-0200"}, {85, ""}, {671, "RN9"}});
+    prepareWith("EMPTY", {{"LOANAMT", "1000"}}, {{"RE_CO", ""}});
+    expect("an outside servicer without broker data", {{80, ""}, {81, ""}, {83, ""}, {671, ""}});
+}
+
+// Another account's property must not describe this loan's security.
+TEST_F(PropertyVariables, NoPropertyRowWritesNoPropertyRecord)
+{
+    folder.addRow("COMMERC", {{"ACCOUNT", "NOPROP"}, {"BCORP_NAME", "Corp"}});
+    prepareWith("NOPROP", {{"LOANAMT", "100000"}, {"ENC_SENIOR", "50000"}}, {});
+    EXPECT_TRUE(qvtest::prompts().saw("Unable to find Property NOPROP"));
+    for (const core::MergeRow& row : core::MergeSectionRows(core::MergeSection::Property))
+        EXPECT_EQ(prepared[static_cast<std::size_t>(row.record - 1)], "") << "record " << row.record;
+    expect("no property", {{629, ""}, {80, "Acme Lending"}, {83, "CA"}, {590, "Corp"}});
+}
+
+TEST_F(PropertyVariables, LegalDescriptionAndPrepaymentClause)
+{
+    const std::string legal100 = std::string(50, 'A') + "\r\n" + std::string(48, 'B');
+    std::string legal500;
+    for (int i = 0; i < 50; ++i)
+        legal500 += "Lot" + std::to_string(i % 10) + "abcdef";
+    ASSERT_EQ(legal500.size(), 500u);
+    folder.addRow("NOTES", {{"ACCOUNT", "PPP1"}, {"CODE", "X"}, {"COMMENT", "Not the clause"}});
+    folder.addRow("NOTES", {{"ACCOUNT", "LG1"}, {"CODE", "OTHER"}, {"COMMENT", "Not legal"}});
+    folder.addRow("NOTES", {{"ACCOUNT", "LG1"}, {"CODE", "LEGAL_DE"}, {"COMMENT", legal100}});
+    folder.addRow("NOTES", {{"ACCOUNT", "LG2"}, {"CODE", "LEGAL_DE"}, {"COMMENT", legal500}});
+    folder.addRow("NOTES", {{"ACCOUNT", "LG3"}, {"CODE", "legal_de"}, {"COMMENT", "lower case"}});
+    prepareWith("LG1", {{"LOANAMT", "1"}}, {{"TAX_DEL", "0"}});
+    expect("100 characters",
+           {{189, std::string(50, 'A') + std::string(15, 'B')}, {190, std::string(33, 'B')}, {191, ""}, {194, ""},
+            {195, ""}, {199, ""}});
+    EXPECT_FALSE(qvtest::prompts().saw("characters; the documents hold"));
+
+    const std::string clause = std::string(70, 'p') + "\n" + std::string(300, 'q');
+    folder.addRow("NOTES", {{"ACCOUNT", "PPP"}, {"CODE", ""}, {"COMMENT", clause}});
+    prepareWith("LG2", {{"LOANAMT", "1"}}, {{"TAX_DEL", "0"}});
+    expect("500 characters and the clause",
+           {{189, legal500.substr(0, 65)}, {194, legal500.substr(325, 65)}, {195, std::string(70, 'p')},
+            {196, std::string(70, 'q')}, {199, std::string(70, 'q')}});
+    EXPECT_TRUE(qvtest::prompts().saw("The legal description of LG2 has 500 characters; the documents hold the first 390."));
+    EXPECT_TRUE(qvtest::prompts().saw("The prepayment clause has 370 characters; the documents hold the first 350."));
+
+    prepareWith("LG3", {{"LOANAMT", "1"}}, {{"TAX_DEL", "0"}});
+    expect("a lower-case code", {{189, ""}, {195, std::string(70, 'p')}});
+}
+
+TEST_F(PropertyVariables, NoteHolderCommercialDataAndTheLastValues)
+{
+    qvtest::FieldValues commercial = {
+        {"ACCOUNT", "CM1"}, {"BCORP_NAME", "Borrow Corp"}, {"FUNDCNTFEE", "1.5"}, {"TAXINFODTE", "20240301"}};
+    for (int n = 1; n <= 40; ++n)
+        commercial.push_back({"CUSTOM" + std::string(n < 10 ? "0" : "") + std::to_string(n), "c" + std::to_string(n)});
+    folder.addRow("COMMERC", commercial);
+    const qvtest::FieldValues loan = {{"LOANAMT", "1000"},      {"NOTEH_RATE", "8.5"}, {"NOTEPUR", "1234567.8"},
+                                      {"NOTEO", "Holder"},      {"DOC", "T"},          {"NOTEL_INT", "20240105"},
+                                      {"NOTEH_PAMT", "0"}};
+    prepareWith("CM1", loan, {{"INS_ONAME", "Owner Name"}});
+    expect("a commercial loan",
+           {{533, "8.500%"}, {529, "$1,234,567.80"}, {539, "$0.00"}, {523, "Holder"}, {532, "01/05/2024"},
+            {590, "Borrow Corp"}, {622, "1.5"}, {611, "03/01/2024"}, {840, "c1"}, {879, "c40"}, {859, "c20"},
+            {628, "True"}, {629, "Owner Name"}});
+    prepareWith("CM2", loan, {{"INS_ONAME", "Second Owner"}});
+    for (int r = 590; r <= 622; ++r)
+        EXPECT_EQ(prepared[static_cast<std::size_t>(r - 1)], "") << "record " << r;
+    for (int r = 840; r <= 879; ++r)
+        EXPECT_EQ(prepared[static_cast<std::size_t>(r - 1)], "") << "record " << r;
+    expect("no commercial row", {{628, "True"}, {629, "Second Owner"}, {533, "8.500%"}});
+}
+
+TEST_F(PropertyVariables, DisclosureScenariosImpoundsAndTheLoansSummary)
+{
+    folder.addRow("BORROWER", {{"ACCOUNT", "DR1"}, {"L_NAME", "Income"}, {"TOT_INC", "8000"}});
+    const qvtest::FieldValues loan = {{"LOANAMT", "100000"}, {"DRE_AMT_RT", "0"},  {"DRE_INT_RT", "7"},
+                                      {"DRE_IMP_MI", "0"},    {"DRE_IMP_HZ", "600"}, {"TYPE_LOAN", "A"},
+                                      {"RATE", "6"},          {"TERM", "360"},      {"PAYMENT", "599.55"},
+                                      {"ADJUSTABLE", "F"}};
+    prepareWith("DR1", loan, {{"TAXES", "2400"}});
+    expect("an interest-only scenario",
+           {{746, "7.000%"}, {747, "$583.33"}, {751, "$7,416.67"}, {740, ""}, {739, "0.000"}, {734, "$0.00"},
+            {732, "XX"}, {733, "XX"}, {736, "$3,000.00"}, {735, "XX"}, {730, ""}, {727, "$59.00"}, {707, "12"},
+            {709, "60"}, {717, "60"}, {719, "1"}, {811, "$93,054.36"}, {812, "Yes"}, {813, "Decrease"},
+            {801, "Fixed"}, {802, "Amortized"}, {803, "Fixed Rate 6.000%"}, {808, "$7,400.45"}, {804, "$599.55"}});
+    qvtest::FieldValues mortgageInsurance = loan;
+    mortgageInsurance.push_back({"DRE_IMP_MI", "25"});
+    mortgageInsurance.erase(mortgageInsurance.begin() + 3);
+    prepareWith("DR2", mortgageInsurance, {});
+    // Without the account's property its taxes count as 0 and are not marked.
+    expect("mortgage insurance, no property", {{734, "XX"}, {732, ""}, {736, "$625.00"}});
 }
 
 } // namespace

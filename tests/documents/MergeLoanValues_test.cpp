@@ -90,4 +90,41 @@ TEST(LoanMergeValues, BalloonMonthsAndTheYearTest)
     EXPECT_TRUE(core::YearAfter1900(Date::fromYmd(2024, 6, 15)));
 }
 
+TEST(LoanMergeValues, ValueForLendingEquityAndCombinedLoanToValue)
+{
+    EXPECT_EQ(N(core::ValueForLending(250000, 260000)), "250,000.00");
+    EXPECT_EQ(N(core::ValueForLending(0, 260000)), "260,000.00");
+    EXPECT_EQ(N(core::PropertyEquity(250000, 50000, 100000)), "100,000.00");
+    EXPECT_EQ(N(core::PropertyEquity(0, 50000, 100000)), "-150,000.00");
+    EXPECT_EQ(N(*core::CombinedLoanToValue(50000, 100000, 250000)), "60.00");
+    // Not rounded to four decimals on the way: 1 / 3 x 100 shows 33.33, not 33.34 or 33.30.
+    EXPECT_EQ(N(*core::CombinedLoanToValue(0, 1, 3), "N3"), "33.333");
+    EXPECT_EQ(core::CombinedLoanToValue(50000, 100000, 0), std::nullopt);
+}
+
+TEST(LoanMergeValues, TaxNoticeWordsInAnyCaseWithBlanksAround)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"TAX NOTICE", true}, {"  tax notice ", true}, {"Tax Notice", true}, {"TAX NOTICE 2024", false},
+        {"TAX  NOTICE", false}, {"", false}, {"NOTICE", false}};
+    for (const auto& [source, notice] : cases)
+        EXPECT_EQ(core::IsTaxNotice(source), notice) << '"' << source << '"';
+}
+
+TEST(LoanMergeValues, NoteTextCleanedAndCutIntoPieces)
+{
+    EXPECT_EQ(core::CleanNoteText("Lot 1\r\nBlock\x8d 2\n"), "Lot 1Block 2");
+    const std::string text = std::string(50, 'A') + std::string(48, 'B');
+    const auto pieces = core::CutIntoPieces(text, 65, 6);
+    ASSERT_EQ(pieces.size(), 6u);
+    EXPECT_EQ(pieces[0], std::string(50, 'A') + std::string(15, 'B'));
+    EXPECT_EQ(pieces[1], std::string(33, 'B'));
+    for (std::size_t i = 2; i < 6; ++i)
+        EXPECT_EQ(pieces[i], "");
+    // Exactly full pieces, and what lies beyond them left out.
+    const auto full = core::CutIntoPieces(std::string(140, 'x') + "END", 70, 2);
+    EXPECT_EQ(full[1], std::string(70, 'x'));
+    EXPECT_EQ(core::CutIntoPieces("", 70, 5), std::vector<std::string>(5));
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 // The CSV reader on files that Python's csv module writes, and on the faults a file can carry.
 #include "platform/CsvReader.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -93,6 +96,61 @@ TEST(CsvReader, ReadsWhatPythonsCsvModuleWrites)
     }
 }
 
+// Files of random rows (quoted commas, doubled quotes, line breaks of both kinds, empty values,
+// either quoting) read as Python's csv.reader reads them.
+TEST(CsvReader, ReadsGeneratedFilesAsPythonsCsvReaderDoes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const char* script = R"(
+import csv, json, os, random, sys
+random.seed(49)
+pieces = ['a', 'B7', '0', '01234', ',', '"', ' x', '\n', '\r\n', '', '.5']
+for i in range(40):
+    width = random.randint(1, 8)
+    rows = [['H%d' % c for c in range(width)]]
+    for r in range(random.randint(0, 12)):
+        row = []
+        for c in range(width):
+            v = ''.join(random.choice(pieces) for _ in range(random.randint(0, 4))).strip(' ')
+            row.append(v)
+        rows.append(row)
+    quoting = csv.QUOTE_ALL if i % 3 == 0 else csv.QUOTE_MINIMAL
+    term = '\r\n' if i % 2 else '\n'
+    path = os.path.join(sys.argv[1], 'g%d.csv' % i)
+    with open(path, 'w', newline='') as f:
+        csv.writer(f, quoting=quoting, lineterminator=term).writerows(rows)
+    with open(path, newline='') as f:
+        back = [r for r in csv.reader(f) if r != []]
+    with open(path + '.json', 'w') as f:
+        json.dump(back, f)
+)";
+    QProcess p;
+    p.start("python3", {"-c", script, dir.path()});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        GTEST_SKIP() << "python3 is not installed";
+    platform::CsvOptions wide;
+    wide.headerWidth = true;
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const QString path = dir.filePath(QString("g%1.csv").arg(i));
+        QFile json(path + ".json");
+        ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+        const QJsonArray rows = QJsonDocument::fromJson(json.readAll()).array();
+        Rows expected;
+        for (const QJsonValue& r : rows) {
+            std::vector<std::string> row;
+            for (const QJsonValue& v : r.toArray())
+                row.push_back(v.toString().toStdString());
+            expected.push_back(row);
+        }
+        const CsvTable t = ReadCsvFile(path.toStdString(), wide);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(t.header, expected.front());
+        EXPECT_EQ(t.rows, Rows(expected.begin() + 1, expected.end()));
+    }
+}
+
 TEST(CsvReader, FindsColumnsWithoutRegardToCase)
 {
     const CsvTable t = ReadCsv("Lockbox,account,Amt_Rec\r\nX,a1,5\r\nX\r\n");
@@ -140,6 +198,63 @@ TEST(CsvReader, RefusesAFaultWithItsRow)
             EXPECT_NE(std::string(e.what()).find("row " + std::to_string(c.row)), std::string::npos) << e.what();
         }
     }
+}
+
+struct PlaceCase {
+    const char* what;
+    std::string bytes;
+    int line;
+    int column;
+};
+
+TEST(CsvReader, NamesTheLineAndColumnOfEveryFault)
+{
+    platform::CsvOptions wide;
+    wide.headerWidth = true;
+    const std::vector<PlaceCase> cases = {
+        {"a quote inside an unquoted value", "A,B,C\n1,2,3\n4,5x\"y,6\n", 3, 2},
+        {"a character after a closing quote", "A,B\n\"1\"x,2\n", 2, 1},
+        // The row began on line 2; its quoted line break moves the next row to line 4.
+        {"an unclosed quote after a quoted line break", "A,B\n1,\"two\nlines\"\n3,\"four\n5,6\n", 4, 2},
+        {"more values than the header", "A,B\n1,2\n3,4,5\n", 3, 3},
+        {"a character the tables cannot hold", "A,B\n1,2\n3,\xE2\x82\xAC\n", 3, 2},
+        {"two header columns of one name", "A,b,C,B\n1,2,3,4\n", 1, 4},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ReadCsv(c.bytes, wide);
+            ADD_FAILURE() << "read without a fault";
+        } catch (const CsvError& e) {
+            EXPECT_EQ(e.line(), c.line) << e.what();
+            EXPECT_EQ(e.column(), c.column) << e.what();
+            const std::string where = "Line " + std::to_string(c.line) + ", column " + std::to_string(c.column);
+            EXPECT_NE(std::string(e.what()).find(where), std::string::npos) << e.what();
+        }
+    }
+    try {
+        ReadCsv("A,b,C,B\n", wide);
+    } catch (const CsvError& e) {
+        EXPECT_NE(std::string(e.what()).find("columns 2 and 4"), std::string::npos) << e.what();
+    }
+}
+
+TEST(CsvReader, RowsAsWideAsTheHeaderKeepTheirTextAndFirstLine)
+{
+    platform::CsvOptions wide;
+    wide.headerWidth = true;
+    const CsvTable t = ReadCsv("L,ZIP,SSN,ABA\r\n"
+                               "x,01234,001-02-0003,011000015\r\n"
+                               "\r\n"
+                               "y,\"two\r\nlines\"\r\n"
+                               "z\r\n",
+                               wide);
+    EXPECT_EQ(t.rows, (Rows{{"x", "01234", "001-02-0003", "011000015"},
+                            {"y", "two\r\nlines", "", ""},
+                            {"z", "", "", ""}}));
+    EXPECT_EQ(t.lines, (std::vector<int>{2, 4, 6}));
+    // Without the option a short row stays short, as the payment import reads it.
+    EXPECT_EQ(ReadCsv("A,B\n1\n").rows, (Rows{{"1"}}));
 }
 
 TEST(CsvReader, TablesOfAnotherCodePageTakeWhatTheyHold)

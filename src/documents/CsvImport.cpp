@@ -1,0 +1,718 @@
+#include "documents/CsvImport.h"
+
+#include "base/Date.h"
+#include "base/Text1252.h"
+#include "xbase/Table.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace documents {
+
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+std::string PadRight(std::string s, std::size_t n)
+{
+    if (s.size() < n)
+        s.append(n - s.size(), ' ');
+    return s;
+}
+
+// A plain decimal number: optional sign, digits, at most one "." with digits around it. Counts the
+// digits before and after the point.
+bool Decimal(const std::string& s, bool whole, int& intDigits, int& fracDigits)
+{
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        ++i;
+    intDigits = fracDigits = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            ++(point ? fracDigits : intDigits);
+        } else if (c == '.' && !point && !whole) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return intDigits + fracDigits > 0;
+}
+
+// The digits before the point without leading zeros (at least one).
+int SignificantDigits(const std::string& value, int intDigits)
+{
+    std::size_t lead = value.find_first_not_of("+-");
+    int significant = intDigits;
+    while (significant > 1 && lead < value.size() && value[lead] == '0') {
+        --significant;
+        ++lead;
+    }
+    return significant;
+}
+
+std::string WhereText(int line, int column, const std::string& name)
+{
+    return "\r\nLine " + std::to_string(line) + ", column " + std::to_string(column) + " (" + name + ")";
+}
+
+} // namespace
+
+const CsvImportConfig& ImportConfig(CsvImportKind kind)
+{
+    // The Custom LOS format has 89 data columns (26 + 21 + 2 + 40); its work table holds them all.
+    static const CsvImportConfig loan{CsvImportKind::Loan, "Loan Import", 90, true, false};
+    static const CsvImportConfig investor{CsvImportKind::Investor, "frmInvestorImport", 40, false, true};
+    static const CsvImportConfig los{CsvImportKind::CustomLos, "Loan Import", 90, false, false};
+    switch (kind) {
+    case CsvImportKind::Loan: return loan;
+    case CsvImportKind::Investor: return investor;
+    case CsvImportKind::CustomLos: return los;
+    }
+    return loan;
+}
+
+int ImportRows::columnOf(const std::string& name) const
+{
+    const std::string wanted = base::cp1252::upper(name);
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (base::cp1252::upper(Trim(columns[i])) == wanted)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string ImportRows::value(std::size_t r, const std::string& name) const
+{
+    const int c = columnOf(name);
+    if (c < 0 || r >= values.size() || static_cast<std::size_t>(c) >= values[r].size())
+        return {};
+    return values[r][static_cast<std::size_t>(c)];
+}
+
+ImportReading ReadImportFile(const std::string& path, CsvImportKind kind)
+{
+    ImportReading out;
+    const QFileInfo info(QString::fromStdString(path));
+    if (info.suffix().toLower() != QLatin1String("csv") || !path.ends_with(("." + info.suffix()).toStdString())) {
+        out.message = "The file " + path + " is not read: only a file ending in \".csv\" is imported.";
+        return out;
+    }
+    platform::CsvTable csv;
+    try {
+        platform::CsvOptions options;
+        options.headerWidth = true;
+        csv = platform::ReadCsvFile(path, options);
+    } catch (const platform::CsvError& e) {
+        out.message = std::string("CsvError Error ") + e.what();
+        return out;
+    }
+    if (csv.header.size() < 2) {
+        out.message = MsgNoFields;
+        return out;
+    }
+    const int width = ImportConfig(kind).width;
+    const int after = static_cast<int>(csv.header.size()) - 1;
+    if (after > width) {
+        out.message = "The file has " + std::to_string(after) + " columns after the first; this import reads at most " +
+                      std::to_string(width) + ".";
+        return out;
+    }
+    out.rows.columns.assign(csv.header.begin() + 1, csv.header.end());
+    for (std::size_t r = 0; r < csv.rows.size(); ++r) {
+        std::vector<std::string> v(csv.rows[r].begin() + 1, csv.rows[r].end());
+        for (std::string& s : v)
+            if (s.size() > 100)
+                s.resize(100);
+        out.rows.values.push_back(std::move(v));
+        out.rows.lines.push_back(csv.lines[r]);
+    }
+    if (kind == CsvImportKind::Investor && out.rows.columnOf("INV_NAME_1") >= 0)
+        out.notes.push_back(MsgInvName1);
+    return out;
+}
+
+std::string ImportFieldList(int width)
+{
+    std::string list;
+    for (int n = 1; n <= width; ++n)
+        list += PadRight(PadRight("C" + std::to_string(n), 12) + ", Char,    100", 33) + ";";
+    list += PadRight(PadRight("LINE_NO", 12) + ", Numeric,  10", 33) + ";";
+    return list;
+}
+
+bool CreateImportTable(const std::string& path, int width)
+{
+    try {
+        if (QFile::exists(QString::fromStdString(path)) && !QFile::remove(QString::fromStdString(path)))
+            return false;
+        xbase::createTable(path, ImportFieldList(width));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void FillImportTable(const std::string& path, const ImportRows& rows)
+{
+    xbase::Table work(path);
+    work.open(xbase::OpenMode::Exclusive);
+    for (std::size_t r = 0; r < rows.values.size(); ++r) {
+        work.append();
+        for (std::size_t i = 0; i < rows.values[r].size() && i < rows.columns.size(); ++i)
+            work.setString("C" + std::to_string(i + 1), rows.values[r][i]);
+        work.setInteger("LINE_NO", r < rows.lines.size() ? rows.lines[r] : 0);
+        work.post();
+    }
+    work.close();
+}
+
+ImportRows LoadImportTable(const std::string& path, const std::vector<std::string>& columns)
+{
+    ImportRows out;
+    out.columns = columns;
+    xbase::Table work(path);
+    work.open(xbase::OpenMode::Shared);
+    for (work.first(); !work.eof(); work.next()) {
+        std::vector<std::string> v;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            v.push_back(work.asString("C" + std::to_string(i + 1)));
+        out.values.push_back(std::move(v));
+        out.lines.push_back(static_cast<int>(work.asInteger("LINE_NO")));
+    }
+    work.close();
+    return out;
+}
+
+std::string CheckImportValue(const std::string& account, const ValueCheck& check, const std::string& text,
+                             int line, int column, bool termLimit)
+{
+    const std::string value = Trim(text);
+    if (value.empty())
+        return {};
+    const std::string head = "Loan #" + account + "- failed validating field " + check.name + ".\r\nError message: ";
+    const std::string kind = check.kind;
+    std::string error;
+    int intDigits = 0, fracDigits = 0;
+    if (kind == "Currency" || kind == "Float" || kind == "Integer") {
+        const bool whole = kind == "Integer";
+        if (!Decimal(value, whole, intDigits, fracDigits)) {
+            error = "'" + value + "' is not a valid " + (whole ? "integer" : "floating point") + " value";
+        } else if (termLimit && base::cp1252::upper(check.name) == "TERM" && value[0] != '-' &&
+                   (SignificantDigits(value, intDigits) > 3)) {
+            error = "TERM is greater then 999";
+        } else if (check.fieldWidth > 0) {
+            // The digits before the point that the field holds, a sign taking one place.
+            const int room = check.fieldWidth - (check.fieldDecimals > 0 ? check.fieldDecimals + 1 : 0) -
+                             (value[0] == '-' ? 1 : 0);
+            if (SignificantDigits(value, intDigits) > room)
+                error = "'" + value + "' does not fit the field, which holds " + std::to_string(room) +
+                        " digits before the decimal point (Numeric " + std::to_string(check.fieldWidth) + "." +
+                        std::to_string(check.fieldDecimals) + ")";
+        }
+    } else if (kind == "DateTime") {
+        try {
+            base::Date::fromMdy(value);
+        } catch (const std::exception&) {
+            error = "'" + value + "' is not a valid date";
+        }
+    }
+    if (error.empty())
+        return {};
+    return head + error + WhereText(line, column, check.name);
+}
+
+bool ParseImportLogical(const std::string& text, std::string& stored)
+{
+    const std::string v = base::cp1252::upper(Trim(text));
+    stored.clear();
+    if (v.empty())
+        return true;
+    const std::string t = "TRUE", f = "FALSE";
+    if (t.compare(0, v.size(), v) == 0 && v.size() <= t.size()) {
+        stored = "T";
+        return true;
+    }
+    if (f.compare(0, v.size(), v) == 0 && v.size() <= f.size()) {
+        stored = "F";
+        return true;
+    }
+    return false;
+}
+
+} // namespace documents
+
+#include "base/Currency.h"
+#include "core/DataMod.h"
+#include "records/Investors.h"
+#include "records/NewAccount.h"
+
+namespace documents {
+
+namespace {
+
+// One value the write stores: its target field and where it came from in the file.
+struct Copy {
+    std::string field;
+    std::string value;
+    int column = 0;     // file column, 0 for a fixed value
+    std::string name;   // the header name (or the work-table column) it came from
+};
+
+struct RowPlan {
+    std::size_t row;
+    int line;
+    std::string account;
+    // Table name -> the values for its new row, in the order written.
+    std::vector<std::pair<std::string, std::vector<Copy>>> tables;
+};
+
+const std::vector<const char*> kBorrowerColumns = {
+    "IVERSION",   "ACCOUNT",   "MR_MRS",  "F_NAME",   "M_NAME",    "L_NAME",   "SMR_MRS", "SF_NAME",  "SM_NAME",
+    "SL_NAME",    "PRES_STRET", "PRES_ADD2", "PRES_CITY", "PRES_ST", "PRES_ZIP", "PROP_STRET", "PROP_CITY", "PROP_ST",
+    "PROP_ZIP",   "WORK_NO",   "HOME_NO", "CELL_NO",  "FAX_NO",    "EMAIL",    "WEB_PWDB", "SS_NUM"};
+const std::vector<const char*> kLoanColumnsBefore = {"ACCOUNT",  "LOANAMT",    "LOAN_STAT", "MISC_5",   "REM_BAL",
+                                                     "RATE",     "DATE_FUND",  "DATE_PMT_1", "DATE_REC", "INT_PAID_2",
+                                                     "NEXT_PMT", "BALLON_AMT", "BALLON_MOS", "BALLON_DAY"};
+
+const std::vector<ValueCheck>& ValidatedColumns()
+{
+    static const std::vector<ValueCheck> list = {
+        {"LOANAMT", "Currency"},    {"REM_BAL", "Currency"},    {"RATE", "Float"},         {"DATE_FUND", "DateTime"},
+        {"DATE_PMT_1", "DateTime"}, {"DATE_REC", "DateTime"},   {"INT_PAID_2", "DateTime"}, {"NEXT_PMT", "DateTime"},
+        {"BALLON_AMT", "Currency"}, {"BALLON_MOS", "Integer"},  {"BALLON_DAY", "DateTime"}, {"PAYMENT", "Currency"},
+        {"TERM", "Integer"},        {"IMPOUNDAMT", "Currency"}, {"LATE_PRC", "Currency"},   {"LATE_CHRG", "Currency"},
+        {"GRACE_DAYS", "Integer"},  {"BALLON_DAY", "DateTime"}, {"APP_VALUE", "Currency"},  {"BKR_VALUE", "Currency"}};
+    return list;
+}
+
+std::string Custom(int n)
+{
+    return std::string(n < 10 ? "CUSTOM0" : "CUSTOM") + std::to_string(n);
+}
+
+class Planner {
+public:
+    Planner(const ImportRows& rows, std::size_t r) : rows_(rows), r_(r) {}
+    // By header name; an absent column adds nothing.
+    void byName(std::vector<Copy>& out, const std::string& name, const std::string& field = {}) const
+    {
+        const int c = rows_.columnOf(name);
+        if (c < 0)
+            return;
+        out.push_back({field.empty() ? name : field, cell(c), c + 2, name});
+    }
+    // Work-table column Cn (file column n + 1).
+    void byPosition(std::vector<Copy>& out, int n, const std::string& field) const
+    {
+        if (n > static_cast<int>(rows_.columns.size()))
+            return;
+        out.push_back({field, cell(n - 1), n + 1, rows_.columns[static_cast<std::size_t>(n - 1)]});
+    }
+    static void fixed(std::vector<Copy>& out, const std::string& field, const std::string& value)
+    {
+        out.push_back({field, value, 0, field});
+    }
+
+private:
+    std::string cell(int c) const
+    {
+        const auto& v = rows_.values[r_];
+        return static_cast<std::size_t>(c) < v.size() ? v[static_cast<std::size_t>(c)] : std::string();
+    }
+    const ImportRows& rows_;
+    std::size_t r_;
+};
+
+const std::string* Find(const std::vector<Copy>& copies, const std::string& field)
+{
+    for (const Copy& c : copies)
+        if (c.field == field)
+            return &c.value;
+    return nullptr;
+}
+
+RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, bool variant)
+{
+    const Planner p(rows, r);
+    RowPlan plan{r, r < rows.lines.size() ? rows.lines[r] : 0, Trim(rows.value(r, "ACCOUNT")), {}};
+    std::vector<Copy> borrower, loan, property, commerc, encumber;
+    for (const char* n : kBorrowerColumns)
+        p.byName(borrower, n);
+    for (const char* n : kLoanColumnsBefore)
+        p.byName(loan, n);
+    Planner::fixed(loan, "POSITION", "1");
+    Planner::fixed(loan, "ADJUSTABLE", "F");
+    Planner::fixed(loan, "P_OR_R", "N");
+    Planner::fixed(loan, "TYPE_LOAN", "M");
+    Planner::fixed(loan, "PIPESTAT", "I");
+    p.byName(loan, "PAYMENT");
+    p.byName(loan, "TERM");
+    if (kind == CsvImportKind::Loan) {
+        p.byPosition(loan, 26, "MISC_1");
+        p.byPosition(loan, 27, "MISC_2");
+        p.byPosition(loan, 35, "DRE_IMP_MO");
+    } else {
+        p.byName(loan, "IMPOUNDAMT", "DRE_IMP_MO");
+        p.byName(loan, "MISC_1");
+        p.byName(loan, "MISC_2");
+    }
+    for (const char* n : {"LATE_PRC", "LATE_CHRG", "GRACE_DAYS", "BALLON_DAY"})
+        p.byName(loan, n);
+    for (const char* n : {"ACCOUNT", "APP_VALUE", "BKR_VALUE"})
+        p.byName(property, n);
+    p.byName(commerc, "ACCOUNT");
+    for (int i = 1; i <= 40; ++i) {
+        if (kind == CsvImportKind::Loan) {
+            p.byPosition(commerc, 47 + i, Custom(i));
+        } else {
+            char name[8];
+            std::snprintf(name, sizeof name, "C_%03d", i);
+            p.byName(commerc, name, Custom(i));
+        }
+    }
+    if (variant && kind == CsvImportKind::Loan) {
+        auto customOf = [&](int n) -> Copy {
+            for (const Copy& c : commerc)
+                if (c.field == Custom(n))
+                    return c;
+            return {Custom(n), {}, 0, Custom(n)};
+        };
+        Planner::fixed(loan, "EXNOTE", "T");
+        Planner::fixed(loan, "NOTESEL_D", "T");
+        Planner::fixed(loan, "EXNOT_TYPE", "E");
+        Copy notepur = customOf(4);
+        notepur.field = "NOTEPUR";
+        loan.push_back(notepur);
+        Copy noted = customOf(5);
+        if (!Trim(noted.value).empty()) {
+            noted.field = "NOTED";
+            loan.push_back(noted);
+        }
+        Copy rep = customOf(33);
+        rep.field = "REP";
+        property.push_back(rep);
+        p.byName(encumber, "ACCOUNT");
+        Copy bal = customOf(8);
+        if (!Trim(bal.value).empty()) {
+            bal.field = "ORIG_BAL";
+            encumber.push_back(bal);
+        }
+        Copy who = customOf(10);
+        who.field = "ORIG_WHO";
+        encumber.push_back(who);
+        Planner::fixed(encumber, "ORIG_TYPE", "FIRST");
+    }
+    plan.tables = {{"BORROWER", borrower}, {"LOAN", loan}, {"PROPERTY", property}, {"COMMERC", commerc}};
+    if (!encumber.empty())
+        plan.tables.push_back({"ENCUMBER", encumber});
+    return plan;
+}
+
+// The check of a value against the field it is stored in; empty when it fits.
+std::string CheckAgainstField(const std::string& account, const xbase::FieldDef& f, const Copy& c, int line)
+{
+    const std::string v = Trim(c.value);
+    if (v.empty())
+        return {};
+    const std::string where = "\r\nLine " + std::to_string(line) + ", column " + std::to_string(c.column) + " (" +
+                              c.name + ")";
+    const std::string head = "Loan #" + account + "- failed validating field " + c.name + ".\r\nError message: ";
+    switch (f.type) {
+    case xbase::FieldType::Numeric:
+    case xbase::FieldType::Float:
+        return CheckImportValue(account, {c.name, f.decimals > 0 ? "Float" : "Integer", f.width, f.decimals}, v,
+                                line, c.column, false);
+    case xbase::FieldType::Integer:
+        return CheckImportValue(account, {c.name, "Integer", 10, 0}, v, line, c.column, false);
+    case xbase::FieldType::Date:
+        return CheckImportValue(account, {c.name, "DateTime"}, v, line, c.column, false);
+    case xbase::FieldType::Logical: {
+        std::string stored;
+        if (!ParseImportLogical(v, stored))
+            return head + "'" + v + "' is not a valid boolean value" + where;
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+void Store(xbase::Table& t, const xbase::FieldDef& f, const std::string& text)
+{
+    const std::string v = Trim(text);
+    switch (f.type) {
+    case xbase::FieldType::Numeric:
+    case xbase::FieldType::Float:
+        if (!v.empty())
+            t.setCurrency(f.name, base::Currency::parse(v));
+        return;
+    case xbase::FieldType::Integer:
+        if (!v.empty())
+            t.setInteger(f.name, std::stoll(v));
+        return;
+    case xbase::FieldType::Date:
+        if (!v.empty())
+            t.setDate(f.name, base::Date::fromMdy(v));
+        return;
+    case xbase::FieldType::Logical: {
+        std::string stored;
+        ParseImportLogical(v, stored);
+        if (!stored.empty())
+            t.setBoolean(f.name, stored == "T");
+        return;
+    }
+    default:
+        t.setString(f.name, text);
+    }
+}
+
+const xbase::FieldDef* FieldOf(const xbase::Table& t, const std::string& name)
+{
+    const int i = t.fieldIndex(name);
+    return i < 0 ? nullptr : &t.fields()[static_cast<std::size_t>(i)];
+}
+
+std::string Cut(const std::string& s, const xbase::Table& t, const char* field)
+{
+    const xbase::FieldDef* f = FieldOf(t, field);
+    return f && s.size() > static_cast<std::size_t>(f->width) ? s.substr(0, static_cast<std::size_t>(f->width)) : s;
+}
+
+xbase::Table& TableOf(TData& d, const std::string& name)
+{
+    if (name == "BORROWER")
+        return d.tblBorrowers;
+    if (name == "LOAN")
+        return d.tblLoans;
+    if (name == "PROPERTY")
+        return d.tblProperties;
+    if (name == "COMMERC")
+        return d.tblCommerce;
+    if (name == "ENCUMBER")
+        return d.tblEncum;
+    return d.tblInvestors;
+}
+
+// Writes every plan, posting in the order given; on a failure takes back what it wrote and says so.
+ImportOutcome WritePlans(TData& d, const std::vector<RowPlan>& plans, const std::vector<std::string>& postOrder,
+                         const std::function<void(const std::string&, std::size_t)>& beforeWrite)
+{
+    ImportOutcome out;
+    std::vector<std::pair<xbase::Table*, std::uint32_t>> written;
+    try {
+        for (const RowPlan& plan : plans) {
+            for (const auto& [name, copies] : plan.tables) {
+                xbase::Table& t = TableOf(d, name);
+                t.append();
+                for (const Copy& c : copies)
+                    if (const xbase::FieldDef* f = FieldOf(t, c.field))
+                        Store(t, *f, c.value);
+            }
+            for (const std::string& name : postOrder) {
+                bool inPlan = false;
+                for (const auto& tp : plan.tables)
+                    inPlan = inPlan || tp.first == name;
+                if (!inPlan)
+                    continue;
+                xbase::Table& t = TableOf(d, name);
+                if (beforeWrite)
+                    beforeWrite(name, plan.row);
+                t.post();
+                written.push_back({&t, t.recNo()});
+            }
+        }
+        out.written = true;
+    } catch (const std::exception& e) {
+        for (const std::string& name : postOrder) {
+            xbase::Table& t = TableOf(d, name);
+            try {
+                if (t.state() != xbase::State::Browse)
+                    t.cancel();
+            } catch (const std::exception&) {
+            }
+        }
+        for (auto it = written.rbegin(); it != written.rend(); ++it) {
+            try {
+                it->first->go(it->second);
+                it->first->deleteRecord();
+            } catch (const std::exception&) {
+            }
+        }
+        out.messages.push_back(std::string("Error with Import \r\n") + e.what());
+        out.messages.push_back("Nothing was imported.");
+    }
+    return out;
+}
+
+bool AllOpen(const std::vector<xbase::Table*>& tables)
+{
+    for (const xbase::Table* t : tables)
+        if (!t->isOpen())
+            return false;
+    return true;
+}
+
+} // namespace
+
+ImportOutcome ImportLoanRows(TData& d, const ImportRows& rows, CsvImportKind kind,
+                             const std::function<void(const std::string&, std::size_t)>& beforeWrite)
+{
+    ImportOutcome out;
+    auto refuse = [&](const std::string& m) {
+        if (!m.empty())
+            out.messages.push_back(m);
+        out.messages.push_back(MsgValidationProblem);
+        return out;
+    };
+    if (rows.columnOf("ACCOUNT") < 0)
+        return refuse(MsgAccountMissing);
+    for (const ValueCheck& c : ValidatedColumns())
+        if (rows.columnOf(c.name) < 0)
+            return refuse({});
+    const bool variant = kind == CsvImportKind::Loan && d.CompanyAccount == "KAVROLENTI";
+    std::vector<xbase::Table*> tables = {&d.tblBorrowers, &d.tblLoans, &d.tblProperties, &d.tblCommerce,
+                                         &d.tblCompany};
+    if (variant)
+        tables.push_back(&d.tblEncum);
+    std::vector<std::unique_ptr<HeldTable>> held;
+    for (xbase::Table* t : tables)
+        held.push_back(std::make_unique<HeldTable>(d, *t));
+    if (!AllOpen(tables)) {
+        out.messages.push_back("Nothing was imported.");
+        return out;
+    }
+    d.SetIndexName(d.tblLoans, "ACCOUNT");
+    d.SetIndexName(d.tblBorrowers, "ACCOUNT");
+
+    // Every row through every check before anything is written.
+    std::vector<RowPlan> plans;
+    std::vector<std::pair<std::string, int>> seen;  // stored account, line
+    for (std::size_t r = 0; r < rows.values.size(); ++r) {
+        RowPlan plan = PlanLoanRow(rows, r, kind, variant);
+        if (plan.account.empty()) {
+            if (kind == CsvImportKind::CustomLos)
+                continue;
+            return refuse(MsgEmptyAccount);
+        }
+        const std::string& a = plan.account;
+        for (const ValueCheck& c : ValidatedColumns()) {
+            ValueCheck check = c;
+            const std::string m = CheckImportValue(a, check, rows.value(r, c.name), plan.line,
+                                                   rows.columnOf(c.name) + 2, kind == CsvImportKind::Loan);
+            if (!m.empty())
+                return refuse(m);
+        }
+        for (const auto& [name, copies] : plan.tables) {
+            const xbase::Table& t = TableOf(d, name);
+            for (const Copy& c : copies)
+                if (const xbase::FieldDef* f = FieldOf(t, c.field); f && c.column > 0) {
+                    const std::string m = CheckAgainstField(a, *f, c, plan.line);
+                    if (!m.empty())
+                        return refuse(m);
+                }
+        }
+        const std::string stored = Cut(a, d.tblLoans, "ACCOUNT");
+        for (const auto& [other, line] : seen)
+            if (other == stored)
+                return refuse("Loan #" + a + " is on lines " + std::to_string(line) + " and " +
+                              std::to_string(plan.line) + " of the file; an account is imported once.");
+        seen.push_back({stored, plan.line});
+        // Padded keys: a shorter key would find "10" when "1" is asked for.
+        if (d.tblLoans.findKey(records::AccountKey(stored)))
+            return refuse("Loan #" + a + " already exist.");
+        if (d.tblBorrowers.findKey(records::AccountKey(stored)))
+            return refuse("Borrower #" + a + " already exist.");
+        plans.push_back(std::move(plan));
+    }
+    return WritePlans(d, plans, {"PROPERTY", "LOAN", "BORROWER", "COMMERC", "ENCUMBER"}, beforeWrite);
+}
+
+ImportOutcome ImportInvestorRows(TData& d, const ImportRows& rows,
+                                 const std::function<void(const std::string&, std::size_t)>& beforeWrite)
+{
+    static const std::vector<const char*> columns = {
+        "INV_NUM",   "INV_NAME",   "COMMENTS",   "COUNSELOR",  "COUNS_LIC", "DIRECT_DEP", "EMAIL",     "ERISA",
+        "GROUP",     "I_BK_NAME",  "I_BK_ABA",   "I_BK_ACCT",  "I_BK_TCODE", "INV_CITY",  "INV_CO",    "INV_DEAR",
+        "INV_PHONE", "INV_PHONE2", "INV_FAX",    "INV_SSN",    "INV_STATE", "INV_STATUS", "INV_STREET", "INV_ZIP",
+        "INVESTED",  "NO_M1099",   "NO_P1099",   "ONECHECK",   "PAY_TO_1",  "PAY_TO_2",  "PAY_TO_3",  "PAY_TO_4",
+        "REF_NAME",  "VESTING"};
+    ImportOutcome out;
+    if (rows.columnOf("INV_NUM") < 0) {
+        out.messages.push_back(MsgInvNumMissing);
+        return out;
+    }
+    HeldTable held(d, d.tblInvestors);
+    if (!d.tblInvestors.isOpen()) {
+        out.messages.push_back("Nothing was imported.");
+        return out;
+    }
+    d.SetIndexName(d.tblInvestors, "INV_NUM");
+    std::vector<RowPlan> plans;
+    std::vector<std::pair<std::string, int>> seen;
+    for (std::size_t r = 0; r < rows.values.size(); ++r) {
+        const std::string number = Trim(rows.value(r, "INV_NUM"));
+        if (number.empty())
+            continue;
+        const int line = r < rows.lines.size() ? rows.lines[r] : 0;
+        const std::string stored = base::cp1252::upper(number.substr(0, 8));
+        if (number.size() > 8)
+            out.messages.push_back("Investor # " + number +
+                                   " length is greater then 8 characters. Will be truncated to 8 characters on import");
+        RowPlan plan{r, line, stored, {}};
+        const Planner p(rows, r);
+        std::vector<Copy> copies;
+        for (const char* n : columns)
+            p.byName(copies, n);
+        copies.front().value = stored;
+        for (const Copy& c : copies)
+            if (const xbase::FieldDef* f = FieldOf(d.tblInvestors, c.field); f && c.column > 0) {
+                std::string m = CheckAgainstField(stored, *f, c, line);
+                if (!m.empty()) {
+                    m.replace(0, 6 + stored.size(), "Investor # " + stored);
+                    out.messages.push_back(m);
+                    return out;
+                }
+            }
+        for (const auto& [other, otherLine] : seen)
+            if (other == stored) {
+                out.messages.push_back("Investor # " + stored + " is on lines " + std::to_string(otherLine) + " and " +
+                                       std::to_string(line) + " of the file; an investor is imported once.");
+                return out;
+            }
+        seen.push_back({stored, line});
+        if (d.tblInvestors.findKey(records::InvestorKey(stored))) {
+            out.messages.push_back("Investor # " + number + " already exist.");
+            return out;
+        }
+        plan.tables = {{"INVESTOR", copies}};
+        plans.push_back(std::move(plan));
+    }
+    ImportOutcome w = WritePlans(d, plans, {"INVESTOR"}, beforeWrite);
+    w.messages.insert(w.messages.begin(), out.messages.begin(), out.messages.end());
+    return w;
+}
+
+std::string RetireCsvImport(const std::string& path)
+{
+    const QString from = QString::fromStdString(path);
+    const QString to = from + QStringLiteral("._DONE");
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        return {};
+    if (!QFile::remove(from))
+        return "Could not delete " + path;
+    return "Import complete. File renamed to " + path + "._DONE";
+}
+
+} // namespace documents
