@@ -291,7 +291,8 @@ const std::string_view kTempChk =
     "TR_BKIDM  ,Char,15;"
     "TR_BKCODE ,Char,3;"
     "TRCKG_ACCT,Char,15;"
-    "ONECHECK  ,Numeric,3,0;";
+    "ONECHECK  ,Numeric,3,0;"
+    "DIRECT_DEP,Logical;";  // paid by ACH: the report prints an advice, not a check
 
 // TEMPCHKE.DBF: trust check printing work table, one row per trust check.
 const std::string_view kTempChkE =

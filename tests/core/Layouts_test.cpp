@@ -235,7 +235,7 @@ TEST(Layouts, FieldCountsOfEveryTable)
     };
     const std::vector<Count> counts = {
         C("COMPANY.DBF", 156),  C("USERS.DBF", 14),     C("LOOKUP.DBF", 4),     C("REPORTS.DBF", 4),
-        C("TASKS.DBF", 8),      C("TAUD.DBF", 5),       C("TRPT_GEN.DBF", 28),  C("TEMPCHK.DBF", 42),
+        C("TASKS.DBF", 8),      C("TAUD.DBF", 5),       C("TRPT_GEN.DBF", 28),  C("TEMPCHK.DBF", 43),
         C("TEMPCHKE.DBF", 27),  C("BORROWER.DBF", 113), C("LOAN.DBF", 288),     C("PROPERTY.DBF", 103),
         C("COMMERC.DBF", 74),   C("ENCUMBER.DBF", 36),  C("CROSSP.DBF", 42),    C("CROSSE.DBF", 21),
         C("INVESTOR.DBF", 47),  C("SHARE.DBF", 16),     C("IFUND.DBF", 5),      C("NOTES.DBF", 3),

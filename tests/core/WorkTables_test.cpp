@@ -23,7 +23,7 @@ std::vector<std::string> FilesOf(const std::string& folder) {
 
 TEST(CheckWorkTables, CreatedEmptyFromTheirLayoutsReplacingTheOldOnes) {
     struct Case { bool (*create)(const std::string&); const char* table; const char* ntx; std::size_t fields; } cases[] = {
-        {core::CreateTempChk, "TEMPCHK", "TEMPCHK.NTX", 42},
+        {core::CreateTempChk, "TEMPCHK", "TEMPCHK.NTX", 43},
         {core::CreateTempChkE, "TEMPCHKE", "TEMPCHKE.NTX", 27},
     };
     for (const auto& c : cases) {

@@ -633,6 +633,42 @@ TEST_F(PrintCheckTest, TheCheckReportPrintsTheFaceTheStubAndTheMicrLine)
     }
 }
 
+// An entry paid by ACH prints a direct-deposit advice: the stub as on a check, and no MICR line,
+// no amount in words and no signature line; a paper check beside it keeps all three.
+TEST_F(PrintCheckTest, ADirectDepositEntryPrintsAnAdviceThatCannotBeCashed)
+{
+    folder.addRow("INVESTOR", {{"INV_NUM", "A"}, {"INV_NAME", "Ann Investor"}});
+    folder.addRow("INVESTOR", {{"INV_NUM", "B"}, {"INV_NAME", "Bob Investor"}});
+    ASSERT_TRUE(core::CreateTempChk(folder.path()));
+    for (auto [inv, number, direct] : {std::tuple{"A", "5001", "T"}, std::tuple{"B", "5002", "F"}})
+        folder.addRow("TEMPCHK", {{"INV_NUM", inv}, {"ACCOUNT", "1001"}, {"CHK_NUM", number},
+                                  {"CHK_DATE", "20240203"}, {"TOTAL_CHK", "600"}, {"INTEREST", "600"},
+                                  {"DIRECT_DEP", direct}, {"TR_BKIDM", "123456780"}, {"TRCKG_ACCT", "0012345"}});
+    for (const char* file : {"QV_CkLSt.Rpt", "QV_CkLStCA.Rpt"}) {
+        SCOPED_TRACE(file);
+        report::Report r = report::Report::load(core::ReportFilePath(folder.path(), file));
+        const report::PageModel m = r.run();
+        ASSERT_EQ(m.pages.size(), 2u);
+        for (std::size_t page = 0; page < 2; ++page) {
+            const bool advice = page == 0;
+            report::PageModel one;
+            one.pages.push_back(m.pages[page]);
+            const std::string text = qvtest::PdfText(one);
+            int micr = 0;
+            for (auto& item : m.pages[page].items)
+                if (auto* b = std::get_if<report::BoxItem>(&item); b && b->fill == "#000000")
+                    ++micr;
+            EXPECT_EQ(text.find("DIRECT DEPOSIT ADVICE - NON-NEGOTIABLE") != std::string::npos, advice) << text;
+            EXPECT_EQ(text.find("Six hundred") != std::string::npos, !advice) << text;
+            EXPECT_EQ(text.find("AUTHORIZED SIGNATURE") != std::string::npos, !advice) << text;
+            EXPECT_EQ(micr > 100, !advice);
+            EXPECT_NE(text.find("**600.00"), std::string::npos) << text;
+            EXPECT_NE(text.find(advice ? "Ann Investor" : "Bob Investor"), std::string::npos);
+            EXPECT_NE(text.find("1001"), std::string::npos) << "the stub line";
+        }
+    }
+}
+
 } // namespace
 
 // An investor is paid by ACH (and so marked for the advice and the export) only when the export
