@@ -35,7 +35,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     // Servicing
     "TDlgPreCheck", "TfrmZeroCheck",
     "TfrmAdjustment", "TDlgDirectDeposit",
-    "TDlgACHExport", "TdlgYieldRpt",
+    "TdlgYieldRpt",
     "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",
     "TfrmBorrAssessment", "TDlgInvePort", "TDlgShareRpt",

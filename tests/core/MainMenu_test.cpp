@@ -120,6 +120,10 @@ const bool kRecordsStandIns = [] {
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
+    // The ACH export.
+    core::RegisterWindowClass("TDlgACHExport", [](QWidget* parent) -> QWidget* {
+        return new core::TPlaceholderWindow("TDlgACHExport", parent, {}, nullptr);
+    });
     // The T5 and the regulatory period reports.
     for (const char* c : {"TFrmT5", "TfrmThreshold", "TfrmNMLS", "TfrmInv_Questionnaire"})
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {

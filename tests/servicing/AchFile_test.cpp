@@ -4,6 +4,8 @@
 // 2024-02-03 09:30, effective 2024-02-05.
 #include "servicing/AchFile.h"
 
+#include "AchReader.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +26,7 @@ using servicing::AchOrigin;
 
 Date D(int y, int m, int d) { return Date::fromYmd(y, m, d); }
 Currency M(const char* t) { return Currency::parse(t); }
-std::string B(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+using achtest::B;
 
 std::vector<std::string> lines(const std::string& text)
 {
@@ -74,21 +76,7 @@ const base::DateTime kCreated{D(2024, 2, 3), (9 * 60 + 30) * 60000};
 TEST(AchFile, InvestorFileMatchesTheFileWorkedByHand)
 {
     const auto res = servicing::BuildAchFile(AchDirection::Investor, Origin(), {Investor()}, kCreated, D(2024, 2, 5));
-    const std::vector<std::string> expected = {
-        "1" "01" " 123456780" " 123456780" "240203" "0930" "A" "094" "10" "1" "FIRST TEST BANK" + B(8) +
-            "TEST SERVICING CO" + B(6) + B(8),
-        "5" "200" "TEST SERVICING C" + B(20) + "1123456789" "PPD" "INTEREST  " + B(6) + "240205" + B(3) +
-            "1" "12345678" "0000001",
-        "6" "22" "22200003" "7" "98765432" + B(9) + "0000060000" "111223333" + B(6) + "ALPHA INVESTOR" + B(8) +
-            "  " "1" "12345678" "0000001",
-        "7" "05" "INV# A0001, CHECK# 5001" + B(80 - 23) + "0001" "0000001",
-        "6" "27" "12345678" "0" "123456789012" + B(5) + "0000060000" "123456789" + B(6) + "TEST SERVICING CO" +
-            B(5) + "  " "0" "12345678" "0000003",
-        "8" "200" "000003" "0034545681" "000000060000" "000000060000" "1123456789" + B(19) + B(6) +
-            "12345678" "0000001",
-        "9" "000001" "000001" "00000003" "0034545681" "000000060000" "000000060000" + B(39),
-        std::string(94, '9'), std::string(94, '9'), std::string(94, '9'),
-    };
+    const std::vector<std::string> expected = achtest::HandWorkedInvestorFile();
     const auto got = lines(res.text);
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -435,48 +423,13 @@ TEST(AchFile, WritingReplacesWholeOrLeavesTheOldFile)
 // scripts/setup; without them these tests fail).
 namespace {
 
-#ifndef QV_TEST_SOURCE_DIR
-#define QV_TEST_SOURCE_DIR "tests"
-#endif
+using achtest::Field;
+using achtest::kReader;
+using achtest::ReadBack;
 
-std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int rc = pclose(p);
-    EXPECT_EQ(rc, 0) << command << "\n" << out;
-    return out;
-}
-
-const std::string kReader = std::string("node ") + QV_TEST_SOURCE_DIR + "/servicing/ach/read_ach.js";
-
-std::string readBack(const std::string& text, const char* name)
-{
-    const std::string path = ::testing::TempDir() + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (!f)
-        return {};
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    return run(kReader + " '" + path + "' 2>&1");
-}
-
-std::vector<std::string> field(const std::string& fields, const std::string& prefix)
-{
-    std::vector<std::string> out;
-    std::istringstream in(fields);
-    for (std::string l; std::getline(in, l);)
-        if (l.rfind(prefix, 0) == 0)
-            out.push_back(l);
-    return out;
-}
+std::string run(const std::string& command) { return achtest::Run(command); }
+std::string readBack(const std::string& text, const char* name) { return ReadBack(text, name); }
+std::vector<std::string> field(const std::string& fields, const std::string& prefix) { return Field(fields, prefix); }
 
 TEST(AchFileOutsideReader, MainRoadFileParsesToTheExpectedFields)
 {

@@ -1,0 +1,260 @@
+#include "servicing/AchExport.h"
+
+#include "core/DataMod.h"
+#include "core/MainCommands.h"
+#include "core/UserNames.h"
+#include "servicing/AchRows.h"
+#include "servicing/CheckRun.h"
+#include "xbase/Table.h"
+
+#include <filesystem>
+#include <set>
+
+namespace servicing {
+namespace {
+
+std::string trimmed(const std::string& s)
+{
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The last four characters of an account number, the rest hidden: the list is printed and
+// passed around, the account number is not for every reader.
+std::string masked(const std::string& account)
+{
+    std::string plain;
+    for (char c : account)
+        if (c != ' ')
+            plain += c;
+    if (plain.size() <= 4)
+        return plain;
+    return std::string(plain.size() - 4, '*') + plain.substr(plain.size() - 4);
+}
+
+std::string dateFormula(base::Date d)
+{
+    return "Date(" + std::to_string(d.year()) + ", " + std::to_string(d.month()) + ", " + std::to_string(d.day()) +
+           ")";
+}
+
+// Closes a work table however the filling ends.
+struct Closer {
+    xbase::Table& t;
+    ~Closer()
+    {
+        try {
+            t.close();
+        } catch (const std::exception&) {
+        }
+    }
+};
+
+std::string workTablePath(TData& data, std::string& fileName)
+{
+    fileName = core::TempTableName(data.UserName) + ".DBF";
+    return (std::filesystem::path(data.ConnectionPath()) / fileName).string();
+}
+
+// Writes the built file after the replace question; fills the outcome.
+bool writeFile(const AchExportRequest& request, const AchExportQuestions& ask, const AchFileResult& file,
+               AchExportOutcome& out)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(request.path, ec) && !(ask.replaceFile && ask.replaceFile(request.path)))
+        return false;
+    out.error = WriteAchFileInPlace(request.path, file.text);
+    if (!out.error.empty())
+        return false;
+    out.written = true;
+    out.messages = file.messages;
+    out.leftOut = file.leftOut;
+    out.entries = static_cast<int>(file.written.size());
+    out.total = file.total;
+    return true;
+}
+
+std::vector<AchLoan> readLoans(TData& data)
+{
+    xbase::Table& property = data.tblProperties;
+    xbase::Table& loan = data.tblLoans;
+    xbase::Table& borrower = data.tblBorrowers;
+    HeldTable h1(data, property), h2(data, loan), h3(data, borrower);
+    for (xbase::Table* t : {&property, &loan, &borrower})
+        data.SetIndexName(*t, "ACCOUNT");
+    return ReadAchLoans(property, loan, borrower);
+}
+
+} // namespace
+
+AchOriginRow ReadAchOrigin(TData& data)
+{
+    AchOriginRow row;
+    const ServicingBank bank = ReadServicingBank(data.tblBankTrust);
+    row.found = bank.found;
+    row.origin.routing = bank.found ? bank.micrRouting : std::string();
+    row.origin.bankName = bank.name;
+    row.origin.account = bank.account;
+    row.origin.companyName = data.CompanyName;
+    row.origin.taxId = data.CompanyTaxId;
+    if (data.tblCompany.isOpen() && !data.tblCompany.eof())
+        row.origin.achType = data.tblCompany.asString("ACH_TYPE");
+    row.origin.option = data.Options.advanced(core::AdvancedOption::OptAchFormat);
+    return row;
+}
+
+std::string ExportAgainQuestion(const std::string& checks)
+{
+    return checks + "\n\nExport these checks again?";
+}
+
+std::string ReplaceFileQuestion(const std::string& path)
+{
+    return path + " already exists. Replace it?";
+}
+
+std::string AchCreatedMessage(const std::string& path, const AchExportOutcome& outcome)
+{
+    std::string text = path + " Created";
+    if (outcome.leftOut > 0)
+        text += "\n" + std::to_string(outcome.leftOut) +
+                (outcome.leftOut == 1 ? " entry was left out." : " entries were left out.");
+    return text;
+}
+
+AchExportOutcome WriteInvestorAchFile(TData& data, const AchExportRequest& request, const AchExportQuestions& ask)
+{
+    AchExportOutcome out;
+    const AchOrigin origin = ReadAchOrigin(data).origin;
+    out.error = AchOriginError(origin);
+    if (!out.error.empty())
+        return out;
+    const AchHistory history = ReadAchHistory(data.tblChkHist);
+    const std::vector<AchInvestor> investors = ReadAchInvestors(data.tblInvestors);
+    const std::string already =
+        AlreadyExportedText(InvestorCreditsOf(history.rows, request.from, request.to, investors));
+    const bool again = !already.empty() && ask.exportAgain && ask.exportAgain(already);
+    InvestorAchPlan plan = PlanInvestorAch(history.rows, investors, origin, request.from, request.to, again,
+                                           request.created, request.effective);
+    if (!plan.error.empty()) {
+        out.error = plan.error;
+        out.messages = plan.file.messages;
+        return out;
+    }
+    if (writeFile(request, ask, plan.file, out))
+        MarkAchExported(data.tblChkHist, history, plan.credits, plan.file.written);
+    return out;
+}
+
+std::vector<BorrowerDebit> BorrowerAchDebits(TData& data, base::Date from, base::Date to)
+{
+    std::vector<BorrowerDebit> out;
+    for (BorrowerDebit& d : BorrowerDebits(readLoans(data), from, to))
+        if (AchEntryError(AchDirection::Borrower, d.entry).empty())
+            out.push_back(std::move(d));
+    return out;
+}
+
+AchExportOutcome WriteBorrowerAchFile(TData& data, const AchExportRequest& request, const AchExportQuestions& ask)
+{
+    AchExportOutcome out;
+    const AchOrigin origin = ReadAchOrigin(data).origin;
+    out.error = AchOriginError(origin);
+    if (!out.error.empty())
+        return out;
+    std::vector<AchEntry> entries;
+    for (BorrowerDebit& d : BorrowerDebits(readLoans(data), request.from, request.to))
+        entries.push_back(std::move(d.entry));
+    const AchFileResult file = BuildAchFile(AchDirection::Borrower, origin, entries, request.created, request.effective);
+    if (file.written.empty()) {
+        out.error = "No entries to export.";
+        out.messages = file.messages;
+        return out;
+    }
+    writeFile(request, ask, file, out);
+    return out;
+}
+
+std::string BuildBorrowerAchList(TData& data, base::Date from, base::Date to)
+{
+    std::string fileName;
+    const std::string path = workTablePath(data, fileName);
+    const std::vector<BorrowerDebit> debits = BorrowerAchDebits(data, from, to);
+    try {
+        xbase::createTable(path, "ACCOUNT,Char,10;BORR_FNAME,Char,30;B_BK_ABA,Char,10;B_BK_ACCT,Char,17;"
+                                 "AMOUNT,Numeric,14,2;DETAILS,Char,30;");
+        xbase::Table t(path);
+        t.open(xbase::OpenMode::Exclusive);
+        Closer closer{t};
+        for (const BorrowerDebit& d : debits) {
+            t.append();
+            t.setString("ACCOUNT", d.entry.key);
+            t.setString("BORR_FNAME", d.entry.name);
+            t.setString("B_BK_ABA", d.entry.routing);
+            t.setString("B_BK_ACCT", d.entry.account);
+            t.setCurrency("AMOUNT", d.entry.amount);
+            t.setString("DETAILS", "PMT_DUE_" + d.due.toMdy());
+            t.post();
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    return fileName;
+}
+
+std::string BuildInvestorAchList(TData& data, base::Date from, base::Date to)
+{
+    std::string fileName;
+    const std::string path = workTablePath(data, fileName);
+    const AchHistory history = ReadAchHistory(data.tblChkHist);
+    const std::vector<AchInvestor> investors = ReadAchInvestors(data.tblInvestors);
+    const std::vector<InvestorCredit> credits = InvestorCreditsOf(history.rows, from, to, investors);
+    try {
+        xbase::createTable(path, "CHK_NUM,Numeric,10,0;CHK_DATE,Date,8;INV_NUM,Char,8;INV_NAME,Char,40;"
+                                 "ROUTING,Char,10;ABA_BAD,Logical;ACCOUNT,Char,17;ACCT_TYPE,Char,8;"
+                                 "AMOUNT,Numeric,14,2;EXPORTED,Logical;IN_FILE,Logical;");
+        xbase::Table t(path);
+        t.open(xbase::OpenMode::Exclusive);
+        Closer closer{t};
+        for (const InvestorCredit& c : credits) {
+            const bool usable = AchEntryError(AchDirection::Investor, c.entry).empty();
+            t.append();
+            t.setInteger("CHK_NUM", c.chkNum);
+            t.setDate("CHK_DATE", history.rows.at(c.rows.front()).chkDate);
+            t.setString("INV_NUM", c.entry.key);
+            t.setString("INV_NAME", c.entry.name);
+            t.setString("ROUTING", c.entry.routing);
+            t.setBoolean("ABA_BAD", !AbaRoutingUsable(c.entry.routing));
+            t.setString("ACCOUNT", masked(c.entry.account));
+            t.setString("ACCT_TYPE", c.entry.tcode == "32" ? "Savings" : c.entry.tcode == "22" ? "Checking" : "");
+            t.setCurrency("AMOUNT", c.entry.amount);
+            t.setBoolean("EXPORTED", c.exported);
+            t.setBoolean("IN_FILE", usable && !c.exported && c.entry.amount > base::Currency());
+            t.post();
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    return fileName;
+}
+
+AchListFormulas AchListFormulasOf(const std::string& companyName, const std::string& bankName,
+                                  const std::string& bankRouting, base::Date from, base::Date to, base::Date effective)
+{
+    std::string upper = companyName;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    AchListFormulas f;
+    f.names = {"Co_Name", "Chk_DateFrom", "Chk_DateTo", "Eff_Date", "Origin_Bank"};
+    std::string bank = trimmed(bankName);
+    if (!trimmed(bankRouting).empty())
+        bank += (bank.empty() ? "" : " ") + std::string("(") + trimmed(bankRouting) + ")";
+    f.values = {core::QuotedFormulaText(upper), dateFormula(from), dateFormula(to), dateFormula(effective),
+                core::QuotedFormulaText(bank)};
+    return f;
+}
+
+} // namespace servicing
