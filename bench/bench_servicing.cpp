@@ -7,6 +7,7 @@
 #include "core/DataMod.h"
 #include "core/Main.h"
 #include "core/UserNames.h"
+#include "servicing/AchExport.h"
 #include "servicing/AchFile.h"
 #include "servicing/PaymentImport.h"
 #include "QuietPrompt.h"
@@ -185,10 +186,99 @@ void BM_BorrowerAchFile(benchmark::State& state)
     std::printf("figure borrower_ach_file_%d_31d: %.3f s\n", loans, seconds);
 }
 
+// The same file from the data folder: 50,000 loans collected by ACH in PROPERTY, LOAN and
+// BORROWER, each read once (its LOAN and BORROWER rows sought by account), the debits of 31 days
+// ordered by day and account, and the file written in place. Prints
+// `figure borrower_ach_file_tables_50000_31d: <s> s`.
+void BM_BorrowerAchFileFromTables(benchmark::State& state)
+{
+    bench::QuietPrompt quiet;
+    ui::Prompt* old = ui::installPrompt(&quiet);
+    const int loans = 50000;
+    double seconds = 0;
+    int entries = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        char tmpl[] = "/tmp/qv_bench_ach_XXXXXX";
+        const std::string folder = mkdtemp(tmpl);
+        core::LayOutDataFolder(folder);
+        {
+            xbase::Table p(core::FileInFolder(folder, "PROPERTY.DBF"));
+            xbase::Table l(core::FileInFolder(folder, "LOAN.DBF"));
+            xbase::Table b(core::FileInFolder(folder, "BORROWER.DBF"));
+            xbase::Table k(core::FileInFolder(folder, "BANKTRST.DBF"));
+            for (xbase::Table* t : {&p, &l, &b, &k})
+                t->open(xbase::OpenMode::Exclusive);
+            k.append();
+            k.setString("TRUST_NAME", "SERVACCT");
+            k.setString("TR_BKIDM", "123456780");
+            k.setString("TR_BKNAME", "FIRST TEST BANK");
+            k.setString("TRCKG_ACCT", "1234 5678 9012");
+            k.post();
+            for (int i = 0; i < loans; ++i) {
+                const std::string account = std::to_string(100000 + i);
+                p.append();
+                p.setString("ACCOUNT", account);
+                p.setBoolean("B_BK_ACH", true);
+                p.setString("B_BK_ABA", "222000037");
+                p.setString("B_BK_ACCT", "1234 5678");
+                p.setString("B_BK_TCODE", "27");
+                p.post();
+                l.append();
+                l.setString("ACCOUNT", account);
+                l.setString("PER_PERIOD", i % 10 == 0 ? "Bi Monthly" : i % 7 == 0 ? "Quarterly" : "Monthly");
+                l.setDate("DATE_PMT_1", base::Date::fromYmd(2015 + i % 8, 1 + i % 12, 1 + i % 28));
+                l.setDate("NEXT_PMT", base::Date::fromYmd(2024, 3, 1));
+                l.setDate("BALLON_DAY", base::Date::fromYmd(2045, 1, 1));
+                l.setCurrency("PAYMENT", base::Currency::fromInt(500 + i % 900));
+                l.setCurrency("REM_BAL", base::Currency::fromInt(90000));
+                l.post();
+                b.append();
+                b.setString("ACCOUNT", account);
+                b.setString("L_NAME", "BORROWER");
+                b.setString("F_NAME", "B");
+                b.post();
+            }
+        }
+        TfrmMain::SetDataPath(folder);
+        TData data;
+        data.Connect(folder);
+        Data = &data;
+        data.UserName = "ADMIN";
+        data.CompanyName = "TEST SERVICING CO";
+        data.CompanyTaxId = "123456789";
+        data.AcquireTable(data.tblBankTrust);
+        servicing::AchExportRequest request;
+        request.from = base::Date::fromYmd(2024, 3, 1);
+        request.to = base::Date::fromYmd(2024, 3, 31);
+        request.effective = base::Date::fromYmd(2024, 4, 1);
+        request.path = folder + "/EXPORT_BOR_PMT1.ACH";
+        request.created = base::DateTime{base::Date::fromYmd(2024, 2, 29), 0};
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        const servicing::AchExportOutcome out = servicing::WriteBorrowerAchFile(data, request, {});
+        seconds = Seconds(start);
+        entries = out.entries;
+        if (!out.written)
+            std::fprintf(stderr, "not written: %s\n", out.error.c_str());
+
+        state.PauseTiming();
+        data.ReleaseTable(data.tblBankTrust);
+        Data = nullptr;
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+    }
+    ui::installPrompt(old);
+    std::printf("borrower debits from the tables: %d\n", entries);
+    std::printf("figure borrower_ach_file_tables_%d_31d: %.3f s\n", loans, seconds);
+}
+
 } // namespace
 
 BENCHMARK(BM_PaymentImport)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BorrowerAchFile)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BorrowerAchFileFromTables)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

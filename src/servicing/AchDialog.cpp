@@ -129,7 +129,6 @@ void TDlgACHExport::FormCreate()
         Data->AcquireTable(*t);
     acquired_ = true;
     Data->SetIndexName(Data->tblChkHist, "CHK_NUM");
-    Data->SetIndexName(Data->tblInvestors, "INV_NUM");
     if (Data->tblCompany.isOpen())
         Data->tblCompany.first();
     const base::Date today = base::Date::today();

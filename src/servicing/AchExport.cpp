@@ -148,13 +148,9 @@ AchExportOutcome WriteInvestorAchFile(TData& data, const AchExportRequest& reque
     return out;
 }
 
-std::vector<BorrowerDebit> BorrowerAchDebits(TData& data, base::Date from, base::Date to)
+std::vector<BorrowerDebit> CollectBorrowerDebits(TData& data, base::Date from, base::Date to)
 {
-    std::vector<BorrowerDebit> out;
-    for (BorrowerDebit& d : BorrowerDebits(readLoans(data), from, to))
-        if (AchEntryError(AchDirection::Borrower, d.entry).empty())
-            out.push_back(std::move(d));
-    return out;
+    return BorrowerDebits(readLoans(data), from, to);
 }
 
 AchExportOutcome WriteBorrowerAchFile(TData& data, const AchExportRequest& request, const AchExportQuestions& ask)
@@ -165,7 +161,7 @@ AchExportOutcome WriteBorrowerAchFile(TData& data, const AchExportRequest& reque
     if (!out.error.empty())
         return out;
     std::vector<AchEntry> entries;
-    for (BorrowerDebit& d : BorrowerDebits(readLoans(data), request.from, request.to))
+    for (BorrowerDebit& d : CollectBorrowerDebits(data, request.from, request.to))
         entries.push_back(std::move(d.entry));
     const AchFileResult file = BuildAchFile(AchDirection::Borrower, origin, entries, request.created, request.effective);
     if (file.written.empty()) {
@@ -181,7 +177,11 @@ std::string BuildBorrowerAchList(TData& data, base::Date from, base::Date to)
 {
     std::string fileName;
     const std::string path = workTablePath(data, fileName);
-    const std::vector<BorrowerDebit> debits = BorrowerAchDebits(data, from, to);
+    std::vector<BorrowerDebit> debits;
+    // The list shows what the file holds: the debits it leaves out are not among them.
+    for (BorrowerDebit& d : CollectBorrowerDebits(data, from, to))
+        if (d.entry.amount > base::Currency() && AchEntryError(AchDirection::Borrower, d.entry).empty())
+            debits.push_back(std::move(d));
     try {
         xbase::createTable(path, "ACCOUNT,Char,10;BORR_FNAME,Char,30;B_BK_ABA,Char,10;B_BK_ACCT,Char,17;"
                                  "AMOUNT,Numeric,14,2;DETAILS,Char,30;");

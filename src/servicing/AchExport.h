@@ -53,11 +53,11 @@ AchExportOutcome WriteInvestorAchFile(TData& data, const AchExportRequest& reque
 // The borrower file of the request from PROPERTY.DBF, LOAN.DBF and BORROWER.DBF; no table changes.
 AchExportOutcome WriteBorrowerAchFile(TData& data, const AchExportRequest& request, const AchExportQuestions& ask);
 
-// The debits the borrower file of the range would hold (those the file leaves out are not among
-// them), in file order.
-std::vector<BorrowerDebit> BorrowerAchDebits(TData& data, base::Date from, base::Date to);
+// The debits of the range from PROPERTY.DBF, LOAN.DBF and BORROWER.DBF: one per due day of each
+// loan collected by ACH, ordered by day and account, each loan read once.
+std::vector<BorrowerDebit> CollectBorrowerDebits(TData& data, base::Date from, base::Date to);
 // Creates the user's work table TEMP<user>.DBF in the data folder and fills it with one row per
-// debit of the range; its file name, or empty when it cannot be made.
+// debit of the range that the borrower file holds; its file name, or empty when it cannot be made.
 std::string BuildBorrowerAchList(TData& data, base::Date from, base::Date to);
 
 // The credits the investor file of the range would hold, and those it would leave out, as the
