@@ -42,8 +42,9 @@ void WriteFile(const std::string& path)
         out << "12.4," << account << ",Mr,Ann,Lee,\"" << r << " Oak St, Unit 4\",Fresno,01234,012-34-5678,"
             << "150000.00,149000.50,8.125,03/01/2024,04/01/2024,03/02/2024,03/01/2024,04/01/2024,140000.00,60,"
             << "03/01/2029,1113.75,360,99.00,10,55.69,10,first note,\"second, note\",250000,240000";
+        // File column 36 is the monthly impound, whatever its name.
         for (std::size_t c = 30; c < names.size(); ++c)
-            out << ",v" << c + 1;
+            out << (c + 1 == 36 ? ",1500.00" : ",v" + std::to_string(c + 1));
         out << "\r\n";
     }
 }
@@ -87,10 +88,15 @@ void BM_LoanCsvImport(benchmark::State& state)
         const documents::ImportOutcome out = documents::ImportLoanRows(data, rows, documents::CsvImportKind::Loan);
         total = Seconds(start);
         state.PauseTiming();
-        if (!reading.message.empty() || !valid.valid || !out.written || rows.values.size() != Rows)
-            state.SkipWithError("the import failed");
         Data = nullptr;
         std::filesystem::remove_all(folder);
+        if (!reading.message.empty() || !valid.valid || !out.written || rows.values.size() != Rows) {
+            std::fprintf(stderr, "%s\n", reading.message.c_str());
+            for (const std::string& m : out.messages.empty() ? valid.messages : out.messages)
+                std::fprintf(stderr, "%s\n", m.c_str());
+            state.SkipWithError("the import failed");
+            break;
+        }
         state.ResumeTiming();
     }
     ui::installPrompt(old);
