@@ -772,6 +772,8 @@ void TfrmInpuBorr::buildPages()
             add(Button(extras, "BitBtn1", QStringLiteral("Cross Collateral Encumbrances")));
             add(Button(extras, "btnUpdatePpty", QStringLiteral("Update First Property"),
                        QStringLiteral("This will copy Property and Encumbrance data for the 851D")));
+            // The disclosure's long caption starts a row of its own, so the page keeps its width.
+            extraCell = (extraCell + 3) / 4 * 4;
             add(Button(extras, "btn851D", QStringLiteral("Generate 851D-S20 Document"),
                        QStringLiteral("Click To Print the 851D-S20 document for This Borrower")));
         } else if (pageName == QStringLiteral("tsSec32")) {
