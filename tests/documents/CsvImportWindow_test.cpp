@@ -322,6 +322,27 @@ TEST_F(CsvImportWindow, TheCopyOfOneColumnCutsTheInvestorNumber)
     data->tblInvestors.cancel();
 }
 
+TEST_F(CsvImportWindow, TheBackupSeesTheInvestorWorkTableClosedAndTheRowsComeBack)
+{
+    folder.writeFile("inv.csv", "LEAD,INV_NUM,INV_NAME\r\nx,A1,Ann\r\nx,B2,Bo\r\n");
+    auto w = open<TfrmInvestorImport>("inv.csv");
+    QAbstractItemModel* m = w->DBGrid1->model();
+    ASSERT_TRUE(m->setData(m->index(1, 1), QStringLiteral("Bob")));
+    std::vector<std::pair<std::string, bool>> shown;
+    core::setModalRunner([&](QDialog& d) {
+        shown.push_back({d.metaObject()->className(), w->TempTable.isOpen()});
+        return int(ui::mrCancel);
+    });
+    w->btnBackupClick();
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>>{{"TfrmBackup", false}}));
+    ASSERT_TRUE(w->TempTable.isOpen());
+    EXPECT_EQ(w->DBGrid1->model()->headerData(1, Qt::Horizontal).toString(), "INV_NAME");
+    // The edit made before the backup is kept and imported.
+    qvtest::prompts().expectMessage(K::Information, "Import complete. File renamed to ");
+    w->btnImportClick();
+    EXPECT_EQ(folder.column("INVESTOR", "INV_NAME"), (std::vector<std::string>{"Ann", "Bob"}));
+}
+
 TEST_F(CsvImportWindow, TheImportWindowOpensTheCustomLosImporter)
 {
     std::string header = "LEAD,ACCOUNT,C_001,C_040";
