@@ -205,7 +205,12 @@ void LayOutDataFolder(const std::string& folder, const DataFolderOptions& option
     AddDefaultAccountMap(acctLink);
     acctLink.close();
 
-    for (const std::string& report : ReportFiles(options.reportFolder)) {
+    std::vector<std::string> shipped = ReportFiles(options.reportFolder);
+    // The fixed document templates the program copies from the data folder.
+    for (const char* name : {"851D-S20.Doc"})
+        if (!options.reportFolder.empty() && FileExistsInFolder(options.reportFolder, name))
+            shipped.push_back(fs::path(FileInFolder(options.reportFolder, name)).filename().string());
+    for (const std::string& report : shipped) {
         fs::copy_file(Joined(options.reportFolder, report), Joined(folder, report),
                       fs::copy_options::overwrite_existing, ec);
         if (ec)

@@ -46,7 +46,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     // Utilities
     "TdlgExportImport",
     // The importers of the import window
-    "TfrmUTIL_LOAN_IN", "TfrmInvestorImport", "TfrmUTIL_FNMAE32", "TfrmUTIL_UULD",
+    "TfrmUTIL_FNMAE32",
 };
 
 std::map<std::string, WindowFactory, std::less<>>& factories()

@@ -163,11 +163,13 @@ bool CreateImportTable(const std::string& path, int width)
     }
 }
 
-void FillImportTable(const std::string& path, const ImportRows& rows)
+void FillImportTable(const std::string& path, const ImportRows& rows, const std::function<void(std::size_t)>& progress)
 {
     xbase::Table work(path);
     work.open(xbase::OpenMode::Exclusive);
     for (std::size_t r = 0; r < rows.values.size(); ++r) {
+        if (progress)
+            progress(r);
         work.append();
         for (std::size_t i = 0; i < rows.values[r].size() && i < rows.columns.size(); ++i)
             work.setString("C" + std::to_string(i + 1), rows.values[r][i]);
@@ -565,40 +567,39 @@ bool AllOpen(const std::vector<xbase::Table*>& tables)
 
 } // namespace
 
-ImportOutcome ImportLoanRows(TData& d, const ImportRows& rows, CsvImportKind kind,
-                             const std::function<void(const std::string&, std::size_t)>& beforeWrite)
+namespace {
+
+const std::vector<const char*>& InvestorColumns()
 {
-    ImportOutcome out;
+    static const std::vector<const char*> columns = {
+        "INV_NUM",   "INV_NAME",   "COMMENTS",   "COUNSELOR",  "COUNS_LIC", "DIRECT_DEP", "EMAIL",     "ERISA",
+        "GROUP",     "I_BK_NAME",  "I_BK_ABA",   "I_BK_ACCT",  "I_BK_TCODE", "INV_CITY",  "INV_CO",    "INV_DEAR",
+        "INV_PHONE", "INV_PHONE2", "INV_FAX",    "INV_SSN",    "INV_STATE", "INV_STATUS", "INV_STREET", "INV_ZIP",
+        "INVESTED",  "NO_M1099",   "NO_P1099",   "ONECHECK",   "PAY_TO_1",  "PAY_TO_2",  "PAY_TO_3",  "PAY_TO_4",
+        "REF_NAME",  "VESTING"};
+    return columns;
+}
+
+// Every check of a loan or Custom LOS file, the tables open (held by the caller); the plans to
+// write when every row passes, else false with the messages in out.
+bool PlanLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind, ImportOutcome& out,
+                    std::vector<RowPlan>& plans, const std::function<void(std::size_t)>& progress)
+{
     auto refuse = [&](const std::string& m) {
         if (!m.empty())
             out.messages.push_back(m);
         out.messages.push_back(MsgValidationProblem);
-        return out;
+        return false;
     };
-    if (rows.columnOf("ACCOUNT") < 0)
-        return refuse(MsgAccountMissing);
-    for (const ValueCheck& c : ValidatedColumns())
-        if (rows.columnOf(c.name) < 0)
-            return refuse({});
     const bool variant = kind == CsvImportKind::Loan && d.CompanyAccount == "KAVROLENTI";
-    std::vector<xbase::Table*> tables = {&d.tblBorrowers, &d.tblLoans, &d.tblProperties, &d.tblCommerce,
-                                         &d.tblCompany};
-    if (variant)
-        tables.push_back(&d.tblEncum);
-    std::vector<std::unique_ptr<HeldTable>> held;
-    for (xbase::Table* t : tables)
-        held.push_back(std::make_unique<HeldTable>(d, *t));
-    if (!AllOpen(tables)) {
-        out.messages.push_back("Nothing was imported.");
-        return out;
-    }
     d.SetIndexName(d.tblLoans, "ACCOUNT");
     d.SetIndexName(d.tblBorrowers, "ACCOUNT");
 
     // Every row through every check before anything is written.
-    std::vector<RowPlan> plans;
     std::vector<std::pair<std::string, int>> seen;  // stored account, line
     for (std::size_t r = 0; r < rows.values.size(); ++r) {
+        if (progress)
+            progress(r);
         RowPlan plan = PlanLoanRow(rows, r, kind, variant);
         if (plan.account.empty()) {
             if (kind == CsvImportKind::CustomLos)
@@ -635,32 +636,41 @@ ImportOutcome ImportLoanRows(TData& d, const ImportRows& rows, CsvImportKind kin
             return refuse("Borrower #" + a + " already exist.");
         plans.push_back(std::move(plan));
     }
-    return WritePlans(d, plans, {"PROPERTY", "LOAN", "BORROWER", "COMMERC", "ENCUMBER"}, beforeWrite);
+    return true;
 }
 
-ImportOutcome ImportInvestorRows(TData& d, const ImportRows& rows,
-                                 const std::function<void(const std::string&, std::size_t)>& beforeWrite)
+// The header checks that need no table; false with the messages in out.
+bool LoanHeaderPasses(const ImportRows& rows, ImportOutcome& out)
 {
-    static const std::vector<const char*> columns = {
-        "INV_NUM",   "INV_NAME",   "COMMENTS",   "COUNSELOR",  "COUNS_LIC", "DIRECT_DEP", "EMAIL",     "ERISA",
-        "GROUP",     "I_BK_NAME",  "I_BK_ABA",   "I_BK_ACCT",  "I_BK_TCODE", "INV_CITY",  "INV_CO",    "INV_DEAR",
-        "INV_PHONE", "INV_PHONE2", "INV_FAX",    "INV_SSN",    "INV_STATE", "INV_STATUS", "INV_STREET", "INV_ZIP",
-        "INVESTED",  "NO_M1099",   "NO_P1099",   "ONECHECK",   "PAY_TO_1",  "PAY_TO_2",  "PAY_TO_3",  "PAY_TO_4",
-        "REF_NAME",  "VESTING"};
-    ImportOutcome out;
-    if (rows.columnOf("INV_NUM") < 0) {
-        out.messages.push_back(MsgInvNumMissing);
-        return out;
+    if (rows.columnOf("ACCOUNT") < 0) {
+        out.messages = {MsgAccountMissing, MsgValidationProblem};
+        return false;
     }
-    HeldTable held(d, d.tblInvestors);
-    if (!d.tblInvestors.isOpen()) {
-        out.messages.push_back("Nothing was imported.");
-        return out;
-    }
+    for (const ValueCheck& c : ValidatedColumns())
+        if (rows.columnOf(c.name) < 0) {
+            out.messages = {MsgValidationProblem};
+            return false;
+        }
+    return true;
+}
+
+std::vector<xbase::Table*> LoanTables(TData& d, CsvImportKind kind)
+{
+    std::vector<xbase::Table*> tables = {&d.tblBorrowers, &d.tblLoans, &d.tblProperties, &d.tblCommerce,
+                                         &d.tblCompany};
+    if (kind == CsvImportKind::Loan && d.CompanyAccount == "KAVROLENTI")
+        tables.push_back(&d.tblEncum);
+    return tables;
+}
+
+bool PlanInvestorImport(TData& d, const ImportRows& rows, ImportOutcome& out, std::vector<RowPlan>& plans,
+                        const std::function<void(std::size_t)>& progress)
+{
     d.SetIndexName(d.tblInvestors, "INV_NUM");
-    std::vector<RowPlan> plans;
     std::vector<std::pair<std::string, int>> seen;
     for (std::size_t r = 0; r < rows.values.size(); ++r) {
+        if (progress)
+            progress(r);
         const std::string number = Trim(rows.value(r, "INV_NUM"));
         if (number.empty())
             continue;
@@ -672,7 +682,7 @@ ImportOutcome ImportInvestorRows(TData& d, const ImportRows& rows,
         RowPlan plan{r, line, stored, {}};
         const Planner p(rows, r);
         std::vector<Copy> copies;
-        for (const char* n : columns)
+        for (const char* n : InvestorColumns())
             p.byName(copies, n);
         copies.front().value = stored;
         for (const Copy& c : copies)
@@ -681,26 +691,114 @@ ImportOutcome ImportInvestorRows(TData& d, const ImportRows& rows,
                 if (!m.empty()) {
                     m.replace(0, 6 + stored.size(), "Investor # " + stored);
                     out.messages.push_back(m);
-                    return out;
+                    return false;
                 }
             }
         for (const auto& [other, otherLine] : seen)
             if (other == stored) {
                 out.messages.push_back("Investor # " + stored + " is on lines " + std::to_string(otherLine) + " and " +
                                        std::to_string(line) + " of the file; an investor is imported once.");
-                return out;
+                return false;
             }
         seen.push_back({stored, line});
         if (d.tblInvestors.findKey(records::InvestorKey(stored))) {
             out.messages.push_back("Investor # " + number + " already exist.");
-            return out;
+            return false;
         }
         plan.tables = {{"INVESTOR", copies}};
         plans.push_back(std::move(plan));
     }
+    return true;
+}
+
+} // namespace
+
+ImportOutcome ValidateLoanRows(TData& d, const ImportRows& rows, CsvImportKind kind,
+                               const std::function<void(std::size_t)>& progress)
+{
+    ImportOutcome out;
+    if (!LoanHeaderPasses(rows, out))
+        return out;
+    const std::vector<xbase::Table*> tables = LoanTables(d, kind);
+    std::vector<std::unique_ptr<HeldTable>> held;
+    for (xbase::Table* t : tables)
+        held.push_back(std::make_unique<HeldTable>(d, *t));
+    if (!AllOpen(tables)) {
+        out.messages.push_back("Nothing was imported.");
+        return out;
+    }
+    std::vector<RowPlan> plans;
+    out.valid = PlanLoanImport(d, rows, kind, out, plans, progress);
+    return out;
+}
+
+ImportOutcome ImportLoanRows(TData& d, const ImportRows& rows, CsvImportKind kind,
+                             const std::function<void(const std::string&, std::size_t)>& beforeWrite,
+                             const std::function<void(std::size_t)>& progress)
+{
+    ImportOutcome out;
+    if (!LoanHeaderPasses(rows, out))
+        return out;
+    const std::vector<xbase::Table*> tables = LoanTables(d, kind);
+    std::vector<std::unique_ptr<HeldTable>> held;
+    for (xbase::Table* t : tables)
+        held.push_back(std::make_unique<HeldTable>(d, *t));
+    if (!AllOpen(tables)) {
+        out.messages.push_back("Nothing was imported.");
+        return out;
+    }
+    std::vector<RowPlan> plans;
+    if (!PlanLoanImport(d, rows, kind, out, plans, progress))
+        return out;
+    ImportOutcome w = WritePlans(d, plans, {"PROPERTY", "LOAN", "BORROWER", "COMMERC", "ENCUMBER"}, beforeWrite);
+    w.valid = true;
+    return w;
+}
+
+ImportOutcome ValidateInvestorRows(TData& d, const ImportRows& rows, const std::function<void(std::size_t)>& progress)
+{
+    ImportOutcome out;
+    if (rows.columnOf("INV_NUM") < 0) {
+        out.messages.push_back(MsgInvNumMissing);
+        return out;
+    }
+    HeldTable held(d, d.tblInvestors);
+    if (!d.tblInvestors.isOpen()) {
+        out.messages.push_back("Nothing was imported.");
+        return out;
+    }
+    std::vector<RowPlan> plans;
+    out.valid = PlanInvestorImport(d, rows, out, plans, progress);
+    return out;
+}
+
+ImportOutcome ImportInvestorRows(TData& d, const ImportRows& rows,
+                                 const std::function<void(const std::string&, std::size_t)>& beforeWrite,
+                                 const std::function<void(std::size_t)>& progress)
+{
+    ImportOutcome out;
+    if (rows.columnOf("INV_NUM") < 0) {
+        out.messages.push_back(MsgInvNumMissing);
+        return out;
+    }
+    HeldTable held(d, d.tblInvestors);
+    if (!d.tblInvestors.isOpen()) {
+        out.messages.push_back("Nothing was imported.");
+        return out;
+    }
+    std::vector<RowPlan> plans;
+    if (!PlanInvestorImport(d, rows, out, plans, progress))
+        return out;
     ImportOutcome w = WritePlans(d, plans, {"INVESTOR"}, beforeWrite);
+    w.valid = true;
     w.messages.insert(w.messages.begin(), out.messages.begin(), out.messages.end());
     return w;
+}
+
+void StoreImportText(xbase::Table& table, const std::string& field, const std::string& text)
+{
+    if (const xbase::FieldDef* f = FieldOf(table, field))
+        Store(table, *f, text);
 }
 
 std::string RetireCsvImport(const std::string& path)

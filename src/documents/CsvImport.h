@@ -47,7 +47,9 @@ std::string ImportFieldList(int width);
 // Replaces the work table at path; false when it cannot be made.
 bool CreateImportTable(const std::string& path, int width);
 // Writes rows into the work table at path (made by CreateImportTable); values over 100 are cut.
-void FillImportTable(const std::string& path, const ImportRows& rows);
+// progress(row) runs before each row is written.
+void FillImportTable(const std::string& path, const ImportRows& rows,
+                     const std::function<void(std::size_t)>& progress = {});
 // Reads the work table back with the user's edits; columns are the file's ImportColumns.
 ImportRows LoadImportTable(const std::string& path, const std::vector<std::string>& columns);
 
@@ -82,11 +84,15 @@ inline constexpr const char* MsgInvName1 =
 } // namespace documents
 
 class TData;
+namespace xbase {
+class Table;
+}
 
 namespace documents {
 
 // What an Import did: the messages to show, in order, and whether every row was written.
 struct ImportOutcome {
+    bool valid = false;    // every row passed every check
     bool written = false;
     std::vector<std::string> messages;
 };
@@ -94,12 +100,23 @@ struct ImportOutcome {
 // Checks every row, then writes the accounts of a loan or Custom LOS file: one BORROWER, LOAN,
 // PROPERTY and COMMERC row each (and an ENCUMBER row for the KAVROLENTI variant). A write that
 // fails part-way takes back the rows it wrote. beforeWrite(table, row) runs before each table's row is
-// stored (tests inject faults there).
+// stored (tests inject faults there); progress(row) before each row is checked.
 ImportOutcome ImportLoanRows(TData& d, const ImportRows& rows, CsvImportKind kind,
-                             const std::function<void(const std::string&, std::size_t)>& beforeWrite = {});
+                             const std::function<void(const std::string&, std::size_t)>& beforeWrite = {},
+                             const std::function<void(std::size_t)>& progress = {});
+// Every check of ImportLoanRows, writing nothing; valid when the rows may be written.
+ImportOutcome ValidateLoanRows(TData& d, const ImportRows& rows, CsvImportKind kind,
+                               const std::function<void(std::size_t)>& progress = {});
 // The same for an investor file: one INVESTOR row per row with an investor number.
 ImportOutcome ImportInvestorRows(TData& d, const ImportRows& rows,
-                                 const std::function<void(const std::string&, std::size_t)>& beforeWrite = {});
+                                 const std::function<void(const std::string&, std::size_t)>& beforeWrite = {},
+                                 const std::function<void(std::size_t)>& progress = {});
+ImportOutcome ValidateInvestorRows(TData& d, const ImportRows& rows,
+                                   const std::function<void(std::size_t)>& progress = {});
+
+// Stores an imported text into a field as the write does: numbers with "." as the point, dates
+// month/day/year, logicals a form of True or False, an empty text leaving a number or date as it is.
+void StoreImportText(xbase::Table& table, const std::string& field, const std::string& text);
 
 // Copies the imported file to its name + "._DONE" and deletes it; the message to show (empty when
 // the copy failed).

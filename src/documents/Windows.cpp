@@ -3,6 +3,7 @@
 #include "core/Placeholders.h"
 #include "documents/AcctLinkWindows.h"
 #include "documents/CalyxIn.h"
+#include "documents/CsvImportWindow.h"
 #include "documents/DocMaint.h"
 #include "documents/DocPrep.h"
 #include "documents/Wptable.h"
@@ -16,6 +17,11 @@ void RegisterWindows()
     core::RegisterWindowClass("TfrmAcctLinkExp",
                               [](QWidget* parent) -> QWidget* { return new TfrmAcctLinkExp(parent); });
     core::RegisterWindowClass("TfrmCalyxIn", [](QWidget* parent) -> QWidget* { return new TfrmCalyxIn(parent); });
+    core::RegisterWindowClass("TfrmUTIL_LOAN_IN",
+                              [](QWidget* parent) -> QWidget* { return new TfrmUTIL_LOAN_IN(parent); });
+    core::RegisterWindowClass("TfrmInvestorImport",
+                              [](QWidget* parent) -> QWidget* { return new TfrmInvestorImport(parent); });
+    core::RegisterWindowClass("TfrmUTIL_UULD", [](QWidget* parent) -> QWidget* { return new TfrmUTIL_UULD(parent); });
     core::RegisterWindowClass("TfrmWptable", [](QWidget* parent) -> QWidget* { return new TfrmWptable(parent); });
 }
 

@@ -8,6 +8,10 @@
 #include "core/MainCommands.h"
 #include "records/ClosingCost.h"
 #include "records/CrossE.h"
+#include "records/Disclosure851D.h"
+#include "core/MergeDocument.h"
+#include "core/MergeFile.h"
+#include "core/MergeTable.h"
 #include "records/Encumbrance.h"
 #include "records/LoanFieldRules.h"
 #include "records/TBill.h"
@@ -768,7 +772,10 @@ void TfrmInpuBorr::buildPages()
             add(Button(extras, "BitBtn1", QStringLiteral("Cross Collateral Encumbrances")));
             add(Button(extras, "btnUpdatePpty", QStringLiteral("Update First Property"),
                        QStringLiteral("This will copy Property and Encumbrance data for the 851D")));
-            add(Button(extras, "btn851D", QStringLiteral("851D")));
+            // The disclosure's long caption starts a row of its own, so the page keeps its width.
+            extraCell = (extraCell + 3) / 4 * 4;
+            add(Button(extras, "btn851D", QStringLiteral("Generate 851D-S20 Document"),
+                       QStringLiteral("Click To Print the 851D-S20 document for This Borrower")));
         } else if (pageName == QStringLiteral("tsSec32")) {
             add(Button(extras, "btnLoadDREDflt", QStringLiteral("Load DRE Forms Default Rates"),
                        QStringLiteral("Press to load/reset to DRE forms default rates")));
@@ -2652,8 +2659,66 @@ void TfrmInpuBorr::btnUpdatePptyClick()
         followCrossProperty();
     });
 }
-void TfrmInpuBorr::btn851DClick() {}
-void TfrmInpuBorr::pSetWpTableValue(int, const std::string&) {}
+void TfrmInpuBorr::btn851DClick()
+{
+    if (released_ || !Data)
+        return;
+    TData& d = *Data;
+    Guarded([&] {
+        // One preparation at a time: two users' values would mix in the one table.
+        core::MergeTableLock lock;
+        if (!lock.Acquire(TfrmMain::DataPath())) {
+            ui::prompt().warning(std::string(core::MergeTableBusyText));
+            return;
+        }
+        // 1.
+        HeldTable wp(d, d.tblWpTable), company(d, d.tblCompany);
+        if (!d.tblWpTable.isOpen())
+            return;
+        xbase::Table& crossP = d.tblCrossP;
+        postPending(crossP);
+        postPending(d.tblCrossE);
+        // 8: the property shown before comes back and the views repaint, whatever happens.
+        struct Restore {
+            xbase::Table& t;
+            xbase::Bookmark at;
+            ~Restore()
+            {
+                try {
+                    if (at.valid())
+                        t.gotoBookmark(at);
+                } catch (const std::exception&) {
+                }
+            }
+        } restore{crossP, HasRow(crossP) ? crossP.bookmark() : xbase::Bookmark{}};
+        ui::ControlsDisabled quietP(crossP), quietE(d.tblCrossE);
+        // 2.
+        core::BlankMergeTable(d.tblWpTable);
+        // 3 to 5.
+        if (!records::Write851DValues(d, [this](int n, const std::string& v) { pSetWpTableValue(n, v); }))
+            return;
+        // 6.
+        core::MergeFileTarget target;
+        target.dataFolder = TfrmMain::DataPath();
+        target.docFolder = DocFolder;
+        target.wordProcessor = d.Options.OptWordProcessor();
+        target.docsInProgramFolder = d.Options.OptDocsInProgramFolder() == 'Y';
+        const core::MergeStatus status = [](const std::string& text) {
+            if (frmMain)
+                frmMain->SetPanelText(0, text);
+        };
+        core::WriteMergeDataFile(d.tblWpTable, target, status);
+        lock.Release();
+        // 7: the form is always a ".DOC" copy, whatever word processor is configured.
+        core::CopyAndOpenTemplate(target.dataFolder, core::TemplatePath(target.dataFolder, "851D-S20.Doc"), DocFolder,
+                                  [&d] { return d.NextTempDocName(); }, ".DOC", status);
+    });
+}
+
+void TfrmInpuBorr::pSetWpTableValue(int recordNumber, const std::string& value)
+{
+    core::SetMergeValue(Data->tblWpTable, recordNumber, value);
+}
 void TfrmInpuBorr::btnLoadDREDfltClick()
 {
     if (released_ || !mayEdit() || !shows(srcLoans) || !HasRow(Data->tblCompany))

@@ -226,10 +226,12 @@ TEST(NewDataFolder, TheShippedReportFilesComeAlong)
     std::ofstream(reports + "/QV_VLIST.RPT") << "report";
     std::ofstream(reports + "/qx_amort.rpt") << "report";
     std::ofstream(reports + "/README.txt") << "not a report";
+    std::ofstream(reports + "/851D-S20.Doc") << "{\\rtf1 the disclosure}";
     core::DataFolderOptions options;
     options.reportFolder = reports;
     const std::string folder = tmp.path().toStdString() + "/data";
     core::LayOutDataFolder(folder, options);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/851D-S20.Doc"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/QV_VLIST.RPT"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/qx_amort.rpt"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/README.txt"));

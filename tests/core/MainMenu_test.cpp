@@ -1162,7 +1162,7 @@ TEST(Placeholders, TheListHoldsExactlyTheTargetsNotBuiltYet)
     // receipt by the payment window.
     // The import window opens the importers of its formats.
     for (const char* extra : {"TfrmZeroCheck", "TfrmReviewCheckEntry", "TfrmMainCoupon", "TfrmReceipt",
-                              "TfrmUTIL_LOAN_IN", "TfrmInvestorImport", "TfrmUTIL_FNMAE32", "TfrmUTIL_UULD"})
+                              "TfrmUTIL_FNMAE32"})
         targets.insert(extra);
     std::set<std::string> listed;
     for (std::string_view c : core::PlaceholderClasses()) {
