@@ -39,7 +39,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",
     "TfrmBorrAssessment", "TDlgInvePort", "TDlgShareRpt",
-    "TDlgInveStmt", "TDlgFeesColl",
+    "TDlgFeesColl",
     "TfrmSubServ",
     // Escrow
     "TDlgEscDepoSlip",

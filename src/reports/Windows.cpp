@@ -23,6 +23,7 @@ void RegisterWindows()
     core::RegisterWindowClass("TDlgPmtJournal", [](QWidget* parent) -> QWidget* { return new TDlgPmtJournal(parent); });
     core::RegisterWindowClass("TDlgInvPmtHis", [](QWidget* parent) -> QWidget* { return new TDlgInvPmtHis(parent); });
     core::RegisterWindowClass("TDlgInveBrkD", [](QWidget* parent) -> QWidget* { return new TDlgInveBrkD(parent); });
+    core::RegisterWindowClass("TDlgInveStmt", [](QWidget* parent) -> QWidget* { return new TDlgInveStmt(parent); });
     for (const DialogSpec& spec : BorrowerDialogSpecs())
         core::RegisterWindowClass(spec.className, [&spec](QWidget* parent) -> QWidget* {
             return new TBorrowerReportDialog(spec, parent);
