@@ -75,6 +75,16 @@ InvestorPayment InvestorPaymentRule(Currency loanPayment, Currency balance, long
     return out;
 }
 
+const char* const kInvestorPaymentFormulas =
+    "formula Net = {@Net_or_Gross} = 'N'\n"
+    "formula LoanPayment = IIF({Loan.INCR_LOAN}, {Loan.REM_BAL} * {Loan.RATE} / 1200, {Loan.PAYMENT})\n"
+    "formula PaymentPart = {@LoanPayment} * {Share.PRCT_SHARE}\n"
+    "formula Differential = {Share.SRVC_DIFF} * {Loan.REM_BAL} * {Share.PRCT_SHARE} / 1200\n"
+    "formula PercentFee = Round({Share.SRVC_FEE} * {Share.AMT_INVEST} / 1200, 4)\n"
+    "formula InvPayment = Round(IIF(not {@Net}, {@PaymentPart}, IIF({Share.SRVC_D_P} = '%', IIF({@PercentFee} > 0 and {Share.SRVC_MIN} > {@PercentFee}, {@PaymentPart} - {Share.SRVC_MIN} - {@Differential}, {@PaymentPart} - ({Share.SRVC_DIFF} + {Share.SRVC_FEE}) * {Loan.REM_BAL} * {Share.PRCT_SHARE} / 1200), {@PaymentPart} - {Share.SRVC_FEE} - {@Differential})), 2)\n"
+    "formula InvRate = IIF(not {@Net}, {Loan.RATE}, IIF({Share.SRVC_D_P} = '%', {Loan.RATE} - {Share.SRVC_FEE} - {Share.SRVC_DIFF}, IIF({Share.SRVC_D_P} = '$', {Loan.RATE} - {Share.SRVC_DIFF}, {Loan.RATE})))\n"
+    "formula InvBalance = Round({Loan.REM_BAL} * {Share.PRCT_SHARE}, 2)\n";
+
 ShareFees ShareFeesOf(const xbase::Table& share)
 {
     ShareFees f;

@@ -35,6 +35,10 @@ struct InvestorPayment {
 // differential for "%", less the differential for "$", the loan's for any other kind.
 InvestorPayment InvestorPaymentRule(base::Currency loanPayment, base::Currency balance, long double fraction,
                                     double loanRate, const ShareFees& fees, bool net);
+// The same rule as the formula lines of the report files over SHARE joined to LOAN (the portfolio
+// and share reports), with {@Net_or_Gross} 'N' for net; the fraction is the row's PRCT_SHARE and
+// the balance the loan's REM_BAL. Those files hold exactly these lines.
+extern const char* const kInvestorPaymentFormulas;
 // The SHARE row's terms, from the table positioned on it.
 ShareFees ShareFeesOf(const xbase::Table& share);
 

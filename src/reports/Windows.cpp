@@ -5,6 +5,7 @@
 #include "reports/BorrowerDialogs.h"
 #include "reports/Coupons.h"
 #include "reports/InvestorDialogs.h"
+#include "reports/InvestorServicingDialogs.h"
 #include "reports/Statements.h"
 
 namespace reports {
@@ -24,10 +25,11 @@ void RegisterWindows()
     core::RegisterWindowClass("TDlgInvPmtHis", [](QWidget* parent) -> QWidget* { return new TDlgInvPmtHis(parent); });
     core::RegisterWindowClass("TDlgInveBrkD", [](QWidget* parent) -> QWidget* { return new TDlgInveBrkD(parent); });
     core::RegisterWindowClass("TDlgInveStmt", [](QWidget* parent) -> QWidget* { return new TDlgInveStmt(parent); });
-    for (const DialogSpec& spec : BorrowerDialogSpecs())
-        core::RegisterWindowClass(spec.className, [&spec](QWidget* parent) -> QWidget* {
-            return new TBorrowerReportDialog(spec, parent);
-        });
+    for (const auto* specs : {&BorrowerDialogSpecs(), &InvestorServicingDialogSpecs()})
+        for (const DialogSpec& spec : *specs)
+            core::RegisterWindowClass(spec.className, [&spec](QWidget* parent) -> QWidget* {
+                return new TBorrowerReportDialog(spec, parent);
+            });
 }
 
 } // namespace reports
