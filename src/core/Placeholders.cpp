@@ -31,18 +31,13 @@ namespace {
 // the change that builds it (and registers its class).
 const std::vector<std::string_view> kPlaceholderClasses = {
     // Docs
-    "TDlgInvList",
     // Servicing
     "TDlgPreCheck", "TfrmZeroCheck",
-    "TfrmAdjustment", "TDlgDirectDeposit",
+    "TfrmAdjustment",
     "TdlgYieldRpt",
     "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",
-    "TfrmBorrAssessment", "TDlgInvePort", "TDlgShareRpt",
-    "TDlgInveStmt", "TDlgFeesColl",
-    "TfrmSubServ",
     // Escrow
-    "TDlgEscDepoSlip",
     // Utilities
     "TdlgExportImport",
     // The importers of the import window

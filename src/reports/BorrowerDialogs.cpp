@@ -16,6 +16,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -245,14 +247,32 @@ TBorrowerReportDialog::TBorrowerReportDialog(const DialogSpec& spec, QWidget* pa
             grid->addWidget(date, row++, 1);
             break;
         }
+        case ControlSpec::Edit: {
+            auto* edit = new QLineEdit(this);
+            edit->setObjectName(name);
+            auto* label = new QLabel(QString::fromLatin1(c.caption), this);
+            label->setObjectName(QStringLiteral("lbl") + name);
+            grid->addWidget(label, row, 0);
+            grid->addWidget(edit, row++, 1);
+            break;
+        }
+        case ControlSpec::Memo: {
+            auto* memo = new QPlainTextEdit(this);
+            memo->setObjectName(name);
+            grid->addWidget(new QLabel(QString::fromLatin1(c.caption), this), row++, 0, 1, 2);
+            grid->addWidget(memo, row++, 0, 1, 2);
+            break;
+        }
         }
     }
     body()->addLayout(grid);
     for (const char* note : spec.notes)
         body()->addWidget(new QLabel(QString::fromLatin1(note), this));
-    if (StartInv)
+    if (StartInv && !spec.showsInvestors)
         setRowVisible(StartInv, false);
     FormCreate();
+    if (spec.opened)
+        spec.opened(*this);
     if (spec.printsOnCreate)
         Run();
 }
@@ -312,6 +332,12 @@ void TBorrowerReportDialog::FormCreate()
         } else if (c.kind == ControlSpec::DateBox) {
             if (auto* date = findChild<ui::DatePicker*>(name))
                 date->setDate(today);
+        } else if (c.kind == ControlSpec::Edit) {
+            if (auto* edit = findChild<QLineEdit*>(name))
+                edit->setText(QString::fromLatin1(c.text));
+        } else if (c.kind == ControlSpec::Memo) {
+            if (auto* memo = findChild<QPlainTextEdit*>(name))
+                memo->setPlainText(QString::fromLatin1(c.text));
         }
     }
     if (lblAccount)
@@ -321,6 +347,13 @@ void TBorrowerReportDialog::FormCreate()
 void TBorrowerReportDialog::FormClose()
 {
     TReportDialog::FormClose();
+    if (spec_.closed) {
+        try {
+            spec_.closed(*this);
+        } catch (const std::exception& e) {
+            ui::prompt().error(e.what());
+        }
+    }
     if (!acquired_ || !Data)
         return;
     acquired_ = false;
@@ -370,6 +403,14 @@ DialogValues TBorrowerReportDialog::values() const
             if (auto* date = findChild<ui::DatePicker*>(QString::fromLatin1(c.name)))
                 v.asOfDate = date->date();
             break;
+        case ControlSpec::Edit:
+            if (auto* edit = findChild<QLineEdit*>(QString::fromLatin1(c.name)))
+                v.choices[name] = ui::fromQ(edit->text());
+            break;
+        case ControlSpec::Memo:
+            if (auto* memo = findChild<QPlainTextEdit*>(QString::fromLatin1(c.name)))
+                v.choices[name] = ui::fromQ(memo->toPlainText());
+            break;
         }
     }
     if (Data) {
@@ -393,8 +434,12 @@ void TBorrowerReportDialog::Run()
         }
         if (!o.refusal.empty()) {
             ui::prompt().warning(o.refusal);
+            if (spec_.keepsOpenOnRefusal)
+                keepOpen();
             return;
         }
+        if (spec_.ran)
+            spec_.ran(*this);
         for (const core::ReportRequest& r : o.runs)
             RunReport(r);
     } catch (const std::exception& e) {

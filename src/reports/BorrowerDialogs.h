@@ -17,7 +17,7 @@ namespace reports {
 
 // One control the dialog adds below the inputs of the base.
 struct ControlSpec {
-    enum Kind { Check, Combo, Radio, DateBox };
+    enum Kind { Check, Combo, Radio, DateBox, Edit, Memo };
     Kind kind = Check;
     const char* name = "";     // object name (for Radio: the group's name, its chosen text the value)
     const char* caption = "";  // the check box's text, or the label before a combo box, group or date
@@ -27,7 +27,10 @@ struct ControlSpec {
     bool checked = false;
     const char* hint = nullptr;
     bool hidden = false;  // kept for its value, never shown
+    const char* text = "";  // what an edit holds at first
 };
+
+class TBorrowerReportDialog;
 
 struct DialogSpec {
     const char* className;
@@ -42,6 +45,13 @@ struct DialogSpec {
     bool onAccount = false;       // works on TData.CurAccount, shown in lblAccount
     bool printsOnCreate = false;  // runs its report while it is created and is never shown
     Outcome (*runs)(TData& data, const DialogValues& values) = nullptr;
+    bool showsInvestors = false;
+    bool keepsOpenOnRefusal = false;  // a refused OK leaves the dialog open with what was typed  // the investor range is shown (the label dialog shows it by its mode)
+    // What a dialog adds to the base: called once it is built (its own signals and buttons), when
+    // it closes, and after a run that was not refused.
+    void (*opened)(TBorrowerReportDialog& dialog) = nullptr;
+    void (*closed)(TBorrowerReportDialog& dialog) = nullptr;
+    void (*ran)(TBorrowerReportDialog& dialog) = nullptr;
 };
 
 // The rows, one per dialog class.

@@ -12,11 +12,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <functional>
 
 namespace reports {
 
@@ -26,15 +29,33 @@ DialogInputs DatesOnly() { return DialogInputs{.dateRange = true}; }
 
 base::Date YearEnd(base::Date today) { return base::Date::fromYmd(today.year(), 12, 31); }
 
-// Runs what a dialog's OK asks for: a refusal is shown, and so is any failure on the way.
-void Perform(Outcome (*runs)(TData&, const DialogValues&), const DialogValues& v)
+// The steps of a build moving a dialog's progress bar, shown while the build runs.
+BuildSteps BarSteps(QProgressBar* bar, ui::Progress& progress)
 {
+    BuildSteps steps;
+    steps.begin = [bar, &progress](int count) {
+        bar->setVisible(true);
+        progress.setMaximum(count);
+    };
+    steps.step = [&progress](const std::string&) { progress.step(); };
+    return steps;
+}
+
+// Runs what a dialog's OK asks for: a refusal is shown, and so is any failure on the way.
+void Perform(const std::function<Outcome(const BuildSteps&)>& runs, QProgressBar* bar = nullptr,
+             BuildSteps steps = {})
+{
+    ui::Progress progress(bar);
+    if (bar && !steps.begin)
+        steps = BarSteps(bar, progress);
     try {
         Outcome o;
         {
             ui::BusyCursor busy;
-            o = runs(*Data, v);
+            o = runs(steps);
         }
+        if (bar)
+            bar->setVisible(false);
         if (!o.refusal.empty()) {
             ui::prompt().error(o.refusal);
             return;
@@ -42,6 +63,8 @@ void Perform(Outcome (*runs)(TData&, const DialogValues&), const DialogValues& v
         for (const core::ReportRequest& r : o.runs)
             RunReport(r);
     } catch (const std::exception& e) {
+        if (bar)
+            bar->setVisible(false);
         ui::prompt().error(e.what());
     }
 }
@@ -107,7 +130,11 @@ DialogValues TDlgPmtJournal::values() const
     return v;
 }
 
-void TDlgPmtJournal::Run() { Perform(&PaymentJournalRuns, values()); }
+void TDlgPmtJournal::Run()
+{
+    const DialogValues v = values();
+    Perform([&](const BuildSteps& steps) { return PaymentJournalRuns(*Data, v, steps); }, ProgressBar);
+}
 
 // ---- investment breakdown
 
@@ -144,7 +171,11 @@ DialogValues TDlgInveBrkD::values() const
     return v;
 }
 
-void TDlgInveBrkD::Run() { Perform(&InvestmentBreakdownRuns, values()); }
+void TDlgInveBrkD::Run()
+{
+    const DialogValues v = values();
+    Perform([&](const BuildSteps& steps) { return InvestmentBreakdownRuns(*Data, v, steps); }, pgBar);
+}
 
 // ---- investor payment history
 
@@ -228,6 +259,197 @@ DialogValues TDlgInvPmtHis::values() const
     return v;
 }
 
-void TDlgInvPmtHis::Run() { Perform(&InvestorHistoryRuns, values()); }
+void TDlgInvPmtHis::Run()
+{
+    const DialogValues v = values();
+    Perform([&](const BuildSteps&) { return InvestorHistoryRuns(*Data, v); });
+}
+
+// ---- lender statement
+
+namespace {
+
+inline constexpr const char* kNotepadCaption = "Investor Statement Notepad";
+
+} // namespace
+
+TDlgInveStmt::TDlgInveStmt(QWidget* parent)
+    : TReportDialog(DialogInputs{.investors = true, .dateRange = true}, QStringLiteral("Lender Statement"), parent)
+{
+    setObjectName(QStringLiteral("DlgInveStmt"));
+    setProperty("qvWindowClass", QStringLiteral("TDlgInveStmt"));
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(new QLabel(QStringLiteral("Statement Date"), this));
+    StatementDate = new ui::DatePicker(this);
+    StatementDate->setObjectName(QStringLiteral("StatementDate"));
+    dateRow->addWidget(StatementDate);
+    body()->addLayout(dateRow);
+    auto* kind = new QGroupBox(this);
+    auto* kindLayout = new QHBoxLayout(kind);
+    rbGross = new QRadioButton(QStringLiteral("Gross"), kind);
+    rbGross->setObjectName(QStringLiteral("rbGross"));
+    rbNet = new QRadioButton(QStringLiteral("Net"), kind);
+    rbNet->setObjectName(QStringLiteral("rbNet"));
+    kindLayout->addWidget(rbGross);
+    kindLayout->addWidget(rbNet);
+    rbGross->setChecked(true);
+    body()->addWidget(kind);
+    ckbxIncludeChart = Check(this, body(), "ckbxIncludeChart", "Include Chart");
+    chkMessage = Check(this, body(), "chkMessage", "Include Message");
+    ckbxIncludeNonPerforming = Check(this, body(), "ckbxIncludeNonPerforming", "Include Non-performing");
+    txt_cInv = new QLabel(this);
+    txt_cInv->setObjectName(QStringLiteral("txt_cInv"));
+    body()->addWidget(txt_cInv);
+    pgBar = new QProgressBar(this);
+    pgBar->setObjectName(QStringLiteral("pgBar"));
+    pgBar->setVisible(false);
+    body()->addWidget(pgBar);
+    FormCreate();
+}
+
+void TDlgInveStmt::FormCreate()
+{
+    TReportDialog::FormCreate();
+    const base::Date today = base::Date::today();
+    StartDate->setDate(base::Date::fromYmd(today.year(), 1, 1));
+    EndDate->setDate(today);
+    StatementDate->setDate(today);
+}
+
+DialogValues TDlgInveStmt::values() const
+{
+    DialogValues v;
+    v.startInv = startInv();
+    v.endInv = endInv();
+    v.startDate = StartDate->date();
+    v.endDate = EndDate->date();
+    v.asOfDate = StatementDate->date();
+    v.today = base::Date::today();
+    v.checks["rbNet"] = rbNet->isChecked();
+    v.checks["ckbxIncludeChart"] = ckbxIncludeChart->isChecked();
+    v.checks["chkMessage"] = chkMessage->isChecked();
+    v.checks["ckbxIncludeNonPerforming"] = ckbxIncludeNonPerforming->isChecked();
+    return v;
+}
+
+void TDlgInveStmt::Run()
+{
+    if (chkMessage->isChecked()) {
+        TfrmInveStmtNote note(this);
+        note.setWindowTitle(QString::fromLatin1(kNotepadCaption));
+        note.showModal();
+    }
+    const DialogValues v = values();
+    Perform(
+        [&](const BuildSteps& steps) {
+            ui::Progress progress(pgBar);
+            BuildSteps shown = steps;
+            shown.begin = [&](int count) {
+                pgBar->setVisible(true);
+                progress.setMaximum(count);
+            };
+            shown.step = [&](const std::string& investor) {
+                progress.step();
+                if (frmMain)
+                    frmMain->SetPanelText(0, "Investor# " + investor);
+                txt_cInv->setText(ui::toQ(investor));
+            };
+            return LenderStatementRuns(*Data, v, shown);
+        },
+        pgBar);
+}
+
+// ---- the statement notepad
+
+TfrmInveStmtNote::TfrmInveStmtNote(QWidget* parent) : ui::ModalWindow(parent)
+{
+    setObjectName(QStringLiteral("frmInveStmtNote"));
+    setProperty("qvWindowClass", QStringLiteral("TfrmInveStmtNote"));
+    auto* layout = new QVBoxLayout(this);
+    MemoField = new QPlainTextEdit(this);
+    MemoField->setObjectName(QStringLiteral("MemoField"));
+    MemoField->setToolTip(QStringLiteral("Add comments that will show on ALL statements"));
+    layout->addWidget(MemoField);
+    OkBtn = new QPushButton(QStringLiteral("Close"), this);
+    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    layout->addWidget(OkBtn);
+    setButtonResult(OkBtn, ui::mrOk);
+    setCancelButton(OkBtn);
+    FormCreate();
+}
+
+TfrmInveStmtNote::~TfrmInveStmtNote()
+{
+    if (!closed_) {
+        try {
+            FormClose();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void TfrmInveStmtNote::FormCreate()
+{
+    try {
+        Data->SetIndexName(Data->tblNotes, "ACCOUNT");
+        Data->AcquireTable(Data->tblNotes);
+        acquired_ = true;
+    } catch (const std::exception& e) {
+        ui::prompt().error(e.what());
+    }
+}
+
+void TfrmInveStmtNote::FormShow()
+{
+    keyed_ = windowTitle() == QString::fromLatin1(kNotepadCaption);
+    if (!keyed_)
+        return;
+    MemoField->clear();
+    try {
+        shown_ = ReadStatementNote(*Data);
+    } catch (const std::exception& e) {
+        shown_.clear();
+        ui::prompt().error(e.what());
+    }
+    MemoField->setPlainText(ui::toQ(shown_));
+}
+
+void TfrmInveStmtNote::SaveMemo()
+{
+    if (!keyed_ || Data->ReadOnlyUser)
+        return;
+    const std::string text = ui::fromQ(MemoField->toPlainText());
+    if (text == shown_)
+        return;
+    try {
+        if (SaveStatementNote(*Data, text))
+            shown_ = text;
+    } catch (const std::exception& e) {
+        ui::prompt().error(e.what());
+    }
+}
+
+void TfrmInveStmtNote::FormClose()
+{
+    closed_ = true;
+    SaveMemo();
+    if (acquired_) {
+        acquired_ = false;
+        Data->ReleaseTable(Data->tblNotes);
+    }
+}
+
+void TfrmInveStmtNote::showEvent(QShowEvent* e)
+{
+    ui::ModalWindow::showEvent(e);
+    FormShow();
+}
+
+void TfrmInveStmtNote::done(int r)
+{
+    if (!closed_)
+        FormClose();
+    ui::ModalWindow::done(r);
+}
 
 } // namespace reports

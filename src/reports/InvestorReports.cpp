@@ -71,7 +71,8 @@ base::Currency JournalTotals::afterRun() const
     return received - allChecksPaid - totalChk - srvcFee - otherFees - svcDifFee - selOther;
 }
 
-JournalTotals ComputeJournalTotals(TData& data, base::Date start, base::Date end, const std::string& user)
+JournalTotals ComputeJournalTotals(TData& data, base::Date start, base::Date end, const std::string& user,
+                                   const BuildSteps& steps)
 {
     JournalTotals t;
     HeldTable hist(data, data.tblChkHist), pays(data, data.tblServFile), entries(data, data.tblChkFile);
@@ -79,14 +80,18 @@ JournalTotals ComputeJournalTotals(TData& data, base::Date start, base::Date end
     xbase::Table& h = data.tblChkHist;
     xbase::Table& pay = data.tblServFile;
     xbase::Table& chk = data.tblChkFile;
-    for (h.first(); !h.eof(); h.next())
+    steps.start(static_cast<int>(pay.recordCount() + h.recordCount()));
+    for (h.first(); !h.eof(); h.next()) {
         t.allChecksPaid += h.asCurrency("TOTAL_CHK");
+        steps.next();
+    }
 
     data.SetIndexName(pay, "DEP_DATE");
     data.SetIndexName(chk, "ACCOUNT");
     const bool allUsers = user.empty() || user == kAllUsers;
     const std::string from = Ymd(start), to = Ymd(end);
     for (pay.first(); !pay.eof(); pay.next()) {
+        steps.next();
         const base::Currency amount = pay.asCurrency("AMT_REC");
         t.received += amount;
         if (!allUsers && Trimmed(pay.asString("USER")) != user)
@@ -149,10 +154,10 @@ Formulas JournalFormulas(const JournalTotals& t, base::Date start, base::Date en
     return f;
 }
 
-Outcome PaymentJournalRuns(TData& data, const DialogValues& v)
+Outcome PaymentJournalRuns(TData& data, const DialogValues& v, const BuildSteps& steps)
 {
     const std::string user = v.choice("cbxUser");
-    const JournalTotals t = ComputeJournalTotals(data, v.startDate, v.endDate, user);
+    const JournalTotals t = ComputeJournalTotals(data, v.startDate, v.endDate, user, steps);
     const Formulas f = JournalFormulas(t, v.startDate, v.endDate, v.check("rbSortbyAcct"), ReadCompany(data).name);
     return One(Request("Payment Journal", ReportFile("SPrep.Rpt"), ".", JournalSelection(v.startDate, v.endDate, user),
                        "", f));
@@ -186,7 +191,7 @@ std::string PurposeWord(TData& data, const std::string& purpose)
 } // namespace
 
 std::vector<BreakdownRow> BuildBreakdownRows(TData& data, const std::string& investor, base::Date start, base::Date end,
-                                             bool inclPaidOff)
+                                             bool inclPaidOff, const BuildSteps& steps)
 {
     std::vector<BreakdownRow> rows;
     HeldTable share(data, data.tblShare), hist(data, data.tblChkHist), loans(data, data.tblLoans),
@@ -219,10 +224,12 @@ std::vector<BreakdownRow> BuildBreakdownRows(TData& data, const std::string& inv
                         Ymd(s.asDate("DATE_IN")), s.asDate("DATE_IN"), !s.asDate("DATE_OUT").isBlank(),
                         s.asCurrency("AMT_INVEST")});
     s.cancelRange();
+    steps.start(static_cast<int>(held.size()));
 
     std::string last;
     bool started = false;
     for (std::size_t i = 0; i < held.size(); ++i) {
+        steps.next(held[i].account);
         const Holding& first = held[i];
         if ((started && first.account == last) || first.out)
             continue;
@@ -320,7 +327,7 @@ Formulas BreakdownFormulas(const std::string& investor, base::Date start, base::
     return f;
 }
 
-Outcome InvestmentBreakdownRuns(TData& data, const DialogValues& v)
+Outcome InvestmentBreakdownRuns(TData& data, const DialogValues& v, const BuildSteps& steps)
 {
     Outcome o;
     const std::string investor = data.CurInvestor;
@@ -333,7 +340,7 @@ Outcome InvestmentBreakdownRuns(TData& data, const DialogValues& v)
         return o;
     }
     try {
-        const std::vector<BreakdownRow> rows = BuildBreakdownRows(data, investor, v.startDate, v.endDate, inclPaidOff);
+        const std::vector<BreakdownRow> rows = BuildBreakdownRows(data, investor, v.startDate, v.endDate, inclPaidOff, steps);
         xbase::Table& t = temp->table();
         for (const BreakdownRow& r : rows) {
             t.append();

@@ -9,12 +9,30 @@
 #include "base/Currency.h"
 #include "base/Date.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class TData;
 
 namespace reports {
+
+// What a long build tells its dialog: the number of steps once known, then each step with what
+// is being worked.
+struct BuildSteps {
+    std::function<void(int)> begin;
+    std::function<void(const std::string&)> step;
+    void start(int count) const
+    {
+        if (begin)
+            begin(count);
+    }
+    void next(const std::string& what = {}) const
+    {
+        if (step)
+            step(what);
+    }
+};
 
 // ---- payment journal
 
@@ -38,14 +56,16 @@ struct JournalTotals {
 // Walks SERVFILE: a payment is selected when the user matches (kAllUsers, or the row's USER),
 // its DEP_DATE lies in the range and it is not printed; its pending CHK_FILE entries (same
 // ACCOUNT, PMT_NUM and PMT_NUM_2) are counted and summed.
-JournalTotals ComputeJournalTotals(TData& data, base::Date start, base::Date end, const std::string& user);
+// One step per SERVFILE and CHK_HIST row.
+JournalTotals ComputeJournalTotals(TData& data, base::Date start, base::Date end, const std::string& user,
+                                   const BuildSteps& steps = {});
 // `{ServFile.DEP_DATE} in Date (...) to Date (...) and not {Servfile.PRINTED}`, then for one user
 // ` and {Servfile.USER} = "name"`.
 std::string JournalSelection(base::Date start, base::Date end, const std::string& user);
 Formulas JournalFormulas(const JournalTotals& t, base::Date start, base::Date end, bool sortByAccount,
                          const std::string& companyName);
 // choices "cbxUser" and checks "rbSortbyAcct" of the dialog.
-Outcome PaymentJournalRuns(TData& data, const DialogValues& v);
+Outcome PaymentJournalRuns(TData& data, const DialogValues& v, const BuildSteps& steps = {});
 
 // ---- investment breakdown
 
@@ -67,13 +87,14 @@ struct BreakdownRow {
 // the principal returned before it), the fundings and the paydowns of the period. A holding
 // dated after the end date lies outside the period, and a loan without a holding dated on or
 // before the end date is not listed.
+// One step per SHARE row of the investor.
 std::vector<BreakdownRow> BuildBreakdownRows(TData& data, const std::string& investor, base::Date start, base::Date end,
-                                             bool inclPaidOff);
+                                             bool inclPaidOff, const BuildSteps& steps = {});
 Formulas BreakdownFormulas(const std::string& investor, base::Date start, base::Date end, bool inclPaidOff,
                            const CompanyRow& company);
 // Creates TEMP<user>.DBF with the rows of TData.CurInvestor (a copy to T.DBF is made when it can
 // be) and gives the report run; a failure is the outcome's refusal. checks "ckbxInclPaidOff".
-Outcome InvestmentBreakdownRuns(TData& data, const DialogValues& v);
+Outcome InvestmentBreakdownRuns(TData& data, const DialogValues& v, const BuildSteps& steps = {});
 
 // ---- investor payment history
 

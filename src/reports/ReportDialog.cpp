@@ -500,6 +500,10 @@ void TReportDialog::OKBtnClick()
         ui::prompt().error(kDateOrderError);
     else
         Run();
+    if (keepOpen_) {
+        keepOpen_ = false;
+        return;
+    }
     // OK closes the dialog whatever it did, once its work is done: a build that lets the events
     // run must not see its dialog close under it.
     setModalResult(ui::mrOk);

@@ -250,6 +250,8 @@ protected:
     // The layout below the inputs where a dialog adds its own controls.
     QVBoxLayout* body() const { return body_; }
     bool formClosed() const { return closed_; }
+    // Asked by Run(): this OK leaves the dialog open (what was typed was refused).
+    void keepOpen() { keepOpen_ = true; }
     void done(int r) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -257,6 +259,7 @@ private:
     DialogInputs inputs_;
     QVBoxLayout* body_ = nullptr;
     bool closed_ = false;
+    bool keepOpen_ = false;
 };
 
 } // namespace reports

@@ -5,6 +5,7 @@
 #include "reports/BorrowerDialogs.h"
 #include "reports/Coupons.h"
 #include "reports/InvestorDialogs.h"
+#include "reports/InvestorServicingDialogs.h"
 #include "reports/Statements.h"
 
 namespace reports {
@@ -23,10 +24,12 @@ void RegisterWindows()
     core::RegisterWindowClass("TDlgPmtJournal", [](QWidget* parent) -> QWidget* { return new TDlgPmtJournal(parent); });
     core::RegisterWindowClass("TDlgInvPmtHis", [](QWidget* parent) -> QWidget* { return new TDlgInvPmtHis(parent); });
     core::RegisterWindowClass("TDlgInveBrkD", [](QWidget* parent) -> QWidget* { return new TDlgInveBrkD(parent); });
-    for (const DialogSpec& spec : BorrowerDialogSpecs())
-        core::RegisterWindowClass(spec.className, [&spec](QWidget* parent) -> QWidget* {
-            return new TBorrowerReportDialog(spec, parent);
-        });
+    core::RegisterWindowClass("TDlgInveStmt", [](QWidget* parent) -> QWidget* { return new TDlgInveStmt(parent); });
+    for (const auto* specs : {&BorrowerDialogSpecs(), &InvestorServicingDialogSpecs()})
+        for (const DialogSpec& spec : *specs)
+            core::RegisterWindowClass(spec.className, [&spec](QWidget* parent) -> QWidget* {
+                return new TBorrowerReportDialog(spec, parent);
+            });
 }
 
 } // namespace reports

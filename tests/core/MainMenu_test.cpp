@@ -134,6 +134,12 @@ const bool kRecordsStandIns = [] {
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
+    // The lender statement and the investor and servicing report dialogs.
+    for (const char* c : {"TDlgInveStmt", "TDlgDirectDeposit", "TDlgFeesColl", "TDlgInvePort", "TDlgShareRpt",
+                          "TDlgInvList", "TDlgEscDepoSlip", "TfrmBorrAssessment", "TfrmSubServ"})
+        core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
+            return new core::TPlaceholderWindow(c, parent, {}, nullptr);
+        });
     for (const char* name : {"TfrmDocPrep", "TfrmDocMaint", "TfrmWptable", "TfrmPmtCalc", "TfrmAmortization",
                              "TfrmDBD", "TfrmStatements", "TfrmReceipt", "TUtilPrimePlus", "TfrmInventory",
                              "TfrmAcctLinkExp", "TDlgInve1099", "TDlgCoupon", "TfrmMainCoupon", "TDlgActStat",

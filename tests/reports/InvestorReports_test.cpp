@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProgressBar>
 
 #include <algorithm>
 #include <cstdio>
@@ -220,6 +221,10 @@ TEST_F(PaymentJournalData, DialogListsTheUsersAndRunsTheReport)
     settle();
     ASSERT_NE(ShownPreview(), nullptr);
     EXPECT_EQ(ShownPreview()->windowTitle().toStdString().rfind("Payment Journal", 0), 0u);
+    // One step per payment row and per check of the history, the bar hidden again at the end.
+    EXPECT_EQ(dlg->ProgressBar->maximum(), 2);
+    EXPECT_EQ(dlg->ProgressBar->value(), 2);
+    EXPECT_FALSE(dlg->ProgressBar->isVisible());
 }
 
 // ---- investment breakdown -------------------------------------------------------------------
@@ -315,6 +320,11 @@ TEST_F(Breakdown, WhichLoansAreListed)
 
     EXPECT_EQ(Text(rows()), (std::vector<std::string>{"C4||03/01/2024|900.00|0.00",
                                                       "C4|Regular - Purc|12/31/2023|0.00|0.00"}));
+    int total = -1, stepped = 0;
+    reports::BuildSteps steps{[&](int n) { total = n; }, [&](const std::string&) { ++stepped; }};
+    reports::BuildBreakdownRows(*data, "I1", D(2024, 1, 1), D(2024, 12, 31), false, steps);
+    EXPECT_EQ(total, 5);  // one step per SHARE row of the investor
+    EXPECT_EQ(stepped, 5);
     const auto withPaidOff = rows(true);
     ASSERT_FALSE(withPaidOff.empty());
     EXPECT_EQ(withPaidOff[0].account, "C1");
