@@ -3,8 +3,12 @@
 // newest row (the key range, the last row and the grid's rows read), and a date filter on top
 // of it (one month of the account). Prints `figure review_open_200000: <s> s` and
 // `figure review_date_filter_200000: <s> s`.
+// The balancing of one trust account with 50,000 uncleared entries: "&All Entries" marking every
+// row of the marking view, and the commit of those marks on "&Close". Prints
+// `figure mark_all_entries_50000: <s> s` and `figure commit_cleared_marks_50000: <s> s`.
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
+#include "trust/Reconcile.h"
 #include "trust/Register.h"
 #include "trust/Review.h"
 #include "ui/DbGrid.h"
@@ -119,9 +123,83 @@ void BM_Review(benchmark::State& state)
     std::printf("figure review_date_filter_%d: %.3f s\n", Rows, filterSeconds);
 }
 
+constexpr int UnclearedRows = 50000;
+
+void FillUncleared(const std::string& folder)
+{
+    core::LayOutDataFolder(folder);
+    xbase::Table b(core::FileInFolder(folder, "BANKTRST.DBF"));
+    xbase::Table t(core::FileInFolder(folder, "TRUST1.DBF"));
+    b.open(xbase::OpenMode::Exclusive);
+    t.open(xbase::OpenMode::Exclusive);
+    b.append();
+    b.setString("TRUST_NAME", "TR01");
+    b.post();
+    const base::Date start = base::Date::fromYmd(2025, 1, 1);
+    for (int r = 0; r < UnclearedRows; ++r) {
+        t.append();
+        t.setString("TRUST_NAME", "TR01");
+        t.setDate("REC_DATE", start.addDays(r % 365));
+        if (r % 3 == 0) {
+            t.setCurrency("DEP_AMOUNT", base::Currency::parse("125.00"));
+        } else {
+            t.setCurrency("CHK_AMOUNT", base::Currency::parse("40.00"));
+            t.setInteger("CHK_NUM", 1000 + r);
+        }
+        t.setString("DESC", "Entry " + std::to_string(r));
+        t.post();
+    }
+}
+
+void BM_MarkAllEntries(benchmark::State& state)
+{
+    bench::QuietPrompt quiet;
+    ui::Prompt* old = ui::installPrompt(&quiet);
+    double markSeconds = 0, commitSeconds = 0;
+    int marked = 0, committed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        char tmpl[] = "/tmp/qv_bench_trust_XXXXXX";
+        const std::string folder = mkdtemp(tmpl);
+        FillUncleared(folder);
+        {
+            TData data;
+            data.Connect(folder);
+            Data = &data;
+            data.TrustAccount = "TR01";
+            data.AcquireTable(data.tblBankTrust);
+            data.AcquireTable(data.tblTrust1);
+            data.SetIndexName(data.tblBankTrust, "TRUST_NAME");
+            data.SetIndexName(data.tblTrust1, "POOL_NUM");
+            const auto account = trust::CurrentTrustAccountRow(data);
+            trust::ShowAccount(data.tblTrust1, *account);
+            data.tblTrust1.setFilter(trust::kUnclearedFilter);
+            state.ResumeTiming();
+
+            auto start = std::chrono::steady_clock::now();
+            marked = trust::MarkAllEntries(data.tblTrust1);
+            markSeconds = Seconds(start);
+            start = std::chrono::steady_clock::now();
+            committed = trust::CommitClearedMarks(data.tblTrust1);
+            commitSeconds = Seconds(start);
+
+            state.PauseTiming();
+            trust::ReleaseAccountView(data);
+            Data = nullptr;
+        }
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+    }
+    ui::installPrompt(old);
+    std::printf("rows marked: %d, committed: %d\n", marked, committed);
+    std::printf("figure mark_all_entries_%d: %.3f s\n", UnclearedRows, markSeconds);
+    std::printf("figure commit_cleared_marks_%d: %.3f s\n", UnclearedRows, commitSeconds);
+}
+
 } // namespace
 
 BENCHMARK(BM_Review)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkAllEntries)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

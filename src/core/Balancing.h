@@ -3,7 +3,10 @@
 // account and the trust accounts.
 #include "base/Currency.h"
 
+#include <optional>
 #include <string>
+
+class QLineEdit;
 
 namespace core {
 
@@ -15,5 +18,14 @@ struct BalanceComparison {
 };
 
 BalanceComparison CompareBalance(base::Currency clearedDeposits, base::Currency clearedChecks, base::Currency bank);
+
+// The statement balance edit of a balancing window on leaving it: a hidden edit or an amount is
+// accepted; any other text keeps the focus there so the user corrects it.
+bool AcceptStatementEdit(QLineEdit& edit);
+
+// The typed statement compared with the cleared figures; nothing (the focus kept in the edit) when
+// the text is no amount.
+std::optional<BalanceComparison> CompareStatementEdit(QLineEdit& edit, base::Currency clearedDeposits,
+                                                      base::Currency clearedChecks);
 
 } // namespace core

@@ -4,7 +4,7 @@
 #include "core/FormCRpt.h"
 #include "core/Main.h"
 #include "core/MainCommands.h"
-#include "core/UpperEdit.h"
+#include "core/UpperComboBox.h"
 #include "core/UserNames.h"
 #include "core/Vem32.h"
 #include "ui/DatePicker.h"
@@ -361,17 +361,6 @@ base::Date DefaultDate(DateDefault d, base::Date today)
 
 namespace {
 
-QComboBox* RangeBox(QWidget* parent, const char* name)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    // What is typed is upper-cased, as the keys are.
-    box->setLineEdit(new core::UpperEdit(QString::fromLatin1(name) + QStringLiteral("Edit"), box));
-    return box;
-}
-
 void FillFrom(xbase::Query& q, const char* field, QComboBox* from, QComboBox* to)
 {
     if (!q.isOpen())
@@ -415,13 +404,13 @@ TReportDialog::TReportDialog(const DialogInputs& inputs, const QString& caption,
         ++row;
     };
     if (inputs_.accounts) {
-        StartAcct = RangeBox(this, "StartAcct");
-        EndAcct = RangeBox(this, "EndAcct");
+        StartAcct = core::UpperComboBox(this, "StartAcct");
+        EndAcct = core::UpperComboBox(this, "EndAcct");
         pair("From Account", StartAcct, EndAcct);
     }
     if (inputs_.investors) {
-        StartInv = RangeBox(this, "StartInv");
-        EndInv = RangeBox(this, "EndInv");
+        StartInv = core::UpperComboBox(this, "StartInv");
+        EndInv = core::UpperComboBox(this, "EndInv");
         pair("From Investor", StartInv, EndInv);
     }
     if (inputs_.asOfDate) {

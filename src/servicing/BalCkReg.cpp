@@ -276,30 +276,21 @@ void TfrmBalCkReg::BalanceBtnClick()
 
 bool TfrmBalCkReg::edtBankBalExit()
 {
-    if (edtBankBal->isHidden())
-        return true;
-    try {
-        base::Currency::parse(ui::fromQ(edtBankBal->text().trimmed()));
-    } catch (const std::exception&) {
-        edtBankBal->setFocus();
-        return false;
-    }
-    return true;
+    return core::AcceptStatementEdit(*edtBankBal);
 }
 
 void TfrmBalCkReg::CalcBtnClick()
 {
-    if (!edtBankBalExit())
+    const std::optional<core::BalanceComparison> cmp = core::CompareStatementEdit(*edtBankBal, ClearedDeposits, ClearedChecks);
+    if (!cmp)
         return;
-    const core::BalanceComparison cmp = core::CompareBalance(
-        ClearedDeposits, ClearedChecks, base::Currency::parse(ui::fromQ(edtBankBal->text().trimmed())));
-    BankBalance = cmp.bank;
-    OurBalance = cmp.ours;
-    Difference = cmp.difference;
+    BankBalance = cmp->bank;
+    OurBalance = cmp->ours;
+    Difference = cmp->difference;
     edtBankBal->hide();
     lblBankBal->show();
     showAmounts();
-    ui::prompt().information(cmp.message);
+    ui::prompt().information(cmp->message);
     CalcBtn->hide();
     showMainButtons(true);
 }

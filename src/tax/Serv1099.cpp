@@ -1,7 +1,7 @@
 #include "tax/Serv1099.h"
 
 #include "core/DataMod.h"
-#include "core/UpperEdit.h"
+#include "core/UpperComboBox.h"
 #include "tax/Filing.h"
 #include "tax/FilingRun.h"
 #include "tax/FormReports.h"
@@ -19,17 +19,6 @@
 #include <exception>
 
 namespace {
-
-QComboBox* VendorBox(QWidget* parent, const char* name)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    // What is typed is upper-cased, as the vendor numbers are.
-    box->setLineEdit(new core::UpperEdit(QString::fromLatin1(name) + QStringLiteral("Edit"), box));
-    return box;
-}
 
 std::string Typed(const QComboBox* box) { return ui::fromQ(box->currentText().trimmed().toUpper()); }
 
@@ -62,8 +51,8 @@ TDlg1099::TDlg1099(QWidget* parent)
     cbxYear->setObjectName(QStringLiteral("cbxYear"));
     cbxYear->setEditable(true);
     cbxYear->setInsertPolicy(QComboBox::NoInsert);
-    StartAcct = VendorBox(this, "StartAcct");
-    EndAcct = VendorBox(this, "EndAcct");
+    StartAcct = core::UpperComboBox(this, "StartAcct");
+    EndAcct = core::UpperComboBox(this, "EndAcct");
     cbxSelection = new QComboBox(this);
     cbxSelection->setObjectName(QStringLiteral("cbxSelection"));
     cbxSelection->addItems(

@@ -202,22 +202,7 @@ void TfrmBalTrAcct::FormClose()
     TData& d = *Data;
     DBGrid1->setDataSource(nullptr);
     DBNavigator1->setDataSource(nullptr);
-    try {
-        xbase::Table& t = d.tblTrust1;
-        if (t.isOpen()) {
-            ui::DataSource::settleEdit(t);
-            t.setFilter("");
-            t.cancelRange();
-        }
-    } catch (const std::exception& e) {
-        ui::prompt().error(e.what());
-    }
-    for (xbase::Table* t : {&d.tblTrust1, &d.tblBankTrust}) {
-        try {
-            d.ReleaseTable(*t);
-        } catch (const std::exception&) {
-        }
-    }
+    trust::ReleaseAccountView(d);
 }
 
 bool TfrmBalTrAcct::canClose() { return !Marking; }
@@ -377,29 +362,20 @@ void TfrmBalTrAcct::BalanceBtnClick()
 
 bool TfrmBalTrAcct::edtBankBalExit()
 {
-    if (edtBankBal->isHidden())
-        return true;
-    try {
-        base::Currency::parse(ui::fromQ(edtBankBal->text().trimmed()));
-    } catch (const std::exception&) {
-        edtBankBal->setFocus();
-        return false;
-    }
-    return true;
+    return core::AcceptStatementEdit(*edtBankBal);
 }
 
 void TfrmBalTrAcct::CalcBtnClick()
 {
-    if (!edtBankBalExit())
+    const std::optional<core::BalanceComparison> cmp = core::CompareStatementEdit(*edtBankBal, ClearedBalance, {});
+    if (!cmp)
         return;
-    const core::BalanceComparison cmp = core::CompareBalance(
-        ClearedBalance, {}, base::Currency::parse(ui::fromQ(edtBankBal->text().trimmed())));
-    BankBalance = cmp.bank;
-    Difference = cmp.difference;
+    BankBalance = cmp->bank;
+    Difference = cmp->difference;
     edtBankBal->hide();
     lblBankBal->show();
     showAmounts();
-    ui::prompt().information(cmp.message);
+    ui::prompt().information(cmp->message);
     CalcBtn->hide();
     showMainButtons(true);
 }

@@ -4,6 +4,8 @@
 #include "core/DataMod.h"
 #include "core/WorkTables.h"
 #include "trust/BankAccounts.h"
+#include "ui/DataSource.h"
+#include "ui/Prompt.h"
 #include "xbase/Query.h"
 #include "xbase/Table.h"
 
@@ -98,6 +100,26 @@ void ShowAccount(xbase::Table& trust1, const TrustAccountRow& account)
     trust1.setIndexTag("POOL_NUM");
     const std::string key = AccountViewKey(trust1, account);
     trust1.setRange(key, key);
+}
+
+void ReleaseAccountView(TData& data)
+{
+    try {
+        xbase::Table& t = data.tblTrust1;
+        if (t.isOpen()) {
+            ui::DataSource::settleEdit(t);
+            t.setFilter("");
+            t.cancelRange();
+        }
+    } catch (const std::exception& e) {
+        ui::prompt().error(e.what());
+    }
+    for (xbase::Table* t : {&data.tblTrust1, &data.tblBankTrust}) {
+        try {
+            data.ReleaseTable(*t);
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 RegisterFilter DefaultRegisterFilter(base::Date today)

@@ -40,6 +40,11 @@ std::string AccountViewKey(const xbase::Table& trust1, const TrustAccountRow& ac
 // the account's key. A filter set before stays on top of it.
 void ShowAccount(xbase::Table& trust1, const TrustAccountRow& account);
 
+// Gives the register back when a window over one account closes: an open edit settled, the
+// account's filter and range dropped, TRUST1 and BANKTRST released. An error is shown, and the
+// tables are released all the same.
+void ReleaseAccountView(TData& data);
+
 // The review's filter values as the dialog hands them over: dates "mm/dd/yyyy", the check
 // numbers and accounts as typed; an empty value sets no condition.
 struct RegisterFilter {

@@ -125,22 +125,7 @@ void TfrmReview::FormClose()
     TData& d = *Data;
     DBGrid1->setDataSource(nullptr);
     DBNavigator1->setDataSource(nullptr);
-    try {
-        xbase::Table& t = d.tblTrust1;
-        if (t.isOpen()) {
-            ui::DataSource::settleEdit(t);
-            t.setFilter("");
-            t.cancelRange();
-        }
-    } catch (const std::exception& e) {
-        ui::prompt().error(e.what());
-    }
-    for (xbase::Table* t : {&d.tblTrust1, &d.tblBankTrust}) {
-        try {
-            d.ReleaseTable(*t);
-        } catch (const std::exception&) {
-        }
-    }
+    trust::ReleaseAccountView(d);
 }
 
 void TfrmReview::done(int r)

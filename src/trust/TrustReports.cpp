@@ -2,7 +2,7 @@
 #include "base/Text1252.h"
 #include "core/DataMod.h"
 #include "core/Main.h"
-#include "core/UpperEdit.h"
+#include "core/UpperComboBox.h"
 #include "core/ReportRunner.h"
 #include "trust/BankAccounts.h"
 #include "trust/Register.h"
@@ -535,18 +535,6 @@ void TDlgInvBalance::Run()
 
 // ---- general ledger
 
-namespace {
-QComboBox* UpperBox(QWidget* parent, const char* name)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setLineEdit(new core::UpperEdit(QString::fromLatin1(name) + QStringLiteral("Edit"), box));
-    return box;
-}
-} // namespace
-
 TfrmGenLedger::TfrmGenLedger(QWidget* parent)
     : TTrustReportDialog(reports::DialogInputs{.dateRange = true,
                                                .startDefault = reports::DateDefault::MonthStart,
@@ -555,8 +543,8 @@ TfrmGenLedger::TfrmGenLedger(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmGenLedger"));
     auto* row = new QGridLayout;
-    StartGL = UpperBox(this, "StartGL");
-    EndGL = UpperBox(this, "EndGL");
+    StartGL = core::UpperComboBox(this, "StartGL");
+    EndGL = core::UpperComboBox(this, "EndGL");
     row->addWidget(new QLabel(QStringLiteral("From GL"), this), 0, 0);
     row->addWidget(StartGL, 0, 1);
     row->addWidget(new QLabel(QStringLiteral("To"), this), 0, 2);
@@ -593,7 +581,7 @@ TDlgVendorTrans::TDlgVendorTrans(QWidget* parent)
     setObjectName(QStringLiteral("DlgVendorTrans"));
     auto* row = new QGridLayout;
     row->addWidget(new QLabel(QStringLiteral("Impound Payee"), this), 0, 0);
-    cbxVendor = UpperBox(this, "cbxVendor");
+    cbxVendor = core::UpperComboBox(this, "cbxVendor");
     row->addWidget(cbxVendor, 0, 1);
     body()->addLayout(row);
     cbxTransfer = addCheck("cbxTransfer", "Include Fund Transfer", false);

@@ -8,22 +8,11 @@
 #include "core/ReportRunner.h"
 #include "report/Render.h"
 #include "report/Report.h"
+#include "support/PdfText.h"
 
 #include <QPushButton>
 
 namespace {
-
-std::string RunShell(const std::string& command, int* status)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    *status = pclose(p);
-    return out;
-}
 
 TEST(TemplateRules, TypeAndGroupAsStored)
 {
@@ -84,9 +73,7 @@ TEST_F(DocWindows, TheMergeFieldsReportShowsEveryRecordAndHidesSecretsBelowLevel
         const report::PageModel m = r.run();
         const std::string pdf = folder.file("out.pdf");
         report::writePdf(m, pdf);
-        int status = 0;
-        const std::string text = RunShell("pdftotext -layout '" + pdf + "' - 2>&1", &status);
-        ASSERT_EQ(status, 0) << text;
+        const std::string text = qvtest::PdfText(pdf);
         EXPECT_NE(text.find("O'Neil Lending"), std::string::npos);
         EXPECT_NE(text.find("Merge Fields Report"), std::string::npos);
         EXPECT_NE(text.find("Page 1 of " + std::to_string(m.pages.size())), std::string::npos);

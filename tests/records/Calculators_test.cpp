@@ -11,6 +11,7 @@
 #include "report/Render.h"
 #include "report/Report.h"
 #include "ui/DatePicker.h"
+#include "support/PdfText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -27,21 +28,6 @@ using rectest::K;
 namespace {
 
 Currency C(const char* s) { return Currency::parse(s); }
-
-std::string RunCommand(const std::string& cmd, int* status)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return {};
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int rc = pclose(p);
-    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -141,9 +127,7 @@ protected:
         core::ApplyReportSettings(r, request, tableFolder);
         const std::string pdf = folder.file("amort.pdf");
         report::writePdf(r.run(), pdf);
-        int status = 0;
-        const std::string text = RunCommand("pdftotext -layout '" + pdf + "' - 2>&1", &status);
-        EXPECT_EQ(status, 0) << text;
+        const std::string text = qvtest::PdfText(pdf);
         return text;
     }
 };

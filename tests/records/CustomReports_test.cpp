@@ -10,6 +10,7 @@
 #include "report/Report.h"
 #include "ui/DatePicker.h"
 #include "ui/DbControls.h"
+#include "support/PdfText.h"
 
 #include <QPushButton>
 
@@ -19,21 +20,6 @@
 using base::Date;
 
 namespace {
-
-std::string RunCommand(const std::string& cmd, int* status)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return {};
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int rc = pclose(p);
-    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
 
 std::size_t Count(const std::string& text, const std::string& part)
 {
@@ -133,9 +119,7 @@ TEST_F(CustomReports, TheAuditLogPrintsTheRangeByDayWithItsCounts)
     core::ApplyReportSettings(r, q, folder.path());
     const std::string pdf = folder.file("audit.pdf");
     report::writePdf(r.run(), pdf);
-    int status = 0;
-    const std::string text = RunCommand("pdftotext -layout '" + pdf + "' - 2>&1", &status);
-    ASSERT_EQ(status, 0) << text;
+    const std::string text = qvtest::PdfText(pdf);
     for (const char* part : {"First Lending", "From 01/01/2025 to 03/10/2025", "new loan", "rate changed",
                              "deleted one", "Page 1 of 1"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;

@@ -15,6 +15,7 @@
 #include "report/Report.h"
 #include "ui/DbControls.h"
 #include "ui/ReportPreview.h"
+#include "support/PdfText.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,21 +36,6 @@ std::string FileBytes(const std::string& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-std::string RunCommand(const std::string& cmd, int* status)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return {};
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int rc = pclose(p);
-    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
 }
 
 class Notepad : public rectest::RecordsTest {
@@ -261,9 +247,7 @@ protected:
             *pages = m.pages.size();
         const std::string pdf = folder.file("out.pdf");
         report::writePdf(m, pdf);
-        int status = 0;
-        const std::string text = RunCommand("pdftotext -layout '" + pdf + "' - 2>&1", &status);
-        EXPECT_EQ(status, 0) << text;
+        const std::string text = qvtest::PdfText(pdf);
         return text;
     }
 };

@@ -7,6 +7,7 @@
 #include "core/ReportRunner.h"
 #include "report/Render.h"
 #include "report/Report.h"
+#include "support/PdfText.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -113,21 +114,6 @@ TEST(AdjustablePayment, TheIndexRateMustBeANumber)
         EXPECT_EQ(records::ParseIndexRate(bad), std::nullopt) << bad;
 }
 
-std::string RunCommand(const std::string& cmd, int* status)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return {};
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int rc = pclose(p);
-    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
-
 class PrimePlus : public rectest::RecordsTest {
 protected:
     void SetUp() override
@@ -162,9 +148,7 @@ protected:
         core::ApplyReportSettings(r, request, folder.path());
         const std::string pdf = folder.file("adj.pdf");
         report::writePdf(r.run(), pdf);
-        int status = 0;
-        const std::string text = RunCommand("pdftotext -layout '" + pdf + "' - 2>&1", &status);
-        EXPECT_EQ(status, 0) << text;
+        const std::string text = qvtest::PdfText(pdf);
         return text;
     }
 };

@@ -560,6 +560,9 @@ protected:
             {"W", "20250401", "1000", "300", "50", "10"},
             {"Y", "20250310", "1000", "0", "50", "10"},
         };
+        // The status meaning comes from the payment-status codes only.
+        folder.addRow("LOOKUP", {{"TYPE", "P"}, {"VALUE", "C"}, {"MEANING", "Current"}});
+        folder.addRow("LOOKUP", {{"TYPE", "Z"}, {"VALUE", "C"}, {"MEANING", "Decoy"}});
         for (const L& l : loans) {
             borrower(l.account, "Bo", std::string("Late") + l.account);
             add("LOAN", l.account, {{"REM_BAL", "50000"}, {"LOANAMT", "60000"}, {"LOAN_STAT", "C"},
@@ -582,9 +585,12 @@ TEST_F(Delinquent, TheReportListsTheLateLoansMostDaysFirst)
     reports::DialogValues v = values();
     v.choices["cbxSortBy"] = "Days Delinquent";
     const std::string text = PdfOf(reports::DelinquentRuns(v).runs.at(0));
-    for (const char* s : {"LateX", "2,300.00", "42", "LateZ", "2,075.00", "104", "LateW", "300.00", "4,675.00"})
+    // The status prints as its pick-list meaning, not its code.
+    for (const char* s : {"LateX", "2,300.00", "42", "LateZ", "2,075.00", "104", "LateW", "300.00", "4,675.00",
+                          "Current"})
         EXPECT_TRUE(Has(text, s)) << s << "\n" << text;
     EXPECT_FALSE(Has(text, "LateY")) << text;
+    EXPECT_FALSE(Has(text, "Decoy")) << text;
     EXPECT_LT(text.find("LateZ"), text.find("LateX"));
     EXPECT_LT(text.find("LateX"), text.find("LateW"));
 

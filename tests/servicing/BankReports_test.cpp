@@ -7,6 +7,7 @@
 #include "core/ReportRunner.h"
 #include "report/Render.h"
 #include "report/Report.h"
+#include "support/PdfText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +17,6 @@
 namespace {
 
 using namespace banktest;
-
-std::string RunCommand(const std::string& cmd, int* status)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return {};
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int rc = pclose(p);
-    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
 
 class BankReports : public BankAccount {
 protected:
@@ -48,9 +34,7 @@ protected:
         const report::PageModel m = r.run();
         const std::string pdf = folder.file("out.pdf");
         report::writePdf(m, pdf);
-        int status = 0;
-        const std::string text = RunCommand("pdftotext -layout '" + pdf + "' - 2>&1", &status);
-        EXPECT_EQ(status, 0) << text;
+        const std::string text = qvtest::PdfText(pdf);
         return text;
     }
     // Marks rows cleared: the ledger rows of an account, the history rows of a check number.

@@ -7,6 +7,7 @@
 #include "report/Render.h"
 #include "report/Report.h"
 #include "ui/DbControls.h"
+#include "support/PdfText.h"
 
 #include <QPushButton>
 
@@ -67,21 +68,6 @@ TEST_F(VendorEditor, TheTaxIdIsHiddenBelowLevelFour)
     EXPECT_TRUE(editors().front()->lblVEND_SSN->isHidden());
 }
 
-std::string RunCommand(const std::string& cmd, int* status)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return {};
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int rc = pclose(p);
-    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
-
 TEST_F(VendorEditor, TheListingMasksTheTaxId)
 {
     folder.addRow("VENDOR", {{"VEND_NUM", "AB5"}, {"VEND_NAME", "Cole Repairs"}, {"VEND_SSN", "987656789"},
@@ -95,9 +81,7 @@ TEST_F(VendorEditor, TheListingMasksTheTaxId)
     core::ApplyReportSettings(r, request, folder.path());
     const std::string pdf = folder.file("vlist.pdf");
     report::writePdf(r.run(), pdf);
-    int status = 0;
-    const std::string text = RunCommand("pdftotext -layout '" + pdf + "' - 2>&1", &status);
-    ASSERT_EQ(status, 0) << text;
+    const std::string text = qvtest::PdfText(pdf);
     for (const char* part : {"O'Neil Lending", "Vendor Listing", "***-**-4321", "***-**-6789 (SSN)", "Fresno, CA 93650",
                              "555-0100 Main", "Vendors listed:", "Page 1 of 1"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;

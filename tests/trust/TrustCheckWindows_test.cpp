@@ -7,6 +7,7 @@
 #include "TrustFixture.h"
 
 #include "core/DataMod.h"
+#include "core/FormCRpt.h"
 #include "trust/Register.h"
 #include "ui/DatePicker.h"
 #include "xbase/Table.h"
@@ -76,6 +77,24 @@ TEST_F(TrustCheckWindows, PrintChecksIsRefusedBelowLevelThreeAndOnNoCheck)
     EXPECT_EQ(marks(), (std::vector<std::string>{"False", "False", "False"}));
     EXPECT_EQ(numbers(), (std::vector<std::string>{"0", "0", "0"}));
     EXPECT_FALSE(folder.exists("TEMPCHKE.DBF"));
+}
+
+// The button's whole run with the Canadian option and no Canadian layout in the folder: the plain
+// layout is asked for, and since nothing was shown nothing is numbered or unmarked.
+TEST_F(TrustCheckWindows, PrintChecksAsksForThePlainLayoutAndKeepsTheMarksWhenItIsMissing)
+{
+    setOptions({{2, 'Y'}});
+    for (const char* f : {"QYV_CHK1CA.RPT", "QYV_CHK1.RPT", "QY_CHK1.RPT"})
+        folder.removeFile(f);
+    entry("chk", {{"CHK_AMOUNT", "10"}, {"TO_PRINT", "True"}});
+    TfrmCRpt runner;
+    frmCRpt = &runner;
+    qvtest::prompts().expectMessage(K::Information, "QY_CHK1.RPT not found.");
+    printOn("chk");
+    frmCRpt = nullptr;
+    EXPECT_EQ(qvtest::prompts().pending(), 0u);
+    EXPECT_EQ(marks(), (std::vector<std::string>{"True"}));
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"0"}));
 }
 
 class BalTrAcct : public TrustCheckWindows {
