@@ -12,6 +12,9 @@ class Report;
 
 namespace core {
 
+// The refusal of a reversed date range, the same in every report dialog.
+inline constexpr const char* kDateOrderError = "ERROR - Start Date is greater than End Date - Please fix";
+
 // The arguments of one run, in the runner's order.
 struct ReportRequest {
     std::string windowTitle;

@@ -193,8 +193,7 @@ void CopyToT(const std::string& dataFolder, const std::string& sourcePath);
 
 // ---- the dialog base ------------------------------------------------------------------------
 
-// The refusal of a reversed date range.
-inline constexpr const char* kDateOrderError = "ERROR - Start Date is greater than End Date - Please fix";
+using core::kDateOrderError;
 
 // The inputs a dialog offers over the base, and their defaults.
 enum class DateDefault { Today, YearStart, MonthStart, MonthEnd };

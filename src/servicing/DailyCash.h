@@ -3,6 +3,7 @@
 // Report ". Their figures come from servicing/BankAccount.
 // moc reads headers as C++17 and cannot parse the C++20 library headers the money type brings.
 #ifndef Q_MOC_RUN
+#include "core/ReportRunner.h"
 #include "servicing/BankAccount.h"
 #endif
 #include "ui/Window.h"
@@ -69,5 +70,4 @@ private:
     servicing::BankRecChoice choice() const;
 };
 
-// The refusal of a start date after the end date.
-inline constexpr const char* kDateRangeError = "ERROR - Start Date is greater than End Date - Please fix";
+inline constexpr const char* kDateRangeError = core::kDateOrderError;
