@@ -34,7 +34,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgInvList",
     // Servicing
     "TDlgPreCheck", "TfrmZeroCheck",
-    "TfrmAdjustment", "TDlgDirectDeposit",
+    "TDlgDirectDeposit",
     "TDlgACHExport", "TdlgYieldRpt",
     "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",

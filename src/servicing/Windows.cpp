@@ -3,6 +3,7 @@
 #include "core/Placeholders.h"
 #include "servicing/ServPaym.h"
 #include "servicing/ACHImport.h"
+#include "servicing/Adjust.h"
 #include "servicing/BalCkReg.h"
 #include "servicing/DailyCash.h"
 #include "servicing/PaymentDialogs.h"
@@ -27,6 +28,7 @@ void RegisterWindows()
     core::RegisterWindowClass("TfrmUnapplied", [](QWidget* parent) -> QWidget* { return new TfrmUnapplied(parent); });
     core::RegisterWindowClass("TfrmBalCkReg", [](QWidget* parent) -> QWidget* { return new TfrmBalCkReg(parent); });
     core::RegisterWindowClass("TfrmACHIMPORT", [](QWidget* parent) -> QWidget* { return new TfrmACHIMPORT(parent); });
+    core::RegisterWindowClass("TfrmAdjustment", [](QWidget* parent) -> QWidget* { return new TfrmAdjustment(parent); });
     core::RegisterWindowClass("TDlgDepoSlip", [](QWidget* parent) -> QWidget* { return new TDlgDepoSlip(parent); });
 }
 
