@@ -33,7 +33,6 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     // Docs
     // Servicing
     "TDlgPreCheck", "TfrmZeroCheck",
-    "TfrmAdjustment",
     "TdlgYieldRpt",
     "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",

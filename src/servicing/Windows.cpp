@@ -4,6 +4,7 @@
 #include "servicing/ServPaym.h"
 #include "servicing/ACHImport.h"
 #include "servicing/AchDialog.h"
+#include "servicing/Adjust.h"
 #include "servicing/BalCkReg.h"
 #include "servicing/DailyCash.h"
 #include "servicing/PaymentDialogs.h"
@@ -29,6 +30,7 @@ void RegisterWindows()
     core::RegisterWindowClass("TfrmBalCkReg", [](QWidget* parent) -> QWidget* { return new TfrmBalCkReg(parent); });
     core::RegisterWindowClass("TfrmACHIMPORT", [](QWidget* parent) -> QWidget* { return new TfrmACHIMPORT(parent); });
     core::RegisterWindowClass("TDlgACHExport", [](QWidget* parent) -> QWidget* { return new TDlgACHExport(parent); });
+    core::RegisterWindowClass("TfrmAdjustment", [](QWidget* parent) -> QWidget* { return new TfrmAdjustment(parent); });
     core::RegisterWindowClass("TDlgDepoSlip", [](QWidget* parent) -> QWidget* { return new TDlgDepoSlip(parent); });
 }
 

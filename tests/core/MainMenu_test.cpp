@@ -92,6 +92,12 @@ const bool kRecordsStandIns = [] {
     core::RegisterWindowClass("TfrmPrintCheck", [](QWidget* parent) -> QWidget* {
         return new core::TPlaceholderWindow("TfrmPrintCheck", parent, {}, nullptr);
     });
+    core::RegisterWindowClass("TfrmAdjustment", [](QWidget* parent) -> QWidget* {
+        auto* w = new core::TPlaceholderWindow("TfrmAdjustment", parent, {},
+                                               &core::commandHost().OpenFlag(core::SingleWindow::AdjustmentEditor));
+        w->setWindowFlags(Qt::Window);
+        return w;
+    });
     // The same for the trust windows.
     core::RegisterWindowClass("TfrmActiveV", [](QWidget* parent) -> QWidget* {
         auto* p = new core::TPlaceholderPicker("TfrmActiveV", "Vendor Selection", core::commandHost().CurVendor(), true,
@@ -1186,11 +1192,11 @@ TEST(Placeholders, ASingleInstancePlaceholderHoldsItsFlagWhileItExists)
 {
     bool flag = false;
     {
-        std::unique_ptr<QWidget> w(core::CreateWindowOf("TfrmAdjustment", nullptr, false, {}, &flag));
+        std::unique_ptr<QWidget> w(core::CreateWindowOf("TDlgEscDepoSlip", nullptr, false, {}, &flag));
         EXPECT_TRUE(flag);
-        EXPECT_EQ(w->objectName(), "TfrmAdjustment");
+        EXPECT_EQ(w->objectName(), "TDlgEscDepoSlip");
         EXPECT_TRUE(core::IsPlaceholder(w.get()));
-        EXPECT_EQ(core::WindowClassOf(w.get()), "TfrmAdjustment");
+        EXPECT_EQ(core::WindowClassOf(w.get()), "TDlgEscDepoSlip");
     }
     EXPECT_FALSE(flag);
 }

@@ -14,6 +14,7 @@
 #include "core/Layouts.h"
 #include "xbase/Field.h"
 #include "report/Render.h"
+#include "servicing/Windows.h"
 #include "ui/DbControls.h"
 #include "ui/DbNavigator.h"
 #include "ui/ReportPreview.h"
@@ -251,6 +252,7 @@ TEST_F(InvestorWindow, TheEnvelopeAndTheNotepadAreOfTheCurrentInvestor)
 
 TEST_F(InvestorWindow, TheAdjustmentWindowOpensOnce)
 {
+    servicing::RegisterWindows();  // the adjustment window belongs to servicing
     TfrmInveInp2* w = open("INV1");
     w->BitBtn1->click();
     settle();
