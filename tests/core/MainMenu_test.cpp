@@ -1192,11 +1192,11 @@ TEST(Placeholders, ASingleInstancePlaceholderHoldsItsFlagWhileItExists)
 {
     bool flag = false;
     {
-        std::unique_ptr<QWidget> w(core::CreateWindowOf("TDlgEscDepoSlip", nullptr, false, {}, &flag));
+        std::unique_ptr<QWidget> w(core::CreateWindowOf("TDlgOnDemand", nullptr, false, {}, &flag));
         EXPECT_TRUE(flag);
-        EXPECT_EQ(w->objectName(), "TDlgEscDepoSlip");
+        EXPECT_EQ(w->objectName(), "TDlgOnDemand");
         EXPECT_TRUE(core::IsPlaceholder(w.get()));
-        EXPECT_EQ(core::WindowClassOf(w.get()), "TDlgEscDepoSlip");
+        EXPECT_EQ(core::WindowClassOf(w.get()), "TDlgOnDemand");
     }
     EXPECT_FALSE(flag);
 }
