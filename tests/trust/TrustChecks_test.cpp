@@ -16,6 +16,7 @@
 #include "xbase/Table.h"
 
 #include <algorithm>
+#include <vector>
 
 using qvtest::FieldValues;
 
@@ -328,6 +329,53 @@ TEST_F(TrustChecks, TheCheckReportPrintsTheFaceBothStubsAndTheMicrLine)
         EXPECT_NEAR(right, 612 - 22.5 - 13 * 9.0, 0.01);
         EXPECT_NEAR(bottom, 252 - 13.5, 0.01);
         EXPECT_NEAR(bottom - top, 0.117 * 72, 0.01);
+    }
+}
+
+// The trust check and the investor check print one face: the amount in words, the payee block
+// and the stub's note on both, and the MICR line of the same check number and bank at the very
+// same place on the page.
+TEST_F(TrustChecks, TrustAndInvestorChecksShareOneFace)
+{
+    ASSERT_TRUE(core::CreateTempChkE(folder.path()));
+    ASSERT_TRUE(core::CreateTempChk(folder.path()));
+    folder.setCompany({{"CO_NAME", "First Lending"}});
+    const FieldValues bankFields{{"TR_BKNAME", "Harbor Bank"}, {"TR_BKIDM", "121000358"},
+                                 {"TRCKG_ACCT", "55501"}, {"TR_BKCODE", "7"}};
+    FieldValues trustRow{{"CHK_NUM", "1001"}, {"CHK_DATE", "20240305"}, {"CHK_AMOUNT", "567.17"},
+                         {"PAID_TO", "Ann Investor"}, {"ADDRESS", "1 Main St"}, {"CITY_ST", "Fresno, CA 93701"},
+                         {"COMMENT", "Second installment, parcel 12"}};
+    trustRow.insert(trustRow.end(), bankFields.begin(), bankFields.end());
+    folder.addRow("TEMPCHKE", trustRow);
+    folder.addRow("INVESTOR", {{"INV_NUM", "A"}, {"INV_NAME", "Ann Investor"}, {"INV_STREET", "1 Main St"},
+                               {"INV_CITY", "Fresno"}, {"INV_STATE", "CA"}, {"INV_ZIP", "93701"}});
+    FieldValues investorRow{{"INV_NUM", "A"}, {"ACCOUNT", "L1"}, {"CHK_NUM", "1001"}, {"CHK_DATE", "20240305"},
+                            {"TOTAL_CHK", "567.17"}, {"INTEREST", "567.17"},
+                            {"COMMENTS", "P:Second installment, parcel 12"}};
+    investorRow.insert(investorRow.end(), bankFields.begin(), bankFields.end());
+    folder.addRow("TEMPCHK", investorRow);
+
+    struct Pair { const char* trust; const char* investor; };
+    for (const Pair& p : {Pair{"QYV_CHK1.RPT", "QV_CkLSt.Rpt"}, Pair{"QYV_CHK1CA.RPT", "QV_CkLStCA.Rpt"}}) {
+        std::vector<std::vector<double>> micr[2];
+        int k = 0;
+        for (const char* file : {p.trust, p.investor}) {
+            SCOPED_TRACE(file);
+            report::Report r = report::Report::load(core::ReportFilePath(folder.path(), file));
+            const report::PageModel m = r.run();
+            ASSERT_EQ(m.pages.size(), 1u);
+            const std::string text = qvtest::PdfText(m);
+            for (const char* want : {"Five hundred Sixty-Seven and 17/100ths", "**567.17", "Ann Investor",
+                                     "1 Main St", "Fresno, CA 93701", "Second installment, parcel 12",
+                                     "AUTHORIZED SIGNATURE", "Harbor Bank"})
+                EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+            for (auto& item : m.pages[0].items)
+                if (auto* b = std::get_if<report::BoxItem>(&item); b && b->fill == "#000000")
+                    micr[k].push_back({b->rect.x, b->rect.y, b->rect.w, b->rect.h});
+            ++k;
+        }
+        EXPECT_GT(micr[0].size(), 100u) << p.trust;
+        EXPECT_EQ(micr[0], micr[1]) << p.trust << " and " << p.investor;
     }
 }
 
