@@ -33,7 +33,6 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     // Docs
     "TDlgInvList",
     // Servicing
-    "TDlgPreCheck", "TfrmZeroCheck",
     "TfrmAdjustment", "TDlgDirectDeposit",
     "TDlgACHExport", "TdlgYieldRpt",
     "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",

@@ -6,6 +6,8 @@
 #include "servicing/BalCkReg.h"
 #include "servicing/DailyCash.h"
 #include "servicing/PaymentDialogs.h"
+#include "servicing/PayoffInfo.h"
+#include "servicing/PreCheck.h"
 #include "servicing/PrintCheck.h"
 #include "servicing/ReviewCheckEntry.h"
 #include "servicing/UnappliedEditor.h"
@@ -28,6 +30,9 @@ void RegisterWindows()
     core::RegisterWindowClass("TfrmBalCkReg", [](QWidget* parent) -> QWidget* { return new TfrmBalCkReg(parent); });
     core::RegisterWindowClass("TfrmACHIMPORT", [](QWidget* parent) -> QWidget* { return new TfrmACHIMPORT(parent); });
     core::RegisterWindowClass("TDlgDepoSlip", [](QWidget* parent) -> QWidget* { return new TDlgDepoSlip(parent); });
+    core::RegisterWindowClass("TDlgPreCheck", [](QWidget* parent) -> QWidget* { return new TDlgPreCheck(parent); });
+    core::RegisterWindowClass("TfrmZeroCheck", [](QWidget* parent) -> QWidget* { return new TfrmZeroCheck(parent); });
+    core::RegisterWindowClass("TfrmPayoffInfo", [](QWidget* parent) -> QWidget* { return new TfrmPayoffInfo(parent); });
 }
 
 } // namespace servicing
