@@ -32,7 +32,6 @@ namespace {
 const std::vector<std::string_view> kPlaceholderClasses = {
     // Docs
     // Servicing
-    "TDlgPreCheck", "TfrmZeroCheck",
     "TdlgYieldRpt",
     "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",

@@ -55,7 +55,8 @@ void MarkPaymentPrinted(xbase::Table& servFile, const std::string& account, std:
     }
 }
 
-// Every amount of an entry is 0: a line that pays nothing and leaves no trace for the year-end forms.
+} // namespace
+
 bool AllAmountsZero(const xbase::Table& chk)
 {
     for (const char* f : {"TOTAL_CHK", "OTHER_FEES", "SRVC_FEE", "SVCDIF_FEE", "INTEREST", "PRINCIPAL", "LATE_FEE",
@@ -64,8 +65,6 @@ bool AllAmountsZero(const xbase::Table& chk)
             return false;
     return true;
 }
-
-} // namespace
 
 bool PastEndInvestor(const std::string& investor, const std::string& endInv)
 {
@@ -127,7 +126,7 @@ void CopyToTempChk(xbase::Table& chkFile, xbase::Table& tempChk, const Servicing
     }
 }
 
-long NumberChecks(TData& data, const CheckRunChoice& choice, long n, const ServicingBank& bank, xbase::Table& tempChk)
+long PlanChecks(TData& data, const CheckRunChoice& choice, long n, const std::function<void(const CheckSlot&)>& each)
 {
     xbase::Table& chk = data.tblChkFile;
     xbase::Table& investors = data.tblInvestors;
@@ -147,7 +146,7 @@ long NumberChecks(TData& data, const CheckRunChoice& choice, long n, const Servi
         const std::string investor = chk.asString("INV_NUM");
         const int size = chk.asString("COMMENTS").rfind("P:", 0) == 0 ? 2 : 1;
         lines += size;
-        bool heldByOneCheck = false;
+        CheckSlot slot;
         const bool found = SeekInvestor(investors, investor);
         if (investor != current) {
             ++n;
@@ -155,23 +154,33 @@ long NumberChecks(TData& data, const CheckRunChoice& choice, long n, const Servi
             lines = size;
         } else if (lines > 13) {
             if (found && investors.asBoolean("ONECHECK")) {
-                heldByOneCheck = true;
+                slot.heldByOneCheck = true;
             } else {
                 ++n;
                 lines = size;
             }
         }
-        chk.edit();
-        chk.setInteger("CHK_NUM", n);
-        chk.setDate("CHK_DATE", choice.checkDate);
-        chk.setBoolean("CHK_PAID", true);
+        slot.number = n;
         // Paid by ACH only when the export will accept the investor's bank data; otherwise a
         // paper check, so the investor is paid once either way.
-        chk.setBoolean("DIRECT_DEP", found && PaidByAch(ReadAchInvestor(investors)));
-        chk.post();
-        CopyToTempChk(chk, tempChk, bank, choice.netOfServicingFee, heldByOneCheck);
+        slot.directDeposit = found && PaidByAch(ReadAchInvestor(investors));
+        each(slot);
     }
     return n + 1;
+}
+
+long NumberChecks(TData& data, const CheckRunChoice& choice, long n, const ServicingBank& bank, xbase::Table& tempChk)
+{
+    xbase::Table& chk = data.tblChkFile;
+    return PlanChecks(data, choice, n, [&](const CheckSlot& slot) {
+        chk.edit();
+        chk.setInteger("CHK_NUM", slot.number);
+        chk.setDate("CHK_DATE", choice.checkDate);
+        chk.setBoolean("CHK_PAID", true);
+        chk.setBoolean("DIRECT_DEP", slot.directDeposit);
+        chk.post();
+        CopyToTempChk(chk, tempChk, bank, choice.netOfServicingFee, slot.heldByOneCheck);
+    });
 }
 
 int NumberedEntries(xbase::Table& chkFile)

@@ -40,6 +40,23 @@ ServicingBank ReadServicingBank(xbase::Table& bankTrust);
 // The routing number of the MICR line or the account number is blank.
 bool ServicingBankIncomplete(const ServicingBank& bank);
 
+// The check an entry of a run goes on.
+struct CheckSlot {
+    long number = 0;
+    bool heldByOneCheck = false;  // past 13 lines, kept on the investor's one check
+    bool directDeposit = false;   // paid by ACH (PaidByAch), so printed as an advice
+};
+// Walks the entries that take part in a run (investor range or loan, held no later than the
+// hold date) in the run's order, CHK_FILE standing on each, and says which check each goes on:
+// from number first on, a new one for each investor and whenever a stub passes 13 lines (an
+// entry whose comment starts with "P:" takes two), unless the investor takes one check
+// (INVESTOR.ONECHECK). Returns the number after the last check.
+long PlanChecks(TData& data, const CheckRunChoice& choice, long first, const std::function<void(const CheckSlot&)>& each);
+
+// Every amount of an entry (the current row of CHK_FILE) is 0: a line that pays nothing and
+// leaves no trace for the year-end forms.
+bool AllAmountsZero(const xbase::Table& chkFile);
+
 // Numbers the entries that take part from check number first on: a new number for each
 // investor and whenever a stub passes 13 lines (an entry whose comment starts with "P:" takes
 // two), unless the investor takes one check (INVESTOR.ONECHECK). Each numbered entry is copied

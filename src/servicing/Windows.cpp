@@ -8,6 +8,8 @@
 #include "servicing/BalCkReg.h"
 #include "servicing/DailyCash.h"
 #include "servicing/PaymentDialogs.h"
+#include "servicing/PayoffInfo.h"
+#include "servicing/PreCheck.h"
 #include "servicing/PrintCheck.h"
 #include "servicing/ReviewCheckEntry.h"
 #include "servicing/UnappliedEditor.h"
@@ -32,6 +34,9 @@ void RegisterWindows()
     core::RegisterWindowClass("TDlgACHExport", [](QWidget* parent) -> QWidget* { return new TDlgACHExport(parent); });
     core::RegisterWindowClass("TfrmAdjustment", [](QWidget* parent) -> QWidget* { return new TfrmAdjustment(parent); });
     core::RegisterWindowClass("TDlgDepoSlip", [](QWidget* parent) -> QWidget* { return new TDlgDepoSlip(parent); });
+    core::RegisterWindowClass("TDlgPreCheck", [](QWidget* parent) -> QWidget* { return new TDlgPreCheck(parent); });
+    core::RegisterWindowClass("TfrmZeroCheck", [](QWidget* parent) -> QWidget* { return new TfrmZeroCheck(parent); });
+    core::RegisterWindowClass("TfrmPayoffInfo", [](QWidget* parent) -> QWidget* { return new TfrmPayoffInfo(parent); });
 }
 
 } // namespace servicing

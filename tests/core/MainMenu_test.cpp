@@ -130,6 +130,11 @@ const bool kRecordsStandIns = [] {
     core::RegisterWindowClass("TDlgACHExport", [](QWidget* parent) -> QWidget* {
         return new core::TPlaceholderWindow("TDlgACHExport", parent, {}, nullptr);
     });
+    // The check run's pre-check report and zero-payment entries.
+    for (const char* c : {"TDlgPreCheck", "TfrmZeroCheck"})
+        core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
+            return new core::TPlaceholderWindow(c, parent, {}, nullptr);
+        });
     // The T5 and the regulatory period reports.
     for (const char* c : {"TFrmT5", "TfrmThreshold", "TfrmNMLS", "TfrmInv_Questionnaire"})
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {

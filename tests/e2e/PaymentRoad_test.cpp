@@ -14,9 +14,11 @@
 
 #include "core/FormCRpt.h"
 #include "reports/Windows.h"
+#include "servicing/PreCheck.h"
 #include "servicing/PrintCheck.h"
 #include "servicing/ReviewCheckEntry.h"
 #include "servicing/ServPaym.h"
+#include "ui/DatePicker.h"
 #include "ui/DbControls.h"
 #include "ui/ReportPreview.h"
 #include "xbase/Table.h"
@@ -136,6 +138,27 @@ TEST_F(PaymentRoad, OnePaymentLoggedPostedDistributedAndPaidByTheCheckRun)
     // Servicing > Receipts > Log Payments.
     main->Payment1Click();
     EXPECT_EQ(columnOf("CHK_FILE", "100", "TOTAL_CHK"), (Strings{"610", "406.67"}));
+
+    // Servicing > Disbursements > Pre-Check Report: the run to come, and nothing for a hold date
+    // before the entries'.
+    {
+        TDlgPreCheck pre;
+        pre.OKBtnClick();
+        settle();
+        pre.AsOfDate->setDate(base::Date::fromYmd(2024, 2, 29));
+        pre.OKBtnClick();
+        settle();
+    }
+    ASSERT_EQ(previews.size(), 3u);
+    EXPECT_EQ(previews[1].first, "Pre-Check Report - QV_PreCk.Rpt");
+    for (const char* part : {"HARBOR MORTGAGE", "Check Hold Date As of 03/01/2024", "Alan Archer", "Beth Brook",
+                             "600.00", "60.00", "50.00", "610.00", "406.67", "Total A1   Checks: 1",
+                             "Total B2   Checks: 1", "1,016.67", "83.33"})
+        EXPECT_TRUE(previewHas(1, part)) << part;
+    EXPECT_FALSE(previewHas(1, "No records for this selection."));
+    EXPECT_TRUE(previewHas(2, "No records for this selection."));
+    EXPECT_FALSE(previewHas(2, "Alan Archer"));
+    previews.erase(previews.begin() + 1, previews.end());
 
     // Servicing > Disbursements > Print Checks: no backup, no review.
     qvtest::prompts()
