@@ -35,9 +35,8 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     // Servicing
     "TDlgPreCheck", "TfrmZeroCheck",
     "TfrmAdjustment", "TDlgDirectDeposit",
-    "TDlgACHExport", "TdlgYieldRpt",
-    "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",
-    "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",
+    "TDlgACHExport",
+    "TDlgDeliLett", "TDlgOnDemand",
     "TfrmBorrAssessment", "TDlgInvePort", "TDlgShareRpt",
     "TDlgInveStmt", "TDlgFeesColl",
     "TfrmSubServ",

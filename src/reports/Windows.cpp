@@ -4,6 +4,7 @@
 #include "reports/AmortStatus.h"
 #include "reports/BorrowerDialogs.h"
 #include "reports/Coupons.h"
+#include "reports/IncrDialogs.h"
 #include "reports/InvestorDialogs.h"
 #include "reports/Statements.h"
 
@@ -23,6 +24,14 @@ void RegisterWindows()
     core::RegisterWindowClass("TDlgPmtJournal", [](QWidget* parent) -> QWidget* { return new TDlgPmtJournal(parent); });
     core::RegisterWindowClass("TDlgInvPmtHis", [](QWidget* parent) -> QWidget* { return new TDlgInvPmtHis(parent); });
     core::RegisterWindowClass("TDlgInveBrkD", [](QWidget* parent) -> QWidget* { return new TDlgInveBrkD(parent); });
+    core::RegisterWindowClass("TDlgBorrIncFund", [](QWidget* parent) -> QWidget* { return new TDlgBorrIncFund(parent); });
+    core::RegisterWindowClass("TDlgBorrHelocFund",
+                              [](QWidget* parent) -> QWidget* { return new TDlgBorrHelocFund(parent); });
+    core::RegisterWindowClass("TdlgYieldRpt", [](QWidget* parent) -> QWidget* { return new TdlgYieldRpt(parent); });
+    for (const DialogSpec& spec : IncrementalDialogSpecs())
+        core::RegisterWindowClass(spec.className, [&spec](QWidget* parent) -> QWidget* {
+            return new TBorrowerReportDialog(spec, parent);
+        });
     for (const DialogSpec& spec : BorrowerDialogSpecs())
         core::RegisterWindowClass(spec.className, [&spec](QWidget* parent) -> QWidget* {
             return new TBorrowerReportDialog(spec, parent);
