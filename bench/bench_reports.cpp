@@ -5,12 +5,15 @@
 // `figure statements_peak_rss_10000: <MB> MB` (the peak resident size of the whole process).
 // Then the outstanding balance and the ledger card over 10,000 accounts with 24 payment rows and
 // 48 check rows each: `figure outstanding_balance_10000: <s> s`, `figure ledger_card_10000: <s> s`.
+// Then the yield work table of the year 2024 over 1,000 loans with 24 payment rows each (read,
+// both passes, the table written and copied to T.DBF): `figure yield_table_1000: <s> s`.
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "core/ReportRunner.h"
 #include "report/Report.h"
 #include "reports/BalanceReports.h"
 #include "reports/Statements.h"
+#include "reports/YieldReport.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
 
@@ -241,8 +244,74 @@ void BM_Balances(benchmark::State& state)
     std::printf("figure ledger_card_%d: %.2f s\n", Accounts, ledgerSeconds);
 }
 
+constexpr int YieldLoans = 1000;
+
+void BM_Yield(benchmark::State& state)
+{
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        char tmpl[] = "/tmp/qv_bench_yield_XXXXXX";
+        const std::string folder = mkdtemp(tmpl);
+        core::LayOutDataFolder(folder);
+        {
+            xbase::Table b(core::FileInFolder(folder, "BORROWER.DBF"));
+            xbase::Table l(core::FileInFolder(folder, "LOAN.DBF"));
+            xbase::Table s(core::FileInFolder(folder, "SERVFILE.DBF"));
+            for (xbase::Table* t : {&b, &l, &s})
+                t->open(xbase::OpenMode::Exclusive);
+            const base::Date first = base::Date::fromYmd(2023, 1, 15);
+            for (int i = 0; i < YieldLoans; ++i) {
+                const std::string a = Account(i);
+                b.append();
+                b.setString("ACCOUNT", a);
+                b.post();
+                l.append();
+                l.setString("ACCOUNT", a);
+                l.setFloat("LOANAMT", 100000);
+                l.setFloat("REM_BAL", 90000);
+                l.setFloat("NOTEPUR", i % 3 ? 0 : 95000);
+                l.setBoolean("EXNOTE", i % 3 == 0);
+                l.setDate("DATE_FUND", base::Date::fromYmd(2022, 12, 1));
+                l.post();
+                for (int k = 1; k <= PaymentsPerAccount; ++k) {
+                    s.append();
+                    s.setString("ACCOUNT", a);
+                    s.setInteger("PMT_NUM", k);
+                    s.setDate("DEP_DATE", first.addMonths(k - 1));
+                    s.setFloat("NEW_BAL", 100000 - 400 * k);
+                    s.setFloat("INTEREST", 800);
+                    s.post();
+                }
+            }
+        }
+        TData data;
+        data.Connect(folder);
+        data.UserName = "BENCH";
+        Data = &data;
+        reports::DialogValues v;
+        v.endAcct = "ZZZ";
+        v.startDate = base::Date::fromYmd(2024, 1, 1);
+        v.endDate = base::Date::fromYmd(2024, 12, 31);
+        v.companyAccount = reports::kYieldCustomer;
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        const reports::Outcome o = reports::YieldRuns(data, v, false, true);
+        seconds = Seconds(start);
+        benchmark::DoNotOptimize(o);
+
+        state.PauseTiming();
+        Data = nullptr;
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+    }
+    std::printf("figure yield_table_%d: %.2f s\n", YieldLoans, seconds);
+}
+
 } // namespace
 
+BENCHMARK(BM_Yield)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Balances)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Statements)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -216,6 +216,15 @@ void LayOutDataFolder(const std::string& folder, const DataFolderOptions& option
         if (ec)
             throw std::runtime_error("Cannot copy the report file " + report + ": " + ec.message());
     }
+    // The statement templates the funding statements print from, shipped beside the reports.
+    for (const char* name : {"IFUNDTMP.TXT", "HELOCSTMT.TXT"}) {
+        const std::string from = Joined(options.reportFolder, name);
+        if (options.reportFolder.empty() || !fs::is_regular_file(from, ec))
+            continue;
+        fs::copy_file(from, Joined(folder, name), fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            throw std::runtime_error(std::string("Cannot copy the template ") + name + ": " + ec.message());
+    }
 }
 
 } // namespace core

@@ -32,9 +32,7 @@ namespace {
 const std::vector<std::string_view> kPlaceholderClasses = {
     // Docs
     // Servicing
-    "TdlgYieldRpt",
-    "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",
-    "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",
+    "TDlgDeliLett", "TDlgOnDemand",
     // Escrow
     // Utilities
     "TdlgExportImport",

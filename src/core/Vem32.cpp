@@ -1,6 +1,7 @@
 #include "core/Vem32.h"
 
 #include "base/Text1252.h"
+#include "base/DayCount.h"
 #include "base/Words.h"
 
 #include <algorithm>
@@ -166,7 +167,8 @@ int DayCount(bool thirty360, base::Date a, base::Date b) {
     b = CountedDate(b);
     if (b < a) std::swap(a, b);
     if (!thirty360) return b - a;
-    return (b.year() - a.year()) * 360 + (b.month() - a.month()) * 30 + (b.day() - a.day());
+    // The count lives below the report engine, which offers it to report files too.
+    return base::Days360(a, b);
 }
 
 std::optional<int> DayCountChecked(bool thirty360, base::Date a, base::Date b) {

@@ -1,6 +1,7 @@
 #include "report/Formula.h"
 #include "base/Currency.h"
 #include "base/Error.h"
+#include "base/DayCount.h"
 #include "base/Words.h"
 #include "base/Format.h"
 #include "base/Text1252.h"
@@ -171,6 +172,7 @@ const std::map<std::string, FnInfo>& functions() {
         {"dayofweek", {Fn::DayOfWeek, 1, 1, false}},
         {"dateadd", {Fn::DateAdd, 3, 3, false}},
         {"datediff", {Fn::DateDiff, 3, 3, false}},
+        {"days360", {Fn::Days360, 2, 2, false}},
         {"sum", {Fn::Sum, 1, 2, false}},
         {"count", {Fn::Count, 1, 2, false}},
         {"maximum", {Fn::Maximum, 1, 2, false}},
@@ -864,6 +866,11 @@ Value evalCall(const Node& n, Env& env) {
         if (unit == "q") return Value::number((y.year() * 12 + y.month() - 1) / 3 - (x.year() * 12 + x.month() - 1) / 3);
         if (unit == "yyyy") return Value::number(y.year() - x.year());
         fail(*n.args[0], "DateDiff: unknown interval \"" + unit + "\" (d, ww, m, q, yyyy)");
+    }
+    case Fn::Days360: {
+        Value a = arg(0), b = arg(1);
+        if (a.isNull() || b.isNull()) return Value();
+        return Value::number(base::Days360(needDate(*n.args[0], a, "Days360"), needDate(*n.args[1], b, "Days360")));
     }
     case Fn::AmountInWords: {
         Value v = arg(0);

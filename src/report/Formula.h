@@ -45,7 +45,7 @@ enum class Op {
 enum class Fn {
     Date, CurrentDate, CurrentDateTime, Iif, IsNull, ToText, Trim, LTrim, RTrim, UpperCase,
     LowerCase, Left, Right, Mid, Length, InStr, Replace, Space, ReplicateString, Chr, ToNumber,
-    Round, Truncate, Abs, Year, Month, Day, DayOfWeek, DateAdd, DateDiff, AmountInWords, IsNumeric,
+    Round, Truncate, Abs, Year, Month, Day, DayOfWeek, DateAdd, DateDiff, Days360, AmountInWords, IsNumeric,
     // summaries over the report's records
     Sum, Count, Maximum, Minimum, Average, DistinctCount, RunningSum, RunningCount,
     // values of the print run

@@ -4,6 +4,7 @@
 #include "reports/AmortStatus.h"
 #include "reports/BorrowerDialogs.h"
 #include "reports/Coupons.h"
+#include "reports/IncrDialogs.h"
 #include "reports/InvestorDialogs.h"
 #include "reports/InvestorServicingDialogs.h"
 #include "reports/Statements.h"
@@ -25,7 +26,11 @@ void RegisterWindows()
     core::RegisterWindowClass("TDlgInvPmtHis", [](QWidget* parent) -> QWidget* { return new TDlgInvPmtHis(parent); });
     core::RegisterWindowClass("TDlgInveBrkD", [](QWidget* parent) -> QWidget* { return new TDlgInveBrkD(parent); });
     core::RegisterWindowClass("TDlgInveStmt", [](QWidget* parent) -> QWidget* { return new TDlgInveStmt(parent); });
-    for (const auto* specs : {&BorrowerDialogSpecs(), &InvestorServicingDialogSpecs()})
+    core::RegisterWindowClass("TDlgBorrIncFund", [](QWidget* parent) -> QWidget* { return new TDlgBorrIncFund(parent); });
+    core::RegisterWindowClass("TDlgBorrHelocFund",
+                              [](QWidget* parent) -> QWidget* { return new TDlgBorrHelocFund(parent); });
+    core::RegisterWindowClass("TdlgYieldRpt", [](QWidget* parent) -> QWidget* { return new TdlgYieldRpt(parent); });
+    for (const auto* specs : {&BorrowerDialogSpecs(), &InvestorServicingDialogSpecs(), &IncrementalDialogSpecs()})
         for (const DialogSpec& spec : *specs)
             core::RegisterWindowClass(spec.className, [&spec](QWidget* parent) -> QWidget* {
                 return new TBorrowerReportDialog(spec, parent);

@@ -140,6 +140,12 @@ const bool kRecordsStandIns = [] {
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(c, parent, {}, nullptr);
         });
+    // The incremental funding and credit-line dialogs and the yield report.
+    for (const char* c : {"TDlgBorrIncFund", "TDlgBorrHelocFund", "TDlgNewIncFund", "TfrmIncrList", "TDlgIncFundDist",
+                          "TdlgYieldRpt"})
+        core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {
+            return new core::TPlaceholderWindow(c, parent, {}, nullptr);
+        });
     // The payment journal, the investor payment history and the investment breakdown.
     for (const char* c : {"TDlgPmtJournal", "TDlgInvPmtHis", "TDlgInveBrkD"})
         core::RegisterWindowClass(c, [c](QWidget* parent) -> QWidget* {

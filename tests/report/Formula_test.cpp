@@ -125,6 +125,10 @@ TEST(FormulaLanguage, ValuesAndOperators) {
         {"ToNumber('1,234.50')", "n:1234.5"}, {"Val(' ')", "n:0"},
         {"Year({@dEnd})", "n:2024"}, {"Month({@dEnd})", "n:1"}, {"Day({@dEnd})", "n:31"},
         {"DateAdd('m', 1, {@dEnd})", "d:2024-02-29"}, {"DateDiff('d', {@dStart}, {@dEnd})", "n:30"},
+        // 30/360: no end-of-month rule, either order, a null date gives null
+        {"Days360(Date(2025, 02, 01), Date(2025, 03, 01))", "n:30"}, {"Days360(Date(2025, 02, 20), Date(2025, 03, 01))", "n:11"},
+        {"Days360(Date(2025, 01, 31), Date(2025, 03, 01))", "n:30"}, {"Days360({@dEnd}, {@dStart})", "n:30"},
+        {"Days360(Date(2024, 12, 15), Date(2025, 01, 15))", "n:30"}, {"Days360({LOOKUP.TYPE}, {@dEnd})", "null"},
         {"if {Loan.REM_BAL} > 0 then 'Open' else 'Paid'", "s:Open"}, {"IIF(False, 1, 2)", "n:2"},
         {"Space(2) + 'x'", "s:  x"}, {"// a note\n'x' // the value", "s:x"},
     };
