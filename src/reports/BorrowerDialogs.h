@@ -45,8 +45,8 @@ struct DialogSpec {
     bool onAccount = false;       // works on TData.CurAccount, shown in lblAccount
     bool printsOnCreate = false;  // runs its report while it is created and is never shown
     Outcome (*runs)(TData& data, const DialogValues& values) = nullptr;
-    bool showsInvestors = false;
-    bool keepsOpenOnRefusal = false;  // a refused OK leaves the dialog open with what was typed  // the investor range is shown (the label dialog shows it by its mode)
+    bool showsInvestors = false;      // the investor range is shown (the label dialog shows it by its mode)
+    bool keepsOpenOnRefusal = false;  // a refused OK leaves the dialog open with what was typed
     // What a dialog adds to the base: called once it is built (its own signals and buttons), when
     // it closes, and after a run that was not refused.
     void (*opened)(TBorrowerReportDialog& dialog) = nullptr;
