@@ -43,8 +43,6 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TfrmSubServ",
     // Escrow
     "TDlgEscDepoSlip",
-    // Utilities
-    "TdlgExportImport",
     // The importers of the import window
     "TfrmUTIL_LOAN_IN", "TfrmInvestorImport", "TfrmUTIL_FNMAE32", "TfrmUTIL_UULD",
 };

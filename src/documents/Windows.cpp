@@ -5,6 +5,7 @@
 #include "documents/CalyxIn.h"
 #include "documents/DocMaint.h"
 #include "documents/DocPrep.h"
+#include "documents/ExportImport.h"
 #include "documents/Wptable.h"
 
 namespace documents {
@@ -16,6 +17,8 @@ void RegisterWindows()
     core::RegisterWindowClass("TfrmAcctLinkExp",
                               [](QWidget* parent) -> QWidget* { return new TfrmAcctLinkExp(parent); });
     core::RegisterWindowClass("TfrmCalyxIn", [](QWidget* parent) -> QWidget* { return new TfrmCalyxIn(parent); });
+    core::RegisterWindowClass("TdlgExportImport",
+                              [](QWidget* parent) -> QWidget* { return new TdlgExportImport(parent); });
     core::RegisterWindowClass("TfrmWptable", [](QWidget* parent) -> QWidget* { return new TfrmWptable(parent); });
 }
 
