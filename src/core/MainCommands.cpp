@@ -821,12 +821,7 @@ void TfrmMain::ExportImportAccount1Click()
 {
     if (!PassGates("ExportImportAccount1"))
         return;
-    bool& exportMode = commandHost().AccountExportMode();
-    exportMode = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{exportMode};
+    // The export mode is the export's own, on only while it writes the account file.
     RunModal(*this, "TdlgExportImport");
 }
 

@@ -12,6 +12,7 @@
 #include "core/MergeForms.h"
 #include "core/MergeLoanValues.h"
 #include "documents/Disclosure.h"
+#include "documents/ExportImport.h"
 #include "records/NewAccount.h"
 #include "ui/DbGrid.h"
 #include "ui/Prompt.h"
@@ -490,7 +491,9 @@ void TfrmDocPrep::WriteMergeDataFile()
     target.docFolder = DocFolder;
     target.wordProcessor = d.Options.OptWordProcessor();
     target.docsInProgramFolder = d.Options.OptDocsInProgramFolder() == 'Y';
-    // The export and import window supplies the account file's path when it is built.
+    // In account export mode the export window names the account file.
+    if (d.AccountExportMode)
+        target.exportPath = documents::AccountExportPath();
     core::WriteMergeDataFile(d.tblWpTable, target, Status());
 }
 

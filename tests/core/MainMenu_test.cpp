@@ -163,7 +163,7 @@ const bool kRecordsStandIns = [] {
                              "TfrmBorrInvAmort", "TDlgBorr1098", "TDlg1099", "TDlgActList", "TDlgPipeLine", "TDlgTickler", "TDlgLabelPrint",
                              "TDlgBorrPmtHis", "TDlgBalloon", "TDlgInitLetter", "TdlgPaymDue", "TDlgSignPage",
                              "TDlgUnapplied", "TfrmCalyxIn", "TDlgLoanStat", "TDlgLStat852", "Tfrm856", "TDlgBorrOutBal", "TDlgLoanBal",
-                             "TDlgBankPort", "TDlgBorrLedgerCard", "TDlgDelinquent", "TDlgAging"})
+                             "TDlgBankPort", "TDlgBorrLedgerCard", "TDlgDelinquent", "TDlgAging", "TdlgExportImport"})
         core::RegisterWindowClass(name, [name](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(name, parent, {}, nullptr);
         });
@@ -906,7 +906,7 @@ TEST_F(MainMenuTest, BackupRestoreAndUpdateCloseTheEditorsFirst)
     }
 }
 
-TEST_F(MainMenuTest, AccountExportModeHoldsOnlyWhileTheDialogRuns)
+TEST_F(MainMenuTest, AccountExportModeIsOffWhileTheDialogRuns)
 {
     data->UserLevel = 3;
     qvtest::prompts().expectMessage(K::Warning, "Not authorized");
@@ -921,7 +921,8 @@ TEST_F(MainMenuTest, AccountExportModeHoldsOnlyWhileTheDialogRuns)
     });
     trigger("ExportImportAccount1");
     EXPECT_EQ(shown, (std::vector<std::string>{"TdlgExportImport"}));
-    EXPECT_TRUE(modeWhileOpen);
+    // Only the export itself turns it on, while it writes the account file.
+    EXPECT_FALSE(modeWhileOpen);
     EXPECT_FALSE(data->AccountExportMode);
 }
 
