@@ -81,9 +81,10 @@ protected:
 TEST_F(PreCheckTest, ListsWhatTheRunWouldPayWithItsCheckCountAndTotals)
 {
     EXPECT_FALSE(core::IsPlaceholderClass("TDlgPreCheck"));
-    // A1 by direct deposit: two entries of 10.005 (20.02 once each is rounded to cents, not
+    // A1 by direct deposit (with bank data the export accepts): two entries of 10.005 (20.02 once each is rounded to cents, not
     // 20.01), a fee of 1.50, one still numbered by a run that was not confirmed, and a notice.
-    investor("A1", "Alan Archer", {{"DIRECT_DEP", "T"}});
+    investor("A1", "Alan Archer",
+             {{"DIRECT_DEP", "T"}, {"I_BK_ABA", "222000037"}, {"I_BK_ACCT", "9876 5432"}, {"I_BK_TCODE", "22"}});
     entry("A1", "100", "10.005", {{"SRVC_FEE", "1.5"}, {"CHK_PAID", "T"}, {"CHK_NUM", "990"}});
     entry("A1", "101", "10.005");
     entry("A1", "102", "0", {{"INTEREST", "0"}});
