@@ -168,6 +168,21 @@ std::vector<std::string> ReportFiles(const std::string& folder)
     return files;
 }
 
+std::vector<std::string> LetterTemplateFiles(const std::string& folder)
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec))
+        return files;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (it->is_regular_file(ec) && entry.size() == 12 && SameNameNoCase(entry.substr(0, 7), "LATETMP") &&
+            SameNameNoCase(entry.substr(8), ".TXT"))
+            files.push_back(entry);
+    }
+    return files;
+}
+
 void LayOutDataFolder(const std::string& folder, const DataFolderOptions& options)
 {
     std::error_code ec;
@@ -205,7 +220,11 @@ void LayOutDataFolder(const std::string& folder, const DataFolderOptions& option
     AddDefaultAccountMap(acctLink);
     acctLink.close();
 
-    for (const std::string& report : ReportFiles(options.reportFolder)) {
+    std::vector<std::string> shipped = ReportFiles(options.reportFolder);
+    // The late letters' templates lie beside the report files and are edited in place.
+    for (const std::string& name : LetterTemplateFiles(options.reportFolder))
+        shipped.push_back(name);
+    for (const std::string& report : shipped) {
         fs::copy_file(Joined(options.reportFolder, report), Joined(folder, report),
                       fs::copy_options::overwrite_existing, ec);
         if (ec)

@@ -36,7 +36,7 @@ const std::vector<std::string_view> kPlaceholderClasses = {
     "TDlgPreCheck", "TfrmZeroCheck",
     "TfrmAdjustment", "TDlgDirectDeposit",
     "TDlgACHExport", "TdlgYieldRpt",
-    "TDlgDeliLett", "TDlgOnDemand", "TfrmIncrList",
+    "TDlgOnDemand", "TfrmIncrList",
     "TDlgBorrIncFund", "TDlgNewIncFund", "TDlgIncFundDist", "TDlgBorrHelocFund",
     "TfrmBorrAssessment", "TDlgInvePort", "TDlgShareRpt",
     "TDlgInveStmt", "TDlgFeesColl",

@@ -5,6 +5,7 @@
 #include "reports/BorrowerDialogs.h"
 #include "reports/Coupons.h"
 #include "reports/InvestorDialogs.h"
+#include "reports/LateLetterWindows.h"
 #include "reports/Statements.h"
 
 namespace reports {
@@ -23,6 +24,7 @@ void RegisterWindows()
     core::RegisterWindowClass("TDlgPmtJournal", [](QWidget* parent) -> QWidget* { return new TDlgPmtJournal(parent); });
     core::RegisterWindowClass("TDlgInvPmtHis", [](QWidget* parent) -> QWidget* { return new TDlgInvPmtHis(parent); });
     core::RegisterWindowClass("TDlgInveBrkD", [](QWidget* parent) -> QWidget* { return new TDlgInveBrkD(parent); });
+    core::RegisterWindowClass("TDlgDeliLett", [](QWidget* parent) -> QWidget* { return new TDlgDeliLett(parent); });
     for (const DialogSpec& spec : BorrowerDialogSpecs())
         core::RegisterWindowClass(spec.className, [&spec](QWidget* parent) -> QWidget* {
             return new TBorrowerReportDialog(spec, parent);
