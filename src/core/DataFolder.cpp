@@ -168,6 +168,21 @@ std::vector<std::string> ReportFiles(const std::string& folder)
     return files;
 }
 
+std::vector<std::string> LetterTemplateFiles(const std::string& folder)
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec))
+        return files;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (it->is_regular_file(ec) && entry.size() == 12 && SameNameNoCase(entry.substr(0, 7), "LATETMP") &&
+            SameNameNoCase(entry.substr(8), ".TXT"))
+            files.push_back(entry);
+    }
+    return files;
+}
+
 void LayOutDataFolder(const std::string& folder, const DataFolderOptions& options)
 {
     std::error_code ec;
@@ -206,24 +221,19 @@ void LayOutDataFolder(const std::string& folder, const DataFolderOptions& option
     acctLink.close();
 
     std::vector<std::string> shipped = ReportFiles(options.reportFolder);
-    // The fixed document templates the program copies from the data folder.
-    for (const char* name : {"851D-S20.Doc"})
+    // The fixed templates the program reads from the data folder: the 851D document and the
+    // funding statements' texts.
+    for (const char* name : {"851D-S20.Doc", "IFUNDTMP.TXT", "HELOCSTMT.TXT"})
         if (!options.reportFolder.empty() && FileExistsInFolder(options.reportFolder, name))
             shipped.push_back(fs::path(FileInFolder(options.reportFolder, name)).filename().string());
+    // The late letters' templates lie beside the report files and are edited in place.
+    for (const std::string& name : LetterTemplateFiles(options.reportFolder))
+        shipped.push_back(name);
     for (const std::string& report : shipped) {
         fs::copy_file(Joined(options.reportFolder, report), Joined(folder, report),
                       fs::copy_options::overwrite_existing, ec);
         if (ec)
             throw std::runtime_error("Cannot copy the report file " + report + ": " + ec.message());
-    }
-    // The statement templates the funding statements print from, shipped beside the reports.
-    for (const char* name : {"IFUNDTMP.TXT", "HELOCSTMT.TXT"}) {
-        const std::string from = Joined(options.reportFolder, name);
-        if (options.reportFolder.empty() || !fs::is_regular_file(from, ec))
-            continue;
-        fs::copy_file(from, Joined(folder, name), fs::copy_options::overwrite_existing, ec);
-        if (ec)
-            throw std::runtime_error(std::string("Cannot copy the template ") + name + ": " + ec.message());
     }
 }
 

@@ -46,11 +46,13 @@ struct DataFolderOptions {
 
 // Lays out a new, empty data folder: every permanent table with its tags, NOTES.DBF with
 // NOTES.FPT, the one company row stamped with this program's version, the default pick-list
-// codes in LOOKUP.DBF, the shipped report files and the fixed document templates. The folder is created when missing; a folder that already holds a table (.DBF) is
+// codes in LOOKUP.DBF, the shipped report files, letter templates and fixed document templates. The folder is created when missing; a folder that already holds a table (.DBF) is
 // refused with std::runtime_error, so no data is ever overwritten.
 void LayOutDataFolder(const std::string& folder, const DataFolderOptions& options = {});
 
 // The report files (*.RPT, any case) of a folder, by file name.
 std::vector<std::string> ReportFiles(const std::string& folder);
+// The late letter templates (LATETMP1.TXT ... , any case) of a folder, by file name.
+std::vector<std::string> LetterTemplateFiles(const std::string& folder);
 
 } // namespace core

@@ -75,6 +75,7 @@ bool TfrmCRpt::ExecuteReport(const std::string& windowTitle, const std::string& 
 
 bool TfrmCRpt::ExecuteReport(const core::ReportRequest& request)
 {
+    previewPrinted_ = false;
     std::optional<BusyCursor> busy(std::in_place);
     const std::string folder = TfrmMain::DataPath();
     const std::string tablePath = core::ReportTablePath(folder, request.dataPath);
@@ -133,8 +134,15 @@ bool TfrmCRpt::ExecuteReport(const core::ReportRequest& request)
     // The user reads and prints the pages before the caller goes on; the hourglass would hide
     // that the preview waits for them.
     busy.reset();
+    // A caller that waits is often a modal dialog itself, which would block a plain window:
+    // the waiting preview is modal over it.
+    preview->setWindowModality(Qt::ApplicationModal);
     QEventLoop wait;
-    connect(preview, &ui::ReportPreview::closed, &wait, &QEventLoop::quit);
+    // The preview deletes itself once closed: its print is read as it closes.
+    connect(preview, &ui::ReportPreview::closed, &wait, [this, preview, &wait] {
+        previewPrinted_ = preview->printed();
+        wait.quit();
+    });
     connect(preview, &QObject::destroyed, &wait, &QEventLoop::quit);
     preview->show();
     wait.exec();

@@ -26,6 +26,9 @@ public:
                        const std::vector<std::string>& newPageNames, const std::vector<bool>& newPageFlags,
                        int copies);
     bool ExecuteReport(const core::ReportRequest& request);
+    // After a run that waited for its preview: whether the user printed from it. False after
+    // any other run.
+    bool PreviewPrinted() const { return previewPrinted_; }
 
     // The preview window's close event.
     void RptWindowClose();
@@ -36,6 +39,7 @@ public:
 
 private:
     QRect screen_;
+    bool previewPrinted_ = false;
 };
 
 // The report runner of the program (set from start-up to the end).

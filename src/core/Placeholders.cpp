@@ -31,7 +31,7 @@ namespace {
 // the change that builds it (and registers its class).
 const std::vector<std::string_view> kPlaceholderClasses = {
     // Servicing
-    "TDlgDeliLett", "TDlgOnDemand",
+    "TDlgOnDemand",
     // The importers of the import window
     "TfrmUTIL_FNMAE32",
 };

@@ -33,7 +33,8 @@ struct ReportRequest {
     std::vector<bool> newPageFlags;           // a new page after the section or not
     int copies = 1;
     // The runner returns only after the preview window has closed (a caller that asks the user
-    // about the printed pages); otherwise it returns as soon as the preview is shown.
+    // about the printed pages, or records what was printed: TfrmCRpt::PreviewPrinted); otherwise
+    // it returns as soon as the preview is shown.
     bool waitForPreview = false;
 };
 

@@ -7,6 +7,7 @@
 #include "reports/IncrDialogs.h"
 #include "reports/InvestorDialogs.h"
 #include "reports/InvestorServicingDialogs.h"
+#include "reports/LateLetterWindows.h"
 #include "reports/Statements.h"
 
 namespace reports {
@@ -30,6 +31,7 @@ void RegisterWindows()
     core::RegisterWindowClass("TDlgBorrHelocFund",
                               [](QWidget* parent) -> QWidget* { return new TDlgBorrHelocFund(parent); });
     core::RegisterWindowClass("TdlgYieldRpt", [](QWidget* parent) -> QWidget* { return new TdlgYieldRpt(parent); });
+    core::RegisterWindowClass("TDlgDeliLett", [](QWidget* parent) -> QWidget* { return new TDlgDeliLett(parent); });
     for (const auto* specs : {&BorrowerDialogSpecs(), &InvestorServicingDialogSpecs(), &IncrementalDialogSpecs()})
         for (const DialogSpec& spec : *specs)
             core::RegisterWindowClass(spec.className, [&spec](QWidget* parent) -> QWidget* {

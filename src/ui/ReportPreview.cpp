@@ -251,6 +251,7 @@ bool ReportPreview::printTo(QPrinter& printer) {
         }
     }
     painter.end();
+    printed_ = true;
     return true;
 }
 

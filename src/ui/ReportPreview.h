@@ -46,6 +46,8 @@ public:
     // Prints the pages the printer's range asks for, copies times unless the printer makes the
     // copies itself. False (after a message) when printing fails.
     bool printTo(QPrinter& printer);
+    // Whether the pages went to a printer from this window (a saved PDF is no print).
+    bool printed() const { return printed_; }
     // Writes the report as a PDF file (path in program text); false (after a message) when that
     // fails.
     bool exportPdf(const std::string& path);
@@ -81,6 +83,7 @@ private:
     int percent_ = 100;
     double ppp_ = 1;
     bool closedSent_ = false;
+    bool printed_ = false;
 
     PageView* view_ = nullptr;
     QScrollArea* scroll_ = nullptr;

@@ -76,11 +76,13 @@ bool RichEdit::print(const std::string& caption) {
     return true;
 }
 
-void RichEdit::execute(const std::string& caption) {
+bool RichEdit::execute(const std::string& caption) {
     RichEditWindow w(caption, window());
+    if (editorSize_.isValid()) w.resize(editorSize_);
     w.editor()->setDocument(document()->clone(&w));
     w.showModal();
     setDocument(w.editor()->document()->clone(this));
+    return w.printed();
 }
 
 RichEditWindow::RichEditWindow(const std::string& caption, QWidget* parent) : ModalWindow(parent) {
@@ -101,7 +103,9 @@ RichEditWindow::RichEditWindow(const std::string& caption, QWidget* parent) : Mo
     row->addWidget(close_);
     lay->addLayout(row);
     setCancelButton(close_);
-    connect(print_, &QPushButton::clicked, this, [this] { edit_->print(fromQ(windowTitle())); });
+    connect(print_, &QPushButton::clicked, this, [this] {
+        if (edit_->print(fromQ(windowTitle()))) printed_ = true;
+    });
     connect(close_, &QPushButton::clicked, this, [this] { done(mrOk); });
     QWidget* top = parent ? parent->window() : nullptr;
     if (top && top->width() > 200 && top->height() > 200) resize(top->width() - 100, top->height() - 100);

@@ -36,8 +36,13 @@ public:
     // Asks for the printer and prints; false when the user cancelled.
     bool print(const std::string& caption = {});
     // Opens the editor window over this text with the caption; what the user changed there
-    // comes back into this control when the window closes.
-    void execute(const std::string& caption);
+    // comes back into this control when the window closes. True when the user printed it there.
+    bool execute(const std::string& caption);
+    // The editor window's size; without one it is the caller's window less 100 each way.
+    void setEditorSize(const QSize& size) { editorSize_ = size; }
+
+private:
+    QSize editorSize_;
 };
 
 // The editor window of RichEdit::execute: the text, "Print" and "Close".
@@ -48,11 +53,14 @@ public:
     RichEdit* editor() const { return edit_; }
     QPushButton* printButton() const { return print_; }
     QPushButton* closeButton() const { return close_; }
+    // Whether the text was printed from this window.
+    bool printed() const { return printed_; }
 
 private:
     RichEdit* edit_;
     QPushButton* print_;
     QPushButton* close_;
+    bool printed_ = false;
 };
 
 } // namespace ui

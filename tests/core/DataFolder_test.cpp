@@ -227,6 +227,7 @@ TEST(NewDataFolder, TheShippedReportFilesComeAlong)
     std::ofstream(reports + "/qx_amort.rpt") << "report";
     std::ofstream(reports + "/README.txt") << "not a report";
     std::ofstream(reports + "/851D-S20.Doc") << "{\\rtf1 the disclosure}";
+    std::ofstream(reports + "/LATETMP2.TXT") << "Dear %FIRST_NAME%";
     core::DataFolderOptions options;
     options.reportFolder = reports;
     const std::string folder = tmp.path().toStdString() + "/data";
@@ -235,6 +236,7 @@ TEST(NewDataFolder, TheShippedReportFilesComeAlong)
     EXPECT_TRUE(std::filesystem::exists(folder + "/QV_VLIST.RPT"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/qx_amort.rpt"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/README.txt"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/LATETMP2.TXT"));
 }
 
 TEST(NewDataFolder, ARecreatedTableLosesItsStaleIndexAndMemoFiles)

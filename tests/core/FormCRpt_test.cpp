@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPrinter>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -296,6 +297,35 @@ TEST_F(ReportRunner, AWaitingRunReturnsOnceThePreviewHasClosedAndSaysWhetherOneS
     EXPECT_TRUE(runner.ExecuteReport(r));
     EXPECT_TRUE(openMeanwhile);
     EXPECT_TRUE(OpenPreviews().empty());
+    EXPECT_FALSE(runner.PreviewPrinted());  // closed unprinted
+
+    // Printed before it closed (to a PDF printer): the caller learns it, and a later run that
+    // is not printed does not inherit it.
+    const std::string pdf = folder.file("printed.pdf");
+    QTimer printingUser;
+    printingUser.setInterval(20);
+    QObject::connect(&printingUser, &QTimer::timeout, [&] {
+        const auto open = OpenPreviews();
+        if (open.empty())
+            return;
+        for (ui::ReportPreview* p : open) {
+            QPrinter printer;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            EXPECT_TRUE(p->printTo(printer));
+            p->close();
+        }
+        printingUser.stop();
+    });
+    printingUser.start();
+    EXPECT_TRUE(runner.ExecuteReport(r));
+    EXPECT_TRUE(runner.PreviewPrinted());
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+    r.waitForPreview = false;
+    EXPECT_TRUE(runner.ExecuteReport(r));
+    EXPECT_FALSE(runner.PreviewPrinted());
+    ClosePreviews();
+    r.waitForPreview = true;
 
     // Other callers get the runner back at once, the preview still open.
     r.waitForPreview = false;

@@ -163,7 +163,8 @@ const bool kRecordsStandIns = [] {
                              "TfrmBorrInvAmort", "TDlgBorr1098", "TDlg1099", "TDlgActList", "TDlgPipeLine", "TDlgTickler", "TDlgLabelPrint",
                              "TDlgBorrPmtHis", "TDlgBalloon", "TDlgInitLetter", "TdlgPaymDue", "TDlgSignPage",
                              "TDlgUnapplied", "TfrmCalyxIn", "TDlgLoanStat", "TDlgLStat852", "Tfrm856", "TDlgBorrOutBal", "TDlgLoanBal",
-                             "TDlgBankPort", "TDlgBorrLedgerCard", "TDlgDelinquent", "TDlgAging", "TdlgExportImport"})
+                             "TDlgBankPort", "TDlgBorrLedgerCard", "TDlgDelinquent", "TDlgAging", "TdlgExportImport",
+                             "TDlgDeliLett"})
         core::RegisterWindowClass(name, [name](QWidget* parent) -> QWidget* {
             return new core::TPlaceholderWindow(name, parent, {}, nullptr);
         });

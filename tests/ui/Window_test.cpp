@@ -159,12 +159,25 @@ TEST_F(WindowKit, RichTextEditorShowsTheLetterWithItsCaptionAndPrintsIt) {
         w->printButton()->click();
         w->closeButton()->click();
     });
-    wwRichEdit.execute("Preview/Edit Late Letter for Account# A100");
-    ui::setPrinterChooser(nullptr);
+    EXPECT_TRUE(wwRichEdit.execute("Preview/Edit Late Letter for Account# A100"));
     EXPECT_EQ(printed, 1);
     EXPECT_GT(QFileInfo(pdf).size(), 500);
     ASSERT_EQ(wwRichEdit.lines().size(), 4u);
     EXPECT_EQ(wwRichEdit.lines()[3], "Sincerely");
+
+    // The caller learns whether the letter went out: a cancelled print dialog or a plain close is
+    // no print.
+    ui::setPrinterChooser([](QPrinter&, QWidget*) { return false; });
+    for (bool tryPrint : {true, false}) {
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<ui::RichEditWindow*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            if (tryPrint) w->printButton()->click();
+            w->closeButton()->click();
+        });
+        EXPECT_FALSE(wwRichEdit.execute("Preview/Edit Late Letter for Account# A100")) << tryPrint;
+    }
+    ui::setPrinterChooser(nullptr);
 }
 
 } // namespace
