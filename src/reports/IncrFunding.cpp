@@ -133,21 +133,6 @@ std::vector<std::string> ConvertStatementTemplate(const std::vector<std::string>
     return out;
 }
 
-std::vector<std::string> ReadTemplateLines(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno));
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 void WriteTemplateText(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

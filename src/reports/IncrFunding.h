@@ -5,6 +5,7 @@
 // themselves from LOAN and IFUND; these functions give them their formulas.
 #include "reports/BorrowerReports.h"
 #include "reports/ReportDialog.h"
+#include "reports/TemplateText.h"
 
 #include <cstddef>
 #include <string>
@@ -29,9 +30,6 @@ inline constexpr std::size_t kStatementLines = 60;
 std::vector<std::string> ConvertStatementTemplate(const std::vector<std::string>& lines, const CompanyRow& company,
                                                   bool heloc);
 
-// A template file's lines (CR LF or LF ends). Raises with the platform's message when the file
-// cannot be read.
-std::vector<std::string> ReadTemplateLines(const std::string& path);
 // Writes text (the editor's, CR LF line ends) to the file. Raises when it cannot be written.
 void WriteTemplateText(const std::string& path, const std::string& text);
 // The refusal of a template longer than the statement holds; empty when it fits.

@@ -6,6 +6,7 @@
 #include "core/ReportRunner.h"
 #include "reports/BalanceReports.h"
 #include "reports/ReportDialog.h"
+#include "reports/TemplateText.h"
 
 #include "base/Currency.h"
 #include "base/Date.h"
@@ -62,9 +63,6 @@ LateOffer LateOfferOf(const xbase::Table& loan, const xbase::Table* borrower, ba
 
 // "LATETMP" + number + ".TXT".
 std::string LateTemplateFile(int letter);
-// The template's lines (Windows-1252, CR LF or LF line ends); raises with the file error
-// message when it cannot be read.
-std::vector<std::string> ReadTemplateLines(const std::string& path);
 
 // The twenty-two placeholders with their values, in the order they are replaced.
 using Placeholders = std::vector<std::pair<std::string, std::string>>;
