@@ -461,7 +461,9 @@ protected:
     std::string title, text;
 };
 
-TEST_F(LateLetterReports, OnBySwitchOrOptionTheLetterIsAReportRecordedOnlyWhenPrinted)
+// Disabled: its timer that closes the preview races the runner's wait for that preview, and about
+// every second run never ends. It comes back once the runner lets a test close its preview directly.
+TEST_F(LateLetterReports, DISABLED_OnBySwitchOrOptionTheLetterIsAReportRecordedOnlyWhenPrinted)
 {
     for (bool bySwitch : {true, false}) {
         SCOPED_TRACE(bySwitch ? "by switch" : "by option");
