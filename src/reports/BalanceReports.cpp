@@ -532,6 +532,27 @@ std::string ChoiceFormula(const DialogValues& v)
     return LetterFormula(filter.empty() ? 'B' : filter[0]);
 }
 
+// The borrowers a build will step through (every row, or those of the account range), for the
+// dialog's progress bar; the table's position is kept.
+int BorrowerSteps(TData& data, const std::string& from, const std::string& to, bool rangeOnly)
+{
+    xbase::Table& borr = data.tblBorrowers;
+    data.AcquireTable(borr);
+    int n = 0;
+    try {
+        KeepPositions keep(data, {&borr});
+        const std::string end = CompletedTo(from, to);
+        for (borr.first(); !borr.eof(); borr.next())
+            if (!rangeOnly || InRange(Trimmed(borr.asString("ACCOUNT")), from, end))
+                ++n;
+    } catch (...) {
+        data.ReleaseTable(borr);
+        throw;
+    }
+    data.ReleaseTable(borr);
+    return n;
+}
+
 } // namespace
 
 Outcome OutBalRuns(TData& data, const DialogValues& v)
@@ -541,7 +562,9 @@ Outcome OutBalRuns(TData& data, const DialogValues& v)
     o.asOf = v.asOfDate;
     o.paidOff = v.check("ckbxPaidOff");
     o.by = v.check("rbHoldDate") ? OutBalDate::Hold : v.check("rbDueDate") ? OutBalDate::Due : OutBalDate::Deposit;
-    BuildOutstandingBalance(data, o);
+    if (v.progressStart)
+        v.progressStart(BorrowerSteps(data, o.from, o.to, false));
+    BuildOutstandingBalance(data, o, v.progressStep);
     Formulas f;
     f.add("CompanyName", TextFormula(base::cp1252::upper(v.companyName)));
     f.add("lblAsOfDate", OutBalAsOfLabel(o.by, o.asOf));
@@ -568,7 +591,9 @@ Outcome BankPortRuns(TData& data, const DialogValues& v)
 {
     const auto [from, to] = Accounts(v);
     const std::string fileName = core::TempTableName(data.UserName) + ".DBF";
-    if (!BuildBankPortfolio(data, from, to, v.asOfDate))
+    if (v.progressStart)
+        v.progressStart(BorrowerSteps(data, from, to, false));
+    if (!BuildBankPortfolio(data, from, to, v.asOfDate, v.progressStep))
         return Outcome{{}, kPortfolioCreateError + fileName};
     Formulas f;
     f.add("AsOfDate", DateFormula(v.asOfDate, DateForm::Three));
@@ -589,7 +614,9 @@ Outcome LedgerCardRuns(TData& data, const DialogValues& v)
     o.end = v.endDate;
     o.paidOff = v.check("ckbxPaidOff");
     o.noActivity = v.check("ckbxNoActivity");
-    BuildLedgerCard(data, o);
+    if (v.progressStart)
+        v.progressStart(BorrowerSteps(data, o.from, o.to, true));
+    BuildLedgerCard(data, o, {}, v.progressStep);
     Formulas f;
     f.add("FromDate", DateFormula(o.start, DateForm::Two));
     f.add("ToDate", DateFormula(o.end, DateForm::Two));

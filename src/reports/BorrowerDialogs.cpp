@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -133,6 +134,7 @@ const std::vector<DialogSpec>& BorrowerDialogSpecs()
                        .items = {"Hold Date", "Deposit Date", "Payment Due Date"},
                        .itemNames = {"rbHoldDate", "rbDepDate", "rbDueDate"}, .defaultIndex = 1}},
          .holdsBorrowers = true,
+         .progressBar = true,
          .runs = &OutBalRuns},
         {.className = "TDlgLoanBal",
          .caption = "Borrower Loan Balance",
@@ -145,6 +147,7 @@ const std::vector<DialogSpec>& BorrowerDialogSpecs()
          .inputs = DialogInputs{.accounts = true, .asOfDate = true},
          .controls = {},
          .holdsBorrowers = true,
+         .progressBar = true,
          .runs = &BankPortRuns},
         {.className = "TDlgBorrLedgerCard",
          .caption = "Borrower Ledger Card",
@@ -153,6 +156,7 @@ const std::vector<DialogSpec>& BorrowerDialogSpecs()
                       {.kind = C::Check, .name = "ckbxNoActivity", .caption = "List Accounts With No Activity"},
                       {.kind = C::Check, .name = "ckbxZeroBal", .caption = "List Accounts With Zero Balance"}},
          .holdsBorrowers = true,
+         .progressBar = true,
          .runs = &LedgerCardRuns},
         {.className = "TDlgDelinquent",
          .caption = "Borrower Delinquency Report ",
@@ -268,6 +272,12 @@ TBorrowerReportDialog::TBorrowerReportDialog(const DialogSpec& spec, QWidget* pa
     body()->addLayout(grid);
     for (const char* note : spec.notes)
         body()->addWidget(new QLabel(QString::fromLatin1(note), this));
+    if (spec.progressBar) {
+        pgBar = new QProgressBar(this);
+        pgBar->setObjectName(QStringLiteral("pgBar"));
+        pgBar->setVisible(false);
+        body()->addWidget(pgBar);
+    }
     if (StartInv && !spec.showsInvestors)
         setRowVisible(StartInv, false);
     FormCreate();
@@ -426,11 +436,31 @@ DialogValues TBorrowerReportDialog::values() const
 
 void TBorrowerReportDialog::Run()
 {
+    ui::Progress progress(pgBar);
+    DialogValues v = values();
+    if (pgBar) {
+        v.progressStart = [this, &progress](int steps) {
+            progress.reset();
+            progress.setMaximum(steps);
+            pgBar->setVisible(true);
+        };
+        v.progressStep = [&progress] { progress.step(); };
+    }
+    // The bar is hidden again however the run ends.
+    struct HideBar {
+        QProgressBar* bar;
+        ~HideBar()
+        {
+            if (bar)
+                bar->setVisible(false);
+        }
+    };
     try {
         Outcome o;
         {
+            HideBar hide{pgBar};
             ui::BusyCursor busy;
-            o = spec_.runs(*Data, values());
+            o = spec_.runs(*Data, v);
         }
         if (!o.refusal.empty()) {
             ui::prompt().warning(o.refusal);

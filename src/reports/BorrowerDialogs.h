@@ -12,6 +12,7 @@ class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QProgressBar;
 
 namespace reports {
 
@@ -44,6 +45,7 @@ struct DialogSpec {
     bool listsAllBorrowers = false;  // the account pickers list the whole borrower table, inactive ones too
     bool onAccount = false;       // works on TData.CurAccount, shown in lblAccount
     bool printsOnCreate = false;  // runs its report while it is created and is never shown
+    bool progressBar = false;     // a progress bar pgBar below the controls, shown while the build runs
     Outcome (*runs)(TData& data, const DialogValues& values) = nullptr;
     bool showsInvestors = false;      // the investor range is shown (the label dialog shows it by its mode)
     bool keepsOpenOnRefusal = false;  // a refused OK leaves the dialog open with what was typed
@@ -76,6 +78,7 @@ public:
     bool investorMode() const { return investors_; }
 
     QLabel* lblAccount = nullptr;
+    QProgressBar* pgBar = nullptr;
 
 protected:
     void Run() override;

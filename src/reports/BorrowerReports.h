@@ -9,6 +9,7 @@
 #include "base/Currency.h"
 #include "base/Date.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ struct DialogValues {
     std::string companyAccount;                  // TData.CompanyAccount
     std::string mainCompanyText;                 // the main window's company-name text
     bool investors = false;                      // the label dialog in its investor mode
+    // The dialog's progress bar, when it has one: started with the number of steps a build takes,
+    // then moved one at each step. Unset, a build runs without showing progress.
+    std::function<void(int)> progressStart;
+    std::function<void()> progressStep;
 
     bool check(const std::string& name) const;
     std::string choice(const std::string& name) const;

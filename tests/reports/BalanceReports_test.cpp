@@ -11,6 +11,7 @@
 #include "xbase/Table.h"
 
 #include <QComboBox>
+#include <QProgressBar>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -507,6 +508,51 @@ TEST_F(BalanceReports, TheBalanceReportsPrintTheirFigures)
     text = PdfOf(reports::LoanBalRuns(*data, v).runs.at(0));
     for (const char* s : {"Loan Balance Report", "As of 06/30/2025", "Able", "89,000.00"})
         EXPECT_TRUE(Has(text, s)) << s << "\n" << text;
+}
+
+// The progress bar of the outstanding balance, the bank portfolio and the ledger card: started
+// with the borrowers the build steps through (every one, or those of the range for the ledger
+// card) and moved once for each, so it ends full.
+TEST_F(BalanceReports, TheBuildsMoveTheProgressBarOncePerBorrower)
+{
+    for (const char* a : {"A1", "B2", "C3", "D4"})
+        borrower(a, "Bo", a);
+    reports::DialogValues v;
+    v.asOfDate = D(2025, 6, 30);
+    v.startDate = D(2025, 1, 1);
+    v.endDate = D(2025, 6, 30);
+    v.startAcct = "B2";
+    v.endAcct = "C3";
+    int started = -1, steps = 0;
+    v.progressStart = [&](int n) {
+        started = n;
+        steps = 0;
+    };
+    v.progressStep = [&] { ++steps; };
+    struct Case {
+        const char* name;
+        reports::Outcome (*runs)(TData&, const reports::DialogValues&);
+        int expected;
+    } cases[] = {
+        {"outstanding balance", &reports::OutBalRuns, 4},
+        {"bank portfolio", &reports::BankPortRuns, 4},
+        {"ledger card", &reports::LedgerCardRuns, 2},
+    };
+    for (const Case& c : cases) {
+        started = -1;
+        c.runs(*data, v);
+        EXPECT_EQ(started, c.expected) << c.name;
+        EXPECT_EQ(steps, c.expected) << c.name;
+    }
+    for (const char* cls : {"TDlgBorrOutBal", "TDlgBankPort", "TDlgBorrLedgerCard"}) {
+        std::unique_ptr<reports::TBorrowerReportDialog> w(
+            static_cast<reports::TBorrowerReportDialog*>(core::CreateWindowOf(cls, nullptr, true)));
+        ASSERT_NE(w->pgBar, nullptr) << cls;
+        EXPECT_TRUE(w->pgBar->isHidden()) << cls;
+    }
+    std::unique_ptr<reports::TBorrowerReportDialog> w(
+        static_cast<reports::TBorrowerReportDialog*>(core::CreateWindowOf("TDlgLoanBal", nullptr, true)));
+    EXPECT_EQ(w->pgBar, nullptr);
 }
 
 TEST_F(BalanceReports, ThePortfolioPrintsItsSumsAndAverageRate)
