@@ -539,6 +539,27 @@ long long needWhole(const Node& n, const Value& v, const char* what) {
     return static_cast<long long>(std::llround(x));
 }
 
+// A date moved beyond the years 1 to 9999 has no text, no DBF form and would overflow the day
+// number, so such a shift is an error of the formula rather than a date.
+constexpr long double kMaxDayShift = 3660000.0L;
+constexpr long double kMaxMonthShift = 120000.0L;
+base::Date checkedDate(const Node& n, base::Date d) {
+    if (!d.isBlank() && (d.year() < 1 || d.year() > 9999)) fail(n, "the date is out of range");
+    return d;
+}
+base::Date shiftDays(const Node& n, base::Date d, long double days) {
+    if (!std::isfinite(days) || std::fabs(days) > kMaxDayShift) fail(n, "the date is out of range");
+    return checkedDate(n, d.addDays(static_cast<std::int32_t>(std::llround(days))));
+}
+base::Date shiftMonths(const Node& n, base::Date d, long double months) {
+    if (!std::isfinite(months) || std::fabs(months) > kMaxMonthShift) fail(n, "the date is out of range");
+    try {
+        return checkedDate(n, d.addMonths(static_cast<int>(std::llround(months))));
+    } catch (const base::ValueError&) {
+        fail(n, "the date is out of range");
+    }
+}
+
 // Rounds to n decimals with halves away from zero, on the decimal value as written.
 long double roundDecimals(long double x, int n) {
     std::string pattern = n > 0 ? "0." + std::string(static_cast<std::size_t>(n), '0') : "0";
@@ -659,9 +680,9 @@ Value arithmetic(const Node& n, Op op, const Value& a, const Value& b) {
     }
     if (op == Op::Add || op == Op::Sub) {
         if (a.type() == T::Date && b.type() == T::Number)
-            return Value::date(a.asDate().addDays(static_cast<std::int32_t>(op == Op::Add ? std::llround(b.asNumber()) : -std::llround(b.asNumber()))));
+            return Value::date(shiftDays(n, a.asDate(), op == Op::Add ? b.asNumber() : -b.asNumber()));
         if (op == Op::Add && a.type() == T::Number && b.type() == T::Date)
-            return Value::date(b.asDate().addDays(static_cast<std::int32_t>(std::llround(a.asNumber()))));
+            return Value::date(shiftDays(n, b.asDate(), a.asNumber()));
         if (op == Op::Sub && isTemporal(a) && isTemporal(b)) {
             base::Date x = a.type() == T::Date ? a.asDate() : a.asDateTime().date;
             base::Date y = b.type() == T::Date ? b.asDate() : b.asDateTime().date;
@@ -848,11 +869,11 @@ Value evalCall(const Node& n, Env& env) {
         Value v = arg(2);
         if (v.isNull()) return v;
         base::Date d = needDate(*n.args[2], v, "DateAdd");
-        if (unit == "d" || unit == "y" || unit == "w") return Value::date(d.addDays(static_cast<std::int32_t>(k)));
-        if (unit == "ww") return Value::date(d.addDays(static_cast<std::int32_t>(7 * k)));
-        if (unit == "m") return Value::date(d.addMonths(static_cast<int>(k)));
-        if (unit == "q") return Value::date(d.addMonths(static_cast<int>(3 * k)));
-        if (unit == "yyyy") return Value::date(d.addMonths(static_cast<int>(12 * k)));
+        if (unit == "d" || unit == "y" || unit == "w") return Value::date(shiftDays(n, d, static_cast<long double>(k)));
+        if (unit == "ww") return Value::date(shiftDays(n, d, 7.0L * static_cast<long double>(k)));
+        if (unit == "m") return Value::date(shiftMonths(n, d, static_cast<long double>(k)));
+        if (unit == "q") return Value::date(shiftMonths(n, d, 3.0L * static_cast<long double>(k)));
+        if (unit == "yyyy") return Value::date(shiftMonths(n, d, 12.0L * static_cast<long double>(k)));
         fail(*n.args[0], "DateAdd: unknown interval \"" + unit + "\" (d, ww, m, q, yyyy)");
     }
     case Fn::DateDiff: {

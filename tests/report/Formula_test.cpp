@@ -201,6 +201,9 @@ TEST(FormulaLanguage, FaultsNameTheirPlace) {
         {"'x'\n  + #", 2, 5, "unexpected character '#'"},
         {"Date('someday')", 1, 1, "not a date"},
         {"1 2", 1, 3, "but found the number 2"},
+        {"Date(2023, 1, 31) + 6444444444444444444444444", 1, 19, "the date is out of range"},
+        {"Date(2023, 1, 31) - 3000000", 1, 19, "the date is out of range"},
+        {"DateAdd('yyyy', 8000, Date(2023, 1, 31))", 1, 1, "the date is out of range"},
     };
     for (auto& c : cases) {
         try {
