@@ -379,15 +379,23 @@ Statement rewrite(std::string_view sql) {
     // TOP's count to the end (LIMIT ?) does not renumber them. SQLite's own rule: a bare ? is one
     // more than the highest number so far.
     {
+        // SQLite refuses a parameter number above 32766 anyway; saying so here also keeps the
+        // count from overflowing on a number written with many digits.
+        constexpr long kMaxParameter = 32766;
         long highest = 0;
         for (Token& t : toks) {
             if (t.kind != Token::Param || t.text[0] != '?')
                 continue;
             if (t.text.size() == 1) {
+                if (highest >= kMaxParameter)
+                    throw Error("", "too many parameters (at most " + std::to_string(kMaxParameter) + ")");
                 t.raw = "?" + std::to_string(++highest);
                 t.text = t.raw;
             } else {
-                highest = std::max(highest, std::strtol(t.text.c_str() + 1, nullptr, 10));
+                long n = std::strtol(t.text.c_str() + 1, nullptr, 10);
+                if (n < 1 || n > kMaxParameter)
+                    throw Error("", "the parameter " + t.text + " is out of range (1 to " + std::to_string(kMaxParameter) + ")");
+                highest = std::max(highest, n);
             }
         }
     }

@@ -151,4 +151,8 @@ TEST(SqlDialect, MalformedDialectGivesAClearError) {
     EXPECT_THROW(rewrite("SELECT TOP FROM T"), Error);
     EXPECT_THROW(rewrite("SELECT A INTO FROM T"), Error);
     EXPECT_THROW(rewrite("UPDATE T SET A FROM T JOIN S ON T.K = S.K"), Error);
+    // A numbered parameter past SQLite's limit, then a bare one, would overflow the numbering.
+    EXPECT_THROW(rewrite("SELECT ?9223372036854775807, ? FROM T"), Error);
+    EXPECT_THROW(rewrite("SELECT ?0 FROM T"), Error);
+    EXPECT_EQ(squeeze(rewrite("SELECT ?32765, ? FROM T").sql), squeeze("SELECT ?32765, ?32766 FROM T"));
 }
