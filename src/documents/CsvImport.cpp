@@ -64,6 +64,9 @@ int SignificantDigits(const std::string& value, int intDigits)
 
 std::string WhereText(int line, int column, const std::string& name)
 {
+    // A value the user typed where the file had none comes from no place in the file.
+    if (line <= 0)
+        return {};
     return "\r\nLine " + std::to_string(line) + ", column " + std::to_string(column) + " (" + name + ")";
 }
 
@@ -75,10 +78,13 @@ const CsvImportConfig& ImportConfig(CsvImportKind kind)
     static const CsvImportConfig loan{CsvImportKind::Loan, "Loan Import", 90, true, false};
     static const CsvImportConfig investor{CsvImportKind::Investor, "frmInvestorImport", 40, false, true};
     static const CsvImportConfig los{CsvImportKind::CustomLos, "Loan Import", 90, false, false};
+    // One work row of the 34 fields of its own layout.
+    static const CsvImportConfig fannieMae{CsvImportKind::FannieMae, "Loan Import", 34, false, false};
     switch (kind) {
     case CsvImportKind::Loan: return loan;
     case CsvImportKind::Investor: return investor;
     case CsvImportKind::CustomLos: return los;
+    case CsvImportKind::FannieMae: return fannieMae;
     }
     return loan;
 }
@@ -263,20 +269,14 @@ namespace documents {
 
 namespace {
 
-// One value the write stores: its target field and where it came from in the file.
-struct Copy {
-    std::string field;
-    std::string value;
-    int column = 0;     // file column, 0 for a fixed value
-    std::string name;   // the header name (or the work-table column) it came from
-};
+using Copy = ImportValue;
 
 struct RowPlan {
     std::size_t row;
     int line;
     std::string account;
     // Table name -> the values for its new row, in the order written.
-    std::vector<std::pair<std::string, std::vector<Copy>>> tables;
+    ImportAccount tables;
 };
 
 const std::vector<const char*> kBorrowerColumns = {
@@ -422,13 +422,13 @@ RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, b
 }
 
 // The check of a value against the field it is stored in; empty when it fits.
-std::string CheckAgainstField(const std::string& account, const xbase::FieldDef& f, const Copy& c, int line)
+std::string CheckAgainstField(const std::string& account, const xbase::FieldDef& f, const Copy& c, int rowLine)
 {
     const std::string v = Trim(c.value);
     if (v.empty())
         return {};
-    const std::string where = "\r\nLine " + std::to_string(line) + ", column " + std::to_string(c.column) + " (" +
-                              c.name + ")";
+    const int line = c.line > 0 ? c.line : rowLine;
+    const std::string where = WhereText(line, c.column, c.name);
     const std::string head = "Loan #" + account + "- failed validating field " + c.name + ".\r\nError message: ";
     switch (f.type) {
     case xbase::FieldType::Numeric:
@@ -557,6 +557,21 @@ ImportOutcome WritePlans(TData& d, const std::vector<RowPlan>& plans, const std:
     return out;
 }
 
+// The first value of an account's rows that its field refuses; empty when every value fits.
+std::string CheckValues(TData& d, const std::string& account, const ImportAccount& tables, int line)
+{
+    for (const auto& [name, copies] : tables) {
+        const xbase::Table& t = TableOf(d, name);
+        for (const Copy& c : copies)
+            if (const xbase::FieldDef* f = FieldOf(t, c.field); f && c.column > 0) {
+                std::string m = CheckAgainstField(account, *f, c, line);
+                if (!m.empty())
+                    return m;
+            }
+    }
+    return {};
+}
+
 bool AllOpen(const std::vector<xbase::Table*>& tables)
 {
     for (const xbase::Table* t : tables)
@@ -614,15 +629,8 @@ bool PlanLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind, Import
             if (!m.empty())
                 return refuse(m);
         }
-        for (const auto& [name, copies] : plan.tables) {
-            const xbase::Table& t = TableOf(d, name);
-            for (const Copy& c : copies)
-                if (const xbase::FieldDef* f = FieldOf(t, c.field); f && c.column > 0) {
-                    const std::string m = CheckAgainstField(a, *f, c, plan.line);
-                    if (!m.empty())
-                        return refuse(m);
-                }
-        }
+        if (const std::string m = CheckValues(d, a, plan.tables, plan.line); !m.empty())
+            return refuse(m);
         const std::string stored = Cut(a, d.tblLoans, "ACCOUNT");
         for (const auto& [other, line] : seen)
             if (other == stored)
@@ -793,6 +801,21 @@ ImportOutcome ImportInvestorRows(TData& d, const ImportRows& rows,
     w.valid = true;
     w.messages.insert(w.messages.begin(), out.messages.begin(), out.messages.end());
     return w;
+}
+
+std::string CheckImportAccount(TData& d, const std::string& account, const ImportAccount& rows)
+{
+    return CheckValues(d, account, rows, 0);
+}
+
+ImportOutcome WriteImportAccounts(TData& d, const std::vector<ImportAccount>& accounts,
+                                  const std::vector<std::string>& postOrder,
+                                  const std::function<void(const std::string&, std::size_t)>& beforeWrite)
+{
+    std::vector<RowPlan> plans;
+    for (std::size_t i = 0; i < accounts.size(); ++i)
+        plans.push_back({i, 0, {}, accounts[i]});
+    return WritePlans(d, plans, postOrder, beforeWrite);
 }
 
 void StoreImportText(xbase::Table& table, const std::string& field, const std::string& text)
