@@ -336,14 +336,6 @@ private:
     std::size_t r_;
 };
 
-const std::string* Find(const std::vector<Copy>& copies, const std::string& field)
-{
-    for (const Copy& c : copies)
-        if (c.field == field)
-            return &c.value;
-    return nullptr;
-}
-
 RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, bool variant)
 {
     const Planner p(rows, r);
@@ -721,8 +713,15 @@ bool PlanInvestorImport(TData& d, const ImportRows& rows, ImportOutcome& out, st
 
 } // namespace
 
-ImportOutcome ValidateLoanRows(TData& d, const ImportRows& rows, CsvImportKind kind,
-                               const std::function<void(std::size_t)>& progress)
+namespace {
+
+using BeforeWrite = std::function<void(const std::string&, std::size_t)>;
+
+// The check and the write of a loan or Custom LOS file share one run: the header, the tables
+// held from the first check to the last row written, one plan of every row; the plans are
+// written only when write is set and every row passed.
+ImportOutcome RunLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind, bool write,
+                            const BeforeWrite& beforeWrite, const std::function<void(std::size_t)>& progress)
 {
     ImportOutcome out;
     if (!LoanHeaderPasses(rows, out))
@@ -737,33 +736,17 @@ ImportOutcome ValidateLoanRows(TData& d, const ImportRows& rows, CsvImportKind k
     }
     std::vector<RowPlan> plans;
     out.valid = PlanLoanImport(d, rows, kind, out, plans, progress);
-    return out;
-}
-
-ImportOutcome ImportLoanRows(TData& d, const ImportRows& rows, CsvImportKind kind,
-                             const std::function<void(const std::string&, std::size_t)>& beforeWrite,
-                             const std::function<void(std::size_t)>& progress)
-{
-    ImportOutcome out;
-    if (!LoanHeaderPasses(rows, out))
-        return out;
-    const std::vector<xbase::Table*> tables = LoanTables(d, kind);
-    std::vector<std::unique_ptr<HeldTable>> held;
-    for (xbase::Table* t : tables)
-        held.push_back(std::make_unique<HeldTable>(d, *t));
-    if (!AllOpen(tables)) {
-        out.messages.push_back("Nothing was imported.");
-        return out;
-    }
-    std::vector<RowPlan> plans;
-    if (!PlanLoanImport(d, rows, kind, out, plans, progress))
+    if (!out.valid || !write)
         return out;
     ImportOutcome w = WritePlans(d, plans, {"PROPERTY", "LOAN", "BORROWER", "COMMERC", "ENCUMBER"}, beforeWrite);
     w.valid = true;
     return w;
 }
 
-ImportOutcome ValidateInvestorRows(TData& d, const ImportRows& rows, const std::function<void(std::size_t)>& progress)
+// The same for an investor file; the notes of the check (numbers cut to 8) come before the
+// write's messages.
+ImportOutcome RunInvestorImport(TData& d, const ImportRows& rows, bool write, const BeforeWrite& beforeWrite,
+                                const std::function<void(std::size_t)>& progress)
 {
     ImportOutcome out;
     if (rows.columnOf("INV_NUM") < 0) {
@@ -777,30 +760,39 @@ ImportOutcome ValidateInvestorRows(TData& d, const ImportRows& rows, const std::
     }
     std::vector<RowPlan> plans;
     out.valid = PlanInvestorImport(d, rows, out, plans, progress);
-    return out;
+    if (!out.valid || !write)
+        return out;
+    ImportOutcome w = WritePlans(d, plans, {"INVESTOR"}, beforeWrite);
+    w.valid = true;
+    w.messages.insert(w.messages.begin(), out.messages.begin(), out.messages.end());
+    return w;
+}
+
+} // namespace
+
+ImportOutcome ValidateLoanRows(TData& d, const ImportRows& rows, CsvImportKind kind,
+                               const std::function<void(std::size_t)>& progress)
+{
+    return RunLoanImport(d, rows, kind, false, {}, progress);
+}
+
+ImportOutcome ImportLoanRows(TData& d, const ImportRows& rows, CsvImportKind kind,
+                             const std::function<void(const std::string&, std::size_t)>& beforeWrite,
+                             const std::function<void(std::size_t)>& progress)
+{
+    return RunLoanImport(d, rows, kind, true, beforeWrite, progress);
+}
+
+ImportOutcome ValidateInvestorRows(TData& d, const ImportRows& rows, const std::function<void(std::size_t)>& progress)
+{
+    return RunInvestorImport(d, rows, false, {}, progress);
 }
 
 ImportOutcome ImportInvestorRows(TData& d, const ImportRows& rows,
                                  const std::function<void(const std::string&, std::size_t)>& beforeWrite,
                                  const std::function<void(std::size_t)>& progress)
 {
-    ImportOutcome out;
-    if (rows.columnOf("INV_NUM") < 0) {
-        out.messages.push_back(MsgInvNumMissing);
-        return out;
-    }
-    HeldTable held(d, d.tblInvestors);
-    if (!d.tblInvestors.isOpen()) {
-        out.messages.push_back("Nothing was imported.");
-        return out;
-    }
-    std::vector<RowPlan> plans;
-    if (!PlanInvestorImport(d, rows, out, plans, progress))
-        return out;
-    ImportOutcome w = WritePlans(d, plans, {"INVESTOR"}, beforeWrite);
-    w.valid = true;
-    w.messages.insert(w.messages.begin(), out.messages.begin(), out.messages.end());
-    return w;
+    return RunInvestorImport(d, rows, true, beforeWrite, progress);
 }
 
 std::string CheckImportAccount(TData& d, const std::string& account, const ImportAccount& rows)
