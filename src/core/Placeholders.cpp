@@ -32,8 +32,6 @@ namespace {
 const std::vector<std::string_view> kPlaceholderClasses = {
     // Servicing
     "TDlgOnDemand",
-    // The importers of the import window
-    "TfrmUTIL_FNMAE32",
 };
 
 std::map<std::string, WindowFactory, std::less<>>& factories()

@@ -64,6 +64,9 @@ int SignificantDigits(const std::string& value, int intDigits)
 
 std::string WhereText(int line, int column, const std::string& name)
 {
+    // A value the user typed where the file had none comes from no place in the file.
+    if (line <= 0)
+        return {};
     return "\r\nLine " + std::to_string(line) + ", column " + std::to_string(column) + " (" + name + ")";
 }
 
@@ -75,10 +78,13 @@ const CsvImportConfig& ImportConfig(CsvImportKind kind)
     static const CsvImportConfig loan{CsvImportKind::Loan, "Loan Import", 90, true, false};
     static const CsvImportConfig investor{CsvImportKind::Investor, "frmInvestorImport", 40, false, true};
     static const CsvImportConfig los{CsvImportKind::CustomLos, "Loan Import", 90, false, false};
+    // One work row of the 34 fields of its own layout.
+    static const CsvImportConfig fannieMae{CsvImportKind::FannieMae, "Loan Import", 34, false, false};
     switch (kind) {
     case CsvImportKind::Loan: return loan;
     case CsvImportKind::Investor: return investor;
     case CsvImportKind::CustomLos: return los;
+    case CsvImportKind::FannieMae: return fannieMae;
     }
     return loan;
 }
@@ -263,20 +269,14 @@ namespace documents {
 
 namespace {
 
-// One value the write stores: its target field and where it came from in the file.
-struct Copy {
-    std::string field;
-    std::string value;
-    int column = 0;     // file column, 0 for a fixed value
-    std::string name;   // the header name (or the work-table column) it came from
-};
+using Copy = ImportValue;
 
 struct RowPlan {
     std::size_t row;
     int line;
     std::string account;
     // Table name -> the values for its new row, in the order written.
-    std::vector<std::pair<std::string, std::vector<Copy>>> tables;
+    ImportAccount tables;
 };
 
 const std::vector<const char*> kBorrowerColumns = {
@@ -335,14 +335,6 @@ private:
     const ImportRows& rows_;
     std::size_t r_;
 };
-
-const std::string* Find(const std::vector<Copy>& copies, const std::string& field)
-{
-    for (const Copy& c : copies)
-        if (c.field == field)
-            return &c.value;
-    return nullptr;
-}
 
 RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, bool variant)
 {
@@ -422,13 +414,13 @@ RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, b
 }
 
 // The check of a value against the field it is stored in; empty when it fits.
-std::string CheckAgainstField(const std::string& account, const xbase::FieldDef& f, const Copy& c, int line)
+std::string CheckAgainstField(const std::string& account, const xbase::FieldDef& f, const Copy& c, int rowLine)
 {
     const std::string v = Trim(c.value);
     if (v.empty())
         return {};
-    const std::string where = "\r\nLine " + std::to_string(line) + ", column " + std::to_string(c.column) + " (" +
-                              c.name + ")";
+    const int line = c.line > 0 ? c.line : rowLine;
+    const std::string where = WhereText(line, c.column, c.name);
     const std::string head = "Loan #" + account + "- failed validating field " + c.name + ".\r\nError message: ";
     switch (f.type) {
     case xbase::FieldType::Numeric:
@@ -557,6 +549,21 @@ ImportOutcome WritePlans(TData& d, const std::vector<RowPlan>& plans, const std:
     return out;
 }
 
+// The first value of an account's rows that its field refuses; empty when every value fits.
+std::string CheckValues(TData& d, const std::string& account, const ImportAccount& tables, int line)
+{
+    for (const auto& [name, copies] : tables) {
+        const xbase::Table& t = TableOf(d, name);
+        for (const Copy& c : copies)
+            if (const xbase::FieldDef* f = FieldOf(t, c.field); f && c.column > 0) {
+                std::string m = CheckAgainstField(account, *f, c, line);
+                if (!m.empty())
+                    return m;
+            }
+    }
+    return {};
+}
+
 bool AllOpen(const std::vector<xbase::Table*>& tables)
 {
     for (const xbase::Table* t : tables)
@@ -614,15 +621,8 @@ bool PlanLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind, Import
             if (!m.empty())
                 return refuse(m);
         }
-        for (const auto& [name, copies] : plan.tables) {
-            const xbase::Table& t = TableOf(d, name);
-            for (const Copy& c : copies)
-                if (const xbase::FieldDef* f = FieldOf(t, c.field); f && c.column > 0) {
-                    const std::string m = CheckAgainstField(a, *f, c, plan.line);
-                    if (!m.empty())
-                        return refuse(m);
-                }
-        }
+        if (const std::string m = CheckValues(d, a, plan.tables, plan.line); !m.empty())
+            return refuse(m);
         const std::string stored = Cut(a, d.tblLoans, "ACCOUNT");
         for (const auto& [other, line] : seen)
             if (other == stored)
@@ -713,8 +713,15 @@ bool PlanInvestorImport(TData& d, const ImportRows& rows, ImportOutcome& out, st
 
 } // namespace
 
-ImportOutcome ValidateLoanRows(TData& d, const ImportRows& rows, CsvImportKind kind,
-                               const std::function<void(std::size_t)>& progress)
+namespace {
+
+using BeforeWrite = std::function<void(const std::string&, std::size_t)>;
+
+// The check and the write of a loan or Custom LOS file share one run: the header, the tables
+// held from the first check to the last row written, one plan of every row; the plans are
+// written only when write is set and every row passed.
+ImportOutcome RunLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind, bool write,
+                            const BeforeWrite& beforeWrite, const std::function<void(std::size_t)>& progress)
 {
     ImportOutcome out;
     if (!LoanHeaderPasses(rows, out))
@@ -729,33 +736,17 @@ ImportOutcome ValidateLoanRows(TData& d, const ImportRows& rows, CsvImportKind k
     }
     std::vector<RowPlan> plans;
     out.valid = PlanLoanImport(d, rows, kind, out, plans, progress);
-    return out;
-}
-
-ImportOutcome ImportLoanRows(TData& d, const ImportRows& rows, CsvImportKind kind,
-                             const std::function<void(const std::string&, std::size_t)>& beforeWrite,
-                             const std::function<void(std::size_t)>& progress)
-{
-    ImportOutcome out;
-    if (!LoanHeaderPasses(rows, out))
-        return out;
-    const std::vector<xbase::Table*> tables = LoanTables(d, kind);
-    std::vector<std::unique_ptr<HeldTable>> held;
-    for (xbase::Table* t : tables)
-        held.push_back(std::make_unique<HeldTable>(d, *t));
-    if (!AllOpen(tables)) {
-        out.messages.push_back("Nothing was imported.");
-        return out;
-    }
-    std::vector<RowPlan> plans;
-    if (!PlanLoanImport(d, rows, kind, out, plans, progress))
+    if (!out.valid || !write)
         return out;
     ImportOutcome w = WritePlans(d, plans, {"PROPERTY", "LOAN", "BORROWER", "COMMERC", "ENCUMBER"}, beforeWrite);
     w.valid = true;
     return w;
 }
 
-ImportOutcome ValidateInvestorRows(TData& d, const ImportRows& rows, const std::function<void(std::size_t)>& progress)
+// The same for an investor file; the notes of the check (numbers cut to 8) come before the
+// write's messages.
+ImportOutcome RunInvestorImport(TData& d, const ImportRows& rows, bool write, const BeforeWrite& beforeWrite,
+                                const std::function<void(std::size_t)>& progress)
 {
     ImportOutcome out;
     if (rows.columnOf("INV_NUM") < 0) {
@@ -769,30 +760,54 @@ ImportOutcome ValidateInvestorRows(TData& d, const ImportRows& rows, const std::
     }
     std::vector<RowPlan> plans;
     out.valid = PlanInvestorImport(d, rows, out, plans, progress);
-    return out;
+    if (!out.valid || !write)
+        return out;
+    ImportOutcome w = WritePlans(d, plans, {"INVESTOR"}, beforeWrite);
+    w.valid = true;
+    w.messages.insert(w.messages.begin(), out.messages.begin(), out.messages.end());
+    return w;
+}
+
+} // namespace
+
+ImportOutcome ValidateLoanRows(TData& d, const ImportRows& rows, CsvImportKind kind,
+                               const std::function<void(std::size_t)>& progress)
+{
+    return RunLoanImport(d, rows, kind, false, {}, progress);
+}
+
+ImportOutcome ImportLoanRows(TData& d, const ImportRows& rows, CsvImportKind kind,
+                             const std::function<void(const std::string&, std::size_t)>& beforeWrite,
+                             const std::function<void(std::size_t)>& progress)
+{
+    return RunLoanImport(d, rows, kind, true, beforeWrite, progress);
+}
+
+ImportOutcome ValidateInvestorRows(TData& d, const ImportRows& rows, const std::function<void(std::size_t)>& progress)
+{
+    return RunInvestorImport(d, rows, false, {}, progress);
 }
 
 ImportOutcome ImportInvestorRows(TData& d, const ImportRows& rows,
                                  const std::function<void(const std::string&, std::size_t)>& beforeWrite,
                                  const std::function<void(std::size_t)>& progress)
 {
-    ImportOutcome out;
-    if (rows.columnOf("INV_NUM") < 0) {
-        out.messages.push_back(MsgInvNumMissing);
-        return out;
-    }
-    HeldTable held(d, d.tblInvestors);
-    if (!d.tblInvestors.isOpen()) {
-        out.messages.push_back("Nothing was imported.");
-        return out;
-    }
+    return RunInvestorImport(d, rows, true, beforeWrite, progress);
+}
+
+std::string CheckImportAccount(TData& d, const std::string& account, const ImportAccount& rows)
+{
+    return CheckValues(d, account, rows, 0);
+}
+
+ImportOutcome WriteImportAccounts(TData& d, const std::vector<ImportAccount>& accounts,
+                                  const std::vector<std::string>& postOrder,
+                                  const std::function<void(const std::string&, std::size_t)>& beforeWrite)
+{
     std::vector<RowPlan> plans;
-    if (!PlanInvestorImport(d, rows, out, plans, progress))
-        return out;
-    ImportOutcome w = WritePlans(d, plans, {"INVESTOR"}, beforeWrite);
-    w.valid = true;
-    w.messages.insert(w.messages.begin(), out.messages.begin(), out.messages.end());
-    return w;
+    for (std::size_t i = 0; i < accounts.size(); ++i)
+        plans.push_back({i, 0, {}, accounts[i]});
+    return WritePlans(d, plans, postOrder, beforeWrite);
 }
 
 void StoreImportText(xbase::Table& table, const std::string& field, const std::string& text)

@@ -10,7 +10,8 @@
 
 namespace documents {
 
-enum class CsvImportKind { Loan, Investor, CustomLos };
+// FannieMae: the Fannie Mae 3.2 file, whose window shares the CSV imports' window and writer.
+enum class CsvImportKind { Loan, Investor, CustomLos, FannieMae };
 
 struct CsvImportConfig {
     CsvImportKind kind;
@@ -113,6 +114,31 @@ ImportOutcome ImportInvestorRows(TData& d, const ImportRows& rows,
                                  const std::function<void(std::size_t)>& progress = {});
 ImportOutcome ValidateInvestorRows(TData& d, const ImportRows& rows,
                                    const std::function<void(std::size_t)>& progress = {});
+
+// One value of a new row: the field it goes into, its text, the file column it came from (0 for
+// a fixed value, which is not checked) and the name messages give it; line, when not 0, is the
+// file line it came from, else the line of its row.
+struct ImportValue {
+    std::string field;
+    std::string value;
+    int column = 0;
+    std::string name;
+    int line = 0;
+};
+// The new rows of one account: each table ("BORROWER", "LOAN", "PROPERTY", "COMMERC", "ENCUMBER",
+// "INVESTOR") with its values in the order stored.
+using ImportAccount = std::vector<std::pair<std::string, std::vector<ImportValue>>>;
+
+// The check of every value of an account against the field it goes into (a number that is none
+// or does not fit, a date, a logical), the tables open: empty when all pass, else the first
+// refusal, naming the value's line and column.
+std::string CheckImportAccount(TData& d, const std::string& account, const ImportAccount& rows);
+// Writes the accounts into their open tables, posting each account's rows in postOrder; a write
+// that fails part-way takes back every row it wrote. beforeWrite(table, account) runs before each
+// row is stored.
+ImportOutcome WriteImportAccounts(TData& d, const std::vector<ImportAccount>& accounts,
+                                  const std::vector<std::string>& postOrder,
+                                  const std::function<void(const std::string&, std::size_t)>& beforeWrite = {});
 
 // Stores an imported text into a field as the write does: numbers with "." as the point, dates
 // month/day/year, logicals a form of True or False, an empty text leaving a number or date as it is.

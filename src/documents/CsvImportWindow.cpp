@@ -22,15 +22,19 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+ImportHourGlass::ImportHourGlass()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+ImportHourGlass::~ImportHourGlass()
+{
+    QApplication::restoreOverrideCursor();
+}
+
 namespace {
 
-class HourGlass {
-public:
-    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourGlass() { QApplication::restoreOverrideCursor(); }
-    HourGlass(const HourGlass&) = delete;
-    HourGlass& operator=(const HourGlass&) = delete;
-};
+using HourGlass = ImportHourGlass;
 
 std::string Column(std::size_t i)
 {
@@ -329,8 +333,12 @@ void TfrmCsvImport::btnImportClick()
     if (pgBar)
         pgBar->setValue(0);
     showMessages(out.messages);
-    if (!out.written)
-        return;
+    if (out.written)
+        finishImport();
+}
+
+void TfrmCsvImport::finishImport()
+{
     DBGrid1->setDataSource(nullptr);
     DBNavigator1->setDataSource(nullptr);
     TempTable.close();

@@ -21,6 +21,15 @@ class DbGrid;
 class DbNavigator;
 } // namespace ui
 
+// The hourglass while an import reads, checks or writes.
+class ImportHourGlass {
+public:
+    ImportHourGlass();
+    ~ImportHourGlass();
+    ImportHourGlass(const ImportHourGlass&) = delete;
+    ImportHourGlass& operator=(const ImportHourGlass&) = delete;
+};
+
 class TfrmCsvImport : public ui::ModalWindow {
     Q_OBJECT
 public:
@@ -30,7 +39,7 @@ public:
     // The full name of the file to import, set before the window is shown.
     std::string ImportFileName;
 
-    void FormActivate();
+    virtual void FormActivate();
     void FitGridColumns(ui::DbGrid* grid, int columns);
     // Copies one column of the current work row into field (empty: the header name) of table's
     // current row; a column the file does not have leaves the field as it is.
@@ -39,7 +48,7 @@ public:
     bool ValidateImportField(const std::string& account, const std::string& headerName, const char* kind);
     // Checks every row of the work table, writing nothing; false with its messages shown.
     bool ValidateRows();
-    void btnImportClick();
+    virtual void btnImportClick();
     void btnBackupClick();
     void btnCloseClick();
     void FormClose();
@@ -60,14 +69,16 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void updateCount();
+    void showMessages(const std::vector<std::string>& messages);
+    // After a complete write: the work table closed, the file retired, the window closing.
+    void finishImport();
 
 private:
     documents::ImportRows currentRows();
     void bindGrid();
     void setTitles();
-    void updateCount();
     void step(std::size_t row, std::size_t rows);
-    void showMessages(const std::vector<std::string>& messages);
     bool reopenWorkTable();
 
     const documents::CsvImportConfig& config_;

@@ -7,6 +7,7 @@
 #include "documents/DocMaint.h"
 #include "documents/DocPrep.h"
 #include "documents/ExportImport.h"
+#include "documents/FannieMaeWindow.h"
 #include "documents/Wptable.h"
 
 namespace documents {
@@ -23,6 +24,8 @@ void RegisterWindows()
     core::RegisterWindowClass("TfrmInvestorImport",
                               [](QWidget* parent) -> QWidget* { return new TfrmInvestorImport(parent); });
     core::RegisterWindowClass("TfrmUTIL_UULD", [](QWidget* parent) -> QWidget* { return new TfrmUTIL_UULD(parent); });
+    core::RegisterWindowClass("TfrmUTIL_FNMAE32",
+                              [](QWidget* parent) -> QWidget* { return new TfrmUTIL_FNMAE32(parent); });
     core::RegisterWindowClass("TdlgExportImport",
                               [](QWidget* parent) -> QWidget* { return new TdlgExportImport(parent); });
     core::RegisterWindowClass("TfrmWptable", [](QWidget* parent) -> QWidget* { return new TfrmWptable(parent); });

@@ -1185,9 +1185,7 @@ TEST(Placeholders, TheListHoldsExactlyTheTargetsNotBuiltYet)
     // The zero-payment, review and print-check windows of the check run, the blank-paper
     // coupon form and the HELOC interest dialog are opened by their commands' own steps; the
     // receipt by the payment window.
-    // The import window opens the importers of its formats.
-    for (const char* extra : {"TfrmZeroCheck", "TfrmReviewCheckEntry", "TfrmMainCoupon", "TfrmReceipt",
-                              "TfrmUTIL_FNMAE32"})
+    for (const char* extra : {"TfrmZeroCheck", "TfrmReviewCheckEntry", "TfrmMainCoupon", "TfrmReceipt"})
         targets.insert(extra);
     std::set<std::string> listed;
     for (std::string_view c : core::PlaceholderClasses()) {
