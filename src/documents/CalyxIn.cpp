@@ -1,10 +1,12 @@
 #include "documents/CalyxIn.h"
 
 #include "core/DataMod.h"
+#include "core/Main.h"
 #include "core/MainCommands.h"
 #include "core/MainMenu.h"
 #include "core/Placeholders.h"
 #include "base/Text1252.h"
+#include "documents/CalyxPointImport.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
 
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <filesystem>
 #include <memory>
 
 namespace documents {
@@ -56,7 +59,16 @@ const std::vector<ImportFormat>& ImportFormats()
 
 bool ImportCreatesAccounts(int item)
 {
-    return item == 0 || item == 2 || item == 6;
+    return item == 0 || item == 2 || item == 3 || item == 5 || item == 6;
+}
+
+std::string WithDefaultExtension(const std::string& fileName, const std::string& extension)
+{
+    std::error_code ec;
+    if (fileName.empty() || extension.empty() || std::filesystem::path(fileName).has_extension() ||
+        std::filesystem::exists(fileName, ec))
+        return fileName;
+    return fileName + "." + extension;
 }
 
 std::string QtFileFilter(const std::string& filter)
@@ -169,7 +181,7 @@ void TfrmCalyxIn::SpeedButton1Click()
     const documents::ImportFormat& f = documents::ImportFormats()[static_cast<std::size_t>(item)];
     const auto file = ui::prompt().openFile(f.title, {}, documents::QtFileFilter(f.filter));
     if (file)
-        edtCalyxFile->setText(ui::toQ(*file));
+        edtCalyxFile->setText(ui::toQ(documents::WithDefaultExtension(*file, f.defaultExt)));
 }
 
 bool TfrmCalyxIn::CheckImportHeader(const std::string& fileName, documents::ImportHeaderKind kind)
@@ -212,13 +224,13 @@ void TfrmCalyxIn::btnOkClick()
     }
     CloseAllowed = true;
     const documents::ImportFormat& f = documents::ImportFormats()[static_cast<std::size_t>(item)];
+    // Loans and investors brought in from a file are new accounts: level 4, as adding them by hand.
+    if (documents::ImportCreatesAccounts(item) && (!Data || Data->UserLevel < 4)) {
+        ui::prompt().warning(std::string(core::NotAuthorizedText));
+        done(ui::mrOk);
+        return;
+    }
     if (*f.importer) {
-        // Loans and investors brought in from a file are new accounts: level 4, as adding them by hand.
-        if (documents::ImportCreatesAccounts(item) && (!Data || Data->UserLevel < 4)) {
-            ui::prompt().warning(std::string(core::NotAuthorizedText));
-            done(ui::mrOk);
-            return;
-        }
         if (name.find("._DONE") != std::string::npos &&
             ui::prompt().yesNo(documents::QuestionImportedBefore, ui::Answer::No) != ui::Answer::Yes) {
             done(ui::mrOk);
@@ -237,9 +249,24 @@ void TfrmCalyxIn::btnOkClick()
     } else if (item == 4) {
         ui::prompt().information(documents::MsgUnderConstruction);
     } else {
-        ui::prompt().information(documents::MsgCalyxNotBuilt);
+        ImportCalyxPointFile();
     }
     done(ui::mrOk);
+}
+
+void TfrmCalyxIn::ImportCalyxPointFile()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    btnOk->setEnabled(false);
+    const auto status = [](const std::string& text) {
+        if (frmMain)
+            frmMain->SetPanelText(0, text);
+        ui::processEvents();
+    };
+    documents::ImportCalyxPoint(ui::fromQ(edtCalyxFile->text()), TfrmMain::DataPath(), status);
 }
 
 void TfrmCalyxIn::CloseBtnClick()

@@ -29,6 +29,9 @@ const std::vector<ImportFormat>& ImportFormats();
 // Custom LOS CSV imports).
 bool ImportCreatesAccounts(int item);
 
+// The chooser's default extension: added to a name chosen without one that names no file.
+std::string WithDefaultExtension(const std::string& fileName, const std::string& extension);
+
 // The file chooser's filter in Qt's form.
 std::string QtFileFilter(const std::string& filter);
 
@@ -41,7 +44,6 @@ inline constexpr const char* MsgSelectValidFile = "Please select a valid import 
 inline constexpr const char* QuestionImportedBefore =
     "This File has been previously imported!\r\rAre you sure you want to import again?";
 inline constexpr const char* MsgUnderConstruction = "Under construction! Cannot continue";
-inline constexpr const char* MsgCalyxNotBuilt = "The Calyx Point import is not built yet.";
 inline constexpr const char* MsgSelectFileType = "You must select a file type";
 
 } // namespace documents
@@ -56,6 +58,8 @@ public:
     void SpeedButton1Click();
     void btnOkClick();
     void CloseBtnClick();
+    // The Calyx Point import of the file in edtCalyxFile.
+    void ImportCalyxPointFile();
     // False (the header refused) with its message shown.
     bool CheckImportHeader(const std::string& fileName, documents::ImportHeaderKind kind);
 

@@ -406,3 +406,8 @@ bool TdlgExportImport::BuildAccountFromMergeTable()
 {
     return BuildFrom(documents::ReadMergeTableValues());
 }
+
+bool TdlgExportImport::BuildAccountFromMergeTable(const std::vector<std::string>& values)
+{
+    return BuildFrom(values);
+}

@@ -63,6 +63,11 @@ public:
     // Builds the account in ToAcct from the merge-variable table; false when the user declined to
     // overwrite an existing account.
     bool BuildAccountFromMergeTable();
+    // The same from the values of a merge table the caller holds exclusively (the first value is
+    // record 1).
+    bool BuildAccountFromMergeTable(const std::vector<std::string>& values);
+    // The account the build writes: ToAcct trimmed and upper-cased.
+    std::string ToAccount() const;
 
     std::string FileFolder;
     std::string FileName;
@@ -87,7 +92,6 @@ protected:
 
 private:
     std::string FromAccount() const;
-    std::string ToAccount() const;
     void FillInfo();
     // The build from given values (the import holds the table while it builds).
     bool BuildFrom(const std::vector<std::string>& values);

@@ -5,11 +5,13 @@
 #include "core/DataMod.h"
 #include "core/MainCommands.h"
 #include "core/Placeholders.h"
+#include "documents/DetailPrompt.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -110,17 +112,22 @@ TEST_F(CalyxInWindow, AFileImportedBeforeIsAskedAboutAndEachFormatGoesItsWay)
         w.btnOkClick();
         EXPECT_TRUE(opened.empty());
     }
+    QPointer<QDialog> importer;
     {
         // The payment import's own suffix without the dot asks nothing.
         TfrmCalyxIn w;
-        core::RegisterWindowClass("TfrmACHIMPORT", [](QWidget* parent) -> QWidget* {
+        core::RegisterWindowClass("TfrmACHIMPORT", [&importer](QWidget* parent) -> QWidget* {
             auto* d = new QDialog(parent);
             d->setObjectName("TfrmACHIMPORT");
+            d->setAttribute(Qt::WA_DeleteOnClose, false);
+            importer = d;
             return d;
         });
         choose(w, 1, write("pay.csv_DONE", "LOCKBOX,ACCOUNT,AMT_REC\r\n"));
         w.btnOkClick();
         EXPECT_EQ(opened, (std::vector<std::string>{"TfrmACHIMPORT"}));
+        // Released when it closed, by the import window alone, before the window itself goes.
+        EXPECT_TRUE(importer.isNull());
     }
     {
         TfrmCalyxIn w;
@@ -129,11 +136,57 @@ TEST_F(CalyxInWindow, AFileImportedBeforeIsAskedAboutAndEachFormatGoesItsWay)
         w.btnOkClick();
     }
     {
+        // The Calyx Point format runs its own import: no question about an earlier import, and a
+        // file it cannot read is refused by the import.
+        TData data;
+        data.UserLevel = 4;
+        Data = &data;
         TfrmCalyxIn w;
-        choose(w, 5, write("a.A", "1|x"));
-        qvtest::prompts().expectMessage(K::Information, "The Calyx Point import is not built yet.");
+        const std::string calyx = write("a.A._DONE", "1|x\nabc\n");
+        choose(w, 5, calyx);
+        const std::size_t before = qvtest::prompts().records().size();
+        qvtest::prompts().expectMessage(K::Error, "Problem extracting file " + calyx + " (line 2, column 1)");
         w.btnOkClick();
+        EXPECT_EQ(qvtest::prompts().records().size(), before + 1);  // the refusal, and no question
+        EXPECT_TRUE(w.CloseAllowed);
+        Data = nullptr;
     }
+    EXPECT_EQ(qvtest::prompts().pending(), 0u);
+}
+
+TEST_F(CalyxInWindow, TheFannieMaeAndCalyxChoosersOfferTheirOwnFiles)
+{
+    struct Case {
+        int item;
+        const char* title;
+        const char* filter;
+        const char* chosen;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {3, "Open Fannie Mae 3.2 Files", "(*.fnm) Fannie Mae 3.2 File (*.fnm);;(*.*) All Files (*.*)", "app",
+         "app.fnm"},
+        {5, "Open Calyx Point Files", "(*.A) Calyx Point Files (*.A);;(*.*) All Files (*.*)", "loan", "loan.A"},
+        {5, "Open Calyx Point Files", "(*.A) Calyx Point Files (*.A);;(*.*) All Files (*.*)", "loan.txt", "loan.txt"},
+    };
+    qvtest::DetailPrompt detail;
+    // A name without extension that is a file stays as it is.
+    const std::string plain = write("plain", "1|x");
+    for (const Case& c : cases) {
+        TfrmCalyxIn w;
+        choose(w, c.item, "");
+        const std::string chosen = dir.filePath(c.chosen).toStdString();
+        qvtest::prompts().answerText(K::OpenFile, chosen, c.title);
+        w.SpeedButton1Click();
+        EXPECT_EQ(w.edtCalyxFile->text().toStdString(), dir.filePath(c.name).toStdString());
+        ASSERT_FALSE(detail.filters.empty());
+        EXPECT_EQ(detail.filters.back(), c.filter);
+    }
+    TfrmCalyxIn w;
+    choose(w, 5, "");
+    qvtest::prompts().answerText(K::OpenFile, plain);
+    w.SpeedButton1Click();
+    EXPECT_EQ(w.edtCalyxFile->text().toStdString(), plain);
     EXPECT_EQ(qvtest::prompts().pending(), 0u);
 }
 
@@ -141,14 +194,16 @@ TEST_F(CalyxInWindow, TheFormatsThatMakeAccountsNeedLevelFour)
 {
     TData data;
     Data = &data;
-    core::RegisterWindowClass("TfrmUTIL_UULD", [](QWidget* parent) -> QWidget* {
-        auto* d = new QDialog(parent);
-        d->setObjectName("TfrmUTIL_UULD");
-        return d;
-    });
+    for (const char* importer : {"TfrmUTIL_UULD", "TfrmUTIL_FNMAE32"})
+        core::RegisterWindowClass(importer, [importer](QWidget* parent) -> QWidget* {
+            auto* d = new QDialog(parent);
+            d->setObjectName(importer);
+            return d;
+        });
     const std::string file = write("los.csv", "LEAD,ACCOUNT\r\n");
     for (const auto& [item, level, opens] : std::vector<std::tuple<int, int, bool>>{
-             {0, 3, false}, {2, 3, false}, {6, 3, false}, {6, 4, true}}) {
+             {0, 3, false}, {2, 3, false}, {3, 3, false}, {5, 3, false}, {6, 3, false}, {6, 4, true},
+             {3, 4, true}}) {
         SCOPED_TRACE(item);
         data.UserLevel = level;
         opened.clear();
