@@ -20,10 +20,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -431,39 +431,28 @@ TEST_F(LateLetters, TheTemplatesAreEditedOneAfterAnotherUntilCancel)
 
 class LateLetterReports : public LateLetters {
 protected:
-    // Watches for the letter's preview: notes its title and text, prints it when asked, closes it.
+    // Stands in for the user of the letter's preview: notes its title and text, prints it when
+    // asked, closes it.
     void watchPreview(bool print)
     {
-        watcher = std::make_unique<QTimer>();
-        watcher->setInterval(20);
-        QObject::connect(watcher.get(), &QTimer::timeout, [this, print] {
-            ui::ReportPreview* p = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* shownNow = qobject_cast<ui::ReportPreview*>(w); shownNow && shownNow->isVisible())
-                    p = shownNow;
-            if (!p)
-                return;
-            title = ui::fromQ(p->windowTitle());
-            text = qvtest::PdfText(p->model());
+        user.emplace([this, print](ui::ReportPreview& p) {
+            title = ui::fromQ(p.windowTitle());
+            text = qvtest::PdfText(p.model());
             if (print) {
                 QPrinter printer;
                 printer.setOutputFormat(QPrinter::PdfFormat);
                 printer.setOutputFileName(QString::fromStdString(folder.file("report.pdf")));
-                EXPECT_TRUE(p->printTo(printer));
-                EXPECT_TRUE(p->printed());
+                EXPECT_TRUE(p.printTo(printer));
+                EXPECT_TRUE(p.printed());
             }
-            p->close();
-            watcher->stop();
+            p.close();
         });
-        watcher->start();
     }
-    std::unique_ptr<QTimer> watcher;
+    std::optional<ScopedPreviewHook> user;
     std::string title, text;
 };
 
-// Disabled: its timer that closes the preview races the runner's wait for that preview, and about
-// every second run never ends. It comes back once the runner lets a test close its preview directly.
-TEST_F(LateLetterReports, DISABLED_OnBySwitchOrOptionTheLetterIsAReportRecordedOnlyWhenPrinted)
+TEST_F(LateLetterReports, OnBySwitchOrOptionTheLetterIsAReportRecordedOnlyWhenPrinted)
 {
     for (bool bySwitch : {true, false}) {
         SCOPED_TRACE(bySwitch ? "by switch" : "by option");
