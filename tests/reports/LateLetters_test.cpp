@@ -8,6 +8,7 @@
 #include "records/InveNote.h"
 #include "reports/LateLetterWindows.h"
 #include "reports/LateLetters.h"
+#include "support/FailingWrites.h"
 #include "support/ModalScript.h"
 #include "ui/DatePicker.h"
 #include "ui/RichEdit.h"
@@ -425,6 +426,40 @@ TEST_F(LateLetters, TheTemplatesAreEditedOneAfterAnotherUntilCancel)
     const std::string text = fileText("LATETMP2.TXT");
     EXPECT_NE(text.find("Letter %LETTER_NUM%\r\nP.S. Call us.\r\n"), std::string::npos) << text;
     EXPECT_EQ(fileText("LATETMP1.TXT").find("P.S."), std::string::npos);
+}
+
+TEST_F(LateLetters, ATemplateThatCannotBeSavedStaysAsItWasAndTheUserIsTold)
+{
+    using Cause = qvtest::FailingWrites::Cause;
+    for (Cause cause : {Cause::DiskFull, Cause::ReadOnlyFolder}) {
+        if (!qvtest::FailingWrites::possible(cause))
+            continue;
+        SCOPED_TRACE(qvtest::FailingWrites::name(cause));
+        const std::string before = fileText("LATETMP1.TXT");
+        std::optional<qvtest::FailingWrites> failing;
+        {
+            qvtest::ModalScript script;
+            script.on<reports::TfrmLLDlg>([](reports::TfrmLLDlg& d) {
+                d.rbLess20->setChecked(true);
+                d.OKBtn->click();
+            });
+            script.on<TfrmInveNote>([&](TfrmInveNote& n) {
+                n.SetMemoText("All new text, far longer than the disk still takes.\r\n");
+                failing.emplace(cause, folder.path());
+                EXPECT_TRUE(failing->inForce());
+                qvtest::prompts().expectMessage(K::Error, "Cannot save file \"" + folder.file("LATETMP1.TXT") + "\".");
+                n.OkBtn->click();
+            });
+            script.on<reports::TfrmLLDlg>([&](reports::TfrmLLDlg& d) {
+                failing.reset();
+                d.CancelBtn->click();
+            });
+            offer(script, [](reports::TDlgPreview& p) { p.CancelBtn->click(); });
+            runWriter([](reports::TDlgDeliLett& d) { d.ckbxEditTemplate->setChecked(true); });
+        }
+        failing.reset();
+        EXPECT_EQ(fileText("LATETMP1.TXT"), before);
+    }
 }
 
 // ---- the report variant
