@@ -30,7 +30,27 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+ScopedPreviewHook::Hook& CurrentPreviewHook()
+{
+    static ScopedPreviewHook::Hook hook;
+    return hook;
+}
+
+void HandToPreviewHook(ui::ReportPreview& preview)
+{
+    // A copy: the hook may set or end a hook while it runs.
+    if (ScopedPreviewHook::Hook hook = CurrentPreviewHook())
+        hook(preview);
+}
+
 } // namespace
+
+ScopedPreviewHook::ScopedPreviewHook(Hook hook) : previous_(std::move(CurrentPreviewHook()))
+{
+    CurrentPreviewHook() = std::move(hook);
+}
+
+ScopedPreviewHook::~ScopedPreviewHook() { CurrentPreviewHook() = std::move(previous_); }
 
 TfrmCRpt::TfrmCRpt(QWidget* parent) : QWidget(parent)
 {
@@ -129,6 +149,7 @@ bool TfrmCRpt::ExecuteReport(const core::ReportRequest& request)
     connect(preview, &ui::ReportPreview::closed, this, [this] { RptWindowClose(); });
     if (!request.waitForPreview) {
         preview->show();
+        HandToPreviewHook(*preview);
         return true;
     }
     // The user reads and prints the pages before the caller goes on; the hourglass would hide
@@ -138,14 +159,22 @@ bool TfrmCRpt::ExecuteReport(const core::ReportRequest& request)
     // the waiting preview is modal over it.
     preview->setWindowModality(Qt::ApplicationModal);
     QEventLoop wait;
+    bool closed = false;
     // The preview deletes itself once closed: its print is read as it closes.
-    connect(preview, &ui::ReportPreview::closed, &wait, [this, preview, &wait] {
+    connect(preview, &ui::ReportPreview::closed, &wait, [this, preview, &wait, &closed] {
         previewPrinted_ = preview->printed();
+        closed = true;
         wait.quit();
     });
-    connect(preview, &QObject::destroyed, &wait, &QEventLoop::quit);
+    connect(preview, &QObject::destroyed, &wait, [&wait, &closed] {
+        closed = true;
+        wait.quit();
+    });
     preview->show();
-    wait.exec();
+    HandToPreviewHook(*preview);
+    // A window closed before the wait begins would never end it: a quit before exec() is lost.
+    if (!closed)
+        wait.exec();
     return true;
 }
 

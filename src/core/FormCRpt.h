@@ -4,8 +4,13 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace ui {
+class ReportPreview;
+}
 
 // The report runner: it runs a report file with the caller's selection, sort, formulas and
 // section switches and shows its pages in the preview window, from which the user prints. The
@@ -40,6 +45,24 @@ public:
 private:
     QRect screen_;
     bool previewPrinted_ = false;
+};
+
+// While one is set, it stands in for the user of each preview the runner shows (a test has no
+// user): the runner calls it with the preview once the window is shown, before the runner returns
+// or starts to wait for it. It may read the pages, print them, close the window or leave it
+// open; a run that waits then waits for the window to close as it waits for a user, so a hook
+// that leaves a waiting preview open has queued its closing. The hook set last is the one
+// called; the one it replaced comes back when it ends.
+class ScopedPreviewHook {
+public:
+    using Hook = std::function<void(ui::ReportPreview&)>;
+    explicit ScopedPreviewHook(Hook hook);
+    ~ScopedPreviewHook();
+    ScopedPreviewHook(const ScopedPreviewHook&) = delete;
+    ScopedPreviewHook& operator=(const ScopedPreviewHook&) = delete;
+
+private:
+    Hook previous_;
 };
 
 // The report runner of the program (set from start-up to the end).

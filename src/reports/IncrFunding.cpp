@@ -1,8 +1,6 @@
 #include "reports/IncrFunding.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -135,14 +133,7 @@ std::vector<std::string> ConvertStatementTemplate(const std::vector<std::string>
 
 void WriteTemplateText(const std::string& path, const std::string& text)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw std::runtime_error("Cannot create file \"" + path + "\". " + std::strerror(errno));
-    out << text;
-    if (!text.empty() && text.back() != '\n')
-        out << "\r\n";
-    if (!out)
-        throw std::runtime_error("Cannot write file \"" + path + "\".");
+    SaveTemplateText(path, !text.empty() && text.back() != '\n' ? text + "\r\n" : text);
 }
 
 std::string TemplateTooLong(std::size_t lines)

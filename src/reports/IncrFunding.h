@@ -30,7 +30,8 @@ inline constexpr std::size_t kStatementLines = 60;
 std::vector<std::string> ConvertStatementTemplate(const std::vector<std::string>& lines, const CompanyRow& company,
                                                   bool heloc);
 
-// Writes text (the editor's, CR LF line ends) to the file. Raises when it cannot be written.
+// Saves text (the editor's, CR LF line ends) as the file in one step, a CR LF added after a last
+// line without one. Raises when it cannot be saved; the file is then left as it was.
 void WriteTemplateText(const std::string& path, const std::string& text);
 // The refusal of a template longer than the statement holds; empty when it fits.
 std::string TemplateTooLong(std::size_t lines);

@@ -6,6 +6,7 @@
 #include "core/FormCRpt.h"
 #include "core/Main.h"
 #include "records/InveNote.h"
+#include "reports/TemplateText.h"
 #include "ui/DatePicker.h"
 #include "ui/Prompt.h"
 #include "ui/RichEdit.h"
@@ -75,15 +76,6 @@ std::string FileText(const std::string& path)
     if (!in)
         throw std::runtime_error("Cannot open file \"" + path + "\".");
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFileText(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out)
-        throw std::runtime_error("Cannot write file \"" + path + "\".");
 }
 
 std::string ProgramFile(const std::string& name) { return core::FileInFolder(TfrmMain::DataPath(), name); }
@@ -338,7 +330,7 @@ void TDlgDeliLett::EditTemplates()
             note.PrintBtn->hide();
             note.SetMemoText(FileText(path));
             note.showModal();
-            WriteFileText(path, note.MemoText());
+            SaveTemplateText(path, note.MemoText());
         } catch (const std::exception& e) {
             ui::prompt().error(e.what());
         }

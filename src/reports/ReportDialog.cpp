@@ -200,9 +200,7 @@ void RunReport(const core::ReportRequest& r)
 {
     if (!frmCRpt)
         throw std::runtime_error("The report runner is not available.");
-    frmCRpt->ExecuteReport(r.windowTitle, r.reportTitle, r.reportFile, r.dataPath, r.recordSelection, r.sortIndex,
-                           r.sortField, r.tableNames, r.formulaNames, r.formulaValues, r.suppressNames, r.suppressFlags,
-                           r.newPageNames, r.newPageFlags, r.copies);
+    frmCRpt->ExecuteReport(r);
 }
 
 core::ReportRequest Request(const std::string& windowTitle, const std::string& reportFile, const std::string& dataPath,

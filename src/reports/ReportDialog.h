@@ -104,7 +104,8 @@ std::string ReportFile(const std::string& base);
 // "QYV_" + base, or "QY_" + base.
 std::string EscrowReportFile(const std::string& base);
 
-// Runs a report through the program's runner with the fifteen arguments in their order.
+// Runs a report through the program's runner, the whole request with it: a request that waits
+// for its preview returns once the preview has closed.
 void RunReport(const core::ReportRequest& request);
 // A request of the usual shape: the window title, the report file, the data path, the
 // selection, the sort field, the formulas; no report title, sort index -1, no table names, no

@@ -1,5 +1,7 @@
 #include "reports/TemplateText.h"
 
+#include <QSaveFile>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -34,6 +36,24 @@ std::vector<std::string> ReadTemplateLines(const std::string& path)
     if (!line.empty())
         lines.push_back(line);
     return lines;
+}
+
+void SaveTemplateText(const std::string& path, const std::string& text)
+{
+    QSaveFile file(QString::fromStdString(path));
+    // Unbuffered, so that a short write (a full disk) shows here: flushed at commit() it would go
+    // unnoticed and the part written would take the template's place.
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    const qint64 size = static_cast<qint64>(text.size());
+    for (qint64 done = 0; written && done < size;) {
+        const qint64 n = file.write(text.data() + done, size - done);
+        written = n > 0;
+        done += written ? n : 0;
+    }
+    // Uncommitted, the temporary file goes with the QSaveFile and the template stays untouched.
+    if (!written || !file.commit())
+        throw std::runtime_error("Cannot save file \"" + path + "\". " + file.errorString().toStdString() +
+                                 ". The file was left as it was.");
 }
 
 } // namespace reports

@@ -10,4 +10,11 @@ namespace reports {
 // cannot be read.
 std::vector<std::string> ReadTemplateLines(const std::string& path);
 
+// Puts text (as it is) in the file in one step: it is written beside the file under a temporary
+// name and renamed over it, so that a write that fails (a full disk, a folder the user may not
+// write, the program stopped half way) leaves the template as it was. The file keeps its
+// permissions. Raises with a message that names the file and says it was kept when the text
+// cannot be saved.
+void SaveTemplateText(const std::string& path, const std::string& text);
+
 } // namespace reports

@@ -280,58 +280,61 @@ TEST_F(ReportRunner, AWaitingRunReturnsOnceThePreviewHasClosedAndSaysWhetherOneS
     r.reportFile = "QV_RUNNER.RPT";
     r.dataPath = ".";
     r.waitForPreview = true;
-    // The user closes the preview once it shows.
-    bool openMeanwhile = false;
-    QTimer user;
-    user.setInterval(20);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        const auto open = OpenPreviews();
-        if (open.empty())
-            return;
-        openMeanwhile = open.size() == 1;
-        for (ui::ReportPreview* p : open)
-            p->close();
-        user.stop();
-    });
-    user.start();
-    EXPECT_TRUE(runner.ExecuteReport(r));
-    EXPECT_TRUE(openMeanwhile);
-    EXPECT_TRUE(OpenPreviews().empty());
-    EXPECT_FALSE(runner.PreviewPrinted());  // closed unprinted
+    // The user closes the preview later, from within the runner's wait.
+    {
+        int shown = 0;
+        bool modal = false;
+        ScopedPreviewHook user([&](ui::ReportPreview& p) {
+            ++shown;
+            modal = p.isVisible() && p.isModal() && OpenPreviews().size() == 1;
+            QTimer::singleShot(0, &p, [&p] { p.close(); });
+        });
+        EXPECT_TRUE(runner.ExecuteReport(r));
+        EXPECT_EQ(shown, 1);
+        EXPECT_TRUE(modal);
+        EXPECT_TRUE(OpenPreviews().empty());
+        EXPECT_FALSE(runner.PreviewPrinted());  // closed unprinted
+    }
 
-    // Printed before it closed (to a PDF printer): the caller learns it, and a later run that
-    // is not printed does not inherit it.
+    // Printed (to a PDF printer) and closed before the wait has begun: the run still ends, the
+    // caller learns of the print, and a later run that is not printed does not inherit it.
     const std::string pdf = folder.file("printed.pdf");
-    QTimer printingUser;
-    printingUser.setInterval(20);
-    QObject::connect(&printingUser, &QTimer::timeout, [&] {
-        const auto open = OpenPreviews();
-        if (open.empty())
-            return;
-        for (ui::ReportPreview* p : open) {
+    {
+        ScopedPreviewHook printingUser([&](ui::ReportPreview& p) {
             QPrinter printer;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QString::fromStdString(pdf));
-            EXPECT_TRUE(p->printTo(printer));
-            p->close();
-        }
-        printingUser.stop();
-    });
-    printingUser.start();
-    EXPECT_TRUE(runner.ExecuteReport(r));
-    EXPECT_TRUE(runner.PreviewPrinted());
-    EXPECT_TRUE(std::filesystem::exists(pdf));
-    r.waitForPreview = false;
-    EXPECT_TRUE(runner.ExecuteReport(r));
-    EXPECT_FALSE(runner.PreviewPrinted());
-    ClosePreviews();
-    r.waitForPreview = true;
+            EXPECT_TRUE(p.printTo(printer));
+            p.close();
+        });
+        EXPECT_TRUE(runner.ExecuteReport(r));
+        EXPECT_TRUE(runner.PreviewPrinted());
+        EXPECT_TRUE(std::filesystem::exists(pdf));
+        EXPECT_TRUE(OpenPreviews().empty());
+        r.waitForPreview = false;
+        EXPECT_TRUE(runner.ExecuteReport(r));
+        EXPECT_FALSE(runner.PreviewPrinted());
+        EXPECT_TRUE(OpenPreviews().empty());
+    }
 
-    // Other callers get the runner back at once, the preview still open.
-    r.waitForPreview = false;
-    EXPECT_TRUE(runner.ExecuteReport(r));
-    EXPECT_EQ(OpenPreviews().size(), 1u);
-    ClosePreviews();
+    // Other callers get the runner back at once, the preview still open; a hook that leaves it
+    // open leaves it to them, and the hook it replaced is back once it ends.
+    {
+        std::vector<std::string> seen;
+        ScopedPreviewHook outer([&](ui::ReportPreview&) { seen.push_back("outer"); });
+        {
+            ScopedPreviewHook inner([&](ui::ReportPreview& p) {
+                seen.push_back("inner");
+                EXPECT_FALSE(p.isModal());
+            });
+            EXPECT_TRUE(runner.ExecuteReport(r));
+            EXPECT_EQ(OpenPreviews().size(), 1u);
+            ClosePreviews();
+        }
+        EXPECT_TRUE(runner.ExecuteReport(r));
+        EXPECT_EQ(seen, (std::vector<std::string>{"inner", "outer"}));
+        ClosePreviews();
+    }
 
     // Nothing to wait for without the report file.
     r.waitForPreview = true;

@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -76,19 +75,9 @@ protected:
             folder.addRow("SHARE", {{"ACCOUNT", "1001"}, {"INV_NUM", inv}, {"AMT_INVEST", amount},
                                     {"PRCT_SHARE", fraction}, {"SRVC_D_P", "%"}, {"SRVC_FEE", "0"},
                                     {"DATE_IN", "20240103"}});
-        previewTimer.setInterval(10);
-        QObject::connect(&previewTimer, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* p = qobject_cast<ui::ReportPreview*>(w); p && p->isVisible()) {
-                    previews.push_back({p->windowTitle().toStdString(), p->model()});
-                    p->close();
-                }
-        });
-        previewTimer.start();
     }
     void TearDown() override
     {
-        previewTimer.stop();
         frmCRpt = nullptr;
         ServicingTest::TearDown();
     }
@@ -159,8 +148,12 @@ protected:
     }
 
     TfrmCRpt runner;
-    QTimer previewTimer;
     std::vector<std::pair<std::string, report::PageModel>> previews;
+    // Each preview is read and closed as soon as it shows.
+    ScopedPreviewHook user{[this](ui::ReportPreview& p) {
+        previews.push_back({p.windowTitle().toStdString(), p.model()});
+        p.close();
+    }};
     base::clock::FixedClock onTime{base::DateTime{Date::fromYmd(2024, 2, 3), (9 * 60 + 30) * 60000}};
 };
 

@@ -24,7 +24,6 @@
 #include "xbase/Table.h"
 
 #include <QLineEdit>
-#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -61,20 +60,9 @@ protected:
                                     {"PRCT_SHARE", fraction}, {"SRVC_D_P", "%"}, {"SRVC_FEE", "1"},
                                     {"DATE_IN", "20240201"}});
         }
-        // Each preview is read and closed as soon as it shows, as the user closes it after printing.
-        previewTimer.setInterval(10);
-        QObject::connect(&previewTimer, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* p = qobject_cast<ui::ReportPreview*>(w); p && p->isVisible()) {
-                    previews.push_back({p->windowTitle().toStdString(), p->model().texts()});
-                    p->close();
-                }
-        });
-        previewTimer.start();
     }
     void TearDown() override
     {
-        previewTimer.stop();
         frmCRpt = nullptr;
         ServicingTest::TearDown();
     }
@@ -86,8 +74,12 @@ protected:
     }
 
     TfrmCRpt runner;
-    QTimer previewTimer;
     std::vector<std::pair<std::string, Strings>> previews;
+    // Each preview is read and closed as soon as it shows, as the user closes it after printing.
+    ScopedPreviewHook user{[this](ui::ReportPreview& p) {
+        previews.push_back({p.windowTitle().toStdString(), p.model().texts()});
+        p.close();
+    }};
     base::clock::FixedClock onTime{base::Date::fromYmd(2024, 3, 1)};
 };
 

@@ -8,6 +8,7 @@
 #include "records/InveNote.h"
 #include "reports/IncrDialogs.h"
 #include "reports/IncrFunding.h"
+#include "support/FailingWrites.h"
 #include "ui/DatePicker.h"
 #include "ui/Text.h"
 
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -396,6 +398,50 @@ TEST_F(IncrFundingReports, YesEditsTheTemplateInTheNotepadAndPrintsWhatWasTyped)
     ASSERT_NE(p, nullptr);
     const std::string text = qvtest::PdfText(p->model());
     EXPECT_TRUE(Has(text, "Hello Ann") && Has(text, "Due $534.25")) << text;
+}
+
+TEST_F(IncrFundingReports, ATemplateThatCannotBeSavedStaysAsItWasAndNothingPrints)
+{
+    using Cause = qvtest::FailingWrites::Cause;
+    loan("A100", "I");
+    loan("H100", "H");
+    for (Cause cause : {Cause::DiskFull, Cause::ReadOnlyFolder}) {
+        if (!qvtest::FailingWrites::possible(cause))
+            continue;
+        for (auto [dialog, file] : {std::pair{"TDlgBorrIncFund", reports::kIncrTemplate},
+                                    std::pair{"TDlgBorrHelocFund", reports::kHelocTemplate}}) {
+            SCOPED_TRACE(std::string(qvtest::FailingWrites::name(cause)) + ", " + file);
+            const std::string before = "Dear %FIRST_NAME,\r\n\x93" "Amount\x94 due: %AMOUNT_DUE\r\n";
+            folder.writeFile(file, before);
+            std::optional<qvtest::FailingWrites> failing;
+            core::setModalRunner([&](QDialog& d) {
+                auto* note = qobject_cast<TfrmInveNote*>(&d);
+                EXPECT_NE(note, nullptr);
+                if (!note)
+                    return int(ui::mrCancel);
+                note->SetMemoText("A new statement, longer than the disk still takes.\r\n");
+                failing.emplace(cause, folder.path());
+                return int(ui::mrOk);
+            });
+            std::unique_ptr<QWidget> w(core::CreateWindowOf(dialog, nullptr, true, {{"Choice", "Statement"}}));
+            auto* dlg = qobject_cast<reports::TDlgBorrIncFund*>(w.get());
+            ASSERT_NE(dlg, nullptr);
+            dlg->StartDate->setDate(D(2025, 2, 1));
+            dlg->EndDate->setDate(D(2025, 3, 1));
+            qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Edit statement template?");
+            qvtest::prompts().expectMessage(K::Error, "Cannot save file \"" + folder.file(file) + "\".");
+            dlg->OKBtnClick();
+            EXPECT_TRUE(failing && failing->inForce());
+            failing.reset();
+            core::setModalRunner(nullptr);
+            settle();
+            EXPECT_EQ(ShownPreview(), nullptr);
+            std::ifstream in(folder.file(file), std::ios::binary);
+            std::stringstream stored;
+            stored << in.rdbuf();
+            EXPECT_EQ(stored.str(), before);
+        }
+    }
 }
 
 TEST_F(IncrFundingReports, TheShippedTemplatesUseEveryPlaceholderAndPrintWithNoneLeft)

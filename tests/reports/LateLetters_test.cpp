@@ -8,6 +8,7 @@
 #include "records/InveNote.h"
 #include "reports/LateLetterWindows.h"
 #include "reports/LateLetters.h"
+#include "support/FailingWrites.h"
 #include "support/ModalScript.h"
 #include "ui/DatePicker.h"
 #include "ui/RichEdit.h"
@@ -20,10 +21,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -427,43 +428,66 @@ TEST_F(LateLetters, TheTemplatesAreEditedOneAfterAnotherUntilCancel)
     EXPECT_EQ(fileText("LATETMP1.TXT").find("P.S."), std::string::npos);
 }
 
+TEST_F(LateLetters, ATemplateThatCannotBeSavedStaysAsItWasAndTheUserIsTold)
+{
+    using Cause = qvtest::FailingWrites::Cause;
+    for (Cause cause : {Cause::DiskFull, Cause::ReadOnlyFolder}) {
+        if (!qvtest::FailingWrites::possible(cause))
+            continue;
+        SCOPED_TRACE(qvtest::FailingWrites::name(cause));
+        const std::string before = fileText("LATETMP1.TXT");
+        std::optional<qvtest::FailingWrites> failing;
+        {
+            qvtest::ModalScript script;
+            script.on<reports::TfrmLLDlg>([](reports::TfrmLLDlg& d) {
+                d.rbLess20->setChecked(true);
+                d.OKBtn->click();
+            });
+            script.on<TfrmInveNote>([&](TfrmInveNote& n) {
+                n.SetMemoText("All new text, far longer than the disk still takes.\r\n");
+                failing.emplace(cause, folder.path());
+                EXPECT_TRUE(failing->inForce());
+                qvtest::prompts().expectMessage(K::Error, "Cannot save file \"" + folder.file("LATETMP1.TXT") + "\".");
+                n.OkBtn->click();
+            });
+            script.on<reports::TfrmLLDlg>([&](reports::TfrmLLDlg& d) {
+                failing.reset();
+                d.CancelBtn->click();
+            });
+            offer(script, [](reports::TDlgPreview& p) { p.CancelBtn->click(); });
+            runWriter([](reports::TDlgDeliLett& d) { d.ckbxEditTemplate->setChecked(true); });
+        }
+        failing.reset();
+        EXPECT_EQ(fileText("LATETMP1.TXT"), before);
+    }
+}
+
 // ---- the report variant
 
 class LateLetterReports : public LateLetters {
 protected:
-    // Watches for the letter's preview: notes its title and text, prints it when asked, closes it.
+    // Stands in for the user of the letter's preview: notes its title and text, prints it when
+    // asked, closes it.
     void watchPreview(bool print)
     {
-        watcher = std::make_unique<QTimer>();
-        watcher->setInterval(20);
-        QObject::connect(watcher.get(), &QTimer::timeout, [this, print] {
-            ui::ReportPreview* p = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* shownNow = qobject_cast<ui::ReportPreview*>(w); shownNow && shownNow->isVisible())
-                    p = shownNow;
-            if (!p)
-                return;
-            title = ui::fromQ(p->windowTitle());
-            text = qvtest::PdfText(p->model());
+        user.emplace([this, print](ui::ReportPreview& p) {
+            title = ui::fromQ(p.windowTitle());
+            text = qvtest::PdfText(p.model());
             if (print) {
                 QPrinter printer;
                 printer.setOutputFormat(QPrinter::PdfFormat);
                 printer.setOutputFileName(QString::fromStdString(folder.file("report.pdf")));
-                EXPECT_TRUE(p->printTo(printer));
-                EXPECT_TRUE(p->printed());
+                EXPECT_TRUE(p.printTo(printer));
+                EXPECT_TRUE(p.printed());
             }
-            p->close();
-            watcher->stop();
+            p.close();
         });
-        watcher->start();
     }
-    std::unique_ptr<QTimer> watcher;
+    std::optional<ScopedPreviewHook> user;
     std::string title, text;
 };
 
-// Disabled: its timer that closes the preview races the runner's wait for that preview, and about
-// every second run never ends. It comes back once the runner lets a test close its preview directly.
-TEST_F(LateLetterReports, DISABLED_OnBySwitchOrOptionTheLetterIsAReportRecordedOnlyWhenPrinted)
+TEST_F(LateLetterReports, OnBySwitchOrOptionTheLetterIsAReportRecordedOnlyWhenPrinted)
 {
     for (bool bySwitch : {true, false}) {
         SCOPED_TRACE(bySwitch ? "by switch" : "by option");

@@ -8,7 +8,10 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 
 #include <locale>
 #include <sstream>
@@ -186,7 +189,7 @@ TEST_F(DialogBase, TheFamilyChoiceAndTheRunnersNotFoundMessage)
     EXPECT_EQ(ShownPreview(), nullptr);
 }
 
-TEST_F(DialogBase, TheRunnerGetsTheFifteenArgumentsAndSkipsAnEmptyFormulaName)
+TEST_F(DialogBase, TheRunnerGetsTheRequestAndSkipsAnEmptyFormulaName)
 {
     folder.writeFile("QV_ECHO.RPT", "title \"Echo\"\n"
                                     "table Company file=\"COMPANY.DBF\"\n"
@@ -207,6 +210,38 @@ TEST_F(DialogBase, TheRunnerGetsTheFifteenArgumentsAndSkipsAnEmptyFormulaName)
         if (const auto* t = std::get_if<report::TextItem>(&item))
             seen = seen || t->text == "O'Neil \"Best\"|other";
     EXPECT_TRUE(seen);
+}
+
+TEST_F(DialogBase, ARequestThatWaitsForItsPreviewWaitsAndLearnsOfThePrint)
+{
+    folder.writeFile("QV_ECHO.RPT", "title \"Echo\"\n"
+                                    "section details height=14\n"
+                                    "  field 0 0 300 12 \"'echo'\"\n"
+                                    "end\n");
+    const std::string pdf = folder.file("echo.pdf");
+    // The user prints the preview at once and closes it later, from the event loop.
+    QPointer<ui::ReportPreview> shown;
+    ScopedPreviewHook user([&](ui::ReportPreview& p) {
+        shown = &p;
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        EXPECT_TRUE(p.printTo(printer));
+        QTimer::singleShot(0, &p, [&p] { p.close(); });
+    });
+    core::ReportRequest r = reports::Request("Echo Report", reports::ReportFile("ECHO.RPT"), ".", "", "", {});
+    for (bool wait : {false, true}) {
+        SCOPED_TRACE(wait ? "waits" : "does not wait");
+        r.waitForPreview = wait;
+        shown = nullptr;
+        reports::RunReport(r);
+        ASSERT_FALSE(shown.isNull());
+        // A waiting run is back once the preview has closed, the print known; the other at once.
+        EXPECT_EQ(shown->isVisible(), !wait);
+        EXPECT_EQ(frmCRpt->PreviewPrinted(), wait);
+        settle();
+        EXPECT_TRUE(!shown || !shown->isVisible());
+    }
 }
 
 TEST_F(DialogBase, AWorkTableHeldByAnotherProgramLeavesEverythingReleased)

@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -53,20 +52,10 @@ protected:
         data->CompanyTaxId = "123456789";
         folder.addRow("BANKTRST", {{"TRUST_NAME", "SERVACCT"}, {"TR_BKNAME", "FIRST TEST BANK"},
                                    {"TR_BKIDM", "123456780"}, {"TRCKG_ACCT", "1234 5678 9012"}});
-        previewTimer.setInterval(10);
-        QObject::connect(&previewTimer, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* p = qobject_cast<ui::ReportPreview*>(w); p && p->isVisible()) {
-                    previews.push_back({p->windowTitle().toStdString(), p->model()});
-                    p->close();
-                }
-        });
-        previewTimer.start();
     }
     void TearDown() override
     {
         settle();
-        previewTimer.stop();
         frmCRpt = nullptr;
         TDlgACHExport::ChosenFolder().clear();
         ServicingTest::TearDown();
@@ -112,8 +101,12 @@ protected:
     }
 
     TfrmCRpt runner;
-    QTimer previewTimer;
     std::vector<std::pair<std::string, report::PageModel>> previews;
+    // Each preview is read and closed as soon as it shows.
+    ScopedPreviewHook user{[this](ui::ReportPreview& p) {
+        previews.push_back({p.windowTitle().toStdString(), p.model()});
+        p.close();
+    }};
     base::clock::FixedClock at{base::DateTime{D(2024, 2, 3), (9 * 60 + 30) * 60000}};
 };
 

@@ -21,7 +21,6 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,29 +37,19 @@ using ui::NavButton;
 // Closes each report preview as soon as it shows, keeping its texts and the work table's rows.
 class PreviewCloser {
 public:
-    explicit PreviewCloser(const qvtest::FixtureFolder& folder) : folder_(folder)
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
-        timer_.start();
-    }
-    void look()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* p = qobject_cast<ui::ReportPreview*>(w);
-            if (!p || !p->isVisible())
-                continue;
-            texts.push_back(p->model().texts());
-            accounts.push_back(folder_.column("TEMPCHK", "ACCOUNT"));
-            numbers.push_back(folder_.column("TEMPCHK", "CHK_NUM"));
-            p->close();
-        }
-    }
+    explicit PreviewCloser(const qvtest::FixtureFolder& folder) : folder_(folder) {}
     std::vector<Strings> texts, accounts, numbers;
 
 private:
+    void look(ui::ReportPreview& p)
+    {
+        texts.push_back(p.model().texts());
+        accounts.push_back(folder_.column("TEMPCHK", "ACCOUNT"));
+        numbers.push_back(folder_.column("TEMPCHK", "CHK_NUM"));
+        p.close();
+    }
     const qvtest::FixtureFolder& folder_;
-    QTimer timer_;
+    ScopedPreviewHook user_{[this](ui::ReportPreview& p) { look(p); }};
 };
 
 class AdjustmentTest : public servtest::ServicingTest {
@@ -139,7 +128,6 @@ protected:
         if (printed)
             qvtest::prompts().answer(K::YesNo, *printed, "Did Checks Print Properly?");
         w->PrintCheckBtn->click();
-        previews.look();
     }
 
     TfrmCRpt runner;
@@ -388,7 +376,6 @@ TEST_F(AdjustmentTest, ARefusedCheckPasswordPrintsNothing)
     qvtest::typeCheckPassword(modals, "wrong");
     qvtest::prompts().expectMessage("Password Incorrect!");
     w->PrintCheckBtn->click();
-    previews.look();
     EXPECT_TRUE(previews.texts.empty());
     EXPECT_EQ(folder.column("CHK_HIST", "CHK_NUM")[0], "500");
 }

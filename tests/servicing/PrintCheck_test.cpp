@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTimer>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,30 +41,19 @@ public:
         Strings texts;
         Strings tempChkNumbers, tempChkOneCheck, tempChkInterest;
     };
-    PreviewReader(const qvtest::FixtureFolder& folder) : folder_(folder)
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
-        timer_.start();
-    }
-    ~PreviewReader() { look(); }
-    void look()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* p = qobject_cast<ui::ReportPreview*>(w);
-            if (!p || !p->isVisible())
-                continue;
-            Seen s{p->windowTitle().toStdString(), p->model().texts(), folder_.column("TEMPCHK", "CHK_NUM"),
-                   folder_.column("TEMPCHK", "ONECHECK"), folder_.column("TEMPCHK", "INTEREST")};
-            seen.push_back(std::move(s));
-            p->close();
-        }
-    }
+    PreviewReader(const qvtest::FixtureFolder& folder) : folder_(folder) {}
     std::vector<Seen> seen;
 
 private:
+    void look(ui::ReportPreview& p)
+    {
+        Seen s{p.windowTitle().toStdString(), p.model().texts(), folder_.column("TEMPCHK", "CHK_NUM"),
+               folder_.column("TEMPCHK", "ONECHECK"), folder_.column("TEMPCHK", "INTEREST")};
+        seen.push_back(std::move(s));
+        p.close();
+    }
     const qvtest::FixtureFolder& folder_;
-    QTimer timer_;
+    ScopedPreviewHook user_{[this](ui::ReportPreview& p) { look(p); }};
 };
 
 class PrintCheckTest : public servtest::ServicingTest {
@@ -198,7 +186,6 @@ TEST_F(PrintCheckTest, NumbersByInvestorAndStubAndPaysTheRunOnYes)
             run(w);
             EXPECT_EQ(w.modalResult(), ui::mrOk);
         }
-        previews.look();
         ASSERT_EQ(previews.seen.size(), 2u);
         EXPECT_EQ(previews.seen[0].title, "Print Check - QV_CkLSt.Rpt");
         EXPECT_EQ(previews.seen[1].title, "Print Servicing Fee Check - QV_CFLSt.Rpt");
@@ -236,7 +223,6 @@ TEST_F(PrintCheckTest, StubLinesHeldEntriesAndTheLoanBox)
         qvtest::prompts().answer(K::YesNo, ui::Answer::No, "Did All Checks Print Properly?");
         run(w);
     }
-    previews.look();
     ASSERT_EQ(previews.seen.size(), 1u);
     const Strings numbers = previews.seen[0].tempChkNumbers;
     ASSERT_EQ(numbers.size(), 14u);
@@ -258,7 +244,6 @@ TEST_F(PrintCheckTest, StubLinesHeldEntriesAndTheLoanBox)
             .expectMessage(K::Information, "No fees to pay.");
         run(w, "2000");
     }
-    previews.look();
     ASSERT_EQ(previews.seen.size(), 1u);  // no broker check without fees
     EXPECT_EQ(previews.seen[0].tempChkNumbers, (Strings{"2001"}));
     EXPECT_EQ(folder.column("CHK_HIST", "ACCOUNT"), (Strings{"L41"}));
@@ -299,7 +284,6 @@ TEST_F(PrintCheckTest, AnInvalidNumberRunsNothing)
         qvtest::prompts().expectMessage(K::Error, "Invalid Check Number");
         run(w, bad);
     }
-    previews.look();
     EXPECT_TRUE(previews.seen.empty());
     EXPECT_FALSE(folder.exists("TEMPCHK.DBF"));
     EXPECT_EQ(distinct(folder.column("CHK_FILE", "CHK_PAID")), (Strings{"False"}));
@@ -317,7 +301,6 @@ TEST_F(PrintCheckTest, ABlankServicingAccountIsWarnedAndTheRunGoesOn)
         .expectMessage(K::Warning, "WARNING: EscrowVane SERVACCT Bank Routing and Account# cannot be blank!")
         .answer(K::YesNo, ui::Answer::No, "Did All Checks Print Properly?");
     run(w);
-    previews.look();
     EXPECT_EQ(previews.seen.size(), 1u);
 }
 
@@ -419,7 +402,6 @@ TEST_F(PrintCheckTest, ZzzIsNoUpperBoundAndAnotherEndIs)
         w.EndInv->setCurrentText(c.end);
         qvtest::prompts().answer(K::YesNo, ui::Answer::No, "Did All Checks Print Properly?");
         run(w);
-        previews.look();
         ASSERT_EQ(previews.seen.size(), 1u);
         EXPECT_EQ(previews.seen[0].tempChkNumbers.size(), c.numbered.size()) << c.start << ".." << c.end;
     }
@@ -498,7 +480,6 @@ TEST_F(PrintCheckTest, AnotherProgramHoldingTheWorkTableStopsTheRun)
     (void)!write(done[1], &go, 1);
     int status = 0;
     waitpid(child, &status, 0);
-    previews.look();
     EXPECT_TRUE(previews.seen.empty());
     EXPECT_EQ(folder.column("CHK_FILE", "CHK_PAID"), (Strings{"False"}));
 
@@ -506,7 +487,6 @@ TEST_F(PrintCheckTest, AnotherProgramHoldingTheWorkTableStopsTheRun)
     TfrmPrintCheck w;
     qvtest::prompts().answer(K::YesNo, ui::Answer::No, "Did All Checks Print Properly?");
     run(w);
-    previews.look();
     EXPECT_EQ(previews.seen.size(), 1u);
 }
 
@@ -564,7 +544,6 @@ TEST_F(PrintCheckTest, TheOptionsChooseTheReportItsFormulasAndTheNetInterest)
         TfrmPrintCheck w;
         qvtest::prompts().answer(K::YesNo, ui::Answer::No, "Did All Checks Print Properly?");
         run(w);
-        previews.look();
         ASSERT_EQ(previews.seen.size(), 1u);
         EXPECT_EQ(previews.seen[0].title, c.title);
         EXPECT_EQ(previews.seen[0].tempChkInterest, (Strings{c.interest}));
