@@ -1,9 +1,9 @@
 #include "trust/BalTrAcct.h"
 
-#include "base/Format.h"
 #include "core/Balancing.h"
 #include "core/DataMod.h"
 #include "core/MainCommands.h"
+#include "trust/AccountWindow.h"
 #include "trust/Reconcile.h"
 #include "ui/DatePicker.h"
 #include "ui/DataSource.h"
@@ -182,13 +182,7 @@ void TfrmBalTrAcct::FormCreate()
 
 void TfrmBalTrAcct::FormClose()
 {
-    if (closed_ || !created_ || !Data)
-        return;
-    closed_ = true;
-    TData& d = *Data;
-    DBGrid1->setDataSource(nullptr);
-    DBNavigator1->setDataSource(nullptr);
-    trust::ReleaseAccountView(d);
+    trust::CloseAccountWindow(created_, closed_, *DBGrid1, *DBNavigator1);
 }
 
 bool TfrmBalTrAcct::canClose() { return !Marking; }
