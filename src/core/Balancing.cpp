@@ -1,6 +1,12 @@
 #include "core/Balancing.h"
 
+#include "base/Format.h"
+#include "ui/Text.h"
+
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QWidget>
 
 namespace core {
 
@@ -30,6 +36,8 @@ std::optional<base::Currency> TypedAmount(const QLineEdit& edit)
     }
 }
 
+QString Money(base::Currency c) { return ui::toQ(base::formatCurrency("$###,###,##0.00", c)); }
+
 } // namespace
 
 bool AcceptStatementEdit(QLineEdit& edit)
@@ -49,6 +57,53 @@ std::optional<BalanceComparison> CompareStatementEdit(QLineEdit& edit, base::Cur
         return std::nullopt;
     }
     return CompareBalance(clearedDeposits, clearedChecks, *bank);
+}
+
+BalanceAmounts BuildBalanceAmounts(QWidget* parent)
+{
+    BalanceAmounts a;
+    a.MainPanel = new QWidget(parent);
+    a.MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    auto* grid = new QGridLayout(a.MainPanel);
+    auto amount = [&](int row, const char* caption, const char* name) {
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), a.MainPanel), row, 0);
+        auto* l = new QLabel(a.MainPanel);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(l, row, 1);
+        return l;
+    };
+    a.lblBankBal = amount(0, "Bank's Ending Statement Balance", "lblBankBal");
+    a.edtBankBal = new QLineEdit(a.MainPanel);
+    a.edtBankBal->setObjectName(QStringLiteral("edtBankBal"));
+    a.edtBankBal->hide();
+    grid->addWidget(a.edtBankBal, 0, 2);
+    a.lblOurBal = amount(1, "Your Cleared Balance", "lblOurBal");
+    a.lblDifference = amount(2, "Difference", "lblDifference");
+    return a;
+}
+
+void BalanceAmounts::show(base::Currency bank, base::Currency ours, base::Currency difference) const
+{
+    lblBankBal->setText(Money(bank));
+    lblOurBal->setText(Money(ours));
+    lblDifference->setText(Money(difference));
+}
+
+void BalanceAmounts::askStatement(base::Currency ours) const
+{
+    lblOurBal->setText(Money(ours));
+    lblBankBal->hide();
+    edtBankBal->setText(QStringLiteral("0.00"));
+    edtBankBal->show();
+    edtBankBal->setFocus();
+}
+
+void BalanceAmounts::showComparison(const BalanceComparison& c) const
+{
+    edtBankBal->hide();
+    lblBankBal->show();
+    show(c.bank, c.ours, c.difference);
 }
 
 } // namespace core

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+class QLabel;
 class QLineEdit;
+class QWidget;
 
 namespace core {
 
@@ -27,5 +29,26 @@ bool AcceptStatementEdit(QLineEdit& edit);
 // the text is no amount.
 std::optional<BalanceComparison> CompareStatementEdit(QLineEdit& edit, base::Currency clearedDeposits,
                                                       base::Currency clearedChecks);
+
+// The amounts panel of a balancing window (MainPanel): the bank's statement balance, shown as a
+// label or typed into the edit beside it, the cleared balance and the difference, each amount
+// as "$###,###,##0.00".
+struct BalanceAmounts {
+    QWidget* MainPanel = nullptr;
+    QLabel* lblBankBal = nullptr;
+    QLineEdit* edtBankBal = nullptr;  // hidden until the statement balance is asked for
+    QLabel* lblOurBal = nullptr;
+    QLabel* lblDifference = nullptr;
+
+    void show(base::Currency bank, base::Currency ours, base::Currency difference) const;
+    // The cleared balance shown and the statement balance asked for: the edit, starting at
+    // "0.00", takes the label's place and the focus.
+    void askStatement(base::Currency ours) const;
+    // The typed statement compared: the label back in the edit's place, the three amounts shown.
+    void showComparison(const BalanceComparison& comparison) const;
+};
+
+// Builds the panel as a child of parent; the caller places MainPanel in its layout.
+BalanceAmounts BuildBalanceAmounts(QWidget* parent);
 
 } // namespace core

@@ -275,34 +275,11 @@ void TfrmInveInp2::buildWindow()
 void TfrmInveInp2::showEvent(QShowEvent* e)
 {
     ui::MdiChild::showEvent(e);
-    hookMdiArea();
-}
-
-void TfrmInveInp2::hookMdiArea()
-{
-    if (hooked_)
-        return;
-    QMdiSubWindow* sub = subWindow();
-    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
-    if (!area)
-        return;
-    hooked_ = true;
-    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-        if (!w || released_)
-            return;
-        if (w == subWindow()) {
-            if (!active_) {
-                active_ = true;
-                FormActivate();
-            }
-        } else {
-            active_ = false;
-        }
+    // Once the window has let go of its tables, activation brings nothing back.
+    hookActivation([this] {
+        if (!released_)
+            FormActivate();
     });
-    if (area->activeSubWindow() == sub) {
-        active_ = true;
-        FormActivate();
-    }
 }
 
 void TfrmInveInp2::FormActivate()

@@ -65,14 +65,11 @@ protected:
 
 private:
     void buildWindow();
-    void hookMdiArea();
     void settlePending();
     void releaseTables();
 
     std::map<std::string, QWidget*> controls_;
     std::map<const QWidget*, QLabel*> captions_;
-    bool hooked_ = false;
-    bool active_ = false;
     bool released_ = false;
 };
 

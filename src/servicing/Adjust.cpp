@@ -244,39 +244,11 @@ void TfrmAdjustment::FormCreate()
 void TfrmAdjustment::showEvent(QShowEvent* e)
 {
     ui::MdiChild::showEvent(e);
-    hookMdiArea();
-}
-
-void TfrmAdjustment::hookMdiArea()
-{
-    if (hooked_)
-        return;
-    QMdiSubWindow* sub = subWindow();
-    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
-    if (!area) {
-        if (!active_) {
-            active_ = true;
+    // Once the window has let go of its tables, activation brings nothing back.
+    hookActivation([this] {
+        if (!released_)
             FormActivate();
-        }
-        return;
-    }
-    hooked_ = true;
-    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-        if (!w || released_)
-            return;
-        if (w == subWindow()) {
-            if (!active_) {
-                active_ = true;
-                FormActivate();
-            }
-        } else {
-            active_ = false;
-        }
-    });
-    if (area->activeSubWindow() == sub) {
-        active_ = true;
-        FormActivate();
-    }
+    }, OutsideArea::ActivatedOnce);
 }
 
 void TfrmAdjustment::FormActivate()

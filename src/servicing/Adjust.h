@@ -74,13 +74,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void hookMdiArea();
     // The difference field and the "Exported" label as the current row says.
     void showRowMarks();
     void reprint();
     bool released_ = false;
-    bool hooked_ = false;
-    bool active_ = false;
 };
 
 // "Find Check": the investor's checks; the row current when it closes is the window's.

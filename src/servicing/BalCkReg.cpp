@@ -1,6 +1,5 @@
 #include "servicing/BalCkReg.h"
 
-#include "base/Format.h"
 #include "core/Balancing.h"
 #include "core/DataMod.h"
 #include "core/FormCRpt.h"
@@ -43,8 +42,6 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, cons
         b->setToolTip(QString::fromLatin1(hint));
     return b;
 }
-
-QString Money(base::Currency c) { return ui::toQ(base::formatCurrency("$###,###,##0.00", c)); }
 
 void SetColumnWidths(ui::DbGrid* grid, int width)
 {
@@ -113,24 +110,12 @@ TfrmBalCkReg::TfrmBalCkReg(QWidget* parent) : ui::ModalWindow(parent)
     setWindowTitle(QStringLiteral("Balance Servicing Account"));
     auto* box = new QVBoxLayout(this);
 
-    MainPanel = new QWidget(this);
-    MainPanel->setObjectName(QStringLiteral("MainPanel"));
-    auto* grid = new QGridLayout(MainPanel);
-    auto amount = [&](int row, const char* caption, const char* name) {
-        grid->addWidget(new QLabel(QString::fromLatin1(caption), MainPanel), row, 0);
-        auto* l = new QLabel(MainPanel);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(l, row, 1);
-        return l;
-    };
-    lblBankBal = amount(0, "Bank's Ending Statement Balance", "lblBankBal");
-    edtBankBal = new QLineEdit(MainPanel);
-    edtBankBal->setObjectName(QStringLiteral("edtBankBal"));
-    edtBankBal->hide();
-    grid->addWidget(edtBankBal, 0, 2);
-    lblOurBal = amount(1, "Your Cleared Balance", "lblOurBal");
-    lblDifference = amount(2, "Difference", "lblDifference");
+    amounts_ = core::BuildBalanceAmounts(this);
+    MainPanel = amounts_.MainPanel;
+    lblBankBal = amounts_.lblBankBal;
+    edtBankBal = amounts_.edtBankBal;
+    lblOurBal = amounts_.lblOurBal;
+    lblDifference = amounts_.lblDifference;
     box->addWidget(MainPanel);
 
     dbgDeposits = new ui::DbGrid(QStringLiteral("dbgDeposits"), this);
@@ -224,15 +209,8 @@ TfrmBalCkReg::~TfrmBalCkReg() { FormClose(); }
 void TfrmBalCkReg::FormCreate()
 {
     ClearedDeposits = ClearedChecks = BankBalance = OurBalance = Difference = base::Currency();
-    showAmounts();
+    amounts_.show(BankBalance, OurBalance, Difference);
     btnClearFltrClick();
-}
-
-void TfrmBalCkReg::showAmounts()
-{
-    lblBankBal->setText(Money(BankBalance));
-    lblOurBal->setText(Money(OurBalance));
-    lblDifference->setText(Money(Difference));
 }
 
 void TfrmBalCkReg::showMainButtons(bool on)
@@ -265,13 +243,9 @@ void TfrmBalCkReg::BalanceBtnClick()
     ClearedDeposits = t.deposits;
     ClearedChecks = t.checks;
     OurBalance = t.balance();
-    lblOurBal->setText(Money(OurBalance));
     showMainButtons(false);
     CalcBtn->show();
-    lblBankBal->hide();
-    edtBankBal->setText(QStringLiteral("0.00"));
-    edtBankBal->show();
-    edtBankBal->setFocus();
+    amounts_.askStatement(OurBalance);
 }
 
 bool TfrmBalCkReg::edtBankBalExit()
@@ -287,9 +261,7 @@ void TfrmBalCkReg::CalcBtnClick()
     BankBalance = cmp->bank;
     OurBalance = cmp->ours;
     Difference = cmp->difference;
-    edtBankBal->hide();
-    lblBankBal->show();
-    showAmounts();
+    amounts_.showComparison(*cmp);
     ui::prompt().information(cmp->message);
     CalcBtn->hide();
     showMainButtons(true);

@@ -4,6 +4,7 @@
 // filters come from servicing/BankAccount.
 // moc reads headers as C++17 and cannot parse the C++20 library headers the money type brings.
 #ifndef Q_MOC_RUN
+#include "core/Balancing.h"
 #include "servicing/BankAccount.h"
 #endif
 #include "ui/Window.h"
@@ -89,8 +90,8 @@ public:
     bool MarkingChecks = false;
 
 private:
-    void showAmounts();
     void showMainButtons(bool on);
+    core::BalanceAmounts amounts_;
     void resizeEvent(QResizeEvent* e) override;
     bool closed_ = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/Amortization.h"
 #include "records/LoanPayment.h"
 #include "records/PrepaymentPenalty.h"
+#include "servicing/InterestRates.h"
 #include "xbase/Table.h"
 
 #include <cmath>
@@ -215,12 +216,13 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
 
     // ---- rates and scheduled payment
     const long double months = vem32::MonthsPerPeriod(loan.PER_PERIOD).real();
-    long double i = loan.RATE / 1200.0L * months;
-    double annualRate = loan.RATE;
+    const std::optional<int> step = loan.STEPRT_YN ? StepInForce(loan, s.NewDueDate) : std::nullopt;
+    const long double i = PeriodRate(loan, s.UseDefaultRate, step);
+    const double annualRate = s.UseDefaultRate ? loan.DEFRATE : loan.RATE;
     Currency scheduled = rules.paymentDueGiven ? rules.paymentDue : loan.PAYMENT;
     if (s.UseDefaultRate) {
-        i = loan.DEFRATE / 1200.0L * months;
-        annualRate = loan.DEFRATE;
+        // On type "I" the period rate is the default rate itself (a step in force sets its own
+        // payment below).
         if (type == "I") {
             scheduled = Rounded(s.PriorBalance.real() * i);
         } else if (auto level = records::LevelPayment(loan.LOANAMT, loan.DEFRATE, loan.TERM, loan.PER_PERIOD, false,
@@ -228,18 +230,8 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
             scheduled = Rounded(*level);
         }
     }
-    if (loan.STEPRT_YN) {
-        for (int k = 3; k >= 0; --k) {
-            const Date d = loan.STEPDATE[k];
-            if (!d.isBlank() && !(d > s.NewDueDate)) {
-                i = loan.STEPRATE[k] / 1200.0L;
-                scheduled = loan.STEPPMT[k];
-                break;
-            }
-        }
-    }
-    if (type == "5" || type == "6")
-        i = i * 365 / 360;
+    if (step)
+        scheduled = loan.STEPPMT[*step];
     const Currency periodInterest = Currency::fromReal(s.PriorBalance.real() * i);
 
     // ---- interest due
@@ -270,7 +262,7 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
             months > 0 ? Currency::fromReal(periodInterest.real() * 12 / (360 * months)) : Currency();
         interest = Rounded(perDiem * vem32::DayCount(false, s.PreviousDueDate, s.NewDueDate));
     } else if (type == "W") {
-        const Currency perDiem = Currency::fromReal(loan.RATE * s.PriorBalance.real() / 36000.0L);
+        const Currency perDiem = PerDiem(s.PriorBalance, loan.RATE, false);
         interest = Rounded(perDiem * vem32::DayCount(false, s.PreviousDueDate, s.NewDueDate));
     } else if (type == "U") {
         if (row.PMT_NUM == 1) {
@@ -290,8 +282,7 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
         }
     } else if (betweenReceipts) {
         const int days = SignedDays(type == "T", s.PreviousReceiptDate, row.DATE_REC);
-        const Currency perDiem =
-            Currency::fromReal(s.PriorBalance.real() * annualRate / (type == "Y" ? 36500.0L : 36000.0L));
+        const Currency perDiem = PerDiem(s.PriorBalance, annualRate, type == "Y");
         s.InterestDays = days;
         interest = days > 0 ? Rounded(perDiem * days) : Currency();
         result.showInterestDays = true;

@@ -2,6 +2,7 @@
 
 #include "core/Vem32.h"
 #include "records/NewAccount.h"
+#include "servicing/InterestRates.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
 
@@ -217,27 +218,12 @@ std::optional<Currency> DefaultRatePayment(const StatusLoan& loan)
     return vem32::RoundDecimals(Currency::fromReal(payment), 2);
 }
 
-std::optional<int> StepInForce(const StatusLoan& loan, Date dueDate)
-{
-    for (int i = 3; i >= 0; --i)
-        if (!loan.STEPDATE[i].isBlank() && loan.STEPDATE[i] <= dueDate)
-            return i;
-    return std::nullopt;
-}
-
 Currency PayoffInterest(const PaymentWindowState& s, const StatusLoan& loan, const StatusContext& context)
 {
     if (IsIncrementalLoan(loan, context))
         return {};
-    const long double months = vem32::MonthsPerPeriod(loan.PER_PERIOD).real();
-    long double i = static_cast<long double>(loan.RATE) / 1200 * months;
-    if (s.UseDefaultRate)
-        i = static_cast<long double>(loan.DEFRATE) / 1200 * months;
-    if (loan.STEPRT_YN)
-        if (const auto step = StepInForce(loan, s.NewDueDate))
-            i = static_cast<long double>(loan.STEPRATE[*step]) / 1200;
-    if (loan.TYPE_LOAN == "5" || loan.TYPE_LOAN == "6")
-        i = i * 365 / 360;
+    const std::optional<int> step = loan.STEPRT_YN ? StepInForce(loan, s.NewDueDate) : std::nullopt;
+    const long double i = PeriodRate(loan, s.UseDefaultRate, step);
     return vem32::RoundDecimals(Currency::fromReal(s.PriorBalance.real() * i), 2);
 }
 
@@ -282,7 +268,7 @@ StatusStepResult ApplyPaymentStatus(PaymentWindowState& s, PaymentRow& row, cons
                 if (kestravin && loan.LATE_CHRGM > s.LateCharge)
                     s.LateCharge = loan.LATE_CHRGM;
             }
-            if (loan.DEFRATE != 0 && SerialDay(row.DATE_REC) - SerialDay(row.INT_PAID_2) > loan.DEFRDAYS)
+            if (DefaultRateApplies(loan.DEFRATE, loan.DEFRDAYS, SerialDay(row.DATE_REC) - SerialDay(row.INT_PAID_2)))
                 s.UseDefaultRate = YesTo("Payment is late. Use Default Interest Rate?");
             s.LateFeeAsked = true;
         }

@@ -95,10 +95,6 @@ void EnterPaymentStatus(PaymentWindowState& state, PaymentRow& row, const Status
 // Nothing when the frequency has no periods.
 std::optional<base::Currency> DefaultRatePayment(const StatusLoan& loan);
 
-// The step of a step-rate loan in force on a due date: the latest of steps 4, 3, 2, 1 whose
-// date is set and not after it (0-based), or none.
-std::optional<int> StepInForce(const StatusLoan& loan, base::Date dueDate);
-
 // The interest a payoff takes for its period: the balance before the payment at the period's
 // rate (the default or step rate when they apply; "5" and "6" on 365/360), to the cent; none on
 // an incremental loan, whose interest is paid by its own payments.

@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "core/Vem32.h"
+#include "servicing/InterestRates.h"
 #include "xbase/Table.h"
 
 #include <algorithm>
@@ -105,12 +106,9 @@ PayoffFigures FigurePayoff(const PayoffChoice& choice, const PayoffInput& in)
         f.nextDue = loan.DATE_PMT_1;
 
     f.interestDays = EarningDays(!choice.perDiem365, f.paidTo, choice.asOf);
-    f.rate = loan.RATE;
-    if (loan.DEFRATE != 0 && loan.DEFRDAYS < f.interestDays)
-        f.rate = loan.DEFRATE;
+    f.rate = DefaultRateApplies(loan.DEFRATE, loan.DEFRDAYS, f.interestDays) ? loan.DEFRATE : loan.RATE;
     if (f.interestDays >= 1) {
-        f.perDiem = Currency::fromReal(loan.REM_BAL.real() * static_cast<long double>(f.rate) /
-                                       (choice.perDiem365 ? 36500 : 36000));
+        f.perDiem = PerDiem(loan.REM_BAL, f.rate, choice.perDiem365);
         f.interest = f.perDiem * f.interestDays;
     }
 

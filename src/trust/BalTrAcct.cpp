@@ -1,9 +1,9 @@
 #include "trust/BalTrAcct.h"
 
-#include "base/Format.h"
 #include "core/Balancing.h"
 #include "core/DataMod.h"
 #include "core/MainCommands.h"
+#include "trust/AccountWindow.h"
 #include "trust/Reconcile.h"
 #include "ui/DatePicker.h"
 #include "ui/DataSource.h"
@@ -14,7 +14,6 @@
 #include "ui/Text.h"
 #include "xbase/Table.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,8 +42,6 @@ QLineEdit* Edit(QWidget* parent, const char* name)
     return e;
 }
 
-QString Money(base::Currency c) { return ui::toQ(base::formatCurrency("$###,###,##0.00", c)); }
-
 // The typed temporary mark: "X" in any case with blanks around it, or nothing.
 ui::GridColumn ClearedColumn()
 {
@@ -70,23 +67,12 @@ TfrmBalTrAcct::TfrmBalTrAcct(QWidget* parent) : ui::ModalWindow(parent)
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
     auto* box = new QVBoxLayout(this);
 
-    MainPanel = new QWidget(this);
-    MainPanel->setObjectName(QStringLiteral("MainPanel"));
-    auto* grid = new QGridLayout(MainPanel);
-    auto amount = [&](int row, const char* caption, const char* name) {
-        grid->addWidget(new QLabel(QString::fromLatin1(caption), MainPanel), row, 0);
-        auto* l = new QLabel(MainPanel);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(l, row, 1);
-        return l;
-    };
-    lblBankBal = amount(0, "Bank's Ending Statement Balance", "lblBankBal");
-    edtBankBal = Edit(MainPanel, "edtBankBal");
-    edtBankBal->hide();
-    grid->addWidget(edtBankBal, 0, 2);
-    lblOurBal = amount(1, "Your Cleared Balance", "lblOurBal");
-    lblDifference = amount(2, "Difference", "lblDifference");
+    amounts_ = core::BuildBalanceAmounts(this);
+    MainPanel = amounts_.MainPanel;
+    lblBankBal = amounts_.lblBankBal;
+    edtBankBal = amounts_.edtBankBal;
+    lblOurBal = amounts_.lblOurBal;
+    lblDifference = amounts_.lblDifference;
     box->addWidget(MainPanel);
 
     MarkPanel = new QWidget(this);
@@ -170,7 +156,7 @@ void TfrmBalTrAcct::FormCreate()
     created_ = true;
     TData& d = *Data;
     BankBalance = ClearedBalance = Difference = base::Currency();
-    showAmounts();
+    amounts_.show(BankBalance, ClearedBalance, Difference);
     d.AcquireTable(d.tblBankTrust);
     d.AcquireTable(d.tblTrust1);
     try {
@@ -196,13 +182,7 @@ void TfrmBalTrAcct::FormCreate()
 
 void TfrmBalTrAcct::FormClose()
 {
-    if (closed_ || !created_ || !Data)
-        return;
-    closed_ = true;
-    TData& d = *Data;
-    DBGrid1->setDataSource(nullptr);
-    DBNavigator1->setDataSource(nullptr);
-    trust::ReleaseAccountView(d);
+    trust::CloseAccountWindow(created_, closed_, *DBGrid1, *DBNavigator1);
 }
 
 bool TfrmBalTrAcct::canClose() { return !Marking; }
@@ -212,13 +192,6 @@ void TfrmBalTrAcct::done(int r)
     ui::ModalWindow::done(r);
     if (modalResult() != ui::mrNone)
         FormClose();
-}
-
-void TfrmBalTrAcct::showAmounts()
-{
-    lblBankBal->setText(Money(BankBalance));
-    lblOurBal->setText(Money(ClearedBalance));
-    lblDifference->setText(Money(Difference));
 }
 
 void TfrmBalTrAcct::showMainButtons(bool on)
@@ -351,12 +324,8 @@ void TfrmBalTrAcct::BalanceBtnClick()
         ui::prompt().error(e.what());
         return;
     }
-    lblOurBal->setText(Money(ClearedBalance));
     showMainButtons(false);
-    lblBankBal->hide();
-    edtBankBal->setText(QStringLiteral("0.00"));
-    edtBankBal->show();
-    edtBankBal->setFocus();
+    amounts_.askStatement(ClearedBalance);
     CalcBtn->show();
 }
 
@@ -372,9 +341,7 @@ void TfrmBalTrAcct::CalcBtnClick()
         return;
     BankBalance = cmp->bank;
     Difference = cmp->difference;
-    edtBankBal->hide();
-    lblBankBal->show();
-    showAmounts();
+    amounts_.showComparison(*cmp);
     ui::prompt().information(cmp->message);
     CalcBtn->hide();
     showMainButtons(true);

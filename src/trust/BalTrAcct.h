@@ -6,6 +6,7 @@
 #include "ui/Window.h"
 // moc reads headers as C++17 and cannot parse the C++20 library headers the money type brings.
 #ifndef Q_MOC_RUN
+#include "core/Balancing.h"
 #include "base/Currency.h"
 #include "trust/Register.h"
 #endif
@@ -74,8 +75,8 @@ protected:
     bool canClose() override;
 
 private:
-    void showAmounts();
     void showMainButtons(bool on);
+    core::BalanceAmounts amounts_;
     void setView(const std::string& filter);
     bool settle();
     std::optional<trust::TrustAccountRow> account_;

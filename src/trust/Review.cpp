@@ -2,6 +2,7 @@
 
 #include "core/DataMod.h"
 #include "core/MainCommands.h"
+#include "trust/AccountWindow.h"
 #include "trust/EditCheck.h"
 #include "trust/TrustClrFiler.h"
 #include "ui/DbGrid.h"
@@ -119,13 +120,7 @@ void TfrmReview::FormCreate()
 
 void TfrmReview::FormClose()
 {
-    if (closed_ || !created_ || !Data)
-        return;
-    closed_ = true;
-    TData& d = *Data;
-    DBGrid1->setDataSource(nullptr);
-    DBNavigator1->setDataSource(nullptr);
-    trust::ReleaseAccountView(d);
+    trust::CloseAccountWindow(created_, closed_, *DBGrid1, *DBNavigator1);
 }
 
 void TfrmReview::done(int r)

@@ -123,6 +123,33 @@ void MdiChild::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
+void MdiChild::hookActivation(const std::function<void()>& activated, OutsideArea outsideArea) {
+    if (activationHooked_) return;
+    QMdiSubWindow* sub = subWindow();
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area) {
+        if (outsideArea == OutsideArea::ActivatedOnce && !activeChild_) {
+            activeChild_ = true;
+            activated();
+        }
+        return;
+    }
+    activationHooked_ = true;
+    connect(area, &QMdiArea::subWindowActivated, this, [this, activated](QMdiSubWindow* w) {
+        if (!w) return;
+        if (w != subWindow()) {
+            activeChild_ = false;
+        } else if (!activeChild_) {
+            activeChild_ = true;
+            activated();
+        }
+    });
+    if (area->activeSubWindow() == sub) {
+        activeChild_ = true;
+        activated();
+    }
+}
+
 QMdiSubWindow* addMdiChild(QMdiArea* area, MdiChild* child) {
     QMdiSubWindow* s = area->addSubWindow(child);
     s->setAttribute(Qt::WA_DeleteOnClose);

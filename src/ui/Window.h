@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -70,13 +71,26 @@ public:
     // Restores a minimized window and makes it the active one.
     void bringForward();
 
+    // How hookActivation treats a window shown outside an MDI area.
+    enum class OutsideArea { Ignored, ActivatedOnce };
+
 protected:
     // Asked before the window closes; false keeps it open.
     virtual bool canClose() { return true; }
     void closeEvent(QCloseEvent* e) override;
 
+    // What a window that refreshes itself on activation does when it is shown: activated runs
+    // each time the window becomes the active child of its MDI area (and at once when it
+    // already is); another child's activation ends the window's, while no child at all (the
+    // focus lent to a dialog or another program) changes nothing. Until the window stands in an
+    // MDI area nothing is hooked; with OutsideArea::ActivatedOnce it then counts as activated,
+    // once, when shown.
+    void hookActivation(const std::function<void()>& activated, OutsideArea outsideArea = OutsideArea::Ignored);
+
 private:
     bool* openFlag_ = nullptr;
+    bool activationHooked_ = false;
+    bool activeChild_ = false;
 };
 
 // Puts child into area as a window that is freed when it closes, and shows it.

@@ -52,4 +52,21 @@ class TfrmOther : public ui::MdiChild {
     Q_OBJECT
 };
 
+// A child that counts its activations, hooked as it is shown.
+class TfrmActivated : public ui::MdiChild {
+    Q_OBJECT
+public:
+    explicit TfrmActivated(OutsideArea outside = OutsideArea::Ignored) : outside_(outside) {}
+    int activations = 0;
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        ui::MdiChild::showEvent(e);
+        hookActivation([this] { ++activations; }, outside_);
+    }
+
+private:
+    OutsideArea outside_;
+};
+
 } // namespace uitest

@@ -90,6 +90,41 @@ TEST_F(WindowKit, ASingleInstanceChildIsBroughtForwardInsteadOfOpenedTwice) {
     EXPECT_TRUE(area->subWindowList().isEmpty());
 }
 
+TEST_F(WindowKit, AChildIsActivatedWhenItBecomesTheActiveChildAgain) {
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.resize(800, 600);
+    show(main);
+    auto* first = new uitest::TfrmActivated;
+    ui::addMdiChild(area, first);
+    QApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), first->subWindow());
+    EXPECT_EQ(first->activations, 1) << "active as it opens";
+    auto* second = new uitest::TfrmActivated;
+    ui::addMdiChild(area, second);
+    QApplication::processEvents();
+    EXPECT_EQ(second->activations, 1);
+    EXPECT_EQ(first->activations, 1);
+    area->setActiveSubWindow(first->subWindow());
+    EXPECT_EQ(first->activations, 2) << "back from another child";
+    // No active child at all is the focus lent to a dialog: coming back is no new activation.
+    area->setActiveSubWindow(nullptr);
+    area->setActiveSubWindow(first->subWindow());
+    EXPECT_EQ(first->activations, 2);
+
+    // Outside an MDI area a window is activated once when shown, or never.
+    uitest::TfrmActivated once(ui::MdiChild::OutsideArea::ActivatedOnce), never;
+    for (int i = 0; i < 2; ++i) {
+        once.show();
+        never.show();
+        once.hide();
+        never.hide();
+    }
+    EXPECT_EQ(once.activations, 1);
+    EXPECT_EQ(never.activations, 0);
+}
+
 TEST_F(WindowKit, StatusPanelsProgressBusyCursorTabPagesAndInputBox) {
     QMainWindow main;
     ui::StatusPanels panels(main.statusBar(), {120, 80, -1});
