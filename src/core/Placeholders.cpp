@@ -30,8 +30,6 @@ namespace {
 // The windows that the commands open and that are not built yet. A window leaves this list in
 // the change that builds it (and registers its class).
 const std::vector<std::string_view> kPlaceholderClasses = {
-    // Servicing
-    "TDlgOnDemand",
 };
 
 std::map<std::string, WindowFactory, std::less<>>& factories()

@@ -4,6 +4,7 @@
 #include "reports/AmortStatus.h"
 #include "reports/BorrowerDialogs.h"
 #include "reports/Coupons.h"
+#include "reports/DemandLetterWindow.h"
 #include "reports/IncrDialogs.h"
 #include "reports/InvestorDialogs.h"
 #include "reports/InvestorServicingDialogs.h"
@@ -32,6 +33,7 @@ void RegisterWindows()
                               [](QWidget* parent) -> QWidget* { return new TDlgBorrHelocFund(parent); });
     core::RegisterWindowClass("TdlgYieldRpt", [](QWidget* parent) -> QWidget* { return new TdlgYieldRpt(parent); });
     core::RegisterWindowClass("TDlgDeliLett", [](QWidget* parent) -> QWidget* { return new TDlgDeliLett(parent); });
+    core::RegisterWindowClass("TDlgOnDemand", [](QWidget* parent) -> QWidget* { return new TDlgOnDemand(parent); });
     for (const auto* specs : {&BorrowerDialogSpecs(), &InvestorServicingDialogSpecs(), &IncrementalDialogSpecs()})
         for (const DialogSpec& spec : *specs)
             core::RegisterWindowClass(spec.className, [&spec](QWidget* parent) -> QWidget* {

@@ -9,10 +9,12 @@
 
 namespace qvtest {
 
-std::string PdfText(const std::string& pdfPath, bool layout)
+namespace {
+
+std::string RunPdfToText(const std::string& options, const std::string& pdfPath)
 {
     std::string out;
-    const std::string cmd = std::string("pdftotext ") + (layout ? "-layout " : "") + "'" + pdfPath + "' - 2>&1";
+    const std::string cmd = "pdftotext " + options + "'" + pdfPath + "' - 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)
         return "pdftotext could not be started";
@@ -24,7 +26,16 @@ std::string PdfText(const std::string& pdfPath, bool layout)
     return out;
 }
 
-std::string PdfText(const report::PageModel& model, bool layout)
+} // namespace
+
+std::string PdfText(const std::string& pdfPath, bool layout)
+{
+    return RunPdfToText(layout ? "-layout " : "", pdfPath);
+}
+
+namespace {
+
+std::string ModelText(const report::PageModel& model, const std::string& options)
 {
     static std::atomic<int> counter{0};
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
@@ -32,10 +43,22 @@ std::string PdfText(const report::PageModel& model, bool layout)
     std::filesystem::create_directories(dir);
     const std::string pdf = (dir / "out.pdf").string();
     report::writePdf(model, pdf);
-    std::string text = PdfText(pdf, layout);
+    std::string text = RunPdfToText(options, pdf);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return text;
+}
+
+} // namespace
+
+std::string PdfText(const report::PageModel& model, bool layout)
+{
+    return ModelText(model, layout ? "-layout " : "");
+}
+
+std::string PdfTextFixedPitch(const report::PageModel& model, double pitch)
+{
+    return ModelText(model, "-layout -fixed " + std::to_string(pitch) + " ");
 }
 
 } // namespace qvtest

@@ -13,5 +13,9 @@ namespace qvtest {
 std::string PdfText(const std::string& pdfPath, bool layout = true);
 // The text of a page model written as a PDF into a scratch folder (removed afterwards).
 std::string PdfText(const report::PageModel& model, bool layout = true);
+// With layout on a grid of the given pitch in points (pdftotext -layout -fixed): the columns of a
+// monospaced text as the page sets them. Plain layout guesses the pitch from the page's
+// proportional text and may shift a word by a column.
+std::string PdfTextFixedPitch(const report::PageModel& model, double pitch);
 
 } // namespace qvtest
