@@ -1,6 +1,7 @@
 #pragma once
 // "Import Data from Other Sources": the user picks one of the pre-configured import formats and a
-// file; "Continue" checks the file and opens the importer window of the format with its name.
+// file; "Continue" checks the file and opens the importer window of the format with its name, or
+// runs the Calyx Point import itself.
 #include "ui/Window.h"
 
 #include <string>

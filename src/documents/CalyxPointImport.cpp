@@ -1,9 +1,7 @@
 #include "documents/CalyxPointImport.h"
 
 #include "base/Date.h"
-#include "base/Text1252.h"
 #include "core/DataFolder.h"
-#include "core/DataMod.h"
 #include "documents/ExportImport.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"

@@ -130,6 +130,19 @@ TEST_F(CalyxInWindow, AFileImportedBeforeIsAskedAboutAndEachFormatGoesItsWay)
         EXPECT_TRUE(importer.isNull());
     }
     {
+        // The Fannie Mae format asks as the CSV formats do.
+        TData data;
+        data.UserLevel = 4;
+        Data = &data;
+        TfrmCalyxIn w;
+        choose(w, 3, write("app.fnm._DONE", "01A"));
+        const std::size_t before = opened.size();
+        qvtest::prompts().answer(K::YesNo, ui::Answer::No, "This File has been previously imported!");
+        w.btnOkClick();
+        EXPECT_EQ(opened.size(), before);
+        Data = nullptr;
+    }
+    {
         TfrmCalyxIn w;
         choose(w, 4, write("a.xml", "<x/>"));
         qvtest::prompts().expectMessage(K::Information, "Under construction! Cannot continue");

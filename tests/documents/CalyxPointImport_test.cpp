@@ -3,6 +3,7 @@
 #include "documents/CalyxPointImport.h"
 
 #include "base/Clock.h"
+#include "documents/CalyxIn.h"
 #include "core/MergeTable.h"
 #include "documents/DetailPrompt.h"
 #include "documents/ExportImport.h"
@@ -10,6 +11,11 @@
 #include "records/RecordsFixture.h"
 #include "xbase/Table.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -308,6 +314,51 @@ TEST_F(CalyxPointImport, AMergeTableHeldElsewhereIsNamedAndNothingChanges)
     EXPECT_EQ(ReadAll(folder.file("WPTABLE.DBF")), before);
     EXPECT_FALSE(folder.exists("CALYXIN.DBF"));
     EXPECT_EQ(rowsOf("BORROWER", "LN1001"), 0);
+    EXPECT_EQ(qvtest::prompts().pending(), 0u);
+}
+
+TEST_F(CalyxPointImport, AStagingOrMergeTableThatCannotBeWrittenBuildsNoAccount)
+{
+    const std::string path = file(kWorkedExample);
+    {
+        // Something in the way of the staging table: the merge table is not touched.
+        const std::string before = ReadAll(folder.file("WPTABLE.DBF"));
+        ASSERT_TRUE(QDir().mkdir(QString::fromStdString(folder.file("CALYXIN.DBF"))));
+        qvtest::prompts().expectMessage(K::Error, "Cannot create temporary table CALYXIN.DBF");
+        EXPECT_EQ(run(path), "");
+        EXPECT_EQ(ReadAll(folder.file("WPTABLE.DBF")), before);
+        ASSERT_TRUE(QDir().rmdir(QString::fromStdString(folder.file("CALYXIN.DBF"))));
+    }
+    {
+        // A merge table too short for the map: no account from a half-written table.
+        xbase::Table wp(folder.file("WPTABLE.DBF"));
+        wp.open(xbase::OpenMode::Exclusive);
+        for (std::uint32_t n = 11; n <= wp.recordCount(); ++n) {
+            wp.go(n);
+            wp.deleteRecord();
+        }
+        wp.pack();
+    }
+    qvtest::prompts().expectMessage(K::Error, "Problem converting CALYXIN.DBF to WPTABLE.DBF!");
+    EXPECT_EQ(run(path), "");
+    EXPECT_EQ(rowsOf("BORROWER", "LN1001"), 0);
+    EXPECT_EQ(qvtest::prompts().pending(), 0u);
+}
+
+TEST_F(CalyxPointImport, TheImportWindowRunsItForCalyxPointOldWithTheStatusBar)
+{
+    TfrmCalyxIn w;
+    w.ImportType->setCurrentIndex(5);
+    w.ImportTypeExit();
+    w.edtCalyxFile->setText(QString::fromStdString(file(kWorkedExample, "export.A")));
+    qvtest::prompts().answerText(K::Input, "ln1001");
+    // The account as the builder writes it.
+    qvtest::prompts().expectMessage(K::Information, "Account# LN1001 Imported successfully!");
+    w.btnOkClick();
+    EXPECT_EQ(rowsOf("BORROWER", "LN1001"), 1);
+    EXPECT_EQ(main->StatusPanel(0)->text().toStdString(), "Populating borrower and loan tables...");
+    EXPECT_FALSE(w.btnOk->isEnabled());
+    EXPECT_TRUE(folder.exists("CALYXIN.DBF"));
     EXPECT_EQ(qvtest::prompts().pending(), 0u);
 }
 
