@@ -282,6 +282,7 @@ TEST_F(DemandLetters, PrintGrowsTheUnappliedFundsAndPrintsTheLetterFromThePayoff
         runDialog();
     }
     EXPECT_EQ(withInterest(), (std::vector<std::string>{"0.00", "1008.22", "500.00", "200.00"}));
+    EXPECT_EQ(data->tblIFund.filter(), "");
     const auto shown = previews();
     ASSERT_EQ(shown.count(kUnapplied), 1u);
     ASSERT_EQ(shown.count(kLetter), 1u);
@@ -317,6 +318,15 @@ TEST_F(DemandLetters, CancelInThePayoffWindowPrintsNoLetter)
             if (qobject_cast<ui::ReportPreview*>(w))
                 delete w;
     }
+}
+
+TEST_F(DemandLetters, WithoutAnAccountNothingIsFiguredOrPrinted)
+{
+    data->CurAccount.clear();
+    qvtest::prompts().expectMessage(K::Error, "No borrower account is chosen.");
+    runDialog();
+    EXPECT_TRUE(previews().empty());
+    EXPECT_EQ(withInterest(), (std::vector<std::string>{"0.00", "0.00", "0.00", "0.00"}));
 }
 
 TEST_F(DemandLetters, AnAmountThatIsNoNumberIsSaidAndTheWindowComesBackWithWhatWasTyped)
