@@ -422,7 +422,7 @@ TEST_F(DemandLetters, TheUnappliedReportListsTheAccountsRowsWithTheirSums)
     r.reportFile = "QV_BDUNA.Rpt";
     const std::string text = PdfOf(r);
     for (const char* s : {"First Lending", "Demand Unapplied Funds", "Account A100", "John Doe",
-                          "As of 03/15/2025", "Valid until 04/14/2025", "02/13/2025", "UNA", "Held 1000", "Yes",
+                          "As of 03/15/2025", "Valid until 04/14/2025", "Charge Interest", "02/13/2025", "UNA", "Held 1000", "Yes",
                           "1,000.00", "1,008.22", "Held 500", "No", "03/20/2025", "1,700.00", "1,708.22"})
         EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     EXPECT_EQ(text.find("Held 999"), std::string::npos) << text;
