@@ -145,6 +145,11 @@ void TDlgOnDemand::Run()
 {
     TData& d = *Data;
     account_ = records::TrimAccount(d.CurAccount);
+    // Without an account the payoff window would take whatever loan row stands current.
+    if (account_.empty()) {
+        ui::prompt().error("No borrower account is chosen.");
+        return;
+    }
     try {
         // Windows that show these tables keep their rows.
         KeepPositions keep(d, {&d.tblBorrowers, &d.tblLoans, &d.tblProperties, &d.tblUnApplied});

@@ -282,6 +282,7 @@ TEST_F(DemandLetters, PrintGrowsTheUnappliedFundsAndPrintsTheLetterFromThePayoff
         runDialog();
     }
     EXPECT_EQ(withInterest(), (std::vector<std::string>{"0.00", "1008.22", "500.00", "200.00"}));
+    EXPECT_EQ(data->tblIFund.filter(), "");
     const auto shown = previews();
     ASSERT_EQ(shown.count(kUnapplied), 1u);
     ASSERT_EQ(shown.count(kLetter), 1u);
@@ -317,6 +318,15 @@ TEST_F(DemandLetters, CancelInThePayoffWindowPrintsNoLetter)
             if (qobject_cast<ui::ReportPreview*>(w))
                 delete w;
     }
+}
+
+TEST_F(DemandLetters, WithoutAnAccountNothingIsFiguredOrPrinted)
+{
+    data->CurAccount.clear();
+    qvtest::prompts().expectMessage(K::Error, "No borrower account is chosen.");
+    runDialog();
+    EXPECT_TRUE(previews().empty());
+    EXPECT_EQ(withInterest(), (std::vector<std::string>{"0.00", "0.00", "0.00", "0.00"}));
 }
 
 TEST_F(DemandLetters, AnAmountThatIsNoNumberIsSaidAndTheWindowComesBackWithWhatWasTyped)
@@ -412,7 +422,7 @@ TEST_F(DemandLetters, TheUnappliedReportListsTheAccountsRowsWithTheirSums)
     r.reportFile = "QV_BDUNA.Rpt";
     const std::string text = PdfOf(r);
     for (const char* s : {"First Lending", "Demand Unapplied Funds", "Account A100", "John Doe",
-                          "As of 03/15/2025", "Valid until 04/14/2025", "02/13/2025", "UNA", "Held 1000", "Yes",
+                          "As of 03/15/2025", "Valid until 04/14/2025", "Charge Interest", "02/13/2025", "UNA", "Held 1000", "Yes",
                           "1,000.00", "1,008.22", "Held 500", "No", "03/20/2025", "1,700.00", "1,708.22"})
         EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     EXPECT_EQ(text.find("Held 999"), std::string::npos) << text;
