@@ -157,21 +157,10 @@ void TfrmBalTrAcct::FormCreate()
     TData& d = *Data;
     BankBalance = ClearedBalance = Difference = base::Currency();
     amounts_.show(BankBalance, ClearedBalance, Difference);
-    d.AcquireTable(d.tblBankTrust);
-    d.AcquireTable(d.tblTrust1);
+    account_ = trust::OpenAccountWindow(*this);
+    if (!account_)
+        return;
     try {
-        if (d.tblBankTrust.isOpen())
-            d.SetIndexName(d.tblBankTrust, "TRUST_NAME");
-        if (d.tblTrust1.isOpen())
-            d.SetIndexName(d.tblTrust1, "POOL_NUM");
-        account_ = d.tblBankTrust.isOpen() ? trust::CurrentTrustAccountRow(d) : std::nullopt;
-        if (!account_) {
-            // Without an account the window would balance whichever rows the table stands on.
-            ui::prompt().warning(trust::kChooseBankAccountFirst);
-            setProperty(core::kRefusedWindowProperty, true);
-            return;
-        }
-        trust::ShowAccount(d.tblTrust1, *account_);
         setView("");
         d.tblTrust1.last();
     } catch (const std::exception& e) {

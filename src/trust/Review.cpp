@@ -90,24 +90,12 @@ void TfrmReview::FormCreate()
     created_ = true;
     TData& d = *Data;
     filterValues_ = trust::DefaultRegisterFilter(base::Date::today());
-    d.AcquireTable(d.tblBankTrust);
-    d.AcquireTable(d.tblTrust1);
+    account_ = trust::OpenAccountWindow(*this);
+    if (!account_)
+        return;
+    setWindowTitle(windowTitle() + QStringLiteral("  ") + ui::toQ(d.TrustAccount) + QStringLiteral(" - ") +
+                   ui::toQ(account_->definition));
     try {
-        if (d.tblBankTrust.isOpen())
-            d.SetIndexName(d.tblBankTrust, "TRUST_NAME");
-        if (d.tblTrust1.isOpen())
-            d.SetIndexName(d.tblTrust1, "POOL_NUM");
-        account_ = d.tblBankTrust.isOpen() ? trust::CurrentTrustAccountRow(d) : std::nullopt;
-        if (!account_) {
-            // Without an account the window would show and write whichever rows the table
-            // stands on: it refuses before it is shown.
-            ui::prompt().warning(trust::kChooseBankAccountFirst);
-            setProperty(core::kRefusedWindowProperty, true);
-            return;
-        }
-        setWindowTitle(windowTitle() + QStringLiteral("  ") + ui::toQ(d.TrustAccount) + QStringLiteral(" - ") +
-                       ui::toQ(account_->definition));
-        trust::ShowAccount(d.tblTrust1, *account_);
         DBGrid1->setDataSource(&d.srcTrust1);
         DBGrid1->setColumnHidden(3, true);
         DBNavigator1->setDataSource(&d.srcTrust1);

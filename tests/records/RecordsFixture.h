@@ -6,6 +6,7 @@
 #include "core/MainCommands.h"
 #include "records/Windows.h"
 #include "support/DataFolderFixture.h"
+#include "support/GridReads.h"
 #include "support/ScriptedPrompt.h"
 #include "core/FormCRpt.h"
 #include "ui/ReportPreview.h"
@@ -84,9 +85,9 @@ protected:
 
     static void settle()
     {
-        // Grids read their rows a moment after the rows change.
         QApplication::processEvents();
         QTest::qWait(40);
+        qvtest::WaitForGridReads();
     }
 
     // The report preview a report run left open (the newest), or nullptr.

@@ -6,6 +6,7 @@
 #include "base/Clock.h"
 #include "core/FormCRpt.h"
 #include "core/MainCommands.h"
+#include "support/GridReads.h"
 #include "support/ScriptedPrompt.h"
 #include "ui/DatePicker.h"
 #include "ui/DbGrid.h"
@@ -50,6 +51,7 @@ protected:
     {
         QApplication::processEvents();
         QTest::qWait(40);
+        qvtest::WaitForGridReads();
     }
     static std::vector<std::string> column(ui::DbGrid* grid, int c)
     {

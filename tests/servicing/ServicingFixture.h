@@ -8,6 +8,7 @@
 #include "records/Windows.h"
 #include "servicing/Windows.h"
 #include "support/DataFolderFixture.h"
+#include "support/GridReads.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
@@ -72,6 +73,7 @@ protected:
     {
         QApplication::processEvents();
         QTest::qWait(20);
+        qvtest::WaitForGridReads();
     }
 
     qvtest::FixtureFolder folder;
