@@ -322,19 +322,31 @@ void TfrmBalCkReg::MarkEntries(bool checks)
     SetColumnWidths(dbgChecks, width());
 }
 
+xbase::Table& TfrmBalCkReg::markedTable() const
+{
+    return MarkingChecks ? Data->tblChkHist : Data->tblServFile;
+}
+
+bool TfrmBalCkReg::settleMarking()
+{
+    xbase::Table& t = markedTable();
+    if (!(MarkingChecks ? Data->srcChkHist : Data->srcServFile).updateRecord())
+        return false;
+    if (t.state() != xbase::State::Browse)
+        t.post();
+    return true;
+}
+
 void TfrmBalCkReg::MarkAllBtnClick()
 {
     if (!Marking)
         return;
     if (ui::prompt().okCancel("Mark All Entries as Cleared?") != ui::Answer::Ok)
         return;
-    xbase::Table& t = MarkingChecks ? Data->tblChkHist : Data->tblServFile;
-    ui::DataSource& src = MarkingChecks ? Data->srcChkHist : Data->srcServFile;
+    xbase::Table& t = markedTable();
     try {
-        if (!src.updateRecord())
+        if (!settleMarking())
             return;
-        if (t.state() != xbase::State::Browse)
-            t.post();
         ui::Progress progress(ProgressBar1, records::CountPresentedRows(t));
         ui::ControlsDisabled quiet(t);
         servicing::MarkAllCleared(t, [&progress] { progress.step(); });
@@ -356,13 +368,10 @@ void TfrmBalCkReg::btnOkFilterClick()
         ui::prompt().warning("Please enter a valid number!");
         return;
     }
-    xbase::Table& t = MarkingChecks ? Data->tblChkHist : Data->tblServFile;
-    ui::DataSource& src = MarkingChecks ? Data->srcChkHist : Data->srcServFile;
+    xbase::Table& t = markedTable();
     try {
-        if (!src.updateRecord())
+        if (!settleMarking())
             return;
-        if (t.state() != xbase::State::Browse)
-            t.post();
         t.setFilter(*filter);
         t.first();
     } catch (const std::exception& e) {

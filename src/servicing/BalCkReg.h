@@ -18,6 +18,9 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QWidget;
+namespace xbase {
+class Table;
+}
 namespace ui {
 class DatePicker;
 class DbGrid;
@@ -91,6 +94,10 @@ public:
 
 private:
     void showMainButtons(bool on);
+    // The table being marked (the check history or the payments), and its grid's typing stored
+    // and posted; false when the typed value was refused.
+    xbase::Table& markedTable() const;
+    bool settleMarking();
     core::BalanceAmounts amounts_;
     void resizeEvent(QResizeEvent* e) override;
     bool closed_ = false;
