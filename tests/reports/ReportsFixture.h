@@ -11,6 +11,7 @@
 #include "records/Windows.h"
 #include "report/Report.h"
 #include "reports/Windows.h"
+#include "support/GridReads.h"
 #include "support/DataFolderFixture.h"
 #include "support/PdfText.h"
 #include "support/ScriptedPrompt.h"
@@ -90,6 +91,7 @@ protected:
     {
         QApplication::processEvents();
         QTest::qWait(20);
+        qvtest::WaitForGridReads();
     }
 
     qvtest::FixtureFolder folder;

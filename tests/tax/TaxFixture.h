@@ -7,6 +7,7 @@
 #include "core/Main.h"
 #include "core/MainCommands.h"
 #include "report/Report.h"
+#include "support/GridReads.h"
 #include "support/DataFolderFixture.h"
 #include "support/PdfText.h"
 #include "support/ScriptedPrompt.h"
@@ -158,6 +159,7 @@ protected:
     {
         QApplication::processEvents();
         QTest::qWait(20);
+        qvtest::WaitForGridReads();
     }
     void SetCompany() const
     {
