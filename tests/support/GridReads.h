@@ -21,7 +21,8 @@ inline bool GridReadPending()
 inline void WaitForGridReads()
 {
     QApplication::processEvents();
-    QTest::qWaitFor([] { return !GridReadPending(); }, 5000);
+    // A read still pending after that shows in the test's own checks of the grid.
+    static_cast<void>(QTest::qWaitFor([] { return !GridReadPending(); }, 5000));
     QApplication::processEvents();
 }
 
