@@ -8,6 +8,7 @@
 #include "core/MainCommands.h"
 #include "documents/CalyxIn.h"
 #include "documents/Windows.h"
+#include "ImportWindowFixture.h"
 #include "support/DataFolderFixture.h"
 #include "support/ScriptedPrompt.h"
 #include "ui/DbGrid.h"
@@ -33,26 +34,8 @@ namespace {
 
 using K = qvtest::ScriptedPrompt::Kind;
 
-class CsvImportWindow : public ::testing::Test {
+class CsvImportWindow : public qvtest::ImportWindowTest {
 protected:
-    void SetUp() override
-    {
-        startFolder = QDir::currentPath();
-        documents::RegisterWindows();
-        qvtest::UseDataFolder(folder);
-        data = std::make_unique<TData>();
-        data->Connect(folder.path());
-        data->UserName = "ADMIN";
-        data->UserLevel = 5;
-    }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        data.reset();
-        core::setModalRunner(nullptr);
-        QDir::setCurrent(startFolder);
-    }
-
     template <class W>
     std::unique_ptr<W> open(const std::string& file)
     {
@@ -92,10 +75,6 @@ print(json.dumps(rows))
         }
         return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
     }
-
-    qvtest::FixtureFolder folder;
-    std::unique_ptr<TData> data;
-    QString startFolder;
 };
 
 // A loan file of 91 columns as Python's csv module writes it: the leading column, the named

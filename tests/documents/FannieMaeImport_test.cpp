@@ -10,6 +10,7 @@
 #include "core/MainCommands.h"
 #include "documents/CalyxIn.h"
 #include "documents/Windows.h"
+#include "ImportWindowFixture.h"
 #include "support/DataFolderFixture.h"
 #include "support/ScriptedPrompt.h"
 #include "ui/DbGrid.h"
@@ -166,26 +167,8 @@ std::map<std::string, std::string> AllFields(const documents::FannieMaeRow& row)
     return out;
 }
 
-class FannieMaeImport : public ::testing::Test {
+class FannieMaeImport : public qvtest::ImportWindowTest {
 protected:
-    void SetUp() override
-    {
-        startFolder = QDir::currentPath();
-        documents::RegisterWindows();
-        qvtest::UseDataFolder(folder);
-        data = std::make_unique<TData>();
-        data->Connect(folder.path());
-        data->UserName = "ADMIN";
-        data->UserLevel = 5;
-    }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        data.reset();
-        core::setModalRunner(nullptr);
-        QDir::setCurrent(startFolder);
-    }
-
     documents::FannieMaeReading read(const std::vector<std::string>& lines, const char* name = "loan.fnm")
     {
         folder.writeFile(name, fnm32::File(lines));
@@ -230,10 +213,6 @@ protected:
         }
         return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
     }
-
-    qvtest::FixtureFolder folder;
-    std::unique_ptr<TData> data;
-    QString startFolder;
 };
 
 TEST_F(FannieMaeImport, AWholeApplicationFillsTheWorkRowFieldByField)
