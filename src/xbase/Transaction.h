@@ -1,0 +1,33 @@
+#pragma once
+
+namespace xbase {
+
+// One user action that writes several tables: every write made on this thread while a
+// Transaction is open belongs to it, and commit() makes all of them stand together. A
+// Transaction destroyed without commit() (an exception, an early return) takes all of them
+// back. A Transaction begun while another is open on the thread joins the outer one: only the
+// outermost commit is the commit point, and a rollback of an inner one rolls back the whole.
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // The commit point. Raises xbase::Error when the writes cannot be made to stand (they are
+    // then taken back).
+    void commit();
+    // Takes back every write of the transaction now.
+    void rollback();
+
+    bool committed() const { return done_ && committed_; }
+
+    // Whether a transaction is open on this thread: no question may be asked of a user then.
+    static bool active();
+
+private:
+    bool done_ = false;
+    bool committed_ = false;
+};
+
+} // namespace xbase
