@@ -172,7 +172,10 @@ TEST_F(IrsFileTest, TheCountIsTheNumberOfBRecordsWrittenWhateverTheSourceDoes)
         tax::WriteFilingFile(path, Company(), tax::Form1099Int(), {"2024", false}, [&](const auto& put) {
             tax::Payee p;
             p.name1 = "LATE COMER";
+            p.street = "1 Elm St";
+            p.city = "Albany";
             p.state = "NY";
+            p.zip = "12207";
             p.amounts[0] = Currency::fromInt(5);
             for (int i = 0; i < 3; ++i, ++calls)
                 put(p);
@@ -243,11 +246,32 @@ TEST(IrsFields, ValuesOfTheFields)
     EXPECT_EQ(tax::CompanyState("CA 95814-1234"), "CA");
     EXPECT_EQ(tax::CompanyZip("CA 95814-1234"), "958141234");
     EXPECT_EQ(tax::CompanyZip("NY 10001"), "10001");
-    EXPECT_EQ(tax::AsciiText("Jos\xE9 Mu\xF1oz \x80"), "Jose Munoz  ");
+    // Characters without an ASCII form are dropped; letters lose their accents.
+    EXPECT_EQ(tax::AsciiText("Jos\xE9 Mu\xF1oz \x80"), "Jose Munoz ");
+    EXPECT_EQ(tax::AsciiText("\xC6sop \x93Stra\xDF" "e\x94"), "AEsop \"Strasse\"");
+    struct {
+        const char *stored, *filed;
+    } names[] = {{"\xA1Viva! Foods Inc", "Viva Foods Inc"}, {"O'Neil, Ann & Co.", "ONeil Ann & Co"},
+                 {"  Smith-Jones  ", "Smith-Jones"},     {"\x80\xA9", ""}};
+    for (const auto& c : names)
+        EXPECT_EQ(tax::NameLineText(c.stored), c.filed) << c.stored;
     EXPECT_EQ(tax::Cents(Currency::parse("1607.505")), 160751);
     EXPECT_TRUE(tax::ValidTaxYear("2024"));
     for (const char* y : {"24", "20245", "2O24", ""})
         EXPECT_FALSE(tax::ValidTaxYear(y)) << y;
+}
+
+// A company that passes every check but those a case changes.
+tax::FilingCompany Complete()
+{
+    tax::FilingCompany c;
+    c.name = "Acme Lending Co";
+    c.street = "100 Main St";
+    c.city = "Sacramento";
+    c.oper = "Jane Roe";
+    c.phone = "916 555 0100";
+    c.vendorIndicator = "I";
+    return c;
 }
 
 TEST(IrsFields, CompanyChecksRefuseWhatTheIrsWouldReject)
@@ -264,7 +288,7 @@ TEST(IrsFields, CompanyChecksRefuseWhatTheIrsWouldReject)
         {"953456789", "CA 95814", "AB-2C", "The TCC # must be 5 letters or digits. Please correct it in Utilities, Setup"},
     };
     for (const auto& c : cases) {
-        tax::FilingCompany co;
+        tax::FilingCompany co = Complete();
         co.id = c.id;
         co.coState = c.coState;
         co.vendorIndicator = "I";
@@ -274,6 +298,20 @@ TEST(IrsFields, CompanyChecksRefuseWhatTheIrsWouldReject)
             m.push_back(tcc);
         EXPECT_THAT(m, ::testing::ElementsAre(c.message)) << c.id << " " << c.coState << " " << c.tcc;
     }
+
+    // The issuer's fields the A and T records require, all named at once.
+    tax::FilingCompany bare;
+    bare.id = "953456789";
+    bare.coState = "ON M5V3L9";
+    bare.vendorIndicator = "I";
+    EXPECT_THAT(tax::CheckFilingCompany(bare),
+                ::testing::ElementsAre("Please fill-in your company name in Utilities, Setup",
+                                       "Please fill-in your company's street address in Utilities, Setup",
+                                       "Please fill-in your company's city in Utilities, Setup",
+                                       ::testing::HasSubstr("must be a US state"),
+                                       ::testing::HasSubstr("5 or 9 digits"),
+                                       "Please fill-in the contact (operator) name in Utilities, Setup",
+                                       "Please fill-in your company telephone in Utilities, Setup"));
 }
 
 TEST(IrsFields, EveryRecordIsCheckedAgainstItsLayout)
