@@ -212,6 +212,34 @@ TEST_F(IrsFileTest, AFailedWriteLeavesNoFileUnderTheNameAndKeepsAnOlderOne)
     };
     EXPECT_THROW(halfWay(), tax::FilingError);
     EXPECT_EQ(ReadAll(path), "older");
+
+    // Payees that change between the count and the file: the writer refuses too, naming all of
+    // them, after a sound payee it had already written.
+    auto payee = [](const char* account, const char* name, const char* street, const char* amount) {
+        tax::Payee p;
+        p.account = account;
+        p.name1 = name;
+        p.street = street;
+        p.city = "Albany";
+        p.state = "NY";
+        p.zip = "12207";
+        p.amounts[0] = Currency::parse(amount);
+        return p;
+    };
+    try {
+        tax::WriteFilingFile(path, Company(), tax::Form1099Int(), tax::FilingRun{"2024", false}, [&](const auto& put) {
+            put(payee("A1", "Good Payee", "1 Elm St", "10"));
+            put(payee("A2", "No Street", "", "10"));
+            put(payee("A3", "Owes Us", "3 Elm St", "-0.01"));
+        });
+        ADD_FAILURE() << "written";
+    } catch (const tax::FilingRefused& e) {
+        ASSERT_EQ(e.problems().size(), 2u);
+        EXPECT_EQ(e.problems()[0].text(), "A2 No Street: payee mailing address (368-407) is blank");
+        EXPECT_EQ(e.problems()[1].text(),
+                  "A3 Owes Us: payment amount 1 (55-66) is below zero (-0.01), which cannot be filed");
+    }
+    EXPECT_EQ(ReadAll(path), "older");
     for (const auto& e : std::filesystem::directory_iterator(data->UserFolder))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
@@ -272,6 +300,41 @@ tax::FilingCompany Complete()
     c.phone = "916 555 0100";
     c.vendorIndicator = "I";
     return c;
+}
+
+TEST(IrsFields, TheCountryOfAnAddressAndTheTinTheFileGets)
+{
+    using C = tax::AddressCountry;
+    struct {
+        const char *state, *zip;
+        C country;
+    } places[] = {{"ON", "M5V 3L9", C::Canada}, {"bc", "", C::Canada},     {"", "m5v3l9", C::Canada},
+                  {"CA", "92688-1234", C::UnitedStates}, {"PR", "00901", C::UnitedStates},
+                  {"AE", "09012", C::UnitedStates},  {"", "", C::UnitedStates}, {"FR", "75001", C::Unknown},
+                  {"CA", "M5V 3L9", C::Canada}};
+    for (const auto& c : places)
+        EXPECT_EQ(tax::CountryOf(c.state, c.zip), c.country) << c.state << " " << c.zip;
+
+    struct {
+        const char* stored;
+        bool foreign;
+        const char* filed;
+    } tins[] = {
+        {"123-45-6789", false, "123456789"}, {"123-45-6789", true, "123456789"},  // an SSN is kept
+        {"94-1234567", true, "941234567"},   {"912-70-1234", true, "912701234"},  // an EIN, an ITIN
+        {"046-454-286", false, ""},          {"046 454 286", true, ""},           // SINs, at home or abroad
+        {"046454286", false, "046454286"},   {"046454286", true, ""},             // no pattern: only at home
+        {"912-40-1234", true, ""},           {"000-12-3456", true, ""},           // no ITIN, no SSN
+        {"666-12-3456", true, ""},           {"", true, ""},
+    };
+    for (const auto& c : tins)
+        EXPECT_EQ(tax::FiledTin(c.stored, c.foreign), c.filed) << c.stored << " " << c.foreign;
+
+    EXPECT_EQ(tax::ForeignCityLine("Toronto", "ON", "M5V 3L9", "CANADA"), "Toronto ON M5V 3L9 CANADA");
+    // A long city gives way so that province, postal code and country stay whole.
+    const std::string longCity = tax::ForeignCityLine(std::string(60, 'X'), "QC", "H2X 1Y4", "CANADA");
+    EXPECT_EQ(longCity.size(), 51u);
+    EXPECT_EQ(longCity.substr(33), " QC H2X 1Y4 CANADA");
 }
 
 TEST(IrsFields, CompanyChecksRefuseWhatTheIrsWouldReject)

@@ -156,6 +156,13 @@ TEST_F(Vend1099Test, AForeignVendorIsFiledAsForeignUnderItsConvertedName)
     ASSERT_EQ(k[0], 'K');
     EXPECT_EQ(At(k, 2, 9), "00000001");  // V1 alone; the foreign vendor has no state code
     EXPECT_EQ(At(k, 16, 33), "000000000000060000");
+
+    // The listing marks the vendor foreign, the statement carries its country.
+    Run(QStringLiteral("2025"), 0);
+    EXPECT_THAT(ShownText(), ::testing::ContainsRegex("MISSING +200 King St W"));
+    EXPECT_THAT(ShownText(), HasSubstr("Foreign"));
+    Run(QStringLiteral("2025"), 1);
+    EXPECT_THAT(ShownText(), HasSubstr("Toronto, ON M5V 3L9 CANADA"));
 }
 
 TEST_F(Vend1099Test, TheThresholdOfTheYearDecides)
