@@ -67,7 +67,19 @@ int Dre852Months(base::Date start, base::Date end)
 
 base::Currency Dre852PaymentsDue(const std::string& perPeriod, base::Currency payment, int months)
 {
-    return vem32::MonthlyAmount(perPeriod, payment) * std::int64_t{months};
+    // PAYMENT x months / the months of its period, rounded once: a quarterly 1,000.00 over 12
+    // months is 4,000.00, where a payment first cut to a monthly 333.33 would give 3,999.96.
+    const base::Currency perPeriodMonths = vem32::MonthsPerPeriod(perPeriod);
+    if (perPeriodMonths.isZero())
+        return {};
+    // In whole numbers: cents = raw x months x 10000 / (raw months x 100), halves away from zero.
+    const __int128 num = static_cast<__int128>(payment.raw()) * months * 10000;
+    const __int128 den = static_cast<__int128>(perPeriodMonths.raw()) * 100;
+    __int128 cents = num / den;
+    const __int128 rest = num % den;
+    if ((rest < 0 ? -rest : rest) * 2 >= (den < 0 ? -den : den))
+        cents += (num < 0) != (den < 0) ? -1 : 1;
+    return base::Currency::fromRaw(static_cast<std::int64_t>(cents * 100));
 }
 
 Dre852Figures ComputeDre852(TData& data, const Dre881Options& o, const Dre881RowStep& step)

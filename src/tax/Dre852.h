@@ -20,15 +20,15 @@ int Dre852Months(base::Date start, base::Date end);
 struct Dre852Figures {
     long long serviced = 0;      // 1. loans being serviced
     double principal = 0;        // 2. aggregate principal loan amount (reported amounts)
-    base::Currency paymentsDue;  // 3. aggregate payments due: monthly amount x months
+    base::Currency paymentsDue;  // 3. aggregate payments due: payment x months / months of its period
     long long persons = 0;       // 4. persons entitled to these payments (BENE_NUM)
     long long funded = 0;        // 5. multi-lender loans funded, note sales included
     int months = 1;
     bool aborted = false;
 };
 
-// The payments one loan falls due for in `months` months: its PAYMENT brought to a monthly
-// amount by its PER_PERIOD, times the months.
+// The payments one loan falls due for in `months` months: its PAYMENT times the months, divided
+// by the months of its PER_PERIOD, rounded once to cents.
 base::Currency Dre852PaymentsDue(const std::string& perPeriod, base::Currency payment, int months);
 
 // The loan pass (item 5) and the payment pass (items 1 to 4). Acquires COMPANY, LOAN and SERVFILE

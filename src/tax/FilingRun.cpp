@@ -29,12 +29,16 @@ void ShowStatus(const std::string& text)
     }
 }
 
-// Shows every refusal; true when there is none.
+// Shows every refusal together, one a line; true when there is none.
 bool Accepted(const std::vector<std::string>& refusals)
 {
-    for (const std::string& m : refusals)
-        ui::prompt().error(m);
-    return refusals.empty();
+    if (refusals.empty())
+        return true;
+    std::string m;
+    for (const std::string& r : refusals)
+        m += (m.empty() ? "" : "\n") + r;
+    ui::prompt().error(m);
+    return false;
 }
 
 } // namespace
@@ -118,9 +122,19 @@ bool RunElectronicFiling(QWidget* parent, QProgressBar* bar, const std::string& 
         auto stepBar = [bar] { bar->setValue(std::min(bar->maximum(), bar->value() + 1)); };
         try {
             ShowStatus("Calculating Payee...");
+            // The first pass counts the payees and checks each before anything is written, so
+            // that one refusal names every payee that cannot be filed.
             int counted = 0;
-            f.walk([&counted](const Payee&) { ShowStatus("Calculating Payee..." + std::to_string(++counted)); },
-                   [&stepBar](const std::string&) { stepBar(); });
+            std::vector<PayeeProblem> problems;
+            f.walk(
+                [&counted, &problems](const Payee& p) {
+                    const std::vector<PayeeProblem> mine = CheckPayee(p);
+                    problems.insert(problems.end(), mine.begin(), mine.end());
+                    ShowStatus("Calculating Payee..." + std::to_string(++counted));
+                },
+                [&stepBar](const std::string&) { stepBar(); });
+            if (!problems.empty())
+                throw FilingRefused(std::move(problems));
             totals = WriteFilingFile(folder + "/" + fileName, company, f.form, run,
                                      [&](const std::function<void(const Payee&)>& put) {
                                          f.walk(put, [&](const std::string& key) {

@@ -14,7 +14,7 @@ const char* const k1098TableFields = "ACCOUNT   ,Char,10;"
                                      "NAME1     ,Char,80;"
                                      "NAME2     ,Char,80;"
                                      "STREET    ,Char,100;"
-                                     "CITY      ,Char,30;"
+                                     "CITY      ,Char,50;"
                                      "STATE     ,Char,2;"
                                      "ZIP       ,Char,10;"
                                      "TIN       ,Char,15;"
@@ -26,7 +26,10 @@ const char* const k1098TableFields = "ACCOUNT   ,Char,10;"
                                      "ORIG_DATE ,Date,8;"
                                      "SAME_ADDR ,Logical;"
                                      "PROP_ADDR ,Char,120;"
-                                     "PROPS     ,Numeric,4,0;";
+                                     "PROPS     ,Numeric,4,0;"
+                                     "FOREIGN   ,Logical;"
+                                     "COUNTRY   ,Char,20;"
+                                     "PROBLEM   ,Char,250;";
 
 const char* const kVendorTableFields = "VEND_NUM  ,Char,8;"
                                        "NAME      ,Char,40;"
@@ -37,7 +40,10 @@ const char* const kVendorTableFields = "VEND_NUM  ,Char,8;"
                                        "TIN       ,Char,15;"
                                        "TIN4      ,Char,11;"
                                        "TIN_OK    ,Logical;"
-                                       "AMOUNT    ,Numeric,14,2;";
+                                       "AMOUNT    ,Numeric,14,2;"
+                                       "FOREIGN   ,Logical;"
+                                       "COUNTRY   ,Char,20;"
+                                       "PROBLEM   ,Char,250;";
 
 namespace {
 
@@ -55,11 +61,16 @@ void AddRow(xbase::Table& t, const Set& set)
     }
 }
 
-void PutTin(xbase::Table& t, const std::string& stored, bool showTin)
+// The TIN columns and what the file makes of the payee: foreign, its country, its problems.
+void PutFiling(xbase::Table& t, const Payee& filed, bool showTin)
 {
-    t.setString("TIN", ShownTin(stored, showTin));
-    t.setString("TIN4", MaskedTin(stored));
-    t.setBoolean("TIN_OK", ValidTin(stored));
+    const bool foreign = filed.foreign();
+    t.setString("TIN", ShownTin(filed.tin, showTin, foreign));
+    t.setString("TIN4", MaskedTin(filed.tin, foreign));
+    t.setBoolean("TIN_OK", !FiledTin(filed.tin, foreign).empty());
+    t.setBoolean("FOREIGN", foreign);
+    t.setString("COUNTRY", CountryName(CountryOf(filed.state, filed.zip)));
+    t.setString("PROBLEM", ProblemsText(CheckPayee(filed)));
 }
 
 void RunFormReport(TData& data, const char* fields, const std::string& title, const std::string& file,
@@ -88,7 +99,7 @@ void Fill1098Table(TData& data, const Borr1098Options& o, xbase::Table& t, bool 
             t.setString("CITY", p.city);
             t.setString("STATE", p.state);
             t.setString("ZIP", p.zip);
-            PutTin(t, p.ssn, showTin);
+            PutFiling(t, File1098Payee(p), showTin);
             t.setCurrency("INTEREST", p.interest.roundedAway(2));
             t.setCurrency("POINTS", p.points().roundedAway(2));
             t.setCurrency("PRINCIPAL", p.principal.roundedAway(2));
@@ -112,7 +123,7 @@ void FillVendorTable(TData& data, const Vend1099Options& o, xbase::Table& t, boo
             t.setString("CITY", p.city);
             t.setString("STATE", p.state);
             t.setString("ZIP", p.zip);
-            PutTin(t, p.ssn, showTin);
+            PutFiling(t, FileVendorPayee(p), showTin);
             t.setCurrency("AMOUNT", p.total.roundedAway(2));
         });
     });

@@ -1,5 +1,6 @@
 #include "tax/IrsFile.h"
 
+#include "base/Format.h"
 #include "base/Text1252.h"
 
 #include <cerrno>
@@ -48,7 +49,8 @@ public:
     Rec() : r_(kRecordLength, ' ') {}
     void text(int start, int length, const std::string& value)
     {
-        std::string v = base::cp1252::upper(AsciiText(Trim(value)));
+        // Converted before it is trimmed: a character without an ASCII form leaves no blank.
+        std::string v = base::cp1252::upper(Trim(AsciiText(value)));
         if (static_cast<int>(v.size()) > length)
             v.resize(static_cast<std::size_t>(length));
         r_.replace(static_cast<std::size_t>(start - 1), v.size(), v);
@@ -101,9 +103,10 @@ const std::vector<FieldSpec>& ALayout()
     return l;
 }
 
-const std::vector<FieldSpec>& BHead()
+// The payee head (1-543); with 287 "1" the city, state and ZIP are one free-form text.
+const std::vector<FieldSpec>& BHead(bool foreign)
 {
-    static const std::vector<FieldSpec> l = [] {
+    static const auto make = [](bool f) {
         std::vector<FieldSpec> v = {
             {1, 1, 'L', "record type"}, {2, 4, 'N', "payment year"}, {6, 1, 'B', "corrected return"},
             {7, 4, 'A', "name control"}, {11, 1, 'C', "type of TIN"}, {12, 9, 'D', "payee TIN"},
@@ -111,20 +114,22 @@ const std::vector<FieldSpec>& BHead()
         };
         for (int k = 0; k < kAmounts; ++k)
             v.push_back({55 + 12 * k, 12, 'N', "payment amount"});
-        v.insert(v.end(), {{271, 17, 'B', "blank"},
+        v.insert(v.end(), {{271, 16, 'B', "blank"},
+                           {287, 1, f ? 'L' : 'B', "foreign country indicator"},
                            {288, 40, 'A', "first payee name line"},
                            {328, 40, 'A', "second payee name line"},
                            {368, 40, 'A', "payee mailing address"},
-                           {408, 40, 'B', "blank"},
-                           {448, 40, 'A', "payee city"},
-                           {488, 2, 'A', "payee state"},
-                           {490, 9, 'D', "payee ZIP"},
-                           {499, 1, 'B', "blank"},
-                           {500, 8, 'N', "record sequence number"},
-                           {508, 36, 'B', "blank"}});
+                           {408, 40, 'B', "blank"}});
+        if (f)
+            v.push_back({448, 51, 'A', "payee city, province, postal code and country"});
+        else
+            v.insert(v.end(), {{448, 40, 'A', "payee city"}, {488, 2, 'A', "payee state"}, {490, 9, 'D', "payee ZIP"}});
+        v.push_back({499, 1, 'B', "blank"});
+        v.insert(v.end(), {{500, 8, 'N', "record sequence number"}, {508, 36, 'B', "blank"}});
         return v;
-    }();
-    return l;
+    };
+    static const std::vector<FieldSpec> us = make(false), abroad = make(true);
+    return foreign ? abroad : us;
 }
 
 std::vector<FieldSpec> TotalsLayout(char type)
@@ -185,30 +190,111 @@ std::string Digits(const std::string& text)
 
 std::string AsciiText(const std::string& text)
 {
-    // Windows-1252 0xC0-0xFF without their accents; 0xD7 and 0xF7 (times, divide) are no letters.
-    static const char* const kHigh = "AAAAAAACEEEEIIIIDNOOOOO OUUUUYTsaaaaaaaceeeeiiiidnooooo ouuuuyty";
+    // Windows-1252 0xC0-0xFF without their accents; 0xD7 and 0xF7 (times, divide) have no
+    // letter ("-" marks them dropped), 0xC6, 0xDF and 0xE6 become two letters (below).
+    static const char* const kHigh = "AAAAAA-CEEEEIIIIDNOOOOO-OUUUUYT-aaaaaa-ceeeeiiiidnooooo-ouuuuyty";
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c <= 0x7E)
+        if (c >= 0x20 && c <= 0x7E) {
             out += ch;
-        else if (c >= 0xC0)
-            out += kHigh[c - 0xC0];
-        else if (c == 0x8A)
-            out += 'S';
-        else if (c == 0x9A)
-            out += 's';
-        else if (c == 0x8E)
-            out += 'Z';
-        else if (c == 0x9E)
-            out += 'z';
-        else if (c == 0x9F)
-            out += 'Y';
-        else
+            continue;
+        }
+        switch (c) {
+        case 0xC6: out += "AE"; continue;
+        case 0xE6: out += "ae"; continue;
+        case 0xDF: out += "ss"; continue;
+        case 0x8C: out += "OE"; continue;
+        case 0x9C: out += "oe"; continue;
+        case 0x8A: out += 'S'; continue;
+        case 0x9A: out += 's'; continue;
+        case 0x8E: out += 'Z'; continue;
+        case 0x9E: out += 'z'; continue;
+        case 0x9F: out += 'Y'; continue;
+        case 0x91: case 0x92: case 0x82: out += '\''; continue;
+        case 0x93: case 0x94: case 0x84: out += '"'; continue;
+        case 0x96: case 0x97: out += '-'; continue;
+        case 0x85: out += "..."; continue;
+        case 0xA0: out += ' '; continue;
+        default: break;
+        }
+        if (c < 0x20 || c == 0x7F)
             out += ' ';
+        else if (c >= 0xC0 && kHigh[c - 0xC0] != '-')
+            out += kHigh[c - 0xC0];
+        // Anything else (currency signs, inverted marks, symbols) has no ASCII form: dropped.
     }
     return out;
+}
+
+std::string NameLineText(const std::string& text)
+{
+    std::string out;
+    for (char c : AsciiText(text)) {
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == '&' || c == '-';
+        if (keep)
+            out += c;
+        else if (c == ' ' && !out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+bool CanadianPostalCode(const std::string& zip)
+{
+    std::string z;
+    for (char c : base::cp1252::upper(Trim(zip)))
+        if (c != ' ')
+            z += c;
+    auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+    return z.size() == 6 && letter(z[0]) && IsDigit(z[1]) && letter(z[2]) && IsDigit(z[3]) && letter(z[4]) &&
+           IsDigit(z[5]);
+}
+
+AddressCountry CountryOf(const std::string& state, const std::string& zip)
+{
+    static const std::vector<std::string> canada = {"AB", "BC", "MB", "NB", "NL", "NS", "NT",
+                                                    "NU", "ON", "PE", "QC", "SK", "YT"};
+    static const std::vector<std::string> us = {
+        "AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "FL", "GA", "HI", "ID", "IL", "IN", "IA", "KS", "KY",
+        "LA", "ME", "MD", "MA", "MI", "MN", "MS", "MO", "MT", "NE", "NV", "NH", "NJ", "NM", "NY", "NC", "ND",
+        "OH", "OK", "OR", "PA", "RI", "SC", "SD", "TN", "TX", "UT", "VT", "VA", "WA", "WV", "WI", "WY", "DC",
+        "PR", "GU", "VI", "AS", "MP", "AA", "AE", "AP"};
+    const std::string st = base::cp1252::upper(Trim(state));
+    auto in = [&st](const std::vector<std::string>& list) {
+        for (const std::string& s : list)
+            if (s == st)
+                return true;
+        return false;
+    };
+    if (in(canada) || CanadianPostalCode(zip))
+        return AddressCountry::Canada;
+    if (st.empty() || in(us))
+        return AddressCountry::UnitedStates;
+    return AddressCountry::Unknown;
+}
+
+std::string CountryName(AddressCountry c) { return c == AddressCountry::Canada ? "CANADA" : std::string(); }
+
+std::string ForeignCityLine(const std::string& city, const std::string& province, const std::string& postal,
+                            const std::string& country)
+{
+    constexpr std::size_t kWidth = 51;
+    std::string rest;
+    for (const std::string& part : {province, postal, country}) {
+        const std::string t = Trim(AsciiText(part));
+        if (!t.empty())
+            rest += " " + t;
+    }
+    std::string c = Trim(AsciiText(city));
+    if (rest.size() >= kWidth)
+        return (c + rest).substr(0, kWidth);
+    if (c.size() + rest.size() > kWidth)
+        c = Trim(c.substr(0, kWidth - rest.size()));
+    return c.empty() ? rest.substr(1) : c + rest;
 }
 
 std::string CompanyState(const std::string& coState) { return Trim(coState).substr(0, 2); }
@@ -264,6 +350,55 @@ std::string TinDigits(const std::string& stored)
 
 bool ValidTin(const std::string& stored) { return !TinDigits(stored).empty(); }
 
+namespace {
+
+// Whether a stored number matches a pattern of "N" (a digit) and other characters.
+bool Matches(const std::string& t, const char* p)
+{
+    if (t.size() != std::strlen(p))
+        return false;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (p[i] == 'N' ? !IsDigit(t[i]) : t[i] != p[i])
+            return false;
+    return true;
+}
+
+int Number2(const std::string& t, std::size_t at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); }
+
+} // namespace
+
+bool CanadianSin(const std::string& stored)
+{
+    const std::string t = Trim(stored);
+    return Matches(t, "NNN-NNN-NNN") || Matches(t, "NNN NNN NNN");
+}
+
+bool ValidUsTin(const std::string& stored)
+{
+    const std::string t = Trim(stored);
+    if (Matches(t, "NN-NNNNNNN"))
+        return t.substr(0, 2) != "00" && t.substr(3) != "0000000";
+    if (!Matches(t, "NNN-NN-NNNN"))
+        return false;
+    const std::string area = t.substr(0, 3);
+    const int group = Number2(t, 4);
+    if (area[0] == '9') {
+        // An ITIN: its middle digits lie in the ranges the IRS issues.
+        return (group >= 50 && group <= 65) || (group >= 70 && group <= 88) || (group >= 90 && group <= 92) ||
+               (group >= 94 && group <= 99);
+    }
+    return area != "000" && area != "666" && group != 0 && t.substr(7) != "0000";
+}
+
+std::string FiledTin(const std::string& stored, bool foreign)
+{
+    if (CanadianSin(stored))
+        return {};
+    if (foreign && !ValidUsTin(stored))
+        return {};
+    return TinDigits(stored);
+}
+
 long long Cents(base::Currency amount) { return amount.roundedAway(2).raw() / 100; }
 
 bool ValidTaxYear(const std::string& year)
@@ -281,9 +416,24 @@ std::vector<std::string> CheckFilingCompany(const FilingCompany& c, const std::s
         m.push_back(idEmptyMessage);
     else if (id.size() != 9 || Digits(id) != id)
         m.push_back("Your Tax ID # must be 9 digits. Please correct it in Utilities, Setup");
+    // The fields the T and A records require of the issuer.
+    if (Trim(AsciiText(c.name)).empty())
+        m.push_back("Please fill-in your company name in Utilities, Setup");
+    if (Trim(AsciiText(c.street)).empty())
+        m.push_back("Please fill-in your company's street address in Utilities, Setup");
+    if (Trim(AsciiText(c.city)).empty())
+        m.push_back("Please fill-in your company's city in Utilities, Setup");
+    const std::string state = CompanyState(c.coState);
+    if (state.empty() || CountryOf(state, "") != AddressCountry::UnitedStates)
+        m.push_back("The state of your company (the first two characters of its state and ZIP) must be a US state. "
+                    "Please correct it in Utilities, Setup");
     const std::string zip = CompanyZip(c.coState);
     if (zip.size() != 5 && zip.size() != 9)
         m.push_back("The ZIP code after the state must be 5 or 9 digits. Please correct it in Utilities, Setup");
+    if (Trim(AsciiText(c.oper)).empty())
+        m.push_back("Please fill-in the contact (operator) name in Utilities, Setup");
+    if (Digits(c.phone).empty())
+        m.push_back("Please fill-in your company telephone in Utilities, Setup");
     if (Trim(c.vendorIndicator) != "I") {
         const std::pair<const std::string*, const char*> block[] = {
             {&c.vendorName, "IRS_VNAME (vendor name)"},       {&c.vendorStreet, "IRS_VSTRT (vendor address)"},
@@ -364,13 +514,92 @@ std::string ARecord(const FilingCompany& c, const FilingForm& form, const Filing
     return r.str();
 }
 
+bool Payee::foreign() const { return CountryOf(state, zip) == AddressCountry::Canada; }
+
+std::string PayeeProblem::fieldText() const { return field + " " + why; }
+
+std::string PayeeProblem::text() const
+{
+    const std::string n = Trim(name).empty() ? std::string("(no name)") : Trim(name);
+    return Trim(number) + " " + n + ": " + fieldText();
+}
+
+FilingRefused::FilingRefused(std::vector<PayeeProblem> problems)
+    : FilingError(RefusalMessage(problems)), problems_(std::move(problems))
+{
+}
+
+std::string RefusalMessage(const std::vector<PayeeProblem>& problems)
+{
+    std::vector<std::string> payees;
+    for (const PayeeProblem& p : problems)
+        if (payees.empty() || payees.back() != p.number)
+            payees.push_back(p.number);
+    std::string m = "The file was not written: " + std::to_string(payees.size()) +
+                    (payees.size() == 1 ? " payee" : " payees") +
+                    " cannot be filed. Please correct them and run the file again.";
+    for (const PayeeProblem& p : problems)
+        m += "\n" + p.text();
+    return m;
+}
+
+std::vector<PayeeProblem> CheckPayee(const Payee& p)
+{
+    std::vector<PayeeProblem> out;
+    auto problem = [&](const std::string& field, const std::string& why) {
+        out.push_back(PayeeProblem{p.account, p.name1, field, why});
+    };
+    auto blank = [](const std::string& v) { return Trim(AsciiText(v)).empty(); };
+    if (NameLineText(p.name1).empty())
+        problem("first payee name line (288-327)", "is blank");
+    if (blank(p.street))
+        problem("payee mailing address (368-407)", "is blank");
+    switch (CountryOf(p.state, p.zip)) {
+    case AddressCountry::Canada:
+        if (blank(p.city))
+            problem("payee city, province, postal code and country (448-498)", "has no city");
+        break;
+    case AddressCountry::UnitedStates: {
+        if (blank(p.city))
+            problem("payee city (448-487)", "is blank");
+        if (blank(p.state))
+            problem("payee state (488-489)", "is blank");
+        const std::string zip = Digits(p.zip);
+        if (Trim(p.zip).empty())
+            problem("payee ZIP (490-498)", "is blank");
+        else if (zip.size() != 5 && zip.size() != 9)
+            problem("payee ZIP (490-498)", "\"" + Trim(p.zip) + "\" is not 5 or 9 digits");
+        break;
+    }
+    case AddressCountry::Unknown:
+        problem("payee state (488-489)", "\"" + Trim(p.state) + "\" is neither a US state nor a Canadian province");
+        break;
+    }
+    for (int k = 0; k < kAmounts; ++k) {
+        const long long cents = Cents(p.amounts[static_cast<std::size_t>(k)]);
+        const int start = 55 + 12 * k;
+        const std::string field = std::string("payment amount ") + "123456789ABCDEFGHJ"[k] + " (" +
+                                  std::to_string(start) + "-" + std::to_string(start + 11) + ")";
+        if (cents < 0)
+            problem(field, "is below zero (" + base::formatCurrency("#,##0.00", p.amounts[static_cast<std::size_t>(k)]) +
+                               "), which cannot be filed");
+        else if (cents > 999999999999LL)
+            problem(field, "is too large for the file");
+    }
+    return out;
+}
+
 std::string BRecord(const FilingForm& form, const FilingRun& run, const Payee& p, bool combined, int sequence)
 {
+    const std::vector<PayeeProblem> problems = CheckPayee(p);
+    if (!problems.empty())
+        throw FilingError(problems.front().text());
+    const bool foreign = p.foreign();
     Rec r;
     r.raw(1, "B");
     r.raw(2, run.taxYear);
     r.text(7, 4, NameControl(p.nameControlSource));
-    const std::string tin = TinDigits(p.tin);
+    const std::string tin = FiledTin(p.tin, foreign);
     r.raw(11, tin.empty() ? " " : TinType(p.tin));
     r.text(12, 9, tin);
     r.text(21, 20, p.account);
@@ -378,16 +607,21 @@ std::string BRecord(const FilingForm& form, const FilingRun& run, const Payee& p
     for (int k = 0; k < kAmounts; ++k)
         cents[static_cast<std::size_t>(k)] = Cents(p.amounts[static_cast<std::size_t>(k)]);
     PutAmounts(r, 55, 12, cents, "payment amount");
-    r.text(288, 40, p.name1);
-    r.text(328, 40, p.name2);
+    r.text(288, 40, NameLineText(p.name1));
+    r.text(328, 40, NameLineText(p.name2));
     r.text(368, 40, p.street);
-    r.text(448, 40, p.city);
-    r.text(488, 2, p.state);
-    r.text(490, 9, Digits(p.zip));
+    if (foreign) {
+        r.raw(287, "1");
+        r.text(448, 51, ForeignCityLine(p.city, p.state, p.zip, CountryName(AddressCountry::Canada)));
+    } else {
+        r.text(448, 40, p.city);
+        r.text(488, 2, p.state);
+        r.text(490, 9, Digits(p.zip));
+    }
     r.raw(500, Number(sequence, 8, "sequence number"));
     for (const TailField& f : p.tail)
         r.text(f.start, f.length, f.value);
-    if (form.stateCodes && combined && InCalifornia(p))
+    if (form.stateCodes && combined && !foreign && InCalifornia(p))
         r.raw(747, "06");
     return r.str();
 }
@@ -433,7 +667,7 @@ void CheckRecord(const std::string& record, const FilingForm& form)
     case 'T': layout = TLayout(); break;
     case 'A': layout = ALayout(); break;
     case 'B':
-        layout = BHead();
+        layout = BHead(record[286] == '1');
         layout.insert(layout.end(), form.bTail.begin(), form.bTail.end());
         break;
     case 'C':
@@ -549,7 +783,14 @@ FilingTotals WriteFilingFile(const std::string& path, const FilingCompany& c, co
         put(TRecord(c, run, 0));
         put(ARecord(c, form, run, false));
         int sequence = 2;
+        std::vector<PayeeProblem> problems;
         walk([&](const Payee& p) {
+            std::vector<PayeeProblem> mine = CheckPayee(p);
+            if (!mine.empty() || !problems.empty()) {
+                // Nothing more is written, but the walk goes on so that every problem is named.
+                problems.insert(problems.end(), mine.begin(), mine.end());
+                return;
+            }
             const std::string rec = BRecord(form, run, p, combined, ++sequence);
             put(rec);
             ++t.payees;
@@ -563,6 +804,8 @@ FilingTotals WriteFilingFile(const std::string& path, const FilingCompany& c, co
                     t.stateTotals[k] += v;
             }
         });
+        if (!problems.empty())
+            throw FilingRefused(std::move(problems));
         put(CRecord(t, ++sequence));
         const bool k = combined && t.statePayees > 0;
         if (k)

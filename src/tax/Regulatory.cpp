@@ -58,7 +58,7 @@ reports::Formulas T5Formulas(TData& data, const Inv1099Options& o)
 void RunT5Report(TData& data, const Inv1099Options& o, bool slips)
 {
     reports::UserTempTable temp(data, k1099TableFields);
-    Fill1099Table(data, o, temp.table(), data.UserLevel >= 4);
+    Fill1099Table(data, o, temp.table(), data.UserLevel >= 4, false);
     temp.close();
     core::ReportRequest r = reports::Request(slips ? "T5 Slips" : "T5 Report",
                                              reports::ReportFile(slips ? "T5_form.Rpt" : "T5_report.Rpt"),

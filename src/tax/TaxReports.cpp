@@ -2,6 +2,7 @@
 
 #include "core/DataMod.h"
 #include "core/Main.h"
+#include "base/Text1252.h"
 #include "tax/IrsFile.h"
 
 namespace tax {
@@ -16,26 +17,67 @@ const char* const k1099TableFields = "INV_NUM   ,Char,8;"
                                      "TIN       ,Char,15;"
                                      "TIN4      ,Char,11;"
                                      "TIN_OK    ,Logical;"
-                                     "INCOME    ,Numeric,14,2;";
+                                     "INCOME    ,Numeric,14,2;"
+                                     "FOREIGN   ,Logical;"
+                                     "COUNTRY   ,Char,20;"
+                                     "PROBLEM   ,Char,250;"
+                                     "NAME_LF   ,Char,80;";
 
-std::string MaskedTin(const std::string& stored)
+namespace {
+
+std::string ListedTin(const std::string& stored, bool foreign, bool usTin)
 {
-    const std::string d = TinDigits(stored);
+    return usTin ? FiledTin(stored, foreign) : TinDigits(stored);
+}
+
+std::string Trim(const std::string& s)
+{
+    const std::size_t b = s.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+} // namespace
+
+std::string MaskedTin(const std::string& stored, bool foreign, bool usTin)
+{
+    const std::string d = ListedTin(stored, foreign, usTin);
     return d.empty() ? "MISSING" : "***-**-" + d.substr(5);
 }
 
-std::string ShownTin(const std::string& stored, bool showTin)
+std::string ShownTin(const std::string& stored, bool showTin, bool foreign, bool usTin)
 {
-    if (!ValidTin(stored))
+    if (ListedTin(stored, foreign, usTin).empty())
         return "MISSING";
-    return showTin ? stored : MaskedTin(stored);
+    return showTin ? stored : MaskedTin(stored, foreign, usTin);
 }
 
-void Fill1099Table(TData& data, const Inv1099Options& o, xbase::Table& t, bool showTin)
+std::string ProblemsText(const std::vector<PayeeProblem>& problems)
+{
+    std::string s;
+    for (const PayeeProblem& p : problems)
+        s += (s.empty() ? "" : "; ") + p.fieldText();
+    return s.size() > 250 ? s.substr(0, 247) + "..." : s;
+}
+
+std::string LastNameFirst(const std::string& name, const std::string& refName, const std::string& company)
+{
+    const std::string n = Trim(name), ref = Trim(refName);
+    const std::size_t cut = n.find_last_of(' ');
+    if (!Trim(company).empty() || ref.empty() || cut == std::string::npos)
+        return n;
+    const std::string last = n.substr(cut + 1);
+    if (base::cp1252::upper(last) != base::cp1252::upper(ref))
+        return n;
+    return last + ", " + Trim(n.substr(0, cut));
+}
+
+void Fill1099Table(TData& data, const Inv1099Options& o, xbase::Table& t, bool showTin, bool usTin)
 {
     Walk1099Payees(data, o, [&](const Inv1099Payee& p) {
         if (!p.reported)
             return;
+        const Payee filed = FilePayee(p);
+        const bool foreign = filed.foreign();
         t.append();
         try {
             t.setString("INV_NUM", p.invNum);
@@ -45,11 +87,15 @@ void Fill1099Table(TData& data, const Inv1099Options& o, xbase::Table& t, bool s
             t.setString("CITY", p.city);
             t.setString("STATE", p.state);
             t.setString("ZIP", p.zip);
-            t.setString("TIN", ShownTin(p.ssn, showTin));
-            t.setString("TIN4", MaskedTin(p.ssn));
-            t.setBoolean("TIN_OK", ValidTin(p.ssn));
+            t.setString("TIN", ShownTin(p.ssn, showTin, foreign, usTin));
+            t.setString("TIN4", MaskedTin(p.ssn, foreign, usTin));
+            t.setBoolean("TIN_OK", !ListedTin(p.ssn, foreign, usTin).empty());
             // The amount the file writes: rounded to the cent.
             t.setCurrency("INCOME", p.income.roundedAway(2));
+            t.setBoolean("FOREIGN", foreign);
+            t.setString("COUNTRY", CountryName(CountryOf(p.state, p.zip)));
+            t.setString("PROBLEM", usTin ? ProblemsText(CheckPayee(filed)) : std::string());
+            t.setString("NAME_LF", LastNameFirst(p.name, p.refName, p.company));
             t.post();
         } catch (...) {
             t.cancel();

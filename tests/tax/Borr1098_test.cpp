@@ -15,6 +15,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 using namespace taxtest;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -158,10 +160,74 @@ TEST_F(Borr1098Test, TheFileOf2024HoldsTheTwoReportedBorrowersWithTheirPart)
     EXPECT_THAT(sheet, HasSubstr("March 31"));
 }
 
+TEST_F(Borr1098Test, ABorrowerInVancouverIsFiledAsForeignWithHerSsn)
+{
+    Borrower("1009", {{"L_NAME", "Lee"}, {"F_NAME", "Mei"}, {"SS_NUM", "345-67-8902"}, {"PRES_STRET", "800 Robson St"},
+                      {"PRES_CITY", "Vancouver"}, {"PRES_ST", "BC"}, {"PRES_ZIP", "V6B 1A1"}});
+    Payment("1009", 1, "20240301", {{"INTEREST", "900"}, {"OLD_BAL", "120000"}});
+    RunFiling(false, [](TdlgReplacement&) { return ui::mrOk; });
+    const std::string file = ReadAll(filePath());
+    ASSERT_EQ(file.size(), 7u * 750);
+    EXPECT_EQ(P1220Check(filePath(), "1098"), "");
+    const std::string b = Record(file, 5);
+    EXPECT_EQ(At(b, 11, 24), "23456789021009");
+    EXPECT_EQ(At(b, 287, 327), "1LEE MEI" + std::string(33, ' '));
+    EXPECT_EQ(At(b, 368, 407), "800 ROBSON ST" + std::string(27, ' '));
+    EXPECT_EQ(At(b, 448, 499), "VANCOUVER BC V6B 1A1 CANADA" + std::string(25, ' '));
+    EXPECT_EQ(At(Record(file, 3), 287, 287), " ");
+
+    const std::string form = Printed(1, false);
+    EXPECT_THAT(form, HasSubstr("Vancouver, BC V6B 1A1 CANADA"));
+}
+
+TEST_F(Borr1098Test, EveryPayeeThatCannotBeFiledIsNamedInOneRefusal)
+{
+    auto complete = [this](const char* account, const char* last, const char* first, const char* street,
+                           const char* oldBal) {
+        Borrower(account, {{"L_NAME", last}, {"F_NAME", first}, {"SS_NUM", "567-89-0124"}, {"PRES_STRET", street},
+                           {"PRES_CITY", "Davis"}, {"PRES_ST", "CA"}, {"PRES_ZIP", "95616"}});
+        Payment(account, 1, "20240301", {{"INTEREST", "100"}, {"OLD_BAL", oldBal}});
+    };
+    complete("1006", "", "", "7 Elm Rd", "1000");
+    complete("1007", "Gray", "Tom", "", "1000");
+    complete("1008", "Neg", "Ned", "8 Elm Rd", "-500");
+    // An unknown state, and a US address without its ZIP.
+    Borrower("1010", {{"L_NAME", "Far"}, {"PRES_STRET", "1 Rue"}, {"PRES_CITY", "Paris"}, {"PRES_ST", "FR"}});
+    Payment("1010", 1, "20240301", {{"INTEREST", "100"}});
+    Borrower("1011", {{"L_NAME", "Zed"}, {"PRES_STRET", "2 Oak"}, {"PRES_CITY", "Davis"}, {"PRES_ST", "CA"}});
+    Payment("1011", 1, "20240301", {{"INTEREST", "100"}});
+    qvtest::prompts().tolerateMessages(true);
+    EXPECT_TRUE(RunFiling(false, [](TdlgReplacement&) { return ui::mrOk; }));
+    qvtest::prompts().tolerateMessages(false);
+    std::vector<std::string> errors;
+    for (const auto& r : qvtest::prompts().records())
+        if (r.kind == qvtest::ScriptedPrompt::Kind::Error)
+            errors.push_back(r.text);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "The file was not written: 5 payees cannot be filed. Please correct them and run the file "
+                         "again.\n"
+                         "1006 (no name): first payee name line (288-327) is blank\n"
+                         "1007 Gray Tom: payee mailing address (368-407) is blank\n"
+                         "1008 Neg Ned: payment amount 6 (115-126) is below zero (-500.00), which cannot be filed\n"
+                         "1010 Far: payee state (488-489) \"FR\" is neither a US state nor a Canadian province\n"
+                         "1011 Zed: payee ZIP (490-498) is blank");
+    EXPECT_FALSE(std::filesystem::exists(filePath()));
+    for (const auto& e : std::filesystem::directory_iterator(data->UserFolder))
+        EXPECT_EQ(e.path().filename().string().find("IRSTAX"), std::string::npos) << e.path();
+    EXPECT_EQ(ShownPreview(), nullptr);
+
+    // The listing shows each of them with what keeps it from the file.
+    const std::string text = Unligated(Printed(0, false));
+    EXPECT_THAT(text, HasSubstr("Cannot be filed: first payee name line (288-327) is blank"));
+    EXPECT_THAT(text, HasSubstr("Cannot be filed: payment amount 6 (115-126) is below zero (-500.00)"));
+    EXPECT_THAT(text, ::testing::ContainsRegex("Borrowers that cannot be filed: +5"));
+}
+
 TEST_F(Borr1098Test, LateFeesRaiseTheInterestAndTheTestAlike)
 {
     // Its only interest of the year is a late fee.
-    Borrower("1005", {{"L_NAME", "Late"}, {"SS_NUM", "567-89-0123"}});
+    Borrower("1005", {{"L_NAME", "Late"}, {"SS_NUM", "567-89-0123"}, {"PRES_STRET", "9 Ash Ct"},
+                      {"PRES_CITY", "Davis"}, {"PRES_ST", "CA"}, {"PRES_ZIP", "95616"}});
     Payment("1005", 1, "20240301", {{"INTEREST", "100"}, {"NOTESEL_AC", "100"}, {"LATE_FEES", "15"}});
     struct Case {
         bool inclLate;
@@ -266,6 +332,17 @@ TEST_F(Borr1098Test, TheFormsAreOneCopyBPerReportedBorrower)
                           "furnished to the IRS"})
         EXPECT_THAT(text, HasSubstr(s)) << s;
     EXPECT_THAT(text, Not(HasSubstr("123-45-6789")));
+    // The box captions print whole, wrapped within their boxes.
+    EXPECT_THAT(text, HasSubstr("telephone no."));
+    std::vector<std::string> captions;
+    for (std::string t : p->model().texts()) {
+        std::replace(t.begin(), t.end(), '\n', ' ');
+        captions.push_back(t);
+    }
+    EXPECT_THAT(captions, ::testing::Contains("RECIPIENT'S/LENDER'S name, street address, city or town, state or "
+                                              "province, country, ZIP or foreign postal code, and telephone no."));
+    EXPECT_THAT(captions,
+                ::testing::Contains("City or town, state or province, country, and ZIP or foreign postal code"));
 }
 
 TEST_F(Borr1098Test, TheDialogDefaultsAndItsRegistration)

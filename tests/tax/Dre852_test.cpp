@@ -63,18 +63,50 @@ TEST_F(Dre852Test, MonthsCountThirtyDayMonthsToThreeDaysPastTheEnd)
         EXPECT_EQ(tax::Dre852Months(c.start, c.end), c.months) << c.start.toMdy() << " " << c.end.toMdy();
 }
 
-TEST_F(Dre852Test, PaymentsDueFollowTheFrequency)
+TEST_F(Dre852Test, PaymentsDueFollowTheFrequencyRoundedOnce)
 {
     struct Case {
         const char* perPeriod;
         const char* payment;
-        const char* due;  // over two months
+        int months;
+        const char* due;
     };
-    for (const Case& c : {Case{"Monthly", "1250", "2500"}, Case{"Quarterly", "3000", "2000"},
-                          Case{"Bi Monthly", "500", "2000"}, Case{"No", "800", "0"}})
-        EXPECT_EQ(tax::Dre852PaymentsDue(c.perPeriod, base::Currency::parse(c.payment), 2),
+    for (const Case& c : {Case{"Monthly", "1250", 2, "2500"}, Case{"Quarterly", "3000", 2, "2000"},
+                          Case{"Bi Monthly", "500", 2, "2000"}, Case{"No", "800", 2, "0"},
+                          // Not a payment cut to a monthly 333.33 (3,999.96) or 166.67 (2,000.04).
+                          Case{"Quarterly", "1000", 12, "4000"}, Case{"Semi Annual", "1000", 12, "2000"},
+                          Case{"Quarterly", "1000", 2, "666.67"}})
+        EXPECT_EQ(tax::Dre852PaymentsDue(c.perPeriod, base::Currency::parse(c.payment), c.months),
                   base::Currency::parse(c.due))
-            << c.perPeriod;
+            << c.perPeriod << " " << c.months;
+}
+
+TEST_F(Dre852Test, AYearOfMonthlyQuarterlyAndSemiAnnualLoansInTheTextAndTheBreakdown)
+{
+    Loan({{"ACCOUNT", "4001"}, {"DATE_FUND", "20240101"}, {"BENE_NUM", "2"}, {"PER_PERIOD", "Monthly"},
+          {"PAYMENT", "1000"}, {"LOANAMT", "100000"}});
+    Loan({{"ACCOUNT", "4002"}, {"DATE_FUND", "20240101"}, {"BENE_NUM", "2"}, {"PER_PERIOD", "Quarterly"},
+          {"PAYMENT", "1000"}, {"LOANAMT", "100000"}});
+    Loan({{"ACCOUNT", "4003"}, {"DATE_FUND", "20240101"}, {"BENE_NUM", "2"}, {"PER_PERIOD", "Semi Annual"},
+          {"PAYMENT", "1000"}, {"LOANAMT", "100000"}, {"DOC", "T"}});
+    for (const char* a : {"4001", "4002", "4003"})
+        Deposit(a, "20250301", "1000");
+    tax::Dre881Options o;
+    o.start = D(2025, 1, 1);
+    o.end = D(2025, 12, 31);
+    const tax::Dre852Figures plain = tax::ComputeDre852(*data, o);
+    EXPECT_EQ(plain.paymentsDue, base::Currency::parse("16000"));
+    EXPECT_EQ(tax::Dre852Lines(plain, "ACME", o.start, o.end, D(2026, 1, 5))[14].substr(66), "      16,000.00");
+    o.inclDoc = true;  // the semi-annual loan adds its two payments
+    EXPECT_EQ(tax::ComputeDre852(*data, o).paymentsDue - plain.paymentsDue, base::Currency::parse("2000"));
+
+    reports::RunReport(tax::Dre852BreakdownRequest(1, o.start, o.end, true, "ACME"));
+    settle();
+    const std::string text = ShownText();
+    EXPECT_THAT(text, ::testing::HasSubstr("4,000.00"));
+    EXPECT_THAT(text, ::testing::HasSubstr("2,000.00"));
+    EXPECT_THAT(text, ::testing::HasSubstr("18,000.00"));
+    EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("3,999.96")));
 }
 
 TEST_F(Dre852Test, TheBookGivesTheFiveItems)

@@ -22,6 +22,12 @@ using ::testing::Not;
 
 namespace {
 
+std::string Trimmed(const std::string& s)
+{
+    const std::size_t b = s.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
 class Inve1099Test : public TaxTest {
 protected:
     void SetUp() override
@@ -81,6 +87,54 @@ TEST_F(Inve1099Test, TheElectronicRunWritesTheFileIntoTheUserFolderAndPrintsTheS
     EXPECT_THAT(sheet, HasSubstr("IRSTAX.002"));
     EXPECT_THAT(sheet, HasSubstr(data->UserFolder));
     EXPECT_EQ(data->CurInvestor, "INV004");  // the last investor in range examined
+}
+
+TEST_F(Inve1099Test, CanadianInvestorsAreFiledAsForeignWithoutASinAndOutsideTheKRecord)
+{
+    folder.setCompany({{"IRS_CFSF", "T"}});
+    auto canadian = [this](const char* num, const char* name, const char* tin) {
+        folder.addRow("INVESTOR", {{"INV_NUM", num}, {"INV_NAME", name}, {"REF_NAME", name}, {"INV_SSN", tin},
+                                   {"INV_STREET", "200 King St W"}, {"INV_CITY", "Toronto"}, {"INV_STATE", "ON"},
+                                   {"INV_ZIP", "M5V 3L9"}});
+        folder.addRow("CHK_HIST", {{"INV_NUM", num}, {"ACCOUNT", "L100"}, {"CHK_DATE", "20240601"}, {"INTEREST", "250"}});
+    };
+    canadian("INV006", "Marie Tremblay", "046-454-286");  // a SIN
+    canadian("INV007", "Ren\xE9 Roy", "046454286");       // nine digits: no SSN, EIN or ITIN of its form
+    canadian("INV008", "Ann Moss", "123-45-6789");        // a foreign payee with an SSN keeps it
+    RunFiling(QStringLiteral("2024"), [](TdlgReplacement&) { return ui::mrOk; });
+    const std::string file = ReadAll(filePath());
+    ASSERT_EQ(file.size(), 10u * 750);
+    EXPECT_EQ(P1220Check(filePath()), "");
+    struct Want {
+        const char *account, *tin, *name;
+    } want[] = {{"INV006", "          ", "MARIE TREMBLAY"}, {"INV007", "          ", "RENE ROY"},
+                {"INV008", "2123456789", "ANN MOSS"}};
+    for (int i = 0; i < 3; ++i) {
+        const std::string b = Record(file, 5 + i);
+        EXPECT_EQ(At(b, 21, 26), want[i].account);
+        EXPECT_EQ(At(b, 11, 20), want[i].tin) << want[i].account;
+        EXPECT_EQ(At(b, 287, 287), "1") << want[i].account;
+        EXPECT_EQ(Trimmed(At(b, 288, 327)), want[i].name);
+        EXPECT_EQ(At(b, 368, 380), "200 KING ST W");
+        EXPECT_EQ(Trimmed(At(b, 448, 499)), "TORONTO ON M5V 3L9 CANADA") << want[i].account;
+        EXPECT_EQ(At(b, 747, 748), "  ") << want[i].account;
+    }
+    // The K record counts the two Californians only; the C record all five.
+    EXPECT_EQ(At(Record(file, 8), 1, 9), "C00000005");
+    EXPECT_EQ(At(Record(file, 9), 1, 9), "K00000002");
+
+    // The listing marks them foreign and the SIN as missing.
+    {
+        TDlgInve1099 dlg;
+        dlg.RptYear->setText(QStringLiteral("2024"));
+        dlg.OKBtn->click();
+        settle();
+    }
+    const std::string text = ShownText();
+    EXPECT_THAT(text, HasSubstr("Foreign"));
+    EXPECT_THAT(text, HasSubstr("M5V 3L9 CANADA"));
+    EXPECT_THAT(text, HasSubstr("MISSING"));
+    EXPECT_THAT(text, Not(HasSubstr("046-454-286")));
 }
 
 TEST_F(Inve1099Test, PriorYearDataIsOfferedCheckedAndMarksTheFile)
@@ -192,6 +246,34 @@ TEST_F(Inve1099Test, TheListingShowsTheFileAmountsAndMasksTinsBelowLevel4)
     EXPECT_THAT(text, HasSubstr("MISSING"));
     EXPECT_THAT(text, HasSubstr("1,660.00"));
     EXPECT_THAT(text, HasSubstr("Gross"));
+}
+
+TEST_F(Inve1099Test, TheListingNamesItsRangeAndPrintsLongNamesAndZipsWhole)
+{
+    folder.addRow("INVESTOR", {{"INV_NUM", "INV009"}, {"INV_NAME", "Maximilian Alexander Montgomery-Worthington III"},
+                               {"INV_SSN", "123-45-6780"}, {"INV_STREET", "27 Via Lomas"},
+                               {"INV_CITY", "Rancho Santa Margarita"}, {"INV_STATE", "CA"}, {"INV_ZIP", "92688-1234"}});
+    folder.addRow("CHK_HIST", {{"INV_NUM", "INV009"}, {"ACCOUNT", "L100"}, {"CHK_DATE", "20240301"}, {"INTEREST", "7"}});
+    auto listing = [this](const QString& from, const QString& to) {
+        ClosePreviews();
+        TDlgInve1099 dlg;
+        dlg.RptYear->setText(QStringLiteral("2024"));
+        dlg.StartInv->setCurrentText(from);
+        dlg.EndInv->setCurrentText(to);
+        dlg.OKBtn->click();
+        settle();
+        return ShownText();
+    };
+    const std::string all = listing(QString(), QStringLiteral("ZZZ"));
+    EXPECT_THAT(all, HasSubstr("All investors"));
+    EXPECT_THAT(all, Not(HasSubstr("and up")));
+    EXPECT_THAT(all, HasSubstr("92688-1234"));
+    for (const char* word : {"Maximilian", "Montgomery-Worthington", "III", "Rancho Santa Margarita, CA"})
+        EXPECT_THAT(all, HasSubstr(word)) << word;
+    // The name keeps clear of the TIN column.
+    EXPECT_THAT(all, ::testing::ContainsRegex("[A-Za-z]   +123-45-6780"));
+    EXPECT_THAT(listing(QStringLiteral("INV001"), QStringLiteral("INV002")), HasSubstr("Investors INV001 to INV002"));
+    EXPECT_THAT(listing(QStringLiteral("INV002"), QStringLiteral("ZZZ")), HasSubstr("Investors INV002 and up"));
 }
 
 TEST_F(Inve1099Test, TheFormsAreOneCopyBPerReportedInvestor)

@@ -172,7 +172,10 @@ TEST_F(IrsFileTest, TheCountIsTheNumberOfBRecordsWrittenWhateverTheSourceDoes)
         tax::WriteFilingFile(path, Company(), tax::Form1099Int(), {"2024", false}, [&](const auto& put) {
             tax::Payee p;
             p.name1 = "LATE COMER";
+            p.street = "1 Elm St";
+            p.city = "Albany";
             p.state = "NY";
+            p.zip = "12207";
             p.amounts[0] = Currency::fromInt(5);
             for (int i = 0; i < 3; ++i, ++calls)
                 put(p);
@@ -209,6 +212,34 @@ TEST_F(IrsFileTest, AFailedWriteLeavesNoFileUnderTheNameAndKeepsAnOlderOne)
     };
     EXPECT_THROW(halfWay(), tax::FilingError);
     EXPECT_EQ(ReadAll(path), "older");
+
+    // Payees that change between the count and the file: the writer refuses too, naming all of
+    // them, after a sound payee it had already written.
+    auto payee = [](const char* account, const char* name, const char* street, const char* amount) {
+        tax::Payee p;
+        p.account = account;
+        p.name1 = name;
+        p.street = street;
+        p.city = "Albany";
+        p.state = "NY";
+        p.zip = "12207";
+        p.amounts[0] = Currency::parse(amount);
+        return p;
+    };
+    try {
+        tax::WriteFilingFile(path, Company(), tax::Form1099Int(), tax::FilingRun{"2024", false}, [&](const auto& put) {
+            put(payee("A1", "Good Payee", "1 Elm St", "10"));
+            put(payee("A2", "No Street", "", "10"));
+            put(payee("A3", "Owes Us", "3 Elm St", "-0.01"));
+        });
+        ADD_FAILURE() << "written";
+    } catch (const tax::FilingRefused& e) {
+        ASSERT_EQ(e.problems().size(), 2u);
+        EXPECT_EQ(e.problems()[0].text(), "A2 No Street: payee mailing address (368-407) is blank");
+        EXPECT_EQ(e.problems()[1].text(),
+                  "A3 Owes Us: payment amount 1 (55-66) is below zero (-0.01), which cannot be filed");
+    }
+    EXPECT_EQ(ReadAll(path), "older");
     for (const auto& e : std::filesystem::directory_iterator(data->UserFolder))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
@@ -243,11 +274,67 @@ TEST(IrsFields, ValuesOfTheFields)
     EXPECT_EQ(tax::CompanyState("CA 95814-1234"), "CA");
     EXPECT_EQ(tax::CompanyZip("CA 95814-1234"), "958141234");
     EXPECT_EQ(tax::CompanyZip("NY 10001"), "10001");
-    EXPECT_EQ(tax::AsciiText("Jos\xE9 Mu\xF1oz \x80"), "Jose Munoz  ");
+    // Characters without an ASCII form are dropped; letters lose their accents.
+    EXPECT_EQ(tax::AsciiText("Jos\xE9 Mu\xF1oz \x80"), "Jose Munoz ");
+    EXPECT_EQ(tax::AsciiText("\xC6sop \x93Stra\xDF" "e\x94"), "AEsop \"Strasse\"");
+    struct {
+        const char *stored, *filed;
+    } names[] = {{"\xA1Viva! Foods Inc", "Viva Foods Inc"}, {"O'Neil, Ann & Co.", "ONeil Ann & Co"},
+                 {"  Smith-Jones  ", "Smith-Jones"},     {"\x80\xA9", ""}};
+    for (const auto& c : names)
+        EXPECT_EQ(tax::NameLineText(c.stored), c.filed) << c.stored;
     EXPECT_EQ(tax::Cents(Currency::parse("1607.505")), 160751);
     EXPECT_TRUE(tax::ValidTaxYear("2024"));
     for (const char* y : {"24", "20245", "2O24", ""})
         EXPECT_FALSE(tax::ValidTaxYear(y)) << y;
+}
+
+// A company that passes every check but those a case changes.
+tax::FilingCompany Complete()
+{
+    tax::FilingCompany c;
+    c.name = "Acme Lending Co";
+    c.street = "100 Main St";
+    c.city = "Sacramento";
+    c.oper = "Jane Roe";
+    c.phone = "916 555 0100";
+    c.vendorIndicator = "I";
+    return c;
+}
+
+TEST(IrsFields, TheCountryOfAnAddressAndTheTinTheFileGets)
+{
+    using C = tax::AddressCountry;
+    struct {
+        const char *state, *zip;
+        C country;
+    } places[] = {{"ON", "M5V 3L9", C::Canada}, {"bc", "", C::Canada},     {"", "m5v3l9", C::Canada},
+                  {"CA", "92688-1234", C::UnitedStates}, {"PR", "00901", C::UnitedStates},
+                  {"AE", "09012", C::UnitedStates},  {"", "", C::UnitedStates}, {"FR", "75001", C::Unknown},
+                  {"CA", "M5V 3L9", C::Canada}};
+    for (const auto& c : places)
+        EXPECT_EQ(tax::CountryOf(c.state, c.zip), c.country) << c.state << " " << c.zip;
+
+    struct {
+        const char* stored;
+        bool foreign;
+        const char* filed;
+    } tins[] = {
+        {"123-45-6789", false, "123456789"}, {"123-45-6789", true, "123456789"},  // an SSN is kept
+        {"94-1234567", true, "941234567"},   {"912-70-1234", true, "912701234"},  // an EIN, an ITIN
+        {"046-454-286", false, ""},          {"046 454 286", true, ""},           // SINs, at home or abroad
+        {"046454286", false, "046454286"},   {"046454286", true, ""},             // no pattern: only at home
+        {"912-40-1234", true, ""},           {"000-12-3456", true, ""},           // no ITIN, no SSN
+        {"666-12-3456", true, ""},           {"", true, ""},
+    };
+    for (const auto& c : tins)
+        EXPECT_EQ(tax::FiledTin(c.stored, c.foreign), c.filed) << c.stored << " " << c.foreign;
+
+    EXPECT_EQ(tax::ForeignCityLine("Toronto", "ON", "M5V 3L9", "CANADA"), "Toronto ON M5V 3L9 CANADA");
+    // A long city gives way so that province, postal code and country stay whole.
+    const std::string longCity = tax::ForeignCityLine(std::string(60, 'X'), "QC", "H2X 1Y4", "CANADA");
+    EXPECT_EQ(longCity.size(), 51u);
+    EXPECT_EQ(longCity.substr(33), " QC H2X 1Y4 CANADA");
 }
 
 TEST(IrsFields, CompanyChecksRefuseWhatTheIrsWouldReject)
@@ -264,7 +351,7 @@ TEST(IrsFields, CompanyChecksRefuseWhatTheIrsWouldReject)
         {"953456789", "CA 95814", "AB-2C", "The TCC # must be 5 letters or digits. Please correct it in Utilities, Setup"},
     };
     for (const auto& c : cases) {
-        tax::FilingCompany co;
+        tax::FilingCompany co = Complete();
         co.id = c.id;
         co.coState = c.coState;
         co.vendorIndicator = "I";
@@ -274,6 +361,20 @@ TEST(IrsFields, CompanyChecksRefuseWhatTheIrsWouldReject)
             m.push_back(tcc);
         EXPECT_THAT(m, ::testing::ElementsAre(c.message)) << c.id << " " << c.coState << " " << c.tcc;
     }
+
+    // The issuer's fields the A and T records require, all named at once.
+    tax::FilingCompany bare;
+    bare.id = "953456789";
+    bare.coState = "ON M5V3L9";
+    bare.vendorIndicator = "I";
+    EXPECT_THAT(tax::CheckFilingCompany(bare),
+                ::testing::ElementsAre("Please fill-in your company name in Utilities, Setup",
+                                       "Please fill-in your company's street address in Utilities, Setup",
+                                       "Please fill-in your company's city in Utilities, Setup",
+                                       ::testing::HasSubstr("must be a US state"),
+                                       ::testing::HasSubstr("5 or 9 digits"),
+                                       "Please fill-in the contact (operator) name in Utilities, Setup",
+                                       "Please fill-in your company telephone in Utilities, Setup"));
 }
 
 TEST(IrsFields, EveryRecordIsCheckedAgainstItsLayout)

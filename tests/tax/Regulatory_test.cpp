@@ -427,9 +427,12 @@ TEST_F(T5Test, TheSlipsAreOnePerInvestorWithBox13AndMaskedNumbersBelowLevel4)
     const report::PageModel& m = Shown();
     EXPECT_EQ(m.pages.size(), 2u);
     for (const char* s : {"T5 Statement of Investment Income", "13 Interest from Canadian sources", "$1,607.50",
-                          "$0.01", "***-**-6789", "John Smith", "INV001", "Acme Lending Co", "2024"})
+                          "$0.01", "***-**-6789", "INV001", "Acme Lending Co", "2024",
+                          // Last name first, as the box's caption says; a trust's name as it stands.
+                          "Recipient's name (last name first) and address", "Smith, John", "Baker Family Trust"})
         EXPECT_TRUE(Shows(m, s)) << s;
     EXPECT_FALSE(Shows(m, "123-45-6789"));
+    EXPECT_FALSE(Shows(m, "John Smith"));
     EXPECT_EQ(result, ui::mrNone);
 }
 

@@ -55,6 +55,15 @@ inline std::string P1220Check(const std::string& path, const std::string& form =
     return out;
 }
 
+// A PDF's text with the "fi" and "fl" ligatures its bold font draws spelled out.
+inline std::string Unligated(std::string text)
+{
+    for (const auto& [lig, plain] : {std::pair<std::string, std::string>{"\xEF\xAC\x81", "fi"}, {"\xEF\xAC\x82", "fl"}})
+        for (std::size_t at = text.find(lig); at != std::string::npos; at = text.find(lig, at))
+            text.replace(at, lig.size(), plain);
+    return text;
+}
+
 // The record n (1-based) of a file's text, without CR LF.
 inline std::string Record(const std::string& file, int n)
 {

@@ -132,6 +132,39 @@ TEST_F(Vend1099Test, CombinedFilingSendsTheCaliforniaVendorsToTheKRecord)
     EXPECT_EQ(At(Record(file, 6), 1, 33), "K00000001      000000000000060000");
 }
 
+TEST_F(Vend1099Test, AForeignVendorIsFiledAsForeignUnderItsConvertedName)
+{
+    folder.setCompany({{"IRS_CFSF", "T"}});
+    folder.addRow("VENDOR", {{"VEND_NUM", "V8"}, {"VEND_NAME", "\xA1Viva! Foods Inc"}, {"VEND_SSN", "123-456-789"},
+                             {"VEND_STR", "200 King St W"}, {"VEND_CTY", "Toronto"}, {"VEND_ST", "ON"},
+                             {"VEND_ZIP", "M5V 3L9"}});
+    Paid("V8", "20250601", "800", "9");
+    Run(QStringLiteral("2025"), 2, [](TdlgReplacement&) { return ui::mrOk; });
+    const std::string file = ReadAll(filePath());
+    ASSERT_EQ(file.size(), 8u * 750);
+    EXPECT_EQ(P1220Check(filePath(), "1099-NEC"), "");
+    const std::string viva = Record(file, 5);
+    EXPECT_EQ(At(viva, 21, 22), "V8");
+    EXPECT_EQ(At(viva, 11, 20), std::string(10, ' '));  // a SIN is no US TIN: type and TIN blank
+    EXPECT_EQ(At(viva, 287, 287), "1");
+    EXPECT_EQ(At(viva, 288, 327), "VIVA FOODS INC" + std::string(26, ' '));
+    EXPECT_EQ(At(viva, 368, 407), "200 KING ST W" + std::string(27, ' '));
+    EXPECT_EQ(At(viva, 448, 499), "TORONTO ON M5V 3L9 CANADA" + std::string(27, ' '));
+    EXPECT_EQ(At(viva, 747, 748), "  ");
+    EXPECT_EQ(At(Record(file, 3), 287, 287), " ");
+    const std::string k = Record(file, 7);
+    ASSERT_EQ(k[0], 'K');
+    EXPECT_EQ(At(k, 2, 9), "00000001");  // V1 alone; the foreign vendor has no state code
+    EXPECT_EQ(At(k, 16, 33), "000000000000060000");
+
+    // The listing marks the vendor foreign, the statement carries its country.
+    Run(QStringLiteral("2025"), 0);
+    EXPECT_THAT(ShownText(), ::testing::ContainsRegex("MISSING +200 King St W"));
+    EXPECT_THAT(ShownText(), HasSubstr("Foreign"));
+    Run(QStringLiteral("2025"), 1);
+    EXPECT_THAT(ShownText(), HasSubstr("Toronto, ON M5V 3L9 CANADA"));
+}
+
 TEST_F(Vend1099Test, TheThresholdOfTheYearDecides)
 {
     EXPECT_EQ(Reported("2025"), (std::vector<std::string>{"V1 600", "V5 650"}));

@@ -33,10 +33,14 @@ B_HEAD = ([(1, 1, "L", "record type"), (2, 4, "N", "payment year"), (6, 1, "B", 
            (7, 4, "A", "name control"), (11, 1, "C", "type of TIN"), (12, 9, "D", "payee TIN"),
            (21, 20, "A", "account number"), (41, 4, "B", "office code"), (45, 10, "B", "")]
           + [(55 + 12 * k, 12, "N", "amount %d" % (k + 1)) for k in range(18)]
-          + [(271, 16, "B", ""), (287, 1, "B", "foreign country"), (288, 40, "A", "first payee name"),
-             (328, 40, "A", "second payee name"), (368, 40, "A", "payee address"), (408, 40, "B", ""),
-             (448, 40, "A", "payee city"), (488, 2, "A", "payee state"), (490, 9, "D", "payee ZIP"),
-             (499, 1, "B", ""), (500, 8, "N", "sequence"), (508, 36, "B", "")])
+          + [(271, 16, "B", ""), (287, 1, "C", "foreign country"), (288, 40, "A", "first payee name"),
+             (328, 40, "A", "second payee name"), (368, 40, "A", "payee address"), (408, 40, "B", "")])
+# 448-543: a US address has city, state and ZIP; with 287 "1" city, province or state, postal code
+# and country stand in free form in 448-498.
+B_US = [(448, 40, "A", "payee city"), (488, 2, "A", "payee state"), (490, 9, "D", "payee ZIP"),
+        (499, 1, "B", ""), (500, 8, "N", "sequence"), (508, 36, "B", "")]
+B_FOREIGN = [(448, 51, "A", "payee foreign city line"), (499, 1, "B", ""), (500, 8, "N", "sequence"),
+             (508, 36, "B", "")]
 B_TAIL = {
     "1099-INT": [(544, 179, "B", ""), (723, 12, "B", "state tax"), (735, 12, "B", "local tax"),
                  (747, 2, "C", "combined code")],
@@ -109,13 +113,17 @@ def check_file(path, form):
     import re
     if not re.fullmatch(r"TAB*CK*F", types):
         errors.append("record order %s is not T A B... C K... F" % types)
-    layouts = {"T": T, "A": A, "C": C, "K": K, "F": F, "B": B_HEAD + B_TAIL[form]}
+    layouts = {"T": T, "A": A, "C": C, "K": K, "F": F}
     for n, r in enumerate(recs, 1):
         where = "record %d (%s)" % (n, r[0])
-        if r[0] not in layouts:
+        if r[0] == "B":
+            layout = B_HEAD + (B_FOREIGN if field(r, 287, 1) == "1" else B_US) + B_TAIL[form]
+        elif r[0] in layouts:
+            layout = layouts[r[0]]
+        else:
             errors.append(where + ": unknown type")
             continue
-        check_layout(r, layouts[r[0]], errors, where)
+        check_layout(r, layout, errors, where)
         if field(r, 500, 8) != "%08d" % n:
             errors.append(where + ": sequence %r, expected %08d" % (field(r, 500, 8), n))
     t = recs[0]
@@ -167,8 +175,24 @@ def check_file(path, form):
         tin = field(b, 12, 9)
         if tin.strip() and not (tin.isdigit() and len(tin) == 9):
             errors.append("B %d TIN %r" % (n, tin))
+        if not tin.strip() and field(b, 11, 1) != " ":
+            errors.append("B %d type of TIN %r without a TIN" % (n, field(b, 11, 1)))
+        foreign = field(b, 287, 1)
+        if foreign not in ("1", " "):
+            errors.append("B %d foreign country indicator %r" % (n, foreign))
         if not field(b, 288, 40).strip():
             errors.append("B %d first payee name is required" % n)
+        if not field(b, 368, 40).strip():
+            errors.append("B %d payee mailing address is required" % n)
+        if foreign == "1":
+            if not field(b, 448, 51).strip():
+                errors.append("B %d foreign payee without city, province, postal code and country" % n)
+        else:
+            for name, pos, length in (("city", 448, 40), ("state", 488, 2), ("ZIP", 490, 9)):
+                if not field(b, pos, length).strip():
+                    errors.append("B %d payee %s is required for a US address" % (n, name))
+            if field(b, 490, 9).strip() and len(field(b, 490, 9).strip()) not in (5, 9):
+                errors.append("B %d payee ZIP is not 5 or 9 digits" % n)
         for k in range(18):
             if int(field(b, 55 + 12 * k, 12)) and CODE_INDEX[k] not in codes:
                 errors.append("B %d amount %s is not under an amount code" % (n, CODE_INDEX[k]))
@@ -176,7 +200,7 @@ def check_file(path, form):
             code = field(b, 747, 2)
             if code not in ("06", "  "):
                 errors.append("B %d combined code %r" % (n, code))
-            if code == "06" and field(b, 488, 2) != "CA":
+            if code == "06" and (foreign == "1" or field(b, 488, 2) != "CA"):
                 errors.append("B %d code 06 for a payee not in CA" % n)
     if form == "1098" and ks:
         errors.append("a 1098 file has no K record")
