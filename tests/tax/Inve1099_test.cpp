@@ -124,6 +124,7 @@ TEST_F(Inve1099Test, CanadianInvestorsAreFiledAsForeignWithoutASinAndOutsideTheK
     EXPECT_EQ(At(Record(file, 9), 1, 9), "K00000002");
 
     // The listing marks them foreign and the SIN as missing.
+    CloseShownPreviews();
     {
         TDlgInve1099 dlg;
         dlg.RptYear->setText(QStringLiteral("2024"));

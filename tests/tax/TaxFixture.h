@@ -159,6 +159,16 @@ protected:
                 found = p;
         return found;
     }
+    // Closes every open preview, so that ShownPreview() finds the next one (the order of top-level
+    // widgets says nothing about which opened last).
+    static void CloseShownPreviews()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<ui::ReportPreview*>(w)) {
+                p->close();
+                delete p;
+            }
+    }
     static std::string ShownText()
     {
         ui::ReportPreview* p = ShownPreview();
