@@ -5,6 +5,7 @@
 // amortization schedule report prints them, so both agree to the cent.
 #include "base/Currency.h"
 #include "base/Date.h"
+#include "platform/PeriodInterest.h"
 
 #include <optional>
 #include <string>
@@ -49,6 +50,12 @@ std::vector<ScheduleRow> LevelScheduleRows(const ScheduleTerms& terms);
 // The payment that leaves a balance of exactly 0.00 after the given row: the balance before it
 // plus its interest.
 base::Currency ClearingPayment(const ScheduleRow& last);
+
+// The period rule of a loan's amortization type, as the payment breakdown charges it: "U"
+// semi-annual 360, "W" exact days, "D" and "E" a per diem on the actual days, "T", "Y", "X" the
+// days between payments, a Canadian "A" its semi-annual rate, every other type the periodic rate
+// ("5" and "6" raised by 365/360). The breakdown sets a default or step rate on it itself.
+amort::PeriodRule PeriodRuleOf(const std::string& typeLoan, const std::string& frequency, double rate, bool canadian);
 
 // The number of rows of a schedule over `months` months: the whole periods in them.
 int ScheduleRowCount(int months, const std::string& frequency);

@@ -223,8 +223,13 @@ Currency PayoffInterest(const PaymentWindowState& s, const StatusLoan& loan, con
     if (IsIncrementalLoan(loan, context))
         return {};
     const std::optional<int> step = loan.STEPRT_YN ? StepInForce(loan, s.NewDueDate) : std::nullopt;
-    const long double i = PeriodRate(loan, s.UseDefaultRate, step);
-    return vem32::RoundDecimals(Currency::fromReal(s.PriorBalance.real() * i), 2);
+    // The period's interest as the breakdown charges it, by the loan's period rule.
+    const amort::PeriodRule rule = LoanPeriodRule(loan, s.UseDefaultRate, step, false);
+    const bool receipts = ReceiptsRule(rule);
+    Date from = receipts ? s.PreviousReceiptDate : s.PreviousDueDate, to = s.NewDueDate;
+    if (to < from)
+        std::swap(from, to);
+    return amort::PeriodInterest(rule, s.PriorBalance, from, to);
 }
 
 Currency PayoffAmountDue(const PaymentWindowState& s, const PaymentRow& row, const StatusLoan& loan,
