@@ -273,6 +273,9 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
     Currency principal = payoff ? row.OLD_BAL : Rounded(scheduled - interest);
     if (betweenReceipts && principal < Currency())
         principal = Currency();
+    // The last payment, smaller than the others, owes no more principal than the balance.
+    if (!payoff && !reversal && principal > s.PriorBalance && s.PriorBalance > Currency())
+        principal = s.PriorBalance;
 
     // ---- odd-days rows and additional parts
     if (rules.oddDaysAndParts && row.PMT_NUM == 0) {
