@@ -1,8 +1,9 @@
 #pragma once
 // The rows of a level-payment schedule: one row per payment period, each charging the period's
 // interest on the balance before it and taking the rest of the payment off the principal. The
-// loan payment takes the final payment of types "U" and "W" from these rows, and the
-// amortization schedule report prints them, so both agree to the cent.
+// loan payment takes every type's final payment from these rows, the amortization schedule
+// report prints them, and the payment breakdown charges the same interest, so all agree to the
+// cent.
 #include "base/Currency.h"
 #include "base/Date.h"
 #include "platform/PeriodInterest.h"
@@ -14,7 +15,7 @@
 namespace records {
 
 struct ScheduleTerms {
-    std::string TYPE_LOAN;         // "U", "V", "W" count days; "5" and "6" raise the rate by 365/360
+    std::string TYPE_LOAN;         // the period rule (PeriodRuleOf)
     std::string PER_PERIOD;        // frequency word
     double RATE = 0;               // annual, percent
     base::Currency amount;         // the principal the schedule starts from
@@ -23,8 +24,8 @@ struct ScheduleTerms {
     // The row of the loan's own last payment (its balloon or term), which pays the balance left
     // with its interest; 0: none within the rows.
     int lastRow = 0;
-    bool canadian = false;         // rates compound semi-annually (OptCanadianFeatures and CA_DRE)
-    base::Date DATE_FUND;          // "U", "V", "W": the first row's odd days count from here
+    bool canadian = false;         // an "A" rate compounds semi-annually (OptCanadianFeatures and CA_DRE)
+    base::Date DATE_FUND;          // the first row counts from here
     base::Date DATE_PMT_1;
     base::Date start;              // the first row's date
     int rows = 0;                  // at most this many rows
@@ -39,8 +40,8 @@ struct ScheduleRow {
     base::Currency balance;        // after the payment, cents
 };
 
-// The rows in order. Each row charges the periodic rate the payment was solved with on the
-// balance before it, rounded to cents, and takes the rest of the payment off the principal.
+// The rows in order. Each row charges its period's interest by the type's period rule on the
+// balance before it, in cents, and takes the rest of the payment off the principal.
 // The schedule ends after `rows` rows or with the row that pays the balance off, whichever
 // comes first: a row whose payment would take the balance below zero, and the row `lastRow`,
 // pay the balance left plus the row's interest and end at 0.00. A frequency without periods
