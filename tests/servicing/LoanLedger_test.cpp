@@ -161,6 +161,7 @@ TEST(LoanLedger, EveryTypePaidOffByItsScheduleThroughTheBreakdown)
 {
     const LedgerLoan loans[] = {
         {"A", "Monthly", "100000", 12, 360, D(2024, 1, 1), D(2024, 2, 1)},
+        {"A", "Monthly", "200000", 7.5, 360, D(2024, 5, 17), D(2024, 7, 1)},
         {"A", "Quarterly", "250000", 9.125, 120, D(2024, 1, 15), D(2024, 4, 15)},
         {"A", "Bi Monthly", "80000", 7.5, 60, D(2024, 3, 2), D(2024, 4, 1)},
         {"A", "Monthly", "200000", 6, 300, D(2024, 1, 5), D(2024, 2, 1), nullptr, true},  // Canadian
@@ -209,11 +210,14 @@ TEST(LoanLedger, TheFiguresOfTheLoansThatDidNotAgree)
         EXPECT_EQ(a.PAYMENT, M("1028.61"));
         EXPECT_EQ(a.BALLON_AMT, M("1036.78"));
     }
-    // "D" keeps its level payment; its final payment is what its actual days leave.
+    // "D" keeps its level payment; its final payment is what its actual days on a 360-day year
+    // leave (the 30/360 closed form's 1,037.69 would leave 48,652.82 owed).
     {
-        const records::LoanTerms d = termsOf({"D", "Monthly", "100000", 12, 360, D(2024, 1, 1), D(2024, 2, 1)});
+        const LedgerLoan loan{"D", "Monthly", "100000", 12, 360, D(2024, 1, 1), D(2024, 2, 1)};
+        const records::LoanTerms d = termsOf(loan);
         EXPECT_EQ(d.PAYMENT, M("1028.61"));
-        EXPECT_NE(d.BALLON_AMT, M("1037.69"));
+        EXPECT_EQ(d.BALLON_AMT, M("49690.51"));
+        postWholeLoan(loan);
     }
     // A zero rate at an exact half cent rounds away.
     {
