@@ -209,7 +209,6 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
     // ---- rates and scheduled payment
     const std::optional<int> step = loan.STEPRT_YN ? StepInForce(loan, s.NewDueDate) : std::nullopt;
     const long double i = PeriodRate(loan, s.UseDefaultRate, step);
-    const double annualRate = s.UseDefaultRate ? loan.DEFRATE : loan.RATE;
     Currency scheduled = rules.paymentDueGiven ? rules.paymentDue : loan.PAYMENT;
     if (s.UseDefaultRate) {
         // On type "I" the period rate is the default rate itself (a step in force sets its own
