@@ -57,7 +57,21 @@ Currency Cents(long double value)
 
 Currency CentsOf(Int128 num, Int128 den) { return Currency::fromRaw(checked(divide(num, den * kCentUnits, false) * kCentUnits)); }
 
-Currency Four(long double value) { return Currency::fromReal(value); }
+Currency Four(long double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > 9.2e14L)
+        throw ValueError("an amount too large to round");
+    const long double scaled = value * Currency::Scale;
+    const long double whole = std::floor(scaled);
+    const long double rest = scaled - whole;
+    const long double slack = std::max(1e-10L, std::fabs(scaled) * 1e-15L);
+    long double r = whole;
+    if (std::fabs(rest - 0.5L) <= slack)
+        r = std::fmod(whole, 2.0L) == 0 ? whole : whole + 1;  // a half: to the even unit
+    else if (rest > 0.5L)
+        r = whole + 1;
+    return Currency::fromRaw(checked(static_cast<Int128>(r)));
+}
 
 Currency FourOf(Int128 num, Int128 den) { return Currency::fromRaw(checked(divide(num, den, true))); }
 

@@ -35,7 +35,7 @@ Currency Cents(long double value);
 // num / den of 1/10000 units, to cents with halves away from zero, exactly (den != 0).
 Currency CentsOf(Int128 num, Int128 den);
 
-// A worked value to four decimals, halves to even (Currency::fromReal).
+// A worked value to four decimals, halves to even, decided on the decimal value.
 Currency Four(long double value);
 // num / den of 1/10000 units, to four decimals with halves to even, exactly (den != 0).
 Currency FourOf(Int128 num, Int128 den);

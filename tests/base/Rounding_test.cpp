@@ -31,6 +31,11 @@ TEST(Rounding, CentsOfAWorkedValueAreDecidedOnItsDecimalValue)
     // A held amount already kept to four decimals rounds from those: 12.3450 is a half.
     EXPECT_EQ(base::Cents(M("12.3450")), M("12.35"));
     EXPECT_EQ(base::FourThenCents(12.344951L), M("12.35"));
+    // Four decimals: a half, a hair off in binary, goes to the even unit.
+    EXPECT_EQ(base::Four(99853.35L * 12 / 36000), M("33.2844"));
+    EXPECT_EQ(base::Four(-99853.35L * 12 / 36000), M("-33.2844"));
+    EXPECT_EQ(base::Four(static_cast<long double>(1.00015)), M("1.0002"));
+    EXPECT_EQ(base::Four(2.00004999L), M("2.0000"));
 }
 
 TEST(Rounding, ExactFractionsDecideTheirOwnTies)
