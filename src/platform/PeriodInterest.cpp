@@ -96,6 +96,8 @@ Currency PeriodInterest(const PeriodRule& r, Currency balance, Date from, Date t
         return days > 0 ? base::Cents(perDiem(balance, r.rate, 360) * days) : Currency();
     }
     case InterestRule::PerDiemActual: {
+        if (r.halfMonths <= 0)
+            return {};  // a frequency without periods has no period interest to spread
         // The period's interest held to four decimals, a day of it at 30 days a month, times the
         // actual days: 12 / (360 x months) = 24 / (360 h).
         const Int128 k365 = r.plus365 ? 365 : 1, d365 = r.plus365 ? 360 : 1;

@@ -270,3 +270,30 @@ TEST(LoanLedger, InterestBeyondThePaymentIsCapitalisedOnce)
         EXPECT_EQ(servicing::PayoffAmountDue(s, payoffRow, status, {}), M(c.payoff));
     }
 }
+
+// The rule of each type at its edges: a frequency without periods charges nothing, whatever
+// the type, and a between-receipts payment with no days since the last earns nothing.
+TEST(LoanLedger, PeriodRuleEdges)
+{
+    const Currency balance = M("10000");
+    for (const char* type : {"A", "D", "E", "U", "W", "5"}) {
+        SCOPED_TRACE(type);
+        const amort::PeriodRule rule = records::PeriodRuleOf(type, "No", 12, false);
+        if (rule.rule == amort::InterestRule::ExactDays)
+            continue;  // exact days count the days whatever the frequency
+        EXPECT_EQ(amort::PeriodInterest(rule, balance, D(2024, 1, 1), D(2024, 2, 1)), Currency());
+    }
+    for (const char* type : {"T", "Y", "X"}) {
+        SCOPED_TRACE(type);
+        const amort::PeriodRule rule = records::PeriodRuleOf(type, "Monthly", 12, false);
+        EXPECT_EQ(amort::PeriodInterest(rule, balance, D(2024, 2, 1), D(2024, 2, 1)), Currency());
+        EXPECT_EQ(amort::PeriodInterest(rule, balance, D(2024, 2, 1), D(2024, 1, 20)), Currency());
+    }
+    // 45 days at 12 % on 10,000.00: 30/360 "T" 150.00; actual "Y" on 365 days 147.95.
+    EXPECT_EQ(amort::PeriodInterest(records::PeriodRuleOf("T", "Monthly", 12, false), balance, D(2024, 1, 1),
+                                    D(2024, 2, 16)),
+              M("150.00"));
+    EXPECT_EQ(amort::PeriodInterest(records::PeriodRuleOf("Y", "Monthly", 12, false), balance, D(2024, 1, 1),
+                                    D(2024, 2, 15)),
+              M("147.95"));
+}
