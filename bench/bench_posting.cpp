@@ -1,8 +1,8 @@
 // The posting of 10,000 payments with three investors each through the payment import's posting
 // (servicing::PostImportedPayment: the payment row, the loan, the three investors' check entries,
 // the shares), each payment one transaction, against the same posting with transactions switched
-// off (each table's post journalled and standing on its own) in the same run, on two fresh data
-// folders, synchronous writes off. Prints `figure posting_10000x3_transactions: <s> s`,
+// off (each table's post journalled and standing on its own) in the same run, each on fresh data
+// folders, twice alternated, synchronous writes off. Prints `figure posting_10000x3_transactions: <s> s`,
 // `figure posting_10000x3_no_transactions: <s> s` and `ratio posting_transactions: <x>` (goal
 // <= 1.3).
 #include "core/DataFolder.h"
@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -146,8 +147,13 @@ void BM_PostingTransactions(benchmark::State& state)
     double with = 0, without = 0;
     int postedWith = 0, postedWithout = 0;
     for (auto _ : state) {
-        without = PostAll(loans, false, &postedWithout);
-        with = PostAll(loans, true, &postedWith);
+        // Alternated, the better of two rounds each: the machine's load moves between rounds.
+        for (int round = 0; round < 2; ++round) {
+            const double a = PostAll(loans, false, &postedWithout);
+            const double b = PostAll(loans, true, &postedWith);
+            without = round == 0 ? a : std::min(without, a);
+            with = round == 0 ? b : std::min(with, b);
+        }
     }
     ui::installPrompt(old);
     std::printf("payments posted: %d with transactions, %d without, of %d\n", postedWith, postedWithout, loans);
