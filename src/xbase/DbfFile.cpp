@@ -288,7 +288,8 @@ TableFile::Leftover TableFile::recoverLeftover(const std::string& path, std::chr
     journal.setMemoPath(resolvePath(memoPathFor(path)));
     journal.setIndexPath(structuralIndexPath(path));
     const bool rolledBack = journal.recover();
-    journal.detach(false);
+    // The journal file goes when nobody has the table open.
+    journal.detach(lockRange(fd, lockbyte::Open, 1, LockType::Write, std::chrono::milliseconds(0), name));
     struct stat st;
     if (rolledBack && ::fstat(fd, &st) == 0) noteRollback(st.st_dev, st.st_ino);
     return Leftover::Done;

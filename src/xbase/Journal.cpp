@@ -183,7 +183,7 @@ struct TxnOps {
     static void postEnd(Journal& member);
     static void forwardSave();
     // The member's journal was written for the first time: the transaction file names it.
-    static void list(Journal& member);
+    static void list(Journal& member, bool beforeItsJournal);
     static void fail(const std::string& file, const std::string& reason);
     static bool holdsJournal(const std::string& journalPath);
     static void commitAll();
@@ -313,8 +313,12 @@ void Journal::writeHeader(std::uint32_t kind) {
 
 void Journal::flushPending() {
     if (pending_.empty()) return;
-    openFile(true);
     const bool first = !written_;
+    // A later member is named in the transaction file before its journal names the file; the
+    // first one creates the file after its journal is written (a writer stopped in between left
+    // a journal naming a file that never was: committed, and nothing of it written).
+    if (first && member_) TxnOps::list(*this, true);
+    openFile(true);
     if (first) {
         if (member_) {
             // The transaction file's name comes first: the entries after it count only while
@@ -335,7 +339,7 @@ void Journal::flushPending() {
     // The original bytes must be on disk before the bytes that replace them.
     if (durability().sync) syncFd(fd_);
     // Named in the transaction file before the first byte of the table is written.
-    if (first && member_) TxnOps::list(*this);
+    if (first && member_) TxnOps::list(*this, false);
 }
 
 void Journal::save(JournalFile file, int fd, std::uint64_t offset, std::uint64_t length) {
@@ -936,7 +940,8 @@ bool TxnOps::holdsJournal(const std::string& journalPath) {
     return false;
 }
 
-void TxnOps::list(Journal& member) {
+void TxnOps::list(Journal& member, bool beforeItsJournal) {
+    if (beforeItsJournal && txn.fd < 0) return;
     TxnMember* m = nullptr;
     for (auto& x : txn.members)
         if (&x->journal == &member) m = x.get();
@@ -1106,8 +1111,9 @@ void TxnOps::settle(const std::string& txnFile, const std::string& selfJournal) 
     }
     // Every table that still holds a change of the transaction, and that nobody holds now, is
     // rolled back here; one another program holds is rolled back by it.
+    // (Also one that holds none: a journal the writer was stopped writing goes with it.)
     for (const std::string& t : tables)
-        if (Journal::pathFor(t) != selfJournal && carries(Journal::pathFor(t), txnFile))
+        if (Journal::pathFor(t) != selfJournal && exists(Journal::pathFor(t)))
             TableFile::recoverLeftover(t, std::chrono::milliseconds(0));
     for (const std::string& t : tables)
         if (carries(Journal::pathFor(t), txnFile)) return;

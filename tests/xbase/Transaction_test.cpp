@@ -197,43 +197,54 @@ protected:
 
     // Kills the action at write k (plain or torn) and checks the folder as the next program
     // finds it: the first open (of A only, or read-only) already gives all-before or all-after.
-    void killAt(long k, bool torn, const Counts& counts, bool readOnlyFirst) {
+    void killAt(long k, bool torn, const Counts& counts, bool readOnlyFirst, bool sync = false) {
         SCOPED_TRACE("kill at write " + std::to_string(k) + (torn ? " torn" : "") +
-                     (readOnlyFirst ? ", read-only first" : ""));
+                     (readOnlyFirst ? ", read-only first" : "") + (sync ? ", synchronous writes" : ""));
         const std::string work = dir_.file("work");
         copyFolder(origin_, work);
         int status = runChild([&] {
+            durability().sync = sync;
             writefault::killAtWrite(k, torn);
             action(work);
         });
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
         // The commit point is the first write of commit(): up to it everything is undone.
         const std::string& expected = k <= counts.beforeCommit + 1 ? before_ : after_;
+        // A report run by a user who may not write the files reads them as they stood.
+        const std::string copy = dir_.file("copy");
+        copyFolder(work, copy);
+        const std::string unwritable = unwritableDump(copy);
+        EXPECT_EQ(unwritable, expected);
         if (readOnlyFirst) {
             EXPECT_EQ(dump(work, OpenMode::ReadOnly), expected);
         } else {
             // Opening one table finishes the rollback of the others: read them from copies that
-            // were never opened for writing.
+            // are never written.
             {
                 Table a(tablePath(work, 'A'));
                 a.open(OpenMode::Shared);
             }
-            const std::string copy = dir_.file("copy");
             copyFolder(work, copy);
-            writefault::treatTablesAsUnwritable(true);
-            std::string seen;
-            try {
-                seen = dump(copy, OpenMode::ReadOnly);
-            } catch (...) {
-                writefault::treatTablesAsUnwritable(false);
-                throw;
-            }
-            writefault::treatTablesAsUnwritable(false);
-            EXPECT_EQ(seen, expected);
-            fs::remove_all(copy);
+            // Before the commit point every table is rolled back and its journal gone; after it
+            // a journal left by the stopped writer is only zeroed by its table's next opener.
+            if (k <= counts.beforeCommit + 1) EXPECT_TRUE(leftovers(copy).empty()) << leftovers(copy).front();
+            EXPECT_EQ(unwritableDump(copy), expected);
         }
+        fs::remove_all(copy);
         EXPECT_EQ(dump(work), expected);
         EXPECT_TRUE(leftovers(work).empty()) << leftovers(work).front();
+    }
+
+    static std::string unwritableDump(const std::string& dir) {
+        writefault::treatTablesAsUnwritable(true);
+        try {
+            std::string seen = dump(dir, OpenMode::ReadOnly);
+            writefault::treatTablesAsUnwritable(false);
+            return seen;
+        } catch (...) {
+            writefault::treatTablesAsUnwritable(false);
+            throw;
+        }
     }
 
     TempDir dir_;
@@ -471,6 +482,7 @@ TEST_F(TransactionTest, KilledAtChosenWritesLeavesAllBeforeOrAllAfter) {
                    n.beforeCommit + 2, n.total}) {
         killAt(k, false, n, false);
         killAt(k, true, n, k % 2 == 0);
+        killAt(k, false, n, k % 2 != 0, true);
     }
 }
 
