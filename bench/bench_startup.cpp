@@ -1,8 +1,7 @@
 // The start-up check of the index files on a data folder with 150,000 payment rows (SERVFILE)
 // over 5,000 loans: every table opened as its users open it, its index file checked at the open
 // and then verified in full against the rows (Table::verifyIndex). Prints
-// `figure startup_index_check_150000: <s> s` (and the open of the data module,
-// `figure startup_connect_150000: <s> s`).
+// `figure startup_index_check_150000: <s> s`.
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "core/Main.h"
@@ -57,16 +56,14 @@ void BM_StartupIndexCheck(benchmark::State& state)
             s.post();
         }
     }
-    double check = 0, connect = 0;
+    double check = 0;
     std::size_t faults = 0;
     for (auto _ : state) {
         TfrmMain::SetDataPath(folder);
-        auto start = std::chrono::steady_clock::now();
         TData data;
         data.Connect(folder);
-        connect = Seconds(start);
         Data = &data;
-        start = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
         faults = core::IndexFaultsOfList(folder, data.ListDataTables()).size();
         check = Seconds(start);
         Data = nullptr;
@@ -74,7 +71,6 @@ void BM_StartupIndexCheck(benchmark::State& state)
     std::filesystem::remove_all(folder);
     ui::installPrompt(old);
     std::printf("index faults found: %zu\n", faults);
-    std::printf("figure startup_connect_%d: %.3f s\n", rows, connect);
     std::printf("figure startup_index_check_%d: %.3f s\n", rows, check);
 }
 
