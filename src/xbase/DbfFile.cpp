@@ -452,7 +452,10 @@ void TableFile::open(const std::string& requested, OpenMode mode) {
             // A program that stopped in the middle of a change: rolled back here on a descriptor
             // of its own where the file may be written, else read as it stood before the change.
             if (journal_.pending() && !rangeLockedElsewhere(fd_, lockbyte::Journal, 1, LockType::Write)) {
-                if (recoverLeftover(path_, lockWaits().brief) == Leftover::CannotWrite) openSnapshot();
+                // (Also where the table may be written but its journal not: it is still there.)
+                if (recoverLeftover(path_, lockWaits().brief) == Leftover::CannotWrite ||
+                    (journal_.pending() && !rangeLockedElsewhere(fd_, lockbyte::Journal, 1, LockType::Write)))
+                    openSnapshot();
             }
             readHeader();
         }
