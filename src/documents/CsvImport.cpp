@@ -62,6 +62,21 @@ int SignificantDigits(const std::string& value, int intDigits)
     return significant;
 }
 
+// The digits after the point without trailing zeros.
+int SignificantDecimals(const std::string& value, int fracDigits)
+{
+    int n = fracDigits;
+    for (std::size_t i = value.size(); n > 0 && i > 0 && value[i - 1] == '0'; --i)
+        --n;
+    return n;
+}
+
+// Whether a number has a digit other than 0 ("-0.00" is none).
+bool Significant(const std::string& value)
+{
+    return value.find_first_of("123456789") != std::string::npos;
+}
+
 std::string WhereText(int line, int column, const std::string& name)
 {
     // A value the user typed where the file had none comes from no place in the file.
@@ -219,14 +234,23 @@ std::string CheckImportValue(const std::string& account, const ValueCheck& check
         } else if (termLimit && base::cp1252::upper(check.name) == "TERM" && value[0] != '-' &&
                    (SignificantDigits(value, intDigits) > 3)) {
             error = "TERM is greater then 999";
+        } else if (kind == "Currency" && value[0] == '-' && Significant(value)) {
+            // An amount of these columns (a loan amount, a payment, a value) is never below zero.
+            error = "'" + value + "' is a negative amount; the column takes amounts of 0 or more";
         } else if (check.fieldWidth > 0) {
             // The digits before the point that the field holds, a sign taking one place.
             const int room = check.fieldWidth - (check.fieldDecimals > 0 ? check.fieldDecimals + 1 : 0) -
                              (value[0] == '-' ? 1 : 0);
+            const std::string numeric = " (Numeric " + std::to_string(check.fieldWidth) + "." +
+                                        std::to_string(check.fieldDecimals) + ")";
             if (SignificantDigits(value, intDigits) > room)
                 error = "'" + value + "' does not fit the field, which holds " + std::to_string(room) +
-                        " digits before the decimal point (Numeric " + std::to_string(check.fieldWidth) + "." +
-                        std::to_string(check.fieldDecimals) + ")";
+                        " digits before the decimal point" + numeric;
+            // A value is kept as given or refused, never rounded into the field: trailing zeros
+            // after the point are no part of it.
+            else if (SignificantDecimals(value, fracDigits) > check.fieldDecimals)
+                error = "'" + value + "' has more decimals than the field, which holds " +
+                        std::to_string(check.fieldDecimals) + numeric;
         }
     } else if (kind == "DateTime") {
         try {

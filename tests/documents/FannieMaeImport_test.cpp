@@ -315,6 +315,7 @@ TEST_F(FannieMaeImport, TheChecksBeforeTheWriteRefuseAndWriteNothing)
         {"a typed amount", {{"LOANAMT", "abc"}}, "'abc' is not a valid floating point value\r\nLine 3, column 131"},
         {"an age too great for its field", {{"AGE", "100"}}, "failed validating field AGE"},
         {"a term too long for the balloon months", {{"TERM", "1000"}}, "Numeric 3.0"},
+        {"a rate with more decimals than its field", {{"RATE", "6.8755"}}, "more decimals than the field"},
     };
     const auto before = accountTables();
     for (const Case& c : cases) {
