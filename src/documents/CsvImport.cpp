@@ -363,7 +363,7 @@ private:
 RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, bool variant)
 {
     const Planner p(rows, r);
-    RowPlan plan{r, r < rows.lines.size() ? rows.lines[r] : 0, Trim(rows.value(r, "ACCOUNT")), {}};
+    RowPlan plan{r, r < rows.lines.size() ? rows.lines[r] : 0, base::cp1252::upper(Trim(rows.value(r, "ACCOUNT"))), {}};
     std::vector<Copy> borrower, loan, property, commerc, encumber;
     for (const char* n : kBorrowerColumns)
         p.byName(borrower, n);
@@ -399,6 +399,12 @@ RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, b
             p.byName(commerc, name, Custom(i));
         }
     }
+    // The account is a key as the rest of the program sees it: upper case, so "d1" and "D1" are
+    // one account (the payment import and the new-account window look accounts up upper-cased).
+    for (std::vector<Copy>* t : {&borrower, &loan, &property, &commerc})
+        for (Copy& c : *t)
+            if (c.field == "ACCOUNT")
+                c.value = plan.account;
     if (variant && kind == CsvImportKind::Loan) {
         auto customOf = [&](int n) -> Copy {
             for (const Copy& c : commerc)
@@ -421,6 +427,7 @@ RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, b
         rep.field = "REP";
         property.push_back(rep);
         p.byName(encumber, "ACCOUNT");
+        encumber.back().value = plan.account;
         Copy bal = customOf(8);
         if (!Trim(bal.value).empty()) {
             bal.field = "ORIG_BAL";
@@ -440,12 +447,18 @@ RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, b
 // The check of a value against the field it is stored in; empty when it fits.
 std::string CheckAgainstField(const std::string& account, const xbase::FieldDef& f, const Copy& c, int rowLine)
 {
-    const std::string v = Trim(c.value);
-    if (v.empty())
-        return {};
     const int line = c.line > 0 ? c.line : rowLine;
     const std::string where = WhereText(line, c.column, c.name);
     const std::string head = "Loan #" + account + "- failed validating field " + c.name + ".\r\nError message: ";
+    // A TAB or NUL would reach the table unseen (a text field keeps it, a report or a merge file
+    // breaks on it): the value is refused, as the file's author can mend it.
+    if (c.value.find('\t') != std::string::npos)
+        return head + "the value holds a TAB character" + where;
+    if (c.value.find('\0') != std::string::npos)
+        return head + "the value holds a NUL character" + where;
+    const std::string v = Trim(c.value);
+    if (v.empty())
+        return {};
     switch (f.type) {
     case xbase::FieldType::Numeric:
     case xbase::FieldType::Float:

@@ -1,5 +1,6 @@
 #include "documents/FannieMaeImport.h"
 
+#include "base/Text1252.h"
 #include "core/DataMod.h"
 #include "records/NewAccount.h"
 #include "xbase/Table.h"
@@ -84,6 +85,14 @@ ImportValue From(const FannieMaeRow& row, const char* field, const char* target 
             line == row.lines.end() ? 0 : line->second};
 }
 
+// The account as a key: upper case, as the rest of the program looks accounts up.
+ImportValue AccountFrom(const FannieMaeRow& row)
+{
+    ImportValue v = From(row, "ACCOUNT");
+    v.value = base::cp1252::upper(v.value);
+    return v;
+}
+
 ImportValue Fixed(const char* field, const std::string& value)
 {
     return {field, value, 0, field, 0};
@@ -92,7 +101,8 @@ ImportValue Fixed(const char* field, const std::string& value)
 ImportAccount PlanAccount(const FannieMaeRow& row, const base::Date& today)
 {
     std::vector<ImportValue> borrower, loan;
-    for (const char* f : {"ACCOUNT", "F_NAME", "M_NAME", "L_NAME", "SS_NUM", "HOME_NO", "WORK_NO", "EMP_NAME",
+    borrower.push_back(AccountFrom(row));
+    for (const char* f : {"F_NAME", "M_NAME", "L_NAME", "SS_NUM", "HOME_NO", "WORK_NO", "EMP_NAME",
                           "EMP_TITLE", "YRS_AT_JOB"})
         borrower.push_back(From(row, f));
     borrower.push_back(From(row, "AGE", "YRS_AT_PRO"));
@@ -103,7 +113,8 @@ ImportAccount PlanAccount(const FannieMaeRow& row, const base::Date& today)
     for (const char* f : {"PRES_STRET", "PRES_CITY", "PRES_ST", "PRES_ZIP", "PROP_STRET", "PROP_CITY", "PROP_ST",
                           "PROP_ZIP"})
         borrower.push_back(From(row, f));
-    for (const char* f : {"ACCOUNT", "LOANAMT", "RATE", "TERM"})
+    loan.push_back(AccountFrom(row));
+    for (const char* f : {"LOANAMT", "RATE", "TERM"})
         loan.push_back(From(row, f));
     loan.push_back(From(row, "TERM", "BALLON_MOS"));
     loan.push_back(Fixed("DATE_REC", today.toMdy()));
@@ -114,8 +125,8 @@ ImportAccount PlanAccount(const FannieMaeRow& row, const base::Date& today)
     loan.push_back(Fixed("PIPESTAT", "I"));
     return {{"BORROWER", borrower},
             {"LOAN", loan},
-            {"PROPERTY", {From(row, "ACCOUNT")}},
-            {"COMMERC", {From(row, "ACCOUNT")}}};
+            {"PROPERTY", {AccountFrom(row)}},
+            {"COMMERC", {AccountFrom(row)}}};
 }
 
 } // namespace
@@ -273,7 +284,7 @@ bool CreateFannieMaeImportTable(const std::string& path)
 ImportOutcome ValidateFannieMaeRow(TData& d, const FannieMaeRow& row)
 {
     ImportOutcome out;
-    const std::string account = Trim(row.value("ACCOUNT"));
+    const std::string account = base::cp1252::upper(Trim(row.value("ACCOUNT")));
     if (account.empty()) {
         out.messages.push_back(MsgFannieNoAccount);
         return out;

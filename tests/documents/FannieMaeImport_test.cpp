@@ -356,6 +356,19 @@ TEST_F(FannieMaeImport, AWriteFailingAtTheLoanLeavesNoneOfTheFourRows)
         EXPECT_EQ(folder.column(t, "ACCOUNT"), (std::vector<std::string>{"LN00000123"})) << t;
 }
 
+TEST_F(FannieMaeImport, TheAccountIsStoredUpperCasedSoBothCasesAreOneAccount)
+{
+    documents::FannieMaeRow row = sampleRow();
+    row.values["ACCOUNT"] = "ln7";
+    EXPECT_TRUE(documents::ImportFannieMaeRow(*data, row, base::Date::today()).written);
+    for (const char* t : {"LOAN", "BORROWER", "PROPERTY", "COMMERC"})
+        EXPECT_EQ(folder.column(t, "ACCOUNT"), (std::vector<std::string>{"LN7"})) << t;
+    row.values["ACCOUNT"] = "LN7";
+    const documents::ImportOutcome again = documents::ImportFannieMaeRow(*data, row, base::Date::today());
+    EXPECT_FALSE(again.written);
+    EXPECT_EQ(again.messages.front(), "Loan #LN7 already exist.");
+}
+
 TEST_F(FannieMaeImport, TheWindowImportsTheCorrectedRowAndRetiresTheFile)
 {
     base::clock::FixedClock clock(base::Date::fromYmd(2026, 3, 9));
