@@ -1,7 +1,8 @@
-// The loan CSV import of a file of 10,000 accounts, 91 columns each (the leading column, the named
+// The loan CSV import of a file of 50,000 accounts, 91 columns each (the leading column, the named
 // columns, the positional ones): read into the work table, read back as the window hands it over,
 // every row checked, and the four tables written.
-// Prints `figure loan_csv_import_10000: <s> s` and one figure per step.
+// Prints `figure loan_csv_import_50000: <s> s`, one figure per step and the process's peak
+// memory (`figure loan_csv_import_peak_memory_50000: <MB> MB`); the goal is at most 15 s and 250 MB.
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "documents/CsvImport.h"
@@ -14,14 +15,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
 namespace {
 
-constexpr int Rows = 10000;
+constexpr int Rows = 50000;
 
 void WriteFile(const std::string& path)
 {
@@ -73,13 +76,18 @@ void BM_LoanCsvImport(benchmark::State& state)
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         auto step = start;
-        const documents::ImportReading reading = documents::ReadImportFile(file, documents::CsvImportKind::Loan);
+        // The window keeps the file's rows only until they are in the work table.
+        auto reading = std::make_unique<documents::ImportReading>(
+            documents::ReadImportFile(file, documents::CsvImportKind::Loan));
         read = Seconds(step);
+        const std::string message = reading->message;
         step = std::chrono::steady_clock::now();
         const std::string table = folder + "/TEMPADMIN.DBF";
         documents::CreateImportTable(table, 90);
-        documents::FillImportTable(table, reading.rows);
-        const documents::ImportRows rows = documents::LoadImportTable(table, reading.rows.columns);
+        documents::FillImportTable(table, reading->rows);
+        const std::vector<std::string> columns = reading->rows.columns;
+        reading.reset();
+        const documents::ImportRows rows = documents::LoadImportTable(table, columns);
         work = Seconds(step);
         step = std::chrono::steady_clock::now();
         const documents::ImportOutcome valid =
@@ -90,8 +98,8 @@ void BM_LoanCsvImport(benchmark::State& state)
         state.PauseTiming();
         Data = nullptr;
         std::filesystem::remove_all(folder);
-        if (!reading.message.empty() || !valid.valid || !out.written || rows.values.size() != Rows) {
-            std::fprintf(stderr, "%s\n", reading.message.c_str());
+        if (!message.empty() || !valid.valid || !out.written || rows.values.size() != Rows) {
+            std::fprintf(stderr, "%s\n", message.c_str());
             for (const std::string& m : out.messages.empty() ? valid.messages : out.messages)
                 std::fprintf(stderr, "%s\n", m.c_str());
             state.SkipWithError("the import failed");
@@ -104,6 +112,9 @@ void BM_LoanCsvImport(benchmark::State& state)
     std::printf("figure loan_csv_work_table_%d: %.2f s\n", Rows, work);
     std::printf("figure loan_csv_check_%d: %.2f s\n", Rows, check);
     std::printf("figure loan_csv_import_%d: %.2f s\n", Rows, total);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("figure loan_csv_import_peak_memory_%d: %.0f MB\n", Rows, usage.ru_maxrss / 1024.0);
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 #include "base/Date.h"
 #include "base/Text1252.h"
 #include "xbase/Table.h"
+#include "xbase/Transaction.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <iterator>
+#include <unordered_map>
 
 namespace documents {
 
@@ -150,8 +153,14 @@ ImportReading ReadImportFile(const std::string& path, CsvImportKind kind)
         return out;
     }
     out.rows.columns.assign(csv.header.begin() + 1, csv.header.end());
+    // The values move from the reader's rows, which are let go one by one: a large file is held
+    // once, not twice.
+    out.rows.values.reserve(csv.rows.size());
+    out.rows.lines.reserve(csv.rows.size());
     for (std::size_t r = 0; r < csv.rows.size(); ++r) {
-        std::vector<std::string> v(csv.rows[r].begin() + 1, csv.rows[r].end());
+        std::vector<std::string> v(std::make_move_iterator(csv.rows[r].begin() + 1),
+                                   std::make_move_iterator(csv.rows[r].end()));
+        std::vector<std::string>().swap(csv.rows[r]);
         for (std::string& s : v)
             if (s.size() > 100)
                 s.resize(100);
@@ -206,8 +215,10 @@ ImportRows LoadImportTable(const std::string& path, const std::vector<std::strin
     out.columns = columns;
     xbase::Table work(path);
     work.open(xbase::OpenMode::Shared);
+    out.values.reserve(static_cast<std::size_t>(work.recordCount()));
     for (work.first(); !work.eof(); work.next()) {
         std::vector<std::string> v;
+        v.reserve(columns.size());
         for (std::size_t i = 0; i < columns.size(); ++i)
             v.push_back(work.asString("C" + std::to_string(i + 1)));
         out.values.push_back(std::move(v));
@@ -327,13 +338,34 @@ std::string Custom(int n)
     return std::string(n < 10 ? "CUSTOM0" : "CUSTOM") + std::to_string(n);
 }
 
+// The columns of a file by header name, looked up once for every row (a file of 50,000 rows
+// asks for a column some hundred times a row). The first column of a name wins, as columnOf.
+class ColumnLookup {
+public:
+    explicit ColumnLookup(const ImportRows& rows)
+    {
+        for (std::size_t i = 0; i < rows.columns.size(); ++i)
+            byName_.emplace(base::cp1252::upper(Trim(rows.columns[i])), static_cast<int>(i));
+    }
+    int of(const std::string& name) const
+    {
+        auto it = byName_.find(name);
+        if (it == byName_.end())
+            it = byName_.find(base::cp1252::upper(name));
+        return it == byName_.end() ? -1 : it->second;
+    }
+
+private:
+    std::unordered_map<std::string, int> byName_;
+};
+
 class Planner {
 public:
-    Planner(const ImportRows& rows, std::size_t r) : rows_(rows), r_(r) {}
+    Planner(const ImportRows& rows, std::size_t r, const ColumnLookup& lookup) : rows_(rows), r_(r), lookup_(lookup) {}
     // By header name; an absent column adds nothing.
     void byName(std::vector<Copy>& out, const std::string& name, const std::string& field = {}) const
     {
-        const int c = rows_.columnOf(name);
+        const int c = lookup_.of(name);
         if (c < 0)
             return;
         out.push_back({field.empty() ? name : field, cell(c), c + 2, name});
@@ -356,14 +388,23 @@ private:
         const auto& v = rows_.values[r_];
         return static_cast<std::size_t>(c) < v.size() ? v[static_cast<std::size_t>(c)] : std::string();
     }
+public:
+    std::string value(const std::string& name) const
+    {
+        const int c = lookup_.of(name);
+        return c < 0 ? std::string() : cell(c);
+    }
+
+private:
     const ImportRows& rows_;
     std::size_t r_;
+    const ColumnLookup& lookup_;
 };
 
-RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, bool variant)
+RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, bool variant, const ColumnLookup& lookup)
 {
-    const Planner p(rows, r);
-    RowPlan plan{r, r < rows.lines.size() ? rows.lines[r] : 0, base::cp1252::upper(Trim(rows.value(r, "ACCOUNT"))), {}};
+    const Planner p(rows, r, lookup);
+    RowPlan plan{r, r < rows.lines.size() ? rows.lines[r] : 0, base::cp1252::upper(Trim(p.value("ACCOUNT"))), {}};
     std::vector<Copy> borrower, loan, property, commerc, encumber;
     for (const char* n : kBorrowerColumns)
         p.byName(borrower, n);
@@ -536,13 +577,18 @@ xbase::Table& TableOf(TData& d, const std::string& name)
 }
 
 // Writes every plan, posting in the order given; on a failure takes back what it wrote and says so.
-ImportOutcome WritePlans(TData& d, const std::vector<RowPlan>& plans, const std::vector<std::string>& postOrder,
+// The batch is one engine transaction: where it cannot be written whole, none of it stands.
+// planOf(i) gives the i-th of count plans as it is written.
+ImportOutcome WritePlans(TData& d, std::size_t count, const std::function<RowPlan(std::size_t)>& planOf,
+                         const std::vector<std::string>& postOrder,
                          const std::function<void(const std::string&, std::size_t)>& beforeWrite)
 {
     ImportOutcome out;
     std::vector<std::pair<xbase::Table*, std::uint32_t>> written;
     try {
-        for (const RowPlan& plan : plans) {
+        xbase::Transaction tx;
+        for (std::size_t i = 0; i < count; ++i) {
+            const RowPlan plan = planOf(i);
             for (const auto& [name, copies] : plan.tables) {
                 xbase::Table& t = TableOf(d, name);
                 t.append();
@@ -563,6 +609,7 @@ ImportOutcome WritePlans(TData& d, const std::vector<RowPlan>& plans, const std:
                 written.push_back({&t, t.recNo()});
             }
         }
+        tx.commit();
         out.written = true;
     } catch (const std::exception& e) {
         for (const std::string& name : postOrder) {
@@ -624,10 +671,11 @@ const std::vector<const char*>& InvestorColumns()
     return columns;
 }
 
-// Every check of a loan or Custom LOS file, the tables open (held by the caller); the plans to
-// write when every row passes, else false with the messages in out.
+// Every check of a loan or Custom LOS file, the tables open (held by the caller); the rows to
+// write (by their row numbers) when every row passes, else false with the messages in out. The
+// rows' plans are not kept: a file of 50,000 rows would hold millions of values twice.
 bool PlanLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind, ImportOutcome& out,
-                    std::vector<RowPlan>& plans, const std::function<void(std::size_t)>& progress)
+                    std::vector<std::size_t>& toWrite, const std::function<void(std::size_t)>& progress)
 {
     auto refuse = [&](const std::string& m) {
         if (!m.empty())
@@ -638,40 +686,45 @@ bool PlanLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind, Import
     const bool variant = kind == CsvImportKind::Loan && d.CompanyAccount == "KAVROLENTI";
     d.SetIndexName(d.tblLoans, "ACCOUNT");
     d.SetIndexName(d.tblBorrowers, "ACCOUNT");
+    const ColumnLookup lookup(rows);
+    std::vector<int> validated;
+    for (const ValueCheck& c : ValidatedColumns())
+        validated.push_back(lookup.of(c.name));
 
     // Every row through every check before anything is written.
-    std::vector<std::pair<std::string, int>> seen;  // stored account, line
+    std::unordered_map<std::string, int> seen;  // stored account -> its line
     for (std::size_t r = 0; r < rows.values.size(); ++r) {
         if (progress)
             progress(r);
-        RowPlan plan = PlanLoanRow(rows, r, kind, variant);
+        const RowPlan plan = PlanLoanRow(rows, r, kind, variant, lookup);
         if (plan.account.empty()) {
             if (kind == CsvImportKind::CustomLos)
                 continue;
             return refuse(MsgEmptyAccount);
         }
         const std::string& a = plan.account;
-        for (const ValueCheck& c : ValidatedColumns()) {
-            ValueCheck check = c;
-            const std::string m = CheckImportValue(a, check, rows.value(r, c.name), plan.line,
-                                                   rows.columnOf(c.name) + 2, kind == CsvImportKind::Loan);
+        const auto& row = rows.values[r];
+        for (std::size_t i = 0; i < ValidatedColumns().size(); ++i) {
+            const int c = validated[i];
+            const std::string& text =
+                c >= 0 && static_cast<std::size_t>(c) < row.size() ? row[static_cast<std::size_t>(c)] : std::string();
+            const std::string m =
+                CheckImportValue(a, ValidatedColumns()[i], text, plan.line, c + 2, kind == CsvImportKind::Loan);
             if (!m.empty())
                 return refuse(m);
         }
         if (const std::string m = CheckValues(d, a, plan.tables, plan.line); !m.empty())
             return refuse(m);
         const std::string stored = Cut(a, d.tblLoans, "ACCOUNT");
-        for (const auto& [other, line] : seen)
-            if (other == stored)
-                return refuse("Loan #" + a + " is on lines " + std::to_string(line) + " and " +
-                              std::to_string(plan.line) + " of the file; an account is imported once.");
-        seen.push_back({stored, plan.line});
+        if (const auto [at, fresh] = seen.emplace(stored, plan.line); !fresh)
+            return refuse("Loan #" + a + " is on lines " + std::to_string(at->second) + " and " +
+                          std::to_string(plan.line) + " of the file; an account is imported once.");
         // Padded keys: a shorter key would find "10" when "1" is asked for.
         if (d.tblLoans.findKey(records::AccountKey(stored)))
             return refuse("Loan #" + a + " already exist.");
         if (d.tblBorrowers.findKey(records::AccountKey(stored)))
             return refuse("Borrower #" + a + " already exist.");
-        plans.push_back(std::move(plan));
+        toWrite.push_back(r);
     }
     return true;
 }
@@ -704,6 +757,7 @@ bool PlanInvestorImport(TData& d, const ImportRows& rows, ImportOutcome& out, st
                         const std::function<void(std::size_t)>& progress)
 {
     d.SetIndexName(d.tblInvestors, "INV_NUM");
+    const ColumnLookup lookup(rows);
     std::vector<std::pair<std::string, int>> seen;
     for (std::size_t r = 0; r < rows.values.size(); ++r) {
         if (progress)
@@ -717,7 +771,7 @@ bool PlanInvestorImport(TData& d, const ImportRows& rows, ImportOutcome& out, st
             out.messages.push_back("Investor # " + number +
                                    " length is greater then 8 characters. Will be truncated to 8 characters on import");
         RowPlan plan{r, line, stored, {}};
-        const Planner p(rows, r);
+        const Planner p(rows, r, lookup);
         std::vector<Copy> copies;
         for (const char* n : InvestorColumns())
             p.byName(copies, n);
@@ -771,11 +825,15 @@ ImportOutcome RunLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind
         out.messages.push_back("Nothing was imported.");
         return out;
     }
-    std::vector<RowPlan> plans;
-    out.valid = PlanLoanImport(d, rows, kind, out, plans, progress);
+    std::vector<std::size_t> toWrite;
+    out.valid = PlanLoanImport(d, rows, kind, out, toWrite, progress);
     if (!out.valid || !write)
         return out;
-    ImportOutcome w = WritePlans(d, plans, {"PROPERTY", "LOAN", "BORROWER", "COMMERC", "ENCUMBER"}, beforeWrite);
+    const bool variant = kind == CsvImportKind::Loan && d.CompanyAccount == "KAVROLENTI";
+    const ColumnLookup lookup(rows);
+    ImportOutcome w = WritePlans(
+        d, toWrite.size(), [&](std::size_t i) { return PlanLoanRow(rows, toWrite[i], kind, variant, lookup); },
+        {"PROPERTY", "LOAN", "BORROWER", "COMMERC", "ENCUMBER"}, beforeWrite);
     w.valid = true;
     return w;
 }
@@ -799,7 +857,7 @@ ImportOutcome RunInvestorImport(TData& d, const ImportRows& rows, bool write, co
     out.valid = PlanInvestorImport(d, rows, out, plans, progress);
     if (!out.valid || !write)
         return out;
-    ImportOutcome w = WritePlans(d, plans, {"INVESTOR"}, beforeWrite);
+    ImportOutcome w = WritePlans(d, plans.size(), [&](std::size_t i) { return plans[i]; }, {"INVESTOR"}, beforeWrite);
     w.valid = true;
     w.messages.insert(w.messages.begin(), out.messages.begin(), out.messages.end());
     return w;
@@ -841,10 +899,8 @@ ImportOutcome WriteImportAccounts(TData& d, const std::vector<ImportAccount>& ac
                                   const std::vector<std::string>& postOrder,
                                   const std::function<void(const std::string&, std::size_t)>& beforeWrite)
 {
-    std::vector<RowPlan> plans;
-    for (std::size_t i = 0; i < accounts.size(); ++i)
-        plans.push_back({i, 0, {}, accounts[i]});
-    return WritePlans(d, plans, postOrder, beforeWrite);
+    return WritePlans(
+        d, accounts.size(), [&](std::size_t i) { return RowPlan{i, 0, {}, accounts[i]}; }, postOrder, beforeWrite);
 }
 
 void StoreImportText(xbase::Table& table, const std::string& field, const std::string& text)
