@@ -3,10 +3,12 @@
 #include "base/Text1252.h"
 #include "core/DataMod.h"
 #include "records/NewAccount.h"
+#include "xbase/Layout.h"
 #include "xbase/Table.h"
 
 #include <QFile>
 
+#include <cctype>
 #include <memory>
 
 namespace documents {
@@ -206,16 +208,33 @@ std::string ReadFannieMaeRecord(FannieMaeRow& row, const std::string& line, int 
 {
     if (Trim(line).empty())
         return {};
-    if (line.size() < 3)
+    // An envelope or transaction record ("ET", "TH") whose id's padding was trimmed away is
+    // still its record; anything else this short is no record.
+    const bool shortId = line.size() == 2 && std::isalpha(static_cast<unsigned char>(line[0])) &&
+                         std::isalpha(static_cast<unsigned char>(line[1]));
+    if (line.size() < 3 && !shortId)
         return "A record begins with its three-character id; the line holds \"" + line + "\".\r\nLine " +
                std::to_string(lineNo) + ", column 1";
-    const std::string id = line.substr(0, 3);
+    const std::string id = shortId ? line + " " : line.substr(0, 3);
     std::vector<const FannieMaeRule*> taken;
     for (const FannieMaeRule& r : FannieMaeRules())
         if (id == r.record && Applies(r, line, row))
             taken.push_back(&r);
+    // The tables keep their text in the OEM code page: a character it has no place for stops the
+    // reading at its place, before anything is stored.
+    static const xbase::RecordLayout oem({}, xbase::CodePage::Oem437);
     for (const FannieMaeRule* r : taken) {
-        std::string text = Trim(At(line, r->start, r->length));
+        const std::string raw = At(line, r->start, r->length);
+        std::string native;
+        char bad = 0;
+        if (!oem.fromProgram(raw, native, &bad)) {
+            const std::size_t at = raw.find(bad);
+            return "The character '" + std::string(1, bad) + "' of " + r->field +
+                   " cannot be kept: the tables have no place for it.\r\nLine " + std::to_string(lineNo) +
+                   ", column " + std::to_string(r->start + static_cast<int>(at == std::string::npos ? 0 : at)) +
+                   " (" + r->field + ")";
+        }
+        std::string text = Trim(raw);
         const auto width = static_cast<std::size_t>(WidthOf(r->field));
         if (text.size() > width)
             text.resize(width);

@@ -298,6 +298,33 @@ TEST_F(FannieMaeImport, AShortLineOrAValueThatIsNoNumberRefusesTheFileNamingItsP
     EXPECT_EQ(read(with(20, Income("999887777", "17", "n/a").line())).message, "");
 }
 
+// Files as other programs write them: envelope lines with their ids' padding trimmed are read as
+// their records; a character the tables cannot hold stops the reading at its line, column and
+// field, and nothing is kept.
+TEST_F(FannieMaeImport, ShortEnvelopeLinesAreRecordsAndACharacterTheTablesCannotHoldIsPlaced)
+{
+    std::vector<std::string> lines = SampleLines();
+    lines.insert(lines.begin(), "EH");
+    lines.insert(lines.begin() + 1, "TH");
+    lines.push_back("TT");
+    lines.push_back("ET");
+    const documents::FannieMaeReading ordinary = read(lines);
+    EXPECT_EQ(ordinary.message, "");
+    EXPECT_TRUE(ordinary.hasRow);
+    EXPECT_EQ(ordinary.row.value("F_NAME"), "Ann");
+
+    for (const char* letter : {"\xda", "\xcd", "\xd3", "\xc1"}) {  // Ú, Í, Ó, Á
+        std::vector<std::string> bad = SampleLines();
+        bad[4] = Applicant("BW", kBorrowerSsn, (std::string("M") + letter + "a").c_str(), "B", "Lee", "5595551212",
+                           "45").line();
+        const documents::FannieMaeReading r = read(bad);
+        SCOPED_TRACE(r.message);
+        EXPECT_FALSE(r.hasRow);
+        EXPECT_NE(r.message.find(std::string("The character '") + letter + "' of F_NAME"), std::string::npos);
+        EXPECT_NE(r.message.find("Line 5, column 16 (F_NAME)"), std::string::npos);
+    }
+}
+
 TEST_F(FannieMaeImport, TheChecksBeforeTheWriteRefuseAndWriteNothing)
 {
     folder.addRow("LOAN", {{"ACCOUNT", "L9"}});
