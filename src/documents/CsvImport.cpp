@@ -577,56 +577,52 @@ xbase::Table& TableOf(TData& d, const std::string& name)
 }
 
 // Writes every plan, posting in the order given; on a failure takes back what it wrote and says so.
-// The batch is one engine transaction: where it cannot be written whole, none of it stands.
-// planOf(i) gives the i-th of count plans as it is written.
+// The batch is one engine transaction: where it cannot be written whole (a failed write, a
+// program killed part-way), none of it stands. planOf(i) gives the i-th of count plans as it is
+// written.
 ImportOutcome WritePlans(TData& d, std::size_t count, const std::function<RowPlan(std::size_t)>& planOf,
                          const std::vector<std::string>& postOrder,
                          const std::function<void(const std::string&, std::size_t)>& beforeWrite)
 {
     ImportOutcome out;
-    std::vector<std::pair<xbase::Table*, std::uint32_t>> written;
     try {
         xbase::Transaction tx;
-        for (std::size_t i = 0; i < count; ++i) {
-            const RowPlan plan = planOf(i);
-            for (const auto& [name, copies] : plan.tables) {
-                xbase::Table& t = TableOf(d, name);
-                t.append();
-                for (const Copy& c : copies)
-                    if (const xbase::FieldDef* f = FieldOf(t, c.field))
-                        Store(t, *f, c.value);
+        try {
+            for (std::size_t i = 0; i < count; ++i) {
+                const RowPlan plan = planOf(i);
+                for (const auto& [name, copies] : plan.tables) {
+                    xbase::Table& t = TableOf(d, name);
+                    t.append();
+                    for (const Copy& c : copies)
+                        if (const xbase::FieldDef* f = FieldOf(t, c.field))
+                            Store(t, *f, c.value);
+                }
+                for (const std::string& name : postOrder) {
+                    bool inPlan = false;
+                    for (const auto& tp : plan.tables)
+                        inPlan = inPlan || tp.first == name;
+                    if (!inPlan)
+                        continue;
+                    if (beforeWrite)
+                        beforeWrite(name, plan.row);
+                    TableOf(d, name).post();
+                }
             }
+        } catch (...) {
+            // The rows not yet posted go before the transaction takes back the others.
             for (const std::string& name : postOrder) {
-                bool inPlan = false;
-                for (const auto& tp : plan.tables)
-                    inPlan = inPlan || tp.first == name;
-                if (!inPlan)
-                    continue;
                 xbase::Table& t = TableOf(d, name);
-                if (beforeWrite)
-                    beforeWrite(name, plan.row);
-                t.post();
-                written.push_back({&t, t.recNo()});
+                try {
+                    if (t.state() != xbase::State::Browse)
+                        t.cancel();
+                } catch (const std::exception&) {
+                }
             }
+            throw;
         }
         tx.commit();
         out.written = true;
     } catch (const std::exception& e) {
-        for (const std::string& name : postOrder) {
-            xbase::Table& t = TableOf(d, name);
-            try {
-                if (t.state() != xbase::State::Browse)
-                    t.cancel();
-            } catch (const std::exception&) {
-            }
-        }
-        for (auto it = written.rbegin(); it != written.rend(); ++it) {
-            try {
-                it->first->go(it->second);
-                it->first->deleteRecord();
-            } catch (const std::exception&) {
-            }
-        }
         out.messages.push_back(std::string("Error with Import \r\n") + e.what());
         out.messages.push_back("Nothing was imported.");
     }
