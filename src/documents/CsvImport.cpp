@@ -234,8 +234,7 @@ std::string CheckImportValue(const std::string& account, const ValueCheck& check
     const std::string value = Trim(text);
     if (value.empty())
         return {};
-    const std::string head = "Loan #" + account + "- failed validating field " + check.name + ".\r\nError message: ";
-    const std::string kind = check.kind;
+    const std::string_view kind = check.kind;
     std::string error;
     int intDigits = 0, fracDigits = 0;
     if (kind == "Currency" || kind == "Float" || kind == "Integer") {
@@ -272,7 +271,8 @@ std::string CheckImportValue(const std::string& account, const ValueCheck& check
     }
     if (error.empty())
         return {};
-    return head + error + WhereText(line, column, check.name);
+    return "Loan #" + account + "- failed validating field " + check.name + ".\r\nError message: " + error +
+           WhereText(line, column, check.name);
 }
 
 bool ParseImportLogical(const std::string& text, std::string& stored)
@@ -479,9 +479,13 @@ RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, b
         encumber.push_back(who);
         Planner::fixed(encumber, "ORIG_TYPE", "FIRST");
     }
-    plan.tables = {{"BORROWER", borrower}, {"LOAN", loan}, {"PROPERTY", property}, {"COMMERC", commerc}};
+    plan.tables.reserve(5);
+    plan.tables.emplace_back("BORROWER", std::move(borrower));
+    plan.tables.emplace_back("LOAN", std::move(loan));
+    plan.tables.emplace_back("PROPERTY", std::move(property));
+    plan.tables.emplace_back("COMMERC", std::move(commerc));
     if (!encumber.empty())
-        plan.tables.push_back({"ENCUMBER", encumber});
+        plan.tables.emplace_back("ENCUMBER", std::move(encumber));
     return plan;
 }
 
@@ -489,14 +493,17 @@ RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, b
 std::string CheckAgainstField(const std::string& account, const xbase::FieldDef& f, const Copy& c, int rowLine)
 {
     const int line = c.line > 0 ? c.line : rowLine;
-    const std::string where = WhereText(line, c.column, c.name);
-    const std::string head = "Loan #" + account + "- failed validating field " + c.name + ".\r\nError message: ";
+    // The message is made only for a value refused: most values pass.
+    auto refused = [&](const std::string& why) {
+        return "Loan #" + account + "- failed validating field " + c.name + ".\r\nError message: " + why +
+               WhereText(line, c.column, c.name);
+    };
     // A TAB or NUL would reach the table unseen (a text field keeps it, a report or a merge file
     // breaks on it): the value is refused, as the file's author can mend it.
     if (c.value.find('\t') != std::string::npos)
-        return head + "the value holds a TAB character" + where;
+        return refused("the value holds a TAB character");
     if (c.value.find('\0') != std::string::npos)
-        return head + "the value holds a NUL character" + where;
+        return refused("the value holds a NUL character");
     const std::string v = Trim(c.value);
     if (v.empty())
         return {};
@@ -512,7 +519,7 @@ std::string CheckAgainstField(const std::string& account, const xbase::FieldDef&
     case xbase::FieldType::Logical: {
         std::string stored;
         if (!ParseImportLogical(v, stored))
-            return head + "'" + v + "' is not a valid boolean value" + where;
+            return refused("'" + v + "' is not a valid boolean value");
         return {};
     }
     default:
