@@ -1,7 +1,10 @@
-// The loan CSV import of a file of 10,000 accounts, 91 columns each (the leading column, the named
+// The loan CSV import of a file of 50,000 accounts, 91 columns each (the leading column, the named
 // columns, the positional ones): read into the work table, read back as the window hands it over,
 // every row checked, and the four tables written.
-// Prints `figure loan_csv_import_10000: <s> s` and one figure per step.
+// Prints `figure loan_csv_import_50000: <s> s` (reading the file into the work table, then
+// "Import": the work table read back, every row checked, the tables written), one figure per
+// step and the process's peak
+// memory (`figure loan_csv_import_peak_memory_50000: <MB> MB`); the goal is at most 15 s and 250 MB.
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "documents/CsvImport.h"
@@ -14,14 +17,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
 namespace {
 
-constexpr int Rows = 10000;
+constexpr int Rows = 50000;
 
 void WriteFile(const std::string& path)
 {
@@ -49,6 +54,15 @@ void WriteFile(const std::string& path)
     }
 }
 
+// The process's processor time (user and system), which a loaded machine inflates less than the clock.
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -58,7 +72,7 @@ void BM_LoanCsvImport(benchmark::State& state)
 {
     bench::QuietPrompt quiet;
     ui::Prompt* old = ui::installPrompt(&quiet);
-    double read = 0, work = 0, check = 0, total = 0;
+    double read = 0, work = 0, check = 0, write = 0, total = 0, cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         char tmpl[] = "/tmp/qv_bench_csvimport_XXXXXX";
@@ -72,26 +86,39 @@ void BM_LoanCsvImport(benchmark::State& state)
         Data = &data;
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = CpuSeconds();
         auto step = start;
-        const documents::ImportReading reading = documents::ReadImportFile(file, documents::CsvImportKind::Loan);
+        // The window keeps the file's rows only until they are in the work table.
+        auto reading = std::make_unique<documents::ImportReading>(
+            documents::ReadImportFile(file, documents::CsvImportKind::Loan));
         read = Seconds(step);
+        const std::string message = reading->message;
         step = std::chrono::steady_clock::now();
         const std::string table = folder + "/TEMPADMIN.DBF";
         documents::CreateImportTable(table, 90);
-        documents::FillImportTable(table, reading.rows);
-        const documents::ImportRows rows = documents::LoadImportTable(table, reading.rows.columns);
+        documents::FillImportTable(table, reading->rows);
+        const std::vector<std::string> columns = reading->rows.columns;
+        reading.reset();
+        const documents::ImportRows rows = documents::LoadImportTable(table, columns);
         work = Seconds(step);
         step = std::chrono::steady_clock::now();
+        // The checks alone, as the window's ValidateRows runs them; "Import" runs them again
+        // before it writes, so they are no part of the import's total.
+        const double cpuBeforeCheck = CpuSeconds();
         const documents::ImportOutcome valid =
             documents::ValidateLoanRows(data, rows, documents::CsvImportKind::Loan);
         check = Seconds(step);
+        const double cpuCheck = CpuSeconds() - cpuBeforeCheck;
+        step = std::chrono::steady_clock::now();
         const documents::ImportOutcome out = documents::ImportLoanRows(data, rows, documents::CsvImportKind::Loan);
-        total = Seconds(start);
+        write = Seconds(step);
+        total = Seconds(start) - check;
+        cpu = CpuSeconds() - cpuStart - cpuCheck;
         state.PauseTiming();
         Data = nullptr;
         std::filesystem::remove_all(folder);
-        if (!reading.message.empty() || !valid.valid || !out.written || rows.values.size() != Rows) {
-            std::fprintf(stderr, "%s\n", reading.message.c_str());
+        if (!message.empty() || !valid.valid || !out.written || rows.values.size() != Rows) {
+            std::fprintf(stderr, "%s\n", message.c_str());
             for (const std::string& m : out.messages.empty() ? valid.messages : out.messages)
                 std::fprintf(stderr, "%s\n", m.c_str());
             state.SkipWithError("the import failed");
@@ -103,7 +130,12 @@ void BM_LoanCsvImport(benchmark::State& state)
     std::printf("figure loan_csv_read_%d: %.2f s\n", Rows, read);
     std::printf("figure loan_csv_work_table_%d: %.2f s\n", Rows, work);
     std::printf("figure loan_csv_check_%d: %.2f s\n", Rows, check);
+    std::printf("figure loan_csv_import_button_%d: %.2f s\n", Rows, write);
     std::printf("figure loan_csv_import_%d: %.2f s\n", Rows, total);
+    std::printf("figure loan_csv_import_cpu_%d: %.2f s\n", Rows, cpu);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("figure loan_csv_import_peak_memory_%d: %.0f MB\n", Rows, usage.ru_maxrss / 1024.0);
 }
 
 } // namespace

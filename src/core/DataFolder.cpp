@@ -221,9 +221,9 @@ void LayOutDataFolder(const std::string& folder, const DataFolderOptions& option
     acctLink.close();
 
     std::vector<std::string> shipped = ReportFiles(options.reportFolder);
-    // The fixed templates the program reads from the data folder: the 851D document and the
-    // funding statements' texts.
-    for (const char* name : {"851D-S20.Doc", "IFUNDTMP.TXT", "HELOCSTMT.TXT"})
+    // The fixed files the program reads from the data folder: the 851D document, the
+    // funding statements' texts and the completion sound.
+    for (const char* name : {"851D-S20.Doc", "IFUNDTMP.TXT", "HELOCSTMT.TXT", "Complete.wav"})
         if (!options.reportFolder.empty() && FileExistsInFolder(options.reportFolder, name))
             shipped.push_back(fs::path(FileInFolder(options.reportFolder, name)).filename().string());
     // The late letters' templates lie beside the report files and are edited in place.

@@ -160,11 +160,6 @@ void UseFile(const std::string& path)
 
 } // namespace settings
 
-void PlayWaveFile(const std::string& fileName)
-{
-    (void)fileName;
-}
-
 namespace {
 
 std::string QuotedIn(char quote, const std::string& text)

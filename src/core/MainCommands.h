@@ -77,8 +77,8 @@ using EndProgramHandler = std::function<void()>;
 EndProgramHandler setEndProgramHandler(EndProgramHandler handler);
 void EndProgramNow();
 
-// Plays <data folder>/<file name> when that file exists. The build has no sound output yet, so
-// for now nothing is heard either way.
+// Plays <data folder>/<file name> when that file exists (core/Sound.cpp); silent when it does
+// not or the machine has no sound.
 void PlayWaveFile(const std::string& fileName);
 
 // Outside programs and web pages, each a setting (empty: none).

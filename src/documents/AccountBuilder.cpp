@@ -9,6 +9,7 @@
 #include "ui/Prompt.h"
 #include "xbase/Field.h"
 #include "xbase/Table.h"
+#include "xbase/Transaction.h"
 
 #include <array>
 #include <cmath>
@@ -734,6 +735,8 @@ void BuildAccountFromMergeValues(const std::vector<std::string>& values, const A
     tables.Take(d.tblShare, "ACCOUNT");
     tables.Take(d.tblInvestors, "INV_NUM");
     const Builder b(values, build);
+    // One account's rows stand together or not at all: the build is one transaction.
+    xbase::Transaction tx;
     try {
         b.Borrower(d.tblBorrowers);
         b.RowOf(d.tblLoans);
@@ -758,6 +761,7 @@ void BuildAccountFromMergeValues(const std::vector<std::string>& values, const A
             }
         throw;
     }
+    tx.commit();
 }
 
 std::vector<std::string> ReadMergeTableValues()

@@ -3,11 +3,14 @@
 #include "base/Date.h"
 #include "base/Text1252.h"
 #include "xbase/Table.h"
+#include "xbase/Transaction.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <iterator>
+#include <unordered_map>
 
 namespace documents {
 
@@ -60,6 +63,21 @@ int SignificantDigits(const std::string& value, int intDigits)
         ++lead;
     }
     return significant;
+}
+
+// The digits after the point without trailing zeros.
+int SignificantDecimals(const std::string& value, int fracDigits)
+{
+    int n = fracDigits;
+    for (std::size_t i = value.size(); n > 0 && i > 0 && value[i - 1] == '0'; --i)
+        --n;
+    return n;
+}
+
+// Whether a number has a digit other than 0 ("-0.00" is none).
+bool Significant(const std::string& value)
+{
+    return value.find_first_of("123456789") != std::string::npos;
 }
 
 std::string WhereText(int line, int column, const std::string& name)
@@ -135,8 +153,14 @@ ImportReading ReadImportFile(const std::string& path, CsvImportKind kind)
         return out;
     }
     out.rows.columns.assign(csv.header.begin() + 1, csv.header.end());
+    // The values move from the reader's rows, which are let go one by one: a large file is held
+    // once, not twice.
+    out.rows.values.reserve(csv.rows.size());
+    out.rows.lines.reserve(csv.rows.size());
     for (std::size_t r = 0; r < csv.rows.size(); ++r) {
-        std::vector<std::string> v(csv.rows[r].begin() + 1, csv.rows[r].end());
+        std::vector<std::string> v(std::make_move_iterator(csv.rows[r].begin() + 1),
+                                   std::make_move_iterator(csv.rows[r].end()));
+        std::vector<std::string>().swap(csv.rows[r]);
         for (std::string& s : v)
             if (s.size() > 100)
                 s.resize(100);
@@ -191,8 +215,10 @@ ImportRows LoadImportTable(const std::string& path, const std::vector<std::strin
     out.columns = columns;
     xbase::Table work(path);
     work.open(xbase::OpenMode::Shared);
+    out.values.reserve(static_cast<std::size_t>(work.recordCount()));
     for (work.first(); !work.eof(); work.next()) {
         std::vector<std::string> v;
+        v.reserve(columns.size());
         for (std::size_t i = 0; i < columns.size(); ++i)
             v.push_back(work.asString("C" + std::to_string(i + 1)));
         out.values.push_back(std::move(v));
@@ -208,8 +234,7 @@ std::string CheckImportValue(const std::string& account, const ValueCheck& check
     const std::string value = Trim(text);
     if (value.empty())
         return {};
-    const std::string head = "Loan #" + account + "- failed validating field " + check.name + ".\r\nError message: ";
-    const std::string kind = check.kind;
+    const std::string_view kind = check.kind;
     std::string error;
     int intDigits = 0, fracDigits = 0;
     if (kind == "Currency" || kind == "Float" || kind == "Integer") {
@@ -219,14 +244,23 @@ std::string CheckImportValue(const std::string& account, const ValueCheck& check
         } else if (termLimit && base::cp1252::upper(check.name) == "TERM" && value[0] != '-' &&
                    (SignificantDigits(value, intDigits) > 3)) {
             error = "TERM is greater then 999";
+        } else if (kind == "Currency" && value[0] == '-' && Significant(value)) {
+            // An amount of these columns (a loan amount, a payment, a value) is never below zero.
+            error = "'" + value + "' is a negative amount; the column takes amounts of 0 or more";
         } else if (check.fieldWidth > 0) {
             // The digits before the point that the field holds, a sign taking one place.
             const int room = check.fieldWidth - (check.fieldDecimals > 0 ? check.fieldDecimals + 1 : 0) -
                              (value[0] == '-' ? 1 : 0);
+            const std::string numeric = " (Numeric " + std::to_string(check.fieldWidth) + "." +
+                                        std::to_string(check.fieldDecimals) + ")";
             if (SignificantDigits(value, intDigits) > room)
                 error = "'" + value + "' does not fit the field, which holds " + std::to_string(room) +
-                        " digits before the decimal point (Numeric " + std::to_string(check.fieldWidth) + "." +
-                        std::to_string(check.fieldDecimals) + ")";
+                        " digits before the decimal point" + numeric;
+            // A value is kept as given or refused, never rounded into the field: trailing zeros
+            // after the point are no part of it.
+            else if (SignificantDecimals(value, fracDigits) > check.fieldDecimals)
+                error = "'" + value + "' has more decimals than the field, which holds " +
+                        std::to_string(check.fieldDecimals) + numeric;
         }
     } else if (kind == "DateTime") {
         try {
@@ -237,7 +271,8 @@ std::string CheckImportValue(const std::string& account, const ValueCheck& check
     }
     if (error.empty())
         return {};
-    return head + error + WhereText(line, column, check.name);
+    return "Loan #" + account + "- failed validating field " + check.name + ".\r\nError message: " + error +
+           WhereText(line, column, check.name);
 }
 
 bool ParseImportLogical(const std::string& text, std::string& stored)
@@ -303,13 +338,34 @@ std::string Custom(int n)
     return std::string(n < 10 ? "CUSTOM0" : "CUSTOM") + std::to_string(n);
 }
 
+// The columns of a file by header name, looked up once for every row (a file of 50,000 rows
+// asks for a column some hundred times a row). The first column of a name wins, as columnOf.
+class ColumnLookup {
+public:
+    explicit ColumnLookup(const ImportRows& rows)
+    {
+        for (std::size_t i = 0; i < rows.columns.size(); ++i)
+            byName_.emplace(base::cp1252::upper(Trim(rows.columns[i])), static_cast<int>(i));
+    }
+    int of(const std::string& name) const
+    {
+        auto it = byName_.find(name);
+        if (it == byName_.end())
+            it = byName_.find(base::cp1252::upper(name));
+        return it == byName_.end() ? -1 : it->second;
+    }
+
+private:
+    std::unordered_map<std::string, int> byName_;
+};
+
 class Planner {
 public:
-    Planner(const ImportRows& rows, std::size_t r) : rows_(rows), r_(r) {}
+    Planner(const ImportRows& rows, std::size_t r, const ColumnLookup& lookup) : rows_(rows), r_(r), lookup_(lookup) {}
     // By header name; an absent column adds nothing.
     void byName(std::vector<Copy>& out, const std::string& name, const std::string& field = {}) const
     {
-        const int c = rows_.columnOf(name);
+        const int c = lookup_.of(name);
         if (c < 0)
             return;
         out.push_back({field.empty() ? name : field, cell(c), c + 2, name});
@@ -332,14 +388,23 @@ private:
         const auto& v = rows_.values[r_];
         return static_cast<std::size_t>(c) < v.size() ? v[static_cast<std::size_t>(c)] : std::string();
     }
+public:
+    std::string value(const std::string& name) const
+    {
+        const int c = lookup_.of(name);
+        return c < 0 ? std::string() : cell(c);
+    }
+
+private:
     const ImportRows& rows_;
     std::size_t r_;
+    const ColumnLookup& lookup_;
 };
 
-RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, bool variant)
+RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, bool variant, const ColumnLookup& lookup)
 {
-    const Planner p(rows, r);
-    RowPlan plan{r, r < rows.lines.size() ? rows.lines[r] : 0, Trim(rows.value(r, "ACCOUNT")), {}};
+    const Planner p(rows, r, lookup);
+    RowPlan plan{r, r < rows.lines.size() ? rows.lines[r] : 0, base::cp1252::upper(Trim(p.value("ACCOUNT"))), {}};
     std::vector<Copy> borrower, loan, property, commerc, encumber;
     for (const char* n : kBorrowerColumns)
         p.byName(borrower, n);
@@ -375,6 +440,12 @@ RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, b
             p.byName(commerc, name, Custom(i));
         }
     }
+    // The account is a key as the rest of the program sees it: upper case, so "d1" and "D1" are
+    // one account (the payment import and the new-account window look accounts up upper-cased).
+    for (std::vector<Copy>* t : {&borrower, &loan, &property, &commerc})
+        for (Copy& c : *t)
+            if (c.field == "ACCOUNT")
+                c.value = plan.account;
     if (variant && kind == CsvImportKind::Loan) {
         auto customOf = [&](int n) -> Copy {
             for (const Copy& c : commerc)
@@ -397,6 +468,7 @@ RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, b
         rep.field = "REP";
         property.push_back(rep);
         p.byName(encumber, "ACCOUNT");
+        encumber.back().value = plan.account;
         Copy bal = customOf(8);
         if (!Trim(bal.value).empty()) {
             bal.field = "ORIG_BAL";
@@ -407,21 +479,34 @@ RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, b
         encumber.push_back(who);
         Planner::fixed(encumber, "ORIG_TYPE", "FIRST");
     }
-    plan.tables = {{"BORROWER", borrower}, {"LOAN", loan}, {"PROPERTY", property}, {"COMMERC", commerc}};
+    plan.tables.reserve(5);
+    plan.tables.emplace_back("BORROWER", std::move(borrower));
+    plan.tables.emplace_back("LOAN", std::move(loan));
+    plan.tables.emplace_back("PROPERTY", std::move(property));
+    plan.tables.emplace_back("COMMERC", std::move(commerc));
     if (!encumber.empty())
-        plan.tables.push_back({"ENCUMBER", encumber});
+        plan.tables.emplace_back("ENCUMBER", std::move(encumber));
     return plan;
 }
 
 // The check of a value against the field it is stored in; empty when it fits.
 std::string CheckAgainstField(const std::string& account, const xbase::FieldDef& f, const Copy& c, int rowLine)
 {
+    const int line = c.line > 0 ? c.line : rowLine;
+    // The message is made only for a value refused: most values pass.
+    auto refused = [&](const std::string& why) {
+        return "Loan #" + account + "- failed validating field " + c.name + ".\r\nError message: " + why +
+               WhereText(line, c.column, c.name);
+    };
+    // A TAB or NUL would reach the table unseen (a text field keeps it, a report or a merge file
+    // breaks on it): the value is refused, as the file's author can mend it.
+    if (c.value.find('\t') != std::string::npos)
+        return refused("the value holds a TAB character");
+    if (c.value.find('\0') != std::string::npos)
+        return refused("the value holds a NUL character");
     const std::string v = Trim(c.value);
     if (v.empty())
         return {};
-    const int line = c.line > 0 ? c.line : rowLine;
-    const std::string where = WhereText(line, c.column, c.name);
-    const std::string head = "Loan #" + account + "- failed validating field " + c.name + ".\r\nError message: ";
     switch (f.type) {
     case xbase::FieldType::Numeric:
     case xbase::FieldType::Float:
@@ -434,7 +519,7 @@ std::string CheckAgainstField(const std::string& account, const xbase::FieldDef&
     case xbase::FieldType::Logical: {
         std::string stored;
         if (!ParseImportLogical(v, stored))
-            return head + "'" + v + "' is not a valid boolean value" + where;
+            return refused("'" + v + "' is not a valid boolean value");
         return {};
     }
     default:
@@ -499,50 +584,52 @@ xbase::Table& TableOf(TData& d, const std::string& name)
 }
 
 // Writes every plan, posting in the order given; on a failure takes back what it wrote and says so.
-ImportOutcome WritePlans(TData& d, const std::vector<RowPlan>& plans, const std::vector<std::string>& postOrder,
+// The batch is one engine transaction: where it cannot be written whole (a failed write, a
+// program killed part-way), none of it stands. planOf(i) gives the i-th of count plans as it is
+// written.
+ImportOutcome WritePlans(TData& d, std::size_t count, const std::function<RowPlan(std::size_t)>& planOf,
+                         const std::vector<std::string>& postOrder,
                          const std::function<void(const std::string&, std::size_t)>& beforeWrite)
 {
     ImportOutcome out;
-    std::vector<std::pair<xbase::Table*, std::uint32_t>> written;
     try {
-        for (const RowPlan& plan : plans) {
-            for (const auto& [name, copies] : plan.tables) {
-                xbase::Table& t = TableOf(d, name);
-                t.append();
-                for (const Copy& c : copies)
-                    if (const xbase::FieldDef* f = FieldOf(t, c.field))
-                        Store(t, *f, c.value);
+        xbase::Transaction tx;
+        try {
+            for (std::size_t i = 0; i < count; ++i) {
+                const RowPlan plan = planOf(i);
+                for (const auto& [name, copies] : plan.tables) {
+                    xbase::Table& t = TableOf(d, name);
+                    t.append();
+                    for (const Copy& c : copies)
+                        if (const xbase::FieldDef* f = FieldOf(t, c.field))
+                            Store(t, *f, c.value);
+                }
+                for (const std::string& name : postOrder) {
+                    bool inPlan = false;
+                    for (const auto& tp : plan.tables)
+                        inPlan = inPlan || tp.first == name;
+                    if (!inPlan)
+                        continue;
+                    if (beforeWrite)
+                        beforeWrite(name, plan.row);
+                    TableOf(d, name).post();
+                }
             }
+        } catch (...) {
+            // The rows not yet posted go before the transaction takes back the others.
             for (const std::string& name : postOrder) {
-                bool inPlan = false;
-                for (const auto& tp : plan.tables)
-                    inPlan = inPlan || tp.first == name;
-                if (!inPlan)
-                    continue;
                 xbase::Table& t = TableOf(d, name);
-                if (beforeWrite)
-                    beforeWrite(name, plan.row);
-                t.post();
-                written.push_back({&t, t.recNo()});
+                try {
+                    if (t.state() != xbase::State::Browse)
+                        t.cancel();
+                } catch (const std::exception&) {
+                }
             }
+            throw;
         }
+        tx.commit();
         out.written = true;
     } catch (const std::exception& e) {
-        for (const std::string& name : postOrder) {
-            xbase::Table& t = TableOf(d, name);
-            try {
-                if (t.state() != xbase::State::Browse)
-                    t.cancel();
-            } catch (const std::exception&) {
-            }
-        }
-        for (auto it = written.rbegin(); it != written.rend(); ++it) {
-            try {
-                it->first->go(it->second);
-                it->first->deleteRecord();
-            } catch (const std::exception&) {
-            }
-        }
         out.messages.push_back(std::string("Error with Import \r\n") + e.what());
         out.messages.push_back("Nothing was imported.");
     }
@@ -587,10 +674,11 @@ const std::vector<const char*>& InvestorColumns()
     return columns;
 }
 
-// Every check of a loan or Custom LOS file, the tables open (held by the caller); the plans to
-// write when every row passes, else false with the messages in out.
+// Every check of a loan or Custom LOS file, the tables open (held by the caller); the rows to
+// write (by their row numbers) when every row passes, else false with the messages in out. The
+// rows' plans are not kept: a file of 50,000 rows would hold millions of values twice.
 bool PlanLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind, ImportOutcome& out,
-                    std::vector<RowPlan>& plans, const std::function<void(std::size_t)>& progress)
+                    std::vector<std::size_t>& toWrite, const std::function<void(std::size_t)>& progress)
 {
     auto refuse = [&](const std::string& m) {
         if (!m.empty())
@@ -601,40 +689,45 @@ bool PlanLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind, Import
     const bool variant = kind == CsvImportKind::Loan && d.CompanyAccount == "KAVROLENTI";
     d.SetIndexName(d.tblLoans, "ACCOUNT");
     d.SetIndexName(d.tblBorrowers, "ACCOUNT");
+    const ColumnLookup lookup(rows);
+    std::vector<int> validated;
+    for (const ValueCheck& c : ValidatedColumns())
+        validated.push_back(lookup.of(c.name));
 
     // Every row through every check before anything is written.
-    std::vector<std::pair<std::string, int>> seen;  // stored account, line
+    std::unordered_map<std::string, int> seen;  // stored account -> its line
     for (std::size_t r = 0; r < rows.values.size(); ++r) {
         if (progress)
             progress(r);
-        RowPlan plan = PlanLoanRow(rows, r, kind, variant);
+        const RowPlan plan = PlanLoanRow(rows, r, kind, variant, lookup);
         if (plan.account.empty()) {
             if (kind == CsvImportKind::CustomLos)
                 continue;
             return refuse(MsgEmptyAccount);
         }
         const std::string& a = plan.account;
-        for (const ValueCheck& c : ValidatedColumns()) {
-            ValueCheck check = c;
-            const std::string m = CheckImportValue(a, check, rows.value(r, c.name), plan.line,
-                                                   rows.columnOf(c.name) + 2, kind == CsvImportKind::Loan);
+        const auto& row = rows.values[r];
+        for (std::size_t i = 0; i < ValidatedColumns().size(); ++i) {
+            const int c = validated[i];
+            const std::string& text =
+                c >= 0 && static_cast<std::size_t>(c) < row.size() ? row[static_cast<std::size_t>(c)] : std::string();
+            const std::string m =
+                CheckImportValue(a, ValidatedColumns()[i], text, plan.line, c + 2, kind == CsvImportKind::Loan);
             if (!m.empty())
                 return refuse(m);
         }
         if (const std::string m = CheckValues(d, a, plan.tables, plan.line); !m.empty())
             return refuse(m);
         const std::string stored = Cut(a, d.tblLoans, "ACCOUNT");
-        for (const auto& [other, line] : seen)
-            if (other == stored)
-                return refuse("Loan #" + a + " is on lines " + std::to_string(line) + " and " +
-                              std::to_string(plan.line) + " of the file; an account is imported once.");
-        seen.push_back({stored, plan.line});
+        if (const auto [at, fresh] = seen.emplace(stored, plan.line); !fresh)
+            return refuse("Loan #" + a + " is on lines " + std::to_string(at->second) + " and " +
+                          std::to_string(plan.line) + " of the file; an account is imported once.");
         // Padded keys: a shorter key would find "10" when "1" is asked for.
         if (d.tblLoans.findKey(records::AccountKey(stored)))
             return refuse("Loan #" + a + " already exist.");
         if (d.tblBorrowers.findKey(records::AccountKey(stored)))
             return refuse("Borrower #" + a + " already exist.");
-        plans.push_back(std::move(plan));
+        toWrite.push_back(r);
     }
     return true;
 }
@@ -667,6 +760,7 @@ bool PlanInvestorImport(TData& d, const ImportRows& rows, ImportOutcome& out, st
                         const std::function<void(std::size_t)>& progress)
 {
     d.SetIndexName(d.tblInvestors, "INV_NUM");
+    const ColumnLookup lookup(rows);
     std::vector<std::pair<std::string, int>> seen;
     for (std::size_t r = 0; r < rows.values.size(); ++r) {
         if (progress)
@@ -680,7 +774,7 @@ bool PlanInvestorImport(TData& d, const ImportRows& rows, ImportOutcome& out, st
             out.messages.push_back("Investor # " + number +
                                    " length is greater then 8 characters. Will be truncated to 8 characters on import");
         RowPlan plan{r, line, stored, {}};
-        const Planner p(rows, r);
+        const Planner p(rows, r, lookup);
         std::vector<Copy> copies;
         for (const char* n : InvestorColumns())
             p.byName(copies, n);
@@ -734,11 +828,15 @@ ImportOutcome RunLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind
         out.messages.push_back("Nothing was imported.");
         return out;
     }
-    std::vector<RowPlan> plans;
-    out.valid = PlanLoanImport(d, rows, kind, out, plans, progress);
+    std::vector<std::size_t> toWrite;
+    out.valid = PlanLoanImport(d, rows, kind, out, toWrite, progress);
     if (!out.valid || !write)
         return out;
-    ImportOutcome w = WritePlans(d, plans, {"PROPERTY", "LOAN", "BORROWER", "COMMERC", "ENCUMBER"}, beforeWrite);
+    const bool variant = kind == CsvImportKind::Loan && d.CompanyAccount == "KAVROLENTI";
+    const ColumnLookup lookup(rows);
+    ImportOutcome w = WritePlans(
+        d, toWrite.size(), [&](std::size_t i) { return PlanLoanRow(rows, toWrite[i], kind, variant, lookup); },
+        {"PROPERTY", "LOAN", "BORROWER", "COMMERC", "ENCUMBER"}, beforeWrite);
     w.valid = true;
     return w;
 }
@@ -762,7 +860,7 @@ ImportOutcome RunInvestorImport(TData& d, const ImportRows& rows, bool write, co
     out.valid = PlanInvestorImport(d, rows, out, plans, progress);
     if (!out.valid || !write)
         return out;
-    ImportOutcome w = WritePlans(d, plans, {"INVESTOR"}, beforeWrite);
+    ImportOutcome w = WritePlans(d, plans.size(), [&](std::size_t i) { return plans[i]; }, {"INVESTOR"}, beforeWrite);
     w.valid = true;
     w.messages.insert(w.messages.begin(), out.messages.begin(), out.messages.end());
     return w;
@@ -804,10 +902,8 @@ ImportOutcome WriteImportAccounts(TData& d, const std::vector<ImportAccount>& ac
                                   const std::vector<std::string>& postOrder,
                                   const std::function<void(const std::string&, std::size_t)>& beforeWrite)
 {
-    std::vector<RowPlan> plans;
-    for (std::size_t i = 0; i < accounts.size(); ++i)
-        plans.push_back({i, 0, {}, accounts[i]});
-    return WritePlans(d, plans, postOrder, beforeWrite);
+    return WritePlans(
+        d, accounts.size(), [&](std::size_t i) { return RowPlan{i, 0, {}, accounts[i]}; }, postOrder, beforeWrite);
 }
 
 void StoreImportText(xbase::Table& table, const std::string& field, const std::string& text)

@@ -1,11 +1,14 @@
 #include "documents/FannieMaeImport.h"
 
+#include "base/Text1252.h"
 #include "core/DataMod.h"
 #include "records/NewAccount.h"
+#include "xbase/Layout.h"
 #include "xbase/Table.h"
 
 #include <QFile>
 
+#include <cctype>
 #include <memory>
 
 namespace documents {
@@ -84,6 +87,14 @@ ImportValue From(const FannieMaeRow& row, const char* field, const char* target 
             line == row.lines.end() ? 0 : line->second};
 }
 
+// The account as a key: upper case, as the rest of the program looks accounts up.
+ImportValue AccountFrom(const FannieMaeRow& row)
+{
+    ImportValue v = From(row, "ACCOUNT");
+    v.value = base::cp1252::upper(v.value);
+    return v;
+}
+
 ImportValue Fixed(const char* field, const std::string& value)
 {
     return {field, value, 0, field, 0};
@@ -92,7 +103,8 @@ ImportValue Fixed(const char* field, const std::string& value)
 ImportAccount PlanAccount(const FannieMaeRow& row, const base::Date& today)
 {
     std::vector<ImportValue> borrower, loan;
-    for (const char* f : {"ACCOUNT", "F_NAME", "M_NAME", "L_NAME", "SS_NUM", "HOME_NO", "WORK_NO", "EMP_NAME",
+    borrower.push_back(AccountFrom(row));
+    for (const char* f : {"F_NAME", "M_NAME", "L_NAME", "SS_NUM", "HOME_NO", "WORK_NO", "EMP_NAME",
                           "EMP_TITLE", "YRS_AT_JOB"})
         borrower.push_back(From(row, f));
     borrower.push_back(From(row, "AGE", "YRS_AT_PRO"));
@@ -103,7 +115,8 @@ ImportAccount PlanAccount(const FannieMaeRow& row, const base::Date& today)
     for (const char* f : {"PRES_STRET", "PRES_CITY", "PRES_ST", "PRES_ZIP", "PROP_STRET", "PROP_CITY", "PROP_ST",
                           "PROP_ZIP"})
         borrower.push_back(From(row, f));
-    for (const char* f : {"ACCOUNT", "LOANAMT", "RATE", "TERM"})
+    loan.push_back(AccountFrom(row));
+    for (const char* f : {"LOANAMT", "RATE", "TERM"})
         loan.push_back(From(row, f));
     loan.push_back(From(row, "TERM", "BALLON_MOS"));
     loan.push_back(Fixed("DATE_REC", today.toMdy()));
@@ -114,8 +127,8 @@ ImportAccount PlanAccount(const FannieMaeRow& row, const base::Date& today)
     loan.push_back(Fixed("PIPESTAT", "I"));
     return {{"BORROWER", borrower},
             {"LOAN", loan},
-            {"PROPERTY", {From(row, "ACCOUNT")}},
-            {"COMMERC", {From(row, "ACCOUNT")}}};
+            {"PROPERTY", {AccountFrom(row)}},
+            {"COMMERC", {AccountFrom(row)}}};
 }
 
 } // namespace
@@ -195,16 +208,33 @@ std::string ReadFannieMaeRecord(FannieMaeRow& row, const std::string& line, int 
 {
     if (Trim(line).empty())
         return {};
-    if (line.size() < 3)
+    // An envelope or transaction record ("ET", "TH") whose id's padding was trimmed away is
+    // still its record; anything else this short is no record.
+    const bool shortId = line.size() == 2 && std::isalpha(static_cast<unsigned char>(line[0])) &&
+                         std::isalpha(static_cast<unsigned char>(line[1]));
+    if (line.size() < 3 && !shortId)
         return "A record begins with its three-character id; the line holds \"" + line + "\".\r\nLine " +
                std::to_string(lineNo) + ", column 1";
-    const std::string id = line.substr(0, 3);
+    const std::string id = shortId ? line + " " : line.substr(0, 3);
     std::vector<const FannieMaeRule*> taken;
     for (const FannieMaeRule& r : FannieMaeRules())
         if (id == r.record && Applies(r, line, row))
             taken.push_back(&r);
+    // The tables keep their text in the OEM code page: a character it has no place for stops the
+    // reading at its place, before anything is stored.
+    static const xbase::RecordLayout oem({}, xbase::CodePage::Oem437);
     for (const FannieMaeRule* r : taken) {
-        std::string text = Trim(At(line, r->start, r->length));
+        const std::string raw = At(line, r->start, r->length);
+        std::string native;
+        char bad = 0;
+        if (!oem.fromProgram(raw, native, &bad)) {
+            const std::size_t at = raw.find(bad);
+            return "The character '" + std::string(1, bad) + "' of " + r->field +
+                   " cannot be kept: the tables have no place for it.\r\nLine " + std::to_string(lineNo) +
+                   ", column " + std::to_string(r->start + static_cast<int>(at == std::string::npos ? 0 : at)) +
+                   " (" + r->field + ")";
+        }
+        std::string text = Trim(raw);
         const auto width = static_cast<std::size_t>(WidthOf(r->field));
         if (text.size() > width)
             text.resize(width);
@@ -273,7 +303,7 @@ bool CreateFannieMaeImportTable(const std::string& path)
 ImportOutcome ValidateFannieMaeRow(TData& d, const FannieMaeRow& row)
 {
     ImportOutcome out;
-    const std::string account = Trim(row.value("ACCOUNT"));
+    const std::string account = base::cp1252::upper(Trim(row.value("ACCOUNT")));
     if (account.empty()) {
         out.messages.push_back(MsgFannieNoAccount);
         return out;

@@ -220,6 +220,8 @@ CsvTable ReadCsv(std::string_view bytes, const CsvOptions& options)
     if (options.tableCodePage != xbase::CodePage::None)
         table = std::make_unique<xbase::RecordLayout>(std::vector<xbase::FieldDef>{}, options.tableCodePage);
     CsvTable out;
+    out.rows.reserve(c.records.empty() ? 0 : c.records.size() - 1);
+    out.lines.reserve(out.rows.capacity());
     for (std::size_t r = 0; r < c.records.size(); ++r) {
         const int row = static_cast<int>(r) + 1;
         const int line = c.lines[r];
@@ -227,6 +229,8 @@ CsvTable ReadCsv(std::string_view bytes, const CsvOptions& options)
         values.reserve(c.records[r].size());
         for (std::size_t k = 0; k < c.records[r].size(); ++k)
             values.push_back(ToProgram(c.records[r][k], utf8, table.get(), row, line, static_cast<int>(k) + 1));
+        // The parsed record is let go once converted: a large file is held once, not twice.
+        std::vector<std::string>().swap(c.records[r]);
         if (r == 0) {
             out.header = std::move(values);
             if (options.headerWidth)

@@ -138,8 +138,11 @@ bool TDlgActStat::OKBtnEnter()
 
 void TDlgActStat::Run()
 {
-    if (!OKBtnEnter())
+    // The refused combination keeps the dialog open on the check box to change.
+    if (!OKBtnEnter()) {
+        keepOpen();
         return;
+    }
     reports::ActStatChoice c;
     c.startAcct = startAcct();
     c.endAcct = endAcct().empty() ? c.startAcct : endAcct();

@@ -154,9 +154,17 @@ Outcome TicklerRuns(const DialogValues& v)
 {
     static const char* const files[] = {"TBall.Rpt", "TAdju.Rpt", "TInsu.Rpt", "TStep.Rpt"};
     Outcome o;
-    for (TicklerKind k : TicklerKinds(v.choice("RadioSelection")))
+    for (TicklerKind k : TicklerKinds(v.choice("RadioSelection"))) {
+        // A step-rate loan is chosen by any of its steps in the range; the report prints only
+        // those steps, so it is told the range.
+        Formulas f;
+        if (k == TicklerKind::StepRate) {
+            f.add("StartDate", DateFormula(v.startDate, DateForm::One));
+            f.add("EndDate", DateFormula(v.endDate, DateForm::One));
+        }
         o.runs.push_back(Request("Tickler Report", ReportFile(files[static_cast<int>(k)]), ".",
-                                 TicklerSelection(k, v.startDate, v.endDate), "", {}));
+                                 TicklerSelection(k, v.startDate, v.endDate), "", f));
+    }
     return o;
 }
 

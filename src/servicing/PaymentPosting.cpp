@@ -5,6 +5,7 @@
 #include "core/Main.h"
 #include "records/Incremental.h"
 #include "records/NewAccount.h"
+#include "servicing/DistributionNotes.h"
 #include "servicing/PaymentState.h"
 #include "trust/Register.h"
 #include "ui/Prompt.h"
@@ -320,6 +321,8 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
                 shares.push_back(ReadDistShare(share));
             }
             const InvestorSplit split = SplitToInvestors(payment, distLoan, shares, figures, context);
+            out.diagnostics =
+                DistributionDiagnostics(payment, split.entries, DiagnosticSwitchesIn(TfrmMain::DataPath()));
             EntryStamp stamp;
             stamp.PMT_NUM = payment.PMT_NUM;
             stamp.PMT_NUM_2 = payment.PMT_NUM_2;

@@ -47,6 +47,8 @@ struct DistributionOutcome {
     bool distributed = false;  // entries written (or the payment was already posted)
     bool review = false;       // the review window is to open over the payment's entries
     std::string caption;       // the review's status text
+    // The switch files' diagnostic boxes, for the caller to show once the post is done.
+    std::vector<std::string> diagnostics;
 };
 
 // ServPost up to the review: the questions, the entries, the paydown, the impound deposit, the

@@ -13,6 +13,7 @@
 #include "records/NewAccount.h"
 #include "records/Sources.h"
 #include "servicing/Breakdown.h"
+#include "servicing/DistributionNotes.h"
 #include "servicing/PaymentRows.h"
 #include "ui/DatePicker.h"
 #include "ui/DbControls.h"
@@ -1656,6 +1657,7 @@ void TfrmServPaym::ServPost()
         });
     }
     MainPanel("");
+    servicing::ShowDistributionDiagnostics(out.diagnostics);
     if (out.review) {
         xbase::Table& chk = d.tblChkFile;
         const xbase::Table& sf = d.tblServFile;
@@ -1683,6 +1685,8 @@ void TfrmServPaym::ServPost()
         });
         CloseBtn->setText(QStringLiteral("&Done"));
     }
+    if (out.distributed)
+        Guarded([&] { servicing::AskNoteSaleBalance(d, c.noteSaleRecalc); });
     State.FeeOnInitialPayment = true;
     State.AddPaydownShares = false;
 }

@@ -4,6 +4,7 @@
 #include "base/Text1252.h"
 #include "core/MergeTable.h"
 #include "core/Vem32.h"
+#include "trust/TrustFigures.h"
 #include "xbase/Table.h"
 
 #include <optional>
@@ -66,7 +67,7 @@ void AddDre856Row(Dre856Figures& f, const Dre856Row& row, base::Date asOf)
 {
     if (row.code == "TR" || row.recDate.isBlank() || row.recDate > asOf)
         return;
-    if (row.cleared) {
+    if (!trust::IsOutstanding(row.recDate, row.cleared, asOf)) {
         f.clearedBalance += row.deposit - row.check;
         return;
     }

@@ -543,6 +543,27 @@ std::string ReportTextFolder(const TData& data)
 
 // ---- the runs
 
+std::string IncrementalPointsFormula(TData& d, base::Date first, base::Date last)
+{
+    HeldTable loans(d, d.tblLoans), ifund(d, d.tblIFund);
+    reports::KeepPositions keep(d, {&d.tblLoans, &d.tblIFund});
+    xbase::Table& l = d.tblLoans;
+    // A sum of one term per such loan: a flat chain, however many loans there are.
+    std::string text = "0";
+    l.setIndexTag("");
+    for (l.first(); !l.eof(); l.next()) {
+        if (!l.asBoolean("INCR_LOAN"))
+            continue;
+        std::string account = l.asString("ACCOUNT");
+        while (!account.empty() && account.back() == ' ')
+            account.pop_back();
+        const base::Currency points = IncrementalPoints(d.tblIFund, account, first, last);
+        text += " + IIF(Trim({Loan.ACCOUNT}) = " + reports::TextFormula(account) + ", " +
+                base::formatFloat("0.0000", points.real()) + ", 0)";
+    }
+    return text;
+}
+
 core::ReportRequest Dre881SummaryRequest(const std::string& textFolder)
 {
     return reports::Request("Loan Status Report", core::ChooseReportFile("QV_881.Rpt", "QX_881.Rpt"), textFolder, "", "",
@@ -551,12 +572,17 @@ core::ReportRequest Dre881SummaryRequest(const std::string& textFolder)
 
 int Dre881Section(int selectorItem) { return selectorItem < 3 ? selectorItem + 1 : selectorItem + 2; }
 
-core::ReportRequest Dre881BreakdownRequest(int section, base::Date start, base::Date end, bool inclDoc)
+core::ReportRequest Dre881BreakdownRequest(int section, base::Date start, base::Date end, bool inclDoc,
+                                           const std::string& incrPoints)
 {
     reports::Formulas f;
     f.add("StartDate", reports::DateFormula(start, reports::DateForm::One));
     f.add("EndDate", reports::DateFormula(end, reports::DateForm::One));
     f.add("lInclDoc", reports::LogicalFormula(inclDoc));
+    if (!incrPoints.empty()) {
+        f.add("lIncrPoints", reports::LogicalFormula(true));
+        f.add("IncrPoints", incrPoints);
+    }
     return reports::Request("Loan Status Report", "QX_881P" + std::to_string(section) + ".Rpt", TfrmMain::DataPath(), "",
                             "", f);
 }

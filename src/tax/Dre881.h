@@ -156,6 +156,13 @@ core::ReportRequest Dre881SummaryRequest(const std::string& textFolder);
 // The breakdown section of a selector item (0 to 6): 1, 2, 3, 5, 6, 7, 8.
 int Dre881Section(int selectorItem);
 // "QX_881P" + n + ".Rpt" over the data folder with exactly StartDate, EndDate and lInclDoc.
-core::ReportRequest Dre881BreakdownRequest(int section, base::Date start, base::Date end, bool inclDoc);
+// incrPoints, when not empty, is IncrementalPointsFormula's text: the breakdowns then print a
+// loan funded in instalments with the points of its fundings in the period, as the summary counts it.
+core::ReportRequest Dre881BreakdownRequest(int section, base::Date start, base::Date end, bool inclDoc,
+                                           const std::string& incrPoints = {});
+// The points of the period of every loan funded in instalments (INCR_LOAN), as a formula over
+// {Loan.ACCOUNT} that the breakdown reports take (0 for any other account). LOAN and IFUND are
+// acquired and given back.
+std::string IncrementalPointsFormula(TData& d, base::Date first, base::Date last);
 
 } // namespace tax

@@ -144,6 +144,13 @@ void Tfrm856::OKBtnClick()
     TData& d = *Data;
     ui::BusyCursor busy;
     try {
+        // One preparation at a time: another user's document values would mix with these in the
+        // folder's one merge table. Held until the merge data file is written.
+        core::MergeTableLock lock;
+        if (!lock.Acquire(TfrmMain::DataPath())) {
+            ui::prompt().warning(std::string(core::MergeTableBusyText));
+            return;
+        }
         HeldTable company(d, d.tblCompany), wp(d, d.tblWpTable), bankHeld(d, d.tblBankTrust),
             trust1(d, d.tblTrust1);
         xbase::Table& bank = d.tblBankTrust;
@@ -183,6 +190,7 @@ void Tfrm856::OKBtnClick()
         target.docsInProgramFolder = d.Options.OptDocsInProgramFolder() == 'Y';
         const core::MergeStatus status = core::ThrottledStatus(MainPanel, RepaintMain);
         core::WriteMergeDataFile(table, target, status);
+        lock.Release();
 
         // The document is always a ".DOC" copy, whatever word processor is configured.
         core::CopyAndOpenTemplate(target.dataFolder, core::TemplatePath(target.dataFolder, "856.Doc"), DocFolder,

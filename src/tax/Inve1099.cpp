@@ -221,7 +221,12 @@ TDlgInve1099::TDlgInve1099(QWidget* parent) : tax::TInvestorYearDialog(QStringLi
 
 void TDlgInve1099::CancelBtnClick() { setModalResult(ui::mrCancel); }
 
-void TDlgInve1099::Run() { RunReport(cbxSelection->currentIndex()); }
+// A report leaves the dialog open for the next one; only an electronic filing run closes it.
+void TDlgInve1099::Run()
+{
+    keepOpen();
+    RunReport(cbxSelection->currentIndex());
+}
 
 void TDlgInve1099::RunReport(int choice)
 {

@@ -306,8 +306,14 @@ int TDlgLoanStat::ChooseBreakdown()
 
 core::ReportRequest TDlgLoanStat::BreakdownRequest(int item)
 {
+    tax::Dre881Options o;
+    o.incrPointsSwitch = TfrmMain::IniSwitch("INCRPOINTS=TRUE");
+    o.customerCode = Data->CompanyAccount;
+    const std::string points = tax::UsesIncrementalPoints(o)
+                                   ? tax::IncrementalPointsFormula(*Data, StartDate->date(), EndDate->date())
+                                   : std::string();
     return tax::Dre881BreakdownRequest(tax::Dre881Section(item), StartDate->date(), EndDate->date(),
-                                       ckbxInclDOC->isChecked());
+                                       ckbxInclDOC->isChecked(), points);
 }
 
 // ---- the 852

@@ -97,7 +97,12 @@ void TDlgBorr1098::FormClose()
 
 void TDlgBorr1098::CancelBtnClick() { setModalResult(ui::mrCancel); }
 
-void TDlgBorr1098::Run() { RunReport(cbxSelection->currentIndex()); }
+// A report leaves the dialog open for the next one; only an electronic filing run closes it.
+void TDlgBorr1098::Run()
+{
+    keepOpen();
+    RunReport(cbxSelection->currentIndex());
+}
 
 void TDlgBorr1098::RunReport(int choice)
 {

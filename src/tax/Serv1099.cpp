@@ -129,7 +129,12 @@ std::string TDlg1099::year() const { return ui::fromQ(cbxYear->currentText().tri
 std::string TDlg1099::startVend() const { return Typed(StartAcct); }
 std::string TDlg1099::endVend() const { return Typed(EndAcct); }
 
-void TDlg1099::Run() { RunReport(cbxSelection->currentIndex()); }
+// A report leaves the dialog open for the next one; only an electronic filing run closes it.
+void TDlg1099::Run()
+{
+    keepOpen();
+    RunReport(cbxSelection->currentIndex());
+}
 
 void TDlg1099::RunReport(int choice)
 {

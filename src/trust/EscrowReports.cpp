@@ -118,12 +118,20 @@ EscrowCompany ReadEscrowCompany(TData& data)
 
 std::string AmountFormula(Currency amount) { return TextFormula(base::formatCurrency("#,##0.00", amount)); }
 
+// "city, state", without a lone comma where one of them is blank.
+static std::string CityState(const EscrowCompany& c)
+{
+    if (c.city.empty() || c.state.empty())
+        return c.city + c.state;
+    return c.city + ", " + c.state;
+}
+
 Formulas EscrowAnalysisFormulas(const EscrowCompany& c, const EscrowStatementValues& v)
 {
     Formulas f;
     f.add("Co_Name", TextFormula(c.name));
     f.add("Co_Street", TextFormula(c.street));
-    f.add("Co_CityStZip", TextFormula(c.city + ", " + c.state));
+    f.add("Co_CityStZip", TextFormula(CityState(c)));
     f.add("StartAcct", TextFormula(v.account));
     f.add("StartDate", DateFormula(v.yearStart, DateForm::One));
     f.add("EndDate", DateFormula(v.yearEnd, DateForm::One));
@@ -169,7 +177,7 @@ Formulas EscrowedDetailsFormulas(const EscrowCompany& c, const std::string& star
     f.add("IMP_ACCT", TextFormula(c.impAccount));
     f.add("IMP_VENDOR", TextFormula(c.impVendor));
     f.add("Co_Street", TextFormula(c.street));
-    f.add("Co_CityStZip", TextFormula(c.city + ", " + c.state));
+    f.add("Co_CityStZip", TextFormula(CityState(c)));
     f.add("Co_Phone", TextFormula(ui::fromQ(ui::toQ(c.phone).toUpper())));
     return f;
 }

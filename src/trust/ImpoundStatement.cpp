@@ -173,6 +173,8 @@ TfrmImpoundStatement::TfrmImpoundStatement(QWidget* parent) : ui::ModalWindow(pa
     connect(ckInitial, &QCheckBox::clicked, this, [this] { ckInitialClick(); });
     connect(ckHistory, &QCheckBox::clicked, this, [this] { ckHistoryClick(); });
     connect(cbxCushion, &QComboBox::activated, this, [this] { cbxCushionChange(); });
+    connect(CompStart, &ui::DatePicker::changed, this, [this] { compYearChanged(); });
+    connect(CompEnd, &ui::DatePicker::changed, this, [this] { compYearChanged(); });
     edtOverage->installEventFilter(this);
     edtNewImpound->installEventFilter(this);
     FormCreate();
@@ -265,6 +267,8 @@ void TfrmImpoundStatement::LoadBtnxClick(bool fresh)
         return;
     }
     analysis_ = trust::AnalyseEscrow(items_, entries, CompStart->date(), CompEnd->date(), cushionPayments(), typed);
+    figuresStart_ = CompStart->date();
+    figuresEnd_ = CompEnd->date();
     const Currency current = d.tblLoans.asCurrency("DRE_IMP_MO");
     lblCurImpound->setText(ui::toQ(Money(current)));
     lblCurImpound12->setText(ui::toQ(Money(current * 12)));
@@ -356,6 +360,20 @@ void TfrmImpoundStatement::cbxCushionChange()
 
 void TfrmImpoundStatement::edtOverageExit() { LoadBtnxClick(false); }
 
+bool TfrmImpoundStatement::figuresMatchYear() const
+{
+    return figuresStart_ == CompStart->date() && figuresEnd_ == CompEnd->date();
+}
+
+// A statement never mixes two years: a new computation year recomputes every figure (the
+// balances, the overage, the new impound and the statement date) from that year's rows.
+void TfrmImpoundStatement::compYearChanged()
+{
+    if (noLoans_ || closed_ || figuresMatchYear())
+        return;
+    LoadBtnxClick(true);
+}
+
 void TfrmImpoundStatement::edtNewImpoundExit()
 {
     if (noLoans_ || closed_)
@@ -397,6 +415,12 @@ void TfrmImpoundStatement::PreviewBtnClick()
     if (noLoans_ || closed_)
         return;
     TData& d = *Data;
+    // Dates set without leaving their box (or by a program) have not recomputed the figures yet.
+    if (!figuresMatchYear()) {
+        LoadBtnxClick(true);
+        if (!figuresMatchYear())
+            return;
+    }
     const auto typedImpound = TypedAmount(edtNewImpound);
     if (!typedImpound)
         return;

@@ -94,10 +94,15 @@ private:
     void showNewImpound();
     int cushionPayments() const;
     std::string account() const;
+    // Whether the shown figures were computed for the year now in the two date boxes.
+    bool figuresMatchYear() const;
+    void compYearChanged();
 
     trust::ImpoundItems items_;
     trust::EscrowAnalysis analysis_;
     base::Currency newImpound_;
+    // The computation year the shown figures belong to.
+    base::Date figuresStart_, figuresEnd_;
     int counter_ = 0;
     int loanCount_ = 0;
     bool noLoans_ = false;

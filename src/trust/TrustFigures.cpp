@@ -91,6 +91,11 @@ base::Currency BeginningBalance(TData& data, const std::string& trustAccount, ba
     return balance;
 }
 
+bool IsOutstanding(base::Date recDate, bool cleared, base::Date asOf)
+{
+    return !cleared && !recDate.isBlank() && !(asOf < recDate);
+}
+
 std::string PlainNumber(base::Currency value)
 {
     std::string s = value.toString(4);

@@ -29,6 +29,13 @@ bool SameTrustName(const std::string& rowName, const std::string& account);
 base::Currency BeginningBalance(TData& data, const std::string& trustAccount, base::Date from,
                                 const std::optional<std::string>& vendor = std::nullopt);
 
+// Whether a register row is an outstanding item on a date: dated, on or before that date and not
+// cleared, however long before the period it was written (a check that never cleared stays
+// outstanding until it clears). The DRE 856's outstanding counts and sums, and the bank
+// reconciliation's "uncleared items only" list (QYV_TBNK.RPT's formula Outstanding, which states
+// this rule over TRUST1's REC_DATE and CLEARED as of EndDate), both go by it.
+bool IsOutstanding(base::Date recDate, bool cleared, base::Date asOf);
+
 // A balance as the report formulas take it: plain digits, no trailing zeros ("300", "-12.5").
 std::string PlainNumber(base::Currency value);
 

@@ -110,6 +110,16 @@ TEST_F(CsvImportWrite, ARefusedLoanFileLeavesEveryTableAsItWas)
         {"an account only in BORROWER", LoanRows({{{"ACCOUNT", "B9"}}}), "Borrower #B9 already exist."},
         {"13 digits before the point", LoanRows({{{"ACCOUNT", "A1"}, {"LOANAMT", "1000000000000"}}}),
          "Numeric 13.2"},
+        {"a rate with more decimals than its field", LoanRows({{{"ACCOUNT", "A1"}, {"RATE", "7.1255"}}}),
+         "Line 2, column 8 (RATE)"},
+        {"an amount with more decimals than its field", LoanRows({{{"ACCOUNT", "A1"}, {"LOANAMT", "100000.555"}}}),
+         "holds 2 (Numeric"},
+        {"a negative validated amount", LoanRows({{{"ACCOUNT", "A1"}, {"PAYMENT", "-10.00"}}}), "negative amount"},
+        {"one account in two cases", LoanRows({{{"ACCOUNT", "d1"}}, {{"ACCOUNT", "D1"}}}), "lines 2 and 3"},
+        {"a TAB inside a name", LoanRows({{{"ACCOUNT", "A1"}, {"F_NAME", "Ann\tLee"}}}),
+         "TAB character\r\nLine 2, column 4 (F_NAME)"},
+        {"a NUL inside a street", LoanRows({{{"ACCOUNT", "A1"}, {"PRES_STRET", std::string("1 Main\0St", 9)}}}),
+         "NUL character\r\nLine 2, column 25 (PRES_STRET)"},
         {"a positional amount that is no number", LoanRows({{{"ACCOUNT", "A1"}, {"C35", "abc"}}}),
          "column 36 (ANYNAME)"},
         {"an empty account", LoanRows({{{"ACCOUNT", "A1"}}, {{"ACCOUNT", " "}}}), documents::MsgEmptyAccount},
@@ -223,6 +233,30 @@ TEST_F(CsvImportWrite, TheCustomLosImportMatchesEveryColumnByName)
         EXPECT_FALSE(refused.written);
         EXPECT_NE(refused.messages.front().find(inMessage), std::string::npos) << refused.messages.front();
     }
+}
+
+// An imported account is stored as the key the program looks accounts up by: upper case, in
+// every table of the account; an account already stored in lower case is left as it is.
+TEST_F(CsvImportWrite, TheLoanAndCustomLosImportsStoreTheAccountUpperCased)
+{
+    folder.addRow("LOAN", {{"ACCOUNT", "old1"}});
+    EXPECT_TRUE(documents::ImportLoanRows(*data, LoanRows({{{"ACCOUNT", " d1 "}}}), CsvImportKind::Loan).written);
+    const std::vector<std::string> columns = {"ACCOUNT", "LOANAMT", "REM_BAL", "RATE", "DATE_FUND", "DATE_PMT_1",
+                                              "DATE_REC", "INT_PAID_2", "NEXT_PMT", "BALLON_AMT", "BALLON_MOS",
+                                              "BALLON_DAY", "PAYMENT", "TERM", "IMPOUNDAMT", "LATE_PRC", "LATE_CHRG",
+                                              "GRACE_DAYS", "APP_VALUE", "BKR_VALUE"};
+    std::vector<std::string> los(columns.size());
+    los[0] = "u2";
+    EXPECT_TRUE(documents::ImportLoanRows(*data, Named(columns, {los}), CsvImportKind::CustomLos).written);
+    const ImportOutcome again = documents::ImportLoanRows(*data, LoanRows({{{"ACCOUNT", "D1"}}}), CsvImportKind::Loan);
+    EXPECT_FALSE(again.written);
+    EXPECT_EQ(again.messages.front(), "Loan #D1 already exist.");
+    data.reset();
+    const std::vector<std::string> accounts = {"old1", "D1", "U2"};
+    for (const char* table : {"LOAN", "BORROWER"})
+        EXPECT_EQ(folder.column(table, "ACCOUNT"), std::vector<std::string>(accounts.begin() + (table[0] == 'L' ? 0 : 1), accounts.end())) << table;
+    for (const char* table : {"PROPERTY", "COMMERC"})
+        EXPECT_EQ(folder.column(table, "ACCOUNT"), (std::vector<std::string>{"D1", "U2"})) << table;
 }
 
 TEST_F(CsvImportWrite, TheInvestorImportStoresTheNumberAsTheTableHoldsIt)

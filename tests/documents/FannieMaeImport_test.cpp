@@ -298,6 +298,33 @@ TEST_F(FannieMaeImport, AShortLineOrAValueThatIsNoNumberRefusesTheFileNamingItsP
     EXPECT_EQ(read(with(20, Income("999887777", "17", "n/a").line())).message, "");
 }
 
+// Files as other programs write them: envelope lines with their ids' padding trimmed are read as
+// their records; a character the tables cannot hold stops the reading at its line, column and
+// field, and nothing is kept.
+TEST_F(FannieMaeImport, ShortEnvelopeLinesAreRecordsAndACharacterTheTablesCannotHoldIsPlaced)
+{
+    std::vector<std::string> lines = SampleLines();
+    lines.insert(lines.begin(), "EH");
+    lines.insert(lines.begin() + 1, "TH");
+    lines.push_back("TT");
+    lines.push_back("ET");
+    const documents::FannieMaeReading ordinary = read(lines);
+    EXPECT_EQ(ordinary.message, "");
+    EXPECT_TRUE(ordinary.hasRow);
+    EXPECT_EQ(ordinary.row.value("F_NAME"), "Ann");
+
+    for (const char* letter : {"\xda", "\xcd", "\xd3", "\xc1"}) {  // Ú, Í, Ó, Á
+        std::vector<std::string> bad = SampleLines();
+        bad[4] = Applicant("BW", kBorrowerSsn, (std::string("M") + letter + "a").c_str(), "B", "Lee", "5595551212",
+                           "45").line();
+        const documents::FannieMaeReading r = read(bad);
+        SCOPED_TRACE(r.message);
+        EXPECT_FALSE(r.hasRow);
+        EXPECT_NE(r.message.find(std::string("The character '") + letter + "' of F_NAME"), std::string::npos);
+        EXPECT_NE(r.message.find("Line 5, column 16 (F_NAME)"), std::string::npos);
+    }
+}
+
 TEST_F(FannieMaeImport, TheChecksBeforeTheWriteRefuseAndWriteNothing)
 {
     folder.addRow("LOAN", {{"ACCOUNT", "L9"}});
@@ -315,6 +342,7 @@ TEST_F(FannieMaeImport, TheChecksBeforeTheWriteRefuseAndWriteNothing)
         {"a typed amount", {{"LOANAMT", "abc"}}, "'abc' is not a valid floating point value\r\nLine 3, column 131"},
         {"an age too great for its field", {{"AGE", "100"}}, "failed validating field AGE"},
         {"a term too long for the balloon months", {{"TERM", "1000"}}, "Numeric 3.0"},
+        {"a rate with more decimals than its field", {{"RATE", "6.8755"}}, "more decimals than the field"},
     };
     const auto before = accountTables();
     for (const Case& c : cases) {
@@ -353,6 +381,19 @@ TEST_F(FannieMaeImport, AWriteFailingAtTheLoanLeavesNoneOfTheFourRows)
     EXPECT_TRUE(documents::ImportFannieMaeRow(*data, row, base::Date::today()).written);
     for (const char* t : {"LOAN", "BORROWER", "PROPERTY", "COMMERC"})
         EXPECT_EQ(folder.column(t, "ACCOUNT"), (std::vector<std::string>{"LN00000123"})) << t;
+}
+
+TEST_F(FannieMaeImport, TheAccountIsStoredUpperCasedSoBothCasesAreOneAccount)
+{
+    documents::FannieMaeRow row = sampleRow();
+    row.values["ACCOUNT"] = "ln7";
+    EXPECT_TRUE(documents::ImportFannieMaeRow(*data, row, base::Date::today()).written);
+    for (const char* t : {"LOAN", "BORROWER", "PROPERTY", "COMMERC"})
+        EXPECT_EQ(folder.column(t, "ACCOUNT"), (std::vector<std::string>{"LN7"})) << t;
+    row.values["ACCOUNT"] = "LN7";
+    const documents::ImportOutcome again = documents::ImportFannieMaeRow(*data, row, base::Date::today());
+    EXPECT_FALSE(again.written);
+    EXPECT_EQ(again.messages.front(), "Loan #LN7 already exist.");
 }
 
 TEST_F(FannieMaeImport, TheWindowImportsTheCorrectedRowAndRetiresTheFile)

@@ -354,6 +354,9 @@ TEST_F(BorrowerReports, PipelineAndTicklersPrintTheirLoans)
     EXPECT_TRUE(Has(text, "Safe Insurance") && Has(text, "POL-77")) << text;
     text = pdf(all, 3);
     EXPECT_TRUE(Has(text, "Step 2") && Has(text, "612.34") && Has(text, "555-0100")) << text;
+    EXPECT_FALSE(Has(text, "Step 3")) << text;  // 08/01/2026 lies outside the range
+    text = pdf(reports::TicklerRuns(range(D(2026, 1, 1), D(2026, 12, 31))), 3);
+    EXPECT_TRUE(Has(text, "Step 3") && !Has(text, "Step 2")) << text;
 }
 
 TEST_F(BorrowerReports, LabelsFillASheetOfTwenty)

@@ -40,6 +40,8 @@ TEST_F(CouponWindows, TheAccountStatusDialogRefusesAndAsks)
         dlg.OKBtn->click();
         settle();
         EXPECT_EQ(ShownPreview(), nullptr);
+        EXPECT_EQ(dlg.modalResult(), ui::mrNone);
+        EXPECT_EQ(dlg.focusWidget(), dlg.ckbxNonPerforming);
     }
     TDlgActStat dlg;
     dlg.show();
@@ -51,6 +53,7 @@ TEST_F(CouponWindows, TheAccountStatusDialogRefusesAndAsks)
     dlg.OKBtn->click();
     settle();
     EXPECT_EQ(qvtest::prompts().pending(), 0u);
+    EXPECT_EQ(dlg.modalResult(), ui::mrOk);
     ui::ReportPreview* p = ShownPreview();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->windowTitle(), "Borrower Status Report - QV_BSTAA.RPT");

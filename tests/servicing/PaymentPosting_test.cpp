@@ -5,6 +5,7 @@
 
 #include "ServicingFixture.h"
 
+#include "servicing/DistributionNotes.h"
 #include "servicing/PaymentPosting.h"
 #include "servicing/PaymentDialogs.h"
 #include "servicing/ReviewCheckEntry.h"
@@ -14,6 +15,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -138,6 +140,57 @@ TEST_F(PaymentPostingTest, DistributionWritesOneEntryPerInvestorAndTheImpoundDep
     EXPECT_EQ(shown, (std::vector<std::string>{"TfrmReviewCheckEntry"}));
     EXPECT_EQ(entries("INV_NUM").size(), 2u);
     EXPECT_EQ(columnOf("TRUST1", "100", "CODE").size(), 1u);
+}
+
+// A note-sale loan under "EXCALC=TRUE": after the post the investors' new combined balance is
+// asked and stored; the diagnostic boxes of "debug.txt" and "debugx.txt" come once the post is
+// done, in the scripted order.
+TEST_F(PaymentPostingTest, TheNoteSaleBalanceIsAskedAfterThePostAndTheDiagnosticsShown)
+{
+    addPayment();
+    folder.writeFile("QUORVANE.INI", "[Options]\nEXCALC=TRUE\n");
+    auto w = open();
+    w->EditSRVC_FEEEnter();
+    data->tblLoans.edit();
+    data->tblLoans.setBoolean("NOTESEL_D", true);
+    data->tblLoans.setCurrency("NOTESEL_R", base::Currency::fromInt(100000));
+    data->tblLoans.post();
+    folder.writeFile("debug.txt", "");
+    folder.writeFile("debugx.txt", "");
+    qvtest::prompts()
+        .answer(K::YesNo, ui::Answer::Yes, "Distribute this Payment to Investors Now ?")
+        // The impound is no part of the investors' principal that the note sale recomputes.
+        .expectMessage(K::Warning, "WARNING: Loan may not be fully distributed")
+        .expectMessage(K::Information, "Posting - inv#      :A1")
+        .expectMessage(K::Information, "Posting - inv#      :B2")
+        .expectMessage(K::Information, "Posting Totals: AMT_REC :1300.00")
+        .expectMessage(K::Information, "AddCheckEntry - inv# :A1")
+        .expectMessage(K::Information, "AddCheckEntry - inv# :B2")
+        .answerText(K::Input, std::string("98,000.x"), servicing::NoteSaleBalancePrompt);
+    w->ServPost();
+    EXPECT_EQ(qvtest::prompts().pending(), 0u);
+    EXPECT_EQ(shown, (std::vector<std::string>{"TfrmReviewCheckEntry"}));
+    // Unreadable: the entries' balances stand, summed.
+    EXPECT_EQ(field("LOAN", "100", "NOTESEL_R"), "99700");
+
+    std::filesystem::remove(folder.file("debug.txt"));
+    std::filesystem::remove(folder.file("debugx.txt"));
+    struct Case {
+        const char* typed;
+        const char* stored;
+        bool warned;
+    } cases[] = {{"98000.50", "98000.5", false}, {"-10", "-10", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        qvtest::prompts().answerText(K::Input, std::string(c.typed), servicing::NoteSaleBalancePrompt);
+        if (c.warned)
+            qvtest::prompts().expectMessage(K::Warning, servicing::MsgNoteSaleNegative);
+        EXPECT_TRUE(servicing::AskNoteSaleBalance(*data, true));
+        EXPECT_EQ(qvtest::prompts().pending(), 0u);
+        EXPECT_EQ(field("LOAN", "100", "NOTESEL_R"), c.stored);
+    }
+    // Without the switch nothing is asked.
+    EXPECT_FALSE(servicing::AskNoteSaleBalance(*data, false));
 }
 
 TEST_F(PaymentPostingTest, NoToTheQuestionWritesNothingAndAnotherVendorNoDeposit)

@@ -85,9 +85,11 @@ protected:
                 dlg.cbxSelection->setCurrentIndex(2);
                 dlg.ckbxInclLate->setChecked(inclLate);
                 dlg.OKBtn->click();
+                result = dlg.modalResult();
             },
             answer);
     }
+    int result = ui::mrNone;  // the dialog's modal result after the last run
     std::string filePath() const { return data->UserFolder + "/IRSTAX.001"; }
 
     // The listing or the forms of 2024, as the preview shows them.
@@ -99,6 +101,7 @@ protected:
         dlg.cbxSelection->setCurrentIndex(choice);
         dlg.ckbxInclLate->setChecked(inclLate);
         dlg.OKBtn->click();
+        result = dlg.modalResult();
         settle();
         return ShownText();
     }
@@ -296,6 +299,7 @@ TEST_F(Borr1098Test, AnEmptyTaxIdOrACancelledDialogWritesNothing)
 
     SetCompany();
     EXPECT_TRUE(RunFiling(true, [](TdlgReplacement&) { return ui::mrCancel; }));
+    EXPECT_EQ(result, ui::mrOk);  // a filing run closes the dialog, also when its options are cancelled
     EXPECT_FALSE(std::filesystem::exists(filePath()));
     EXPECT_EQ(ShownPreview(), nullptr);
 }
@@ -303,6 +307,7 @@ TEST_F(Borr1098Test, AnEmptyTaxIdOrACancelledDialogWritesNothing)
 TEST_F(Borr1098Test, TheListingShowsTheFileAmountsAndWhetherLateFeesCount)
 {
     std::string text = Printed(0);
+    EXPECT_EQ(result, ui::mrNone);  // a report leaves it open
     for (const char* s : {"Borrower 1098 Report 2024", "late fees included", "1001", "123-45-6789",
                           "1,445.00", "30.00", "180,000.00", "Originated 03/15/2022", "Doe Jane Q", "Roe Rita",
                           "Property: 40 Vine Ave Woodland CA 95695", "200.00", "50,000.00",

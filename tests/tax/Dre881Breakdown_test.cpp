@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sstream>
+
 #include <cmath>
 #include <utility>
 
@@ -160,9 +162,10 @@ protected:
         Deposit("2007", "20260101", "999");
     }
 
-    report::PageModel Run(int section, bool inclDoc) const
+    report::PageModel Run(int section, bool inclDoc, const std::string& incrPoints = {}) const
     {
-        const core::ReportRequest r = tax::Dre881BreakdownRequest(section, D(2025, 1, 1), D(2025, 12, 31), inclDoc);
+        const core::ReportRequest r =
+            tax::Dre881BreakdownRequest(section, D(2025, 1, 1), D(2025, 12, 31), inclDoc, incrPoints);
         report::Report rep = report::Report::load(core::ReportFilePath(folder.path(), r.reportFile));
         core::ApplyReportSettings(rep, r, core::ReportTablePath(folder.path(), r.dataPath));
         return rep.run();
@@ -205,6 +208,38 @@ TEST_F(Dre881BreakdownTest, TheBreakdownsListWhatTheyCount)
     for (const char* s : {"2001", "2007", "02/01/2025", "Account total", "3,000.00", "Paid to investors"})
         EXPECT_THAT(eight, HasSubstr(s)) << s;
     EXPECT_THAT(eight, ::testing::Not(HasSubstr("12/15/2024")));
+}
+
+// With the instalment-points switch the breakdowns print an instalment loan's points of the
+// period, through the formula the dialog passes, and still total to the summary.
+TEST_F(Dre881BreakdownTest, TheInstalmentPointsSwitchReachesTheBreakdowns)
+{
+    Loan({{"ACCOUNT", "I'1"}, {"DATE_FUND", "20250201"}, {"AGT_PRIN", "A"}, {"INCR_LOAN", "T"}, {"LOANAMT", "90000"},
+          {"TOTPOINTS", "999"}});
+    folder.addRow("IFUND", {{"ACCOUNT", "I'1"}, {"FUND_DATE", "20250201"}, {"FUND_AMT", "10000"}, {"POINTS", "1.5"}});
+    folder.addRow("IFUND", {{"ACCOUNT", "I'1"}, {"FUND_DATE", "20260102"}, {"FUND_AMT", "50000"}, {"POINTS", "2"}});
+    const std::string points = tax::IncrementalPointsFormula(*data, D(2025, 1, 1), D(2025, 12, 31));
+    auto loanLine = [](const std::string& text) {
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);)
+            if (l.find("I'1") != std::string::npos)
+                return l;
+        return std::string("(no line)");
+    };
+    const std::string on = qvtest::PdfText(Run(1, false, points));
+    EXPECT_THAT(loanLine(on), HasSubstr("150.00")) << on;
+    EXPECT_THAT(on, ::testing::Not(HasSubstr("999.00")));
+    EXPECT_THAT(loanLine(qvtest::PdfText(Run(1, false))), HasSubstr("999.00"));
+
+    tax::Dre881Options o = Year2025(false);
+    o.incrPointsSwitch = true;
+    const tax::Dre881Figures f = Figures(o);
+    for (int section : {1, 2, 5, 6}) {
+        SCOPED_TRACE("section " + std::to_string(section));
+        const report::PageModel m = Run(section, false, points);
+        for (const auto& [label, values] : ExpectedTotals(section, f))
+            EXPECT_THAT(Beside(m, label), ElementsAreArray(values)) << label;
+    }
 }
 
 TEST_F(Dre881BreakdownTest, AnEmptyPeriodSaysSo)

@@ -125,6 +125,28 @@ TEST_F(Form856Test, OkFillsTheNineteenRecordsWritesTheDataFileAndOpensTheCopy)
     EXPECT_EQ(data->tblBankTrust.asString("TRCKG_ACCT").substr(0, 7), "123-456");
 }
 
+// Another preparation holding the merge table: the form waits its moment, says so and changes
+// nothing of the table or the documents.
+TEST_F(Form856Test, AnotherPreparationHoldingTheMergeTableStopsTheForm)
+{
+    {
+        HeldTable held(*data, data->tblWpTable);
+        core::SetMergeValue(data->tblWpTable, 1, "theirs");
+    }
+    core::MergeTableLock other;
+    ASSERT_TRUE(other.Acquire(folder.path()));
+    qvtest::prompts().expectMessage(K::Warning, std::string(core::MergeTableBusyText));
+    Tfrm856 form;
+    form.dAsOf->setDate(D(2025, 5, 15));
+    form.OKBtnClick();
+    EXPECT_EQ(qvtest::prompts().pending(), 0u);
+    EXPECT_EQ(mergeValues()[0], "theirs");
+    EXPECT_TRUE(opened.empty());
+    other.Release();
+    form.OKBtnClick();
+    EXPECT_EQ(mergeValues()[0], "E");
+}
+
 TEST_F(Form856Test, ANovemberDateMarksNoQuarter)
 {
     Tfrm856 form;

@@ -55,9 +55,11 @@ protected:
         dlg.cbxSelection->setCurrentIndex(2);
         dlg.cbxReportType->setCurrentText(type);
         dlg.OKBtn->click();
+        result = dlg.modalResult();
         settle();
         core::setModalRunner(nullptr);
     }
+    int result = ui::mrNone;  // the dialog's modal result after the last filing run
     std::string filePath(const std::string& name = "IRSTAX.002") const { return data->UserFolder + "/" + name; }
     bool dialogShown = false;
 };
@@ -74,6 +76,7 @@ TEST_F(Inve1099Test, TheElectronicRunWritesTheFileIntoTheUserFolderAndPrintsTheS
         return ui::mrOk;
     });
     EXPECT_TRUE(dialogShown);
+    EXPECT_EQ(result, ui::mrOk);  // a filing run closes the dialog
     const std::string file = ReadAll(filePath());
     ASSERT_EQ(file.size(), 4500u);
     EXPECT_EQ(At(Record(file, 1), 296, 303), "00000002");
@@ -217,6 +220,7 @@ TEST_F(Inve1099Test, TheListingShowsTheFileAmountsAndMasksTinsBelowLevel4)
         TDlgInve1099 dlg;
         dlg.RptYear->setText(QStringLiteral("2024"));
         dlg.OKBtn->click();
+        EXPECT_EQ(dlg.modalResult(), ui::mrNone);  // a report leaves it open
         settle();
     }
     std::string text = ShownText();

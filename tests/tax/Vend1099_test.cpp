@@ -72,9 +72,11 @@ protected:
                 dlg.EndAcct->setCurrentText(to);
                 dlg.cbxSelection->setCurrentIndex(choice);
                 dlg.OKBtn->click();
+                result = dlg.modalResult();
             },
             answer);
     }
+    int result = ui::mrNone;  // the dialog's modal result after the last Run
     std::string filePath() const { return data->UserFolder + "/IRSTAX.003"; }
     std::vector<std::string> Reported(const std::string& year) const
     {
@@ -96,6 +98,7 @@ TEST_F(Vend1099Test, TheFileOf2025IsA1099NecOfTheVendorsAtTheThreshold)
         return ui::mrOk;
     });
     ASSERT_TRUE(shown);
+    EXPECT_EQ(result, ui::mrOk);  // a filing run closes the dialog
     const std::string file = ReadAll(filePath());
     ASSERT_EQ(file.size(), 6u * 750);
     EXPECT_EQ(P1220Check(filePath(), "1099-NEC"), "");
@@ -222,6 +225,7 @@ TEST_F(Vend1099Test, TheWalkSetsItsTagsAndPutsTheRegisterViewBack)
 TEST_F(Vend1099Test, TheListingAndTheFormsShowTheFileAmounts)
 {
     Run(QStringLiteral("2025"), 0);
+    EXPECT_EQ(result, ui::mrNone);  // a report leaves it open
     std::string text = ShownText();
     for (const char* s : {"Vendor 1099-NEC Report 2025", "Vendors paid $600.00 or more", "Ace Masonry", "94-7654321",
                           "600.00", "Elm Gardens", "650.00", "1,250.00"})

@@ -12,6 +12,7 @@
 #include "ui/DatePicker.h"
 #include "xbase/Table.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -234,6 +235,78 @@ TEST_F(Escrow, CreateStatementSavesAndPrintsNextSavesNothing)
     ASSERT_EQ(cushion.size(), 1u);
     EXPECT_NE(cushion[0].find("300.00"), std::string::npos) << cushion[0];
     EXPECT_FALSE(LinesWith(text, "Lee A100").empty()) << text;
+}
+
+// Another computation year typed into the window: every figure of the statement (and the impound
+// "Save" stores) comes from that year, never from the year the window opened on.
+TEST_F(Escrow, ANewComputationYearRecomputesTheStatementsFigures)
+{
+    loan("A100", "100", {{"DRE_IMP_OT", "100"}, {"MO_IMP_OT", "13"}});
+    impound("A100", "20240301", "400", "0", "before both years");
+    impound("A100", "20240901", "100", "0", "in the new year only");
+    impound("A100", "20250801", "70", "0", "in the old year only");
+    TfrmImpoundStatement w(main.get());
+    w.show();
+    EXPECT_EQ(w.lblStartBal->text(), QStringLiteral("$500.00"));
+    EXPECT_EQ(w.lblEndBal->text(), QStringLiteral("$570.00"));
+    EXPECT_EQ(w.edtOverage->text(), QStringLiteral("520.00"));
+
+    // Set as a program would, without leaving the boxes: "Create Statement" still recomputes.
+    w.CompStart->setDate(Date::fromYmd(2024, 7, 1));
+    w.CompEnd->setDate(Date::fromYmd(2025, 6, 30));
+    w.ckSave->setChecked(true);
+    w.PreviewBtn->click();
+    settle();
+    EXPECT_TRUE(qvtest::prompts().records().empty()) << qvtest::prompts().texts().front();
+    EXPECT_EQ(w.analysis().totals.starting, C("400"));
+    EXPECT_EQ(w.analysis().totals.ending(), C("500"));
+    EXPECT_EQ(w.analysis().split.overage, C("450"));
+    EXPECT_EQ(w.StatementDate->date(), Date::fromYmd(2025, 7, 1));
+    EXPECT_EQ(w.lblStartBal->text(), QStringLiteral("$400.00"));
+    // 12 x 100.00 and a month's cushion less the 50.00 carried, over 12.
+    EXPECT_EQ(field("LOAN", "A100", "DRE_IMP_MO"), "104.17");
+    const std::string text = pdf();
+    auto figure = [&](const char* caption, const char* value) {
+        const auto lines = LinesWith(text, caption);
+        ASSERT_FALSE(lines.empty()) << caption << "\n" << text;
+        EXPECT_NE(lines[0].find(value), std::string::npos) << lines[0];
+    };
+    figure("Statement date", "07/01/2025");
+    figure("Computation year", "07/01/2024");
+    figure("Starting balance", "400.00");
+    figure("Ending balance", "500.00");
+    figure("Overage returned", "450.00");
+
+    // A date the user picks recomputes at once.
+    w.CompStart->showCalendar();
+    emit w.CompStart->calendar()->clicked(QDate(2025, 1, 1));
+    w.CompEnd->showCalendar();
+    emit w.CompEnd->calendar()->clicked(QDate(2025, 12, 31));
+    EXPECT_EQ(w.analysis().totals.starting, C("500"));
+    EXPECT_EQ(w.StatementDate->date(), Date::fromYmd(2026, 1, 1));
+}
+
+// The projection's heading prints whole, and a borrower (or company) without an address prints
+// no lone comma.
+TEST_F(Escrow, TheStatementOfABorrowerWithoutAnAddressPrintsNoLoneComma)
+{
+    folder.setCompany({{"CO_CITY", ""}, {"CO_STATE", ""}, {"DEF_CUSH", "0"}});
+    folder.addRow("LOAN", {{"ACCOUNT", "N100"}, {"DRE_IMP_MO", "100"}, {"DRE_IMP_OT", "100"}, {"MO_IMP_OT", "13"},
+                           {"DATE_FUND", "20260115"}, {"PAYMENT", "1000"}});
+    folder.addRow("BORROWER", {{"ACCOUNT", "N100"}, {"F_NAME", "Nia"}, {"L_NAME", "Noaddress"}});
+    TfrmImpoundStatement w(main.get());
+    w.show();
+    EXPECT_TRUE(w.ckInitial->isChecked());
+    w.PreviewBtn->click();
+    settle();
+    const std::string text = pdf();
+    EXPECT_FALSE(LinesWith(text, "Payment to escrow").empty()) << text;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const auto first = line.find_first_not_of(' ');
+        EXPECT_FALSE(first != std::string::npos && line[first] == ',') << line;
+    }
+    EXPECT_FALSE(LinesWith(text, "Noaddress").empty()) << text;
 }
 
 TEST_F(Escrow, AnotherProgramHoldingTheWorkTableStopsTheStatement)

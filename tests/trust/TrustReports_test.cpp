@@ -5,6 +5,7 @@
 #include "TrustFixture.h"
 #include "trust/TrustFigures.h"
 #include "trust/TrustReports.h"
+#include "tax/Dre856.h"
 
 #include "base/Clock.h"
 #include "core/DataMod.h"
@@ -242,6 +243,51 @@ TEST_F(TrustReports, BankReconciliationSubtotalsClearedAndUnclearedRows)
     EXPECT_FALSE(has(open, "Ann Deposit")) << open;
     EXPECT_TRUE(has(open, "County Tax")) << open;
     EXPECT_EQ(line(open, "Total Deposits"), "Total Deposits 100.00");
+}
+
+// "Uncleared items only" lists every item still outstanding at the end of the range, also one
+// written before it, and agrees with the DRE 856's outstanding figures of the same account.
+TEST_F(TrustReports, UnclearedOnlyListsEveryOutstandingItemAsTheDre856CountsIt)
+{
+    folder.addRow("BANKTRST", {{"TRUST_NAME", "T3"}, {"ACCT_DEF", "Escrow"}, {"TRCKG_ACCT", "789"}});
+    row("T3", "20260501", "0", "20.00", "C", "A100", "", "Cleared In May", "", "X", "3001");
+    row("T3", "20260520", "0", "45.00", "C", "A100", "", "May Check Open", "", "", "3002");
+    row("T3", "20260605", "500.00", "0", "D", "A100", "", "June Deposit", "", "X");
+    row("T3", "20260610", "0", "99.99", "C", "A100", "", "June Check Open", "", "", "3003");
+    row("T3", "20260611", "30.00", "0", "D", "A100", "", "June Deposit Open", "");
+    row("T3", "20260702", "0", "10.00", "C", "A100", "", "July Check", "", "", "3004");
+    row("T3", "", "0", "7.00", "C", "A100", "", "Undated Check", "", "", "3005");
+    data->TrustAccount = "T3";
+    TDlgBankRec dlg;
+    dlg.StartDate->setDate(D(6, 1));
+    dlg.EndDate->setDate(D(6, 30));
+    dlg.rbUncleared->setChecked(true);
+    dlg.OKBtnClick();
+    const std::string text = shown();
+    EXPECT_TRUE(has(text, "May Check Open")) << text;
+    EXPECT_TRUE(has(text, "June Check Open")) << text;
+    EXPECT_TRUE(has(text, "June Deposit Open")) << text;
+    for (const char* absent : {"Cleared In May", "500.00", "July Check", "Undated Check"})
+        EXPECT_FALSE(has(text, absent)) << absent << "\n" << text;
+    EXPECT_EQ(line(text, "Uncleared Checks"), "Uncleared Checks 144.99");
+    EXPECT_EQ(line(text, "Uncleared Deposits"), "Uncleared Deposits 30.00");
+    EXPECT_EQ(line(text, "Outstanding on").rfind("Outstanding on 06/30/2026 Printed", 0), 0u) << text;
+
+    data->AcquireTable(data->tblTrust1);
+    const tax::Dre856Figures f = tax::ComputeDre856(data->tblTrust1, "T3", D(6, 30), {});
+    data->ReleaseTable(data->tblTrust1);
+    EXPECT_EQ(f.unclearedChecks, Currency::parse("144.99"));
+    EXPECT_EQ(f.unclearedDeposits, Currency::parse("30.00"));
+    EXPECT_EQ(f.unclearedCheckCount, 2);
+
+    // The full listing of the month keeps its range.
+    TDlgBankRec all;
+    all.StartDate->setDate(D(6, 1));
+    all.EndDate->setDate(D(6, 30));
+    all.OKBtnClick();
+    const std::string month = shown();
+    EXPECT_FALSE(has(month, "May Check Open")) << month;
+    EXPECT_EQ(line(month, "Uncleared Checks"), "Uncleared Checks 99.99");
 }
 
 TEST_F(TrustReports, TheBorrowerLedgersBoxesChangeTheAccountsListed)
