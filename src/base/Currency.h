@@ -7,7 +7,7 @@
 namespace base {
 
 // Fixed-point money: a signed count of 1/10000. Sums are exact; a product or quotient of two
-// currencies is rounded to four decimals half to even, as the original fixed-point type did.
+// currencies is rounded to four decimals half to even, so that stored amounts repeat exactly from run to run.
 // Arithmetic with a real number (a rate, a share fraction) happens in long double through
 // real(); storing such a result goes through fromReal(), which rounds half to even.
 // Every operation that leaves the 64-bit range raises ValueError.

@@ -24,7 +24,8 @@ public:
     static Date fromDbf(std::string_view text);
     // "MM/DD/YYYY" (one-digit month and day allowed); blank text gives the blank date.
     static Date fromMdy(std::string_view text);
-    // Days since 1899-12-30, the serial day count of the original program's date type.
+    // Days since 1899-12-30, the serial day count that stored figures and
+    // day-count formulas of the program use.
     static Date fromSerial(std::int32_t serial);
 
     constexpr bool isBlank() const { return jdn_ == 0; }
@@ -63,7 +64,7 @@ struct DateTime {
     int hour() const { return msecs / 3600000; }
     int minute() const { return msecs / 60000 % 60; }
     int second() const { return msecs / 1000 % 60; }
-    // The original's serial form: days since 1899-12-30 plus the fraction of the day.
+    // The serial form: days since 1899-12-30 plus the fraction of the day.
     double serial() const;
     std::string toString() const;  // "MM/DD/YYYY hh:nn:ss"
 

@@ -146,7 +146,7 @@ NumberLayout layoutOf(std::string_view sec) {
     return l;
 }
 
-// Delphi-style general form: up to 15 significant digits, no trailing zeros, scientific
+// The general number form of the display formats: up to 15 significant digits, no trailing zeros, scientific
 // notation for very large or small magnitudes.
 std::string generalForm(long double value) {
     if (value == 0) return "0";
@@ -410,7 +410,7 @@ std::string formatDate(std::string_view pattern, Date value) {
 
 std::string formatDateTime(std::string_view pattern, const DateTime& value) {
     if (value.date.isBlank() && value.msecs == 0) return {};
-    // A time without a date stands on the serial day 0, as the original's time values did.
+    // A time without a date stands on the serial day 0, as the program's time values always have.
     Parts p = partsOf(value.date.isBlank() ? Date::fromSerial(0) : value.date);
     p.hour = value.hour();
     p.minute = value.minute();

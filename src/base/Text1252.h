@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-// The program's text is std::string holding Windows-1252 bytes, as the original program's strings
-// were. These helpers convert at the edges (UTF-8 for Qt and files of our own) and give the
+// The program's text is std::string holding Windows-1252 bytes, the code page its tables, report
+// files and stored texts are written in. These helpers convert at the edges (UTF-8 for Qt and files of our own) and give the
 // case mapping of that code page.
 namespace base::cp1252 {
 

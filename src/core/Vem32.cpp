@@ -160,7 +160,7 @@ base::Date SameDayNextMonth(base::Date d) { return d.addMonths(1); }
 int MonthOfDate(base::Date d) { return d.month(); }
 
 namespace {
-// What the original's date type held for an empty date: day 0 of its serial count.
+// What an empty date counts as: day 0 of the serial count (December 30, 1899).
 base::Date CountedDate(base::Date d) { return d.isBlank() ? base::Date::fromSerial(0) : d; }
 } // namespace
 

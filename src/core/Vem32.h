@@ -85,7 +85,7 @@ int MonthOfDate(base::Date date);
 
 // Days between two dates in either order, never negative: actual days, or 30/360 as
 // (y2-y1)*360 + (m2-m1)*30 + (d2-d1) with no end-of-month rule (January 31 to March 1 is 30).
-// A blank date counts as the empty date of the original's date type, December 30, 1899: a date
+// A blank date counts as day 0 of the serial count, December 30, 1899: a date
 // long past, as an empty DATE_IN of a share row is taken.
 int DayCount(bool thirty360, base::Date date1, base::Date date2);
 // The same for a caller to whom a blank date means nothing: empty when either date is blank.

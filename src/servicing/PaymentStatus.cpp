@@ -32,7 +32,7 @@ std::string StatusText(char c)
     return c == ' ' ? std::string() : std::string(1, c);
 }
 
-// The serial day of a date, a blank date being day zero as the original's empty date was.
+// The serial day of a date, a blank date being day zero of the serial count.
 std::int32_t SerialDay(Date d)
 {
     return d.isBlank() ? 0 : d.serial();

@@ -48,7 +48,7 @@ struct ResultColumn {
 // An SQL statement run over the tables of a connection's data folder, through SQLite: every
 // table the statement names (BORROWER, or a work table TEMPJOE) is its DBF file, matched without
 // regard to case, seen as a virtual table; index tags serve equality and range conditions. The
-// statement text may use the dialect of the original engine (SELECT TOP n, SELECT .. INTO,
+// statement text may use the program's own SQL dialect (SELECT TOP n, SELECT .. INTO,
 // UPDATE .. SET .. FROM a join, [bracketed] names; see SqlDialect.h). Values typed by a user
 // never go into the text: they are bound as parameters (?, ?n or :name).
 //

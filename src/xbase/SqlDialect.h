@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-// The SQL the program's windows write (the dialect of its original database engine) turned into
+// The SQL the program's windows write (the program's own dialect) turned into
 // statements SQLite runs. Only the forms SQLite lacks are rewritten; everything else passes
 // through untouched:
 //   SELECT [DISTINCT] TOP n ...        -> SELECT [DISTINCT] ... LIMIT n   (at the end of that SELECT)

@@ -244,7 +244,7 @@ TEST(Vem32Dates, DayCountBothConventions) {
 TEST(Vem32Dates, ABlankDateIsALongPastDateOrReportedToTheCaller) {
     const Date blank;
     const Date day = d("20250115");
-    // The original's empty date, December 30, 1899: far back, yet a count of days, not millions.
+    // The empty date, day 0 of the serial count (December 30, 1899): far back, yet a count of days, not millions.
     EXPECT_EQ(vem32::DayCount(false, day, blank), day - d("18991230"));
     EXPECT_EQ(vem32::DayCount(false, blank, day), day - d("18991230"));
     EXPECT_EQ(vem32::DayCount(true, day, blank), (2025 - 1899) * 360 + (1 - 12) * 30 + (15 - 30));

@@ -149,7 +149,7 @@ void Payoff(Payment& p, const char* received, const char* penalty)
 }
 
 const WaterfallCase kWaterfall[] = {
-    // The Part's own examples.
+    // The breakdown's basic cases: an exact payment, a payment with past-due parts, short and long receipts.
     {"exact payment", [](Payment&) {}, {.INTEREST = "100", .PRINCIPAL = "100"}},
     {"exact payment keeps the past due",
      [](Payment& p) { p.state.PriorRow.PAST_DUE = M("40"); },
