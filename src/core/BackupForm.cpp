@@ -289,7 +289,7 @@ void TfrmBackup::ContinueBtnClick()
 
 namespace core {
 
-bool RunAutomaticBackup(QWidget* parent)
+bool RunAutomaticBackup(QWidget* parent, std::string* folder)
 {
     QPointer<TfrmBackup> w = new TfrmBackup(parent);
     w->show();
@@ -298,6 +298,8 @@ bool RunAutomaticBackup(QWidget* parent)
     if (w->ContinueBtnEnter()) {
         w->ContinueBtnClick();
         ok = w->Succeeded;
+        if (folder)
+            *folder = w->BackupFolder;
     }
     delete w.data();
     QCoreApplication::processEvents();
