@@ -382,7 +382,7 @@ void TfrmQvTools::BitBtn1Click()
             r = core::RemoveSsNumbers(folder_, BarProgress(pgBar));
         }
         if (r.changed > 0)
-            core::WriteResetAudit(folder_, user, "SOCIAL SECURITY NUMBERS CLEARED");
+            core::WriteResetAudit(folder_, user, "SOCIAL SECURITY NUMBERS GONE");
         core::ReportRepair(r);
         return;
     }

@@ -231,7 +231,7 @@ TEST_F(Repairs, StandaloneWithoutAMasterPasswordTheRepairsNeedALevelFourLogon)
     reset.Standalone = true;
     reset.OKBtnClick();
     EXPECT_EQ(folder.column("TAUD", "ENTRY"),
-              (Strings{"SOCIAL SECURITY NUMBERS CLEARED", "REMAINING BALANCES RESET", "ALL USERS LOGGED OFF"}));
+              (Strings{"SOCIAL SECURITY NUMBERS GONE", "REMAINING BALANCES RESET", "ALL USERS LOGGED OFF"}));
     EXPECT_EQ(folder.column("TAUD", "USER"), (Strings{"BOSS", "BOSS", ""}));
 }
 
