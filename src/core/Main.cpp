@@ -12,6 +12,7 @@
 #include "core/Reindex.h"
 #include "core/Startup.h"
 #include "core/UpdateJournal.h"
+#include "core/StructureUpdate.h"
 #include "core/UserNames.h"
 #include "core/AuditLog.h"
 #include "core/logon.h"
@@ -300,6 +301,7 @@ TfrmMain::StartupResult TfrmMain::FormCreate()
 
     // The tables read before the index check below must not meet an index file they cannot
     // read: theirs are checked, and rebuilt when wanting, first.
+    core::FinishCoreTableOfUnfinishedUpdate(folder);
     RebuildCoreIndexFiles(core::IndexFaults(folder, core::CoreTables));
 
     // 3. The company row and the database version.

@@ -8,6 +8,7 @@
 #include "core/MainMenu.h"
 #include "core/PassMDlg.h"
 #include "core/Passwords.h"
+#include "core/StructureUpdate.h"
 #include "core/UpperEdit.h"
 #include "core/Users.h"
 #include "ui/Prompt.h"
@@ -67,6 +68,8 @@ std::string RecoveryUserName()
 ResetOutcome ResetLogons(const std::string& folder)
 {
     ResetOutcome out;
+    // A company or user table an update left half rebuilt is finished first: the reset reads both.
+    FinishCoreTableOfUnfinishedUpdate(folder);
     xbase::Connection connection(folder);
     const std::string recovery = RecoveryUserName();
     try {

@@ -459,6 +459,23 @@ bool RebuildTableFromNew(const std::string& folder, const std::string& baseName,
     return ok;
 }
 
+void FinishCoreTableOfUnfinishedUpdate(const std::string& folder)
+{
+    UpdateJournal journal;
+    try {
+        if (!ReadUpdateJournal(folder, journal))
+            return;
+    } catch (const std::exception&) {
+        return;
+    }
+    const std::string& X = journal.table;
+    if ((X != "COMPANY" && X != "USERS") || !FileExistsInFolder(folder, X + ".NEW"))
+        return;
+    DroppedValues dropped;
+    std::string message;
+    RebuildTableFromNew(folder, X, {}, dropped, message, &journal);
+}
+
 bool RebuildListedTables(const std::string& folder, const std::vector<std::string>& tables, const UpdateHooks& hooks,
                          DroppedValues& dropped, std::string& message, UpdateJournal* journal)
 {

@@ -88,6 +88,10 @@ bool RebuildTableFromNew(const std::string& folder, const std::string& baseName,
 bool RebuildListedTables(const std::string& folder, const std::vector<std::string>& tables, const UpdateHooks& hooks,
                          DroppedValues& dropped, std::string& message, UpdateJournal* journal = nullptr);
 
+// When an update stopped inside the rebuild of COMPANY or USERS (the tables start-up and the
+// reset read first), that table is finished from its source copy, as the rerun would.
+void FinishCoreTableOfUnfinishedUpdate(const std::string& folder);
+
 // Deletes every *.new file of the folder.
 void DeleteNewFiles(const std::string& folder);
 

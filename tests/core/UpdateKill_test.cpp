@@ -187,10 +187,10 @@ protected:
             EXPECT_EQ(qvtest::FolderFiles(folder.path() + "/Backup"), set);
             // Stopped after the stamp, the marker is clear already: start-up then runs the
             // update to its end instead of refusing.
-            if (folder.company("CUR_CHOICE") == "99")
+            if (std::string(k.point) != "stamped")
                 expectStartupRefuses();
             else
-                EXPECT_EQ(std::string(k.point), "stamped");
+                EXPECT_EQ(folder.company("CUR_CHOICE"), "0");
             ASSERT_TRUE(core::ResetLogons(folder.path()).ok);
         }
 
@@ -261,6 +261,8 @@ TEST_F(UpdateKilled, EveryStopIsTakenUpAgainAndNothingOfTheOldFolderIsLost)
     round(static_cast<int>(n), 600,
           {
               {"started", 0},
+              {"renamed COMPANY", 0},  // the table start-up and the reset read first
+              {"copy USERS", 0},
               {"renamed SERVFILE", 0},  // between the renames of its files
               {"copy SERVFILE", 1},
               {"copy SERVFILE", n / 2},  // during the copy-back
@@ -285,7 +287,7 @@ TEST_F(UpdateKilled, DISABLED_FullRoundOf150000PaymentsAndThirtyKills)
 {
     const std::size_t n = 150000;
     const std::size_t ledger = 200050;
-    std::vector<KillPoint> kills = {{"started", 0}, {"renamed SERVFILE", 0}};
+    std::vector<KillPoint> kills = {{"started", 0}, {"renamed COMPANY", 0}, {"renamed SERVFILE", 0}};
     for (std::size_t k = 1; k <= 10; ++k)
         kills.push_back({"copy SERVFILE", k * 14997 % n + 1});
     kills.insert(kills.end(), {{"copied SERVFILE", 0}, {"renamed CHK_HIST", 0}, {"rebuilt", 0}, {"reindexed", 0},
