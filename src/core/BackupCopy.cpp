@@ -347,7 +347,13 @@ BackupOutcome RestoreTables(const std::string& dataFolder, const std::string& ba
                             const std::vector<std::string>& names, const BackupHooks& hooks)
 {
     BackupOutcome out;
-    if (const std::string other = UserLoggedOnElsewhere(dataFolder, hooks.ownUser); !other.empty()) {
+    std::string other;
+    try {
+        other = UserLoggedOnElsewhere(dataFolder, hooks.ownUser);
+    } catch (const std::exception&) {
+        // USERS.DBF cannot be read: the hold below names whoever holds it.
+    }
+    if (!other.empty()) {
         out.message = "User " + other +
                       " is logged on at another workstation: everyone must be out of the program before a restore.\n"
                       "A logon left by a workstation that stopped is cleared by Utilities > Logoff All Users.";
