@@ -158,10 +158,11 @@ TfrmDeleteAcct::TfrmDeleteAcct(QWidget* parent)
     body_->addLayout(row);
     connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
     connect(rbGrp, &QButtonGroup::idClicked, this, [this](int) { DeleteBtn->setEnabled(false); });
-    const bool ready = core::OpenExclusiveTables(*Data);
+    std::string refusal;
+    const bool ready = core::OpenExclusiveTables(*Data, &refusal);
     setReady(ready);
     if (!ready)
-        ui::prompt().warning(core::ExclusiveUseText);
+        ui::prompt().warning(std::string(core::ExclusiveUseText) + (refusal.empty() ? "" : "\n\n" + refusal));
 }
 
 void TfrmDeleteAcct::cbxAccountCloseUp()
@@ -183,6 +184,11 @@ void TfrmDeleteAcct::DeleteBtnClick()
     {
         BusyCursor busy;
         r = core::DeleteAccount(*Data, Kind(), key);
+    }
+    if (r.rolledBack) {
+        ui::prompt().error(core::RolledBackMessage("The delete of account " + key, r.failedTables));
+        rbGrpClick();
+        return;
     }
     if (!r.failedTables.empty())
         ui::prompt().error(core::FailedTablesMessage(key.empty() ? std::string("The orphan cleaning")
@@ -218,10 +224,11 @@ TfrmChangeAcct::TfrmChangeAcct(QWidget* parent)
     body_->addLayout(row);
     connect(ChangeBtn, &QPushButton::clicked, this, [this] { ChangeBtnClick(); });
     connect(rbGrp, &QButtonGroup::idClicked, this, [this](int) { ChangeBtn->setEnabled(false); });
-    const bool ready = core::OpenExclusiveTables(*Data);
+    std::string refusal;
+    const bool ready = core::OpenExclusiveTables(*Data, &refusal);
     setReady(ready);
     if (!ready)
-        ui::prompt().warning(core::ExclusiveUseText);
+        ui::prompt().warning(std::string(core::ExclusiveUseText) + (refusal.empty() ? "" : "\n\n" + refusal));
     edtNewAcct->clear();
 }
 
@@ -258,6 +265,11 @@ void TfrmChangeAcct::ChangeBtnClick()
     if (r.refused) {
         ui::prompt().error(core::FailedTablesMessage("The check of account " + newKey, r.failedTables) +
                            " Nothing was changed.");
+        return;
+    }
+    if (r.rolledBack) {
+        ui::prompt().error(core::RolledBackMessage("The change of account " + oldKey, r.failedTables));
+        rbGrpClick();
         return;
     }
     if (!r.failedTables.empty())

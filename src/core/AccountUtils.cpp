@@ -1,12 +1,15 @@
 #include "core/AccountUtils.h"
 
+#include "core/BackupCopy.h"
 #include "core/DataMod.h"
 #include "ui/Prompt.h"
 #include "xbase/Query.h"
 #include "xbase/Table.h"
+#include "xbase/Transaction.h"
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace core {
 
@@ -170,13 +173,18 @@ std::vector<xbase::Table*> ExclusiveTables(TData& d)
                                     &d.tblTasks};
     if (HasInventory(d))
         t.push_back(&d.tblInventory);
+    // The change writes the trust ledger too: it is held from the start like every other table,
+    // so that no entry another workstation edits can stay under the old key.
+    t.push_back(&d.tblTrustDbf);
     return t;
 }
 
-bool OpenExclusiveTables(TData& data)
+bool OpenExclusiveTables(TData& data, std::string* refusal)
 {
+    xbase::Table* current = nullptr;
     try {
         for (xbase::Table* t : ExclusiveTables(data)) {
+            current = t;
             if (t->isOpen())
                 t->close();
             t->setPath(data.AdsConnection.resolve(data.ComponentFile(*t)));
@@ -185,6 +193,15 @@ bool OpenExclusiveTables(TData& data)
         return true;
     } catch (const std::exception&) {
         ReleaseExclusiveTables(data);
+        if (refusal && current) {
+            *refusal = Upper(data.ComponentFile(*current)) + " is in use by another program.";
+            try {
+                const std::string user = UserLoggedOnElsewhere(data.ConnectionPath(), data.UserName);
+                if (!user.empty())
+                    *refusal += " User " + user + " is logged on at another workstation.";
+            } catch (const std::exception&) {
+            }
+        }
         return false;
     }
 }
@@ -293,6 +310,11 @@ bool DeleteOrphanRows(TData& data, xbase::Table& table, std::string_view field, 
 AccountRunResult DeleteAccount(TData& d, AccountKind kind, const std::string& key)
 {
     AccountRunResult r;
+    // The delete of one key is one transaction: all its rows go, or none. The orphan cleaning
+    // runs statements of the free query and stays table by table.
+    std::optional<xbase::Transaction> tx;
+    if (!Trimmed(key).empty())
+        tx.emplace();
     auto del = [&](xbase::Table& t, const char* field, NoteRows notes = NoteRows::All) {
         if (!DeleteKeyRows(t, field, key, notes))
             AddFailure(r, t);
@@ -348,13 +370,27 @@ AccountRunResult DeleteAccount(TData& d, AccountKind kind, const std::string& ke
         break;
     }
     d.CurVendor.clear();
+    if (tx) {
+        try {
+            if (r.failedTables.empty())
+                tx->commit();
+            else
+                tx->rollback();
+        } catch (const std::exception&) {
+            if (r.failedTables.empty())
+                r.failedTables.push_back("the commit");
+        }
+        r.rolledBack = !r.failedTables.empty();
+    }
     return r;
 }
 
 AccountRunResult ChangeAccount(TData& d, AccountKind kind, const std::string& oldKey, const std::string& newKey)
 {
     AccountRunResult r;
-    HeldTable trust(d, d.tblTrustDbf);
+    std::optional<HeldTable> trust;
+    if (!d.tblTrustDbf.isOpen())
+        trust.emplace(d, d.tblTrustDbf);
     const std::vector<Step> steps = ChangeSteps(d, kind);
     // Any table of the change that holds the new key already would merge two accounts.
     for (const Step& s : steps) {
@@ -372,10 +408,33 @@ AccountRunResult ChangeAccount(TData& d, AccountKind kind, const std::string& ol
         r.refused = true;
         return r;
     }
-    for (const Step& s : steps)
-        if (!ReplaceKeyValue(*s.table, s.field, newKey, oldKey, s.notes))
-            AddFailure(r, *s.table);
+    // One transaction: the key moves in every table or in none.
+    try {
+        xbase::Transaction tx;
+        for (const Step& s : steps) {
+            if (!ReplaceKeyValue(*s.table, s.field, newKey, oldKey, s.notes)) {
+                AddFailure(r, *s.table);
+                break;
+            }
+        }
+        if (r.failedTables.empty())
+            tx.commit();
+        else
+            tx.rollback();
+    } catch (const std::exception&) {
+        if (r.failedTables.empty())
+            r.failedTables.push_back("the commit");
+    }
+    r.rolledBack = !r.failedTables.empty();
     return r;
+}
+
+std::string RolledBackMessage(const std::string& what, const std::vector<std::string>& tables)
+{
+    std::string list;
+    for (const std::string& t : tables)
+        list += (list.empty() ? "" : ", ") + t;
+    return what + " did not go through: " + list + " could not be written. No table was changed.";
 }
 
 std::string FailedTablesMessage(const std::string& what, const std::vector<std::string>& tables)

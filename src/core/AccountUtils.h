@@ -19,11 +19,12 @@ enum class AccountKind { Borrower, Investor, Vendor };
 std::size_t AccountKeyWidth(AccountKind kind);
 
 // The tables the utilities hold exclusively, in their order: the fourteen, then CROSSP, CROSSE,
-// TASKS and TRUST1, and INVENTORY when the folder has it.
+// TASKS, INVENTORY when the folder has it, and TRUST1.
 std::vector<xbase::Table*> ExclusiveTables(TData& data);
 // Closes every table of the list (a table open in this program is given back to the module first)
-// and opens each exclusively. False when one cannot be held: everything is released again.
-bool OpenExclusiveTables(TData& data);
+// and opens each exclusively. False when one cannot be held: everything is released again, and
+// *refusal names that table (and a user logged on at another workstation, when one is).
+bool OpenExclusiveTables(TData& data, std::string* refusal = nullptr);
 // Closes the tables and opens again, shared, those the program's windows still use.
 void ReleaseExclusiveTables(TData& data);
 
@@ -49,14 +50,19 @@ bool HoldsKey(xbase::Table& table, std::string_view field, std::string_view valu
 struct AccountRunResult {
     std::vector<std::string> failedTables;   // file names whose step failed
     bool refused = false;                    // the new key exists already: nothing changed
+    bool rolledBack = false;                 // a table failed: every table is as before the run
 };
 
 // The delete of one key (or with an empty key the orphan cleaning) on tables held by
-// OpenExclusiveTables; clears the current values and writes no message.
+// OpenExclusiveTables; clears the current values and writes no message. The delete of a key is
+// one transaction: a table that fails takes every table back.
 AccountRunResult DeleteAccount(TData& data, AccountKind kind, const std::string& key);
-// The change of a key: refused when any table of the change already holds the new key.
+// The change of a key: refused when any table of the change already holds the new key; one
+// transaction, so a table that fails takes every table back.
 AccountRunResult ChangeAccount(TData& data, AccountKind kind, const std::string& oldKey, const std::string& newKey);
 
+// The closing message of a run that a failed table took back whole.
+std::string RolledBackMessage(const std::string& what, const std::vector<std::string>& tables);
 // The closing message of a run that had failed tables.
 std::string FailedTablesMessage(const std::string& what, const std::vector<std::string>& tables);
 

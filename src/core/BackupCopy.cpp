@@ -2,9 +2,12 @@
 
 #include "base/Text1252.h"
 #include "core/DataFolder.h"
+#include "core/Startup.h"
+#include "core/UpdateJournal.h"
 #include "xbase/Error.h"
 #include "xbase/Table.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -225,28 +228,167 @@ BackupOutcome BackupTables(const std::string& dataFolder, const std::string& bac
     return out;
 }
 
+std::vector<std::string> RestoreNames(const std::string& dataFolder, const std::string& backupFolder,
+                                      const std::vector<std::string>& listed, const std::vector<std::string>& known)
+{
+    std::vector<std::string> names = listed;
+    for (const std::string& k : known) {
+        const std::string upper = base::cp1252::upper(k);
+        bool have = false;
+        for (const std::string& n : names)
+            have = have || base::cp1252::upper(n) == upper;
+        if (!have && !FileExistsInFolder(dataFolder, k + ".DBF") && FileExistsInFolder(backupFolder, k + ".DBF"))
+            names.push_back(k);
+    }
+    return names;
+}
+
+std::vector<std::string> OtherSetFiles(const std::string& backupFolder, const std::vector<std::string>& names)
+{
+    std::vector<std::string> wanted;
+    for (const std::string& n : names)
+        for (const std::string& f : TableFileNames(n))
+            wanted.push_back(base::cp1252::upper(f));
+    std::vector<std::string> other;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(backupFolder, ec)) {
+        if (!e.is_regular_file(ec))
+            continue;
+        const std::string name = e.path().filename().string();
+        if (std::find(wanted.begin(), wanted.end(), base::cp1252::upper(name)) == wanted.end())
+            other.push_back(name);
+    }
+    std::sort(other.begin(), other.end());
+    return other;
+}
+
+std::string UserLoggedOnElsewhere(const std::string& folder, const std::string& ownUser)
+{
+    if (!FileExistsInFolder(folder, "USERS.DBF"))
+        return {};
+    xbase::Table users(FileInFolder(folder, "USERS.DBF"));
+    users.open(xbase::OpenMode::ReadOnly);
+    users.setIndexTag("");
+    const bool hasLoggedOn = users.hasField("LOGGED_ON");
+    const std::string own = base::cp1252::upper(ownUser);
+    for (users.first(); !users.eof(); users.next()) {
+        const bool marked =
+            users.asString("SETTINGS").rfind('W', 0) == 0 || (hasLoggedOn && users.asBoolean("LOGGED_ON"));
+        std::string name = base::cp1252::upper(users.asString("NAME"));
+        name.erase(0, name.find_first_not_of(' '));
+        if (marked && name != own)
+            return name;
+    }
+    return {};
+}
+
+bool FolderVersionIsOlder(const std::string& folder)
+{
+    try {
+        xbase::Table c(FileInFolder(folder, "COMPANY.DBF"));
+        c.open(xbase::OpenMode::ReadOnly);
+        c.setIndexTag("");
+        c.first();
+        if (c.eof())
+            return false;
+        std::string v = c.asString("LASTUPD");
+        v.erase(0, v.find_first_not_of(' '));
+        return IsOlderVersion(ProgramVersion, v, 2);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+namespace {
+
+std::string CompanyNameIn(const std::string& folder)
+{
+    try {
+        if (!FileExistsInFolder(folder, "COMPANY.DBF"))
+            return {};
+        xbase::Table c(FileInFolder(folder, "COMPANY.DBF"));
+        c.open(xbase::OpenMode::ReadOnly);
+        c.setIndexTag("");
+        c.first();
+        std::string name = c.eof() ? std::string() : c.asString("CO_NAME");
+        name.erase(0, name.find_first_not_of(' '));
+        return name;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// Opens a staged table and reads every field of every row (memo texts included) and checks
+// each index tag against the rows; raises with the engine's report.
+void VerifyStagedTable(const std::string& stage, const std::string& baseName)
+{
+    xbase::Table t(FileInFolder(stage, baseName + ".DBF"));
+    t.open(xbase::OpenMode::ReadOnly);
+    t.setIndexTag("");
+    t.setShowDeleted(true);
+    const int fields = static_cast<int>(t.fields().size());
+    for (t.first(); !t.eof(); t.next())
+        for (int f = 0; f < fields; ++f)
+            (void)t.asString(f);
+    t.verifyIndex();
+    t.close();
+}
+
+bool PlainRename(const std::string& from, const std::string& to)
+{
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return !ec;
+}
+
+} // namespace
+
 BackupOutcome RestoreTables(const std::string& dataFolder, const std::string& backupFolder,
                             const std::vector<std::string>& names, const BackupHooks& hooks)
 {
     BackupOutcome out;
+    std::string other;
+    try {
+        other = UserLoggedOnElsewhere(dataFolder, hooks.ownUser);
+    } catch (const std::exception&) {
+        // USERS.DBF cannot be read: the hold below names whoever holds it.
+    }
+    if (!other.empty()) {
+        out.message = "User " + other +
+                      " is logged on at another workstation: everyone must be out of the program before a restore.\n"
+                      "A logon left by a workstation that stopped is cleared by Utilities > Logoff All Users.";
+        return out;
+    }
+    // Read before the tables are held: the hold keeps everyone else, this reader too, out.
+    const std::string ownCompany = CompanyNameIn(dataFolder);
     ExclusiveHold hold;
     out.message = Refusal(dataFolder, backupFolder, names, hold);
     if (!out.message.empty())
         return out;
 
-    // First every file of the set beside its table under a temporary name: a copy that fails
-    // here has changed no table.
+    // Every file of the set copied into a staging folder beside the tables, under its own name,
+    // so that each table can be opened there with its memo and index files.
+    const std::string stage = dataFolder + "/RESTORE.NEW";
+    const std::string kept = dataFolder + "/RESTORE.OLD";
+    std::error_code ec;
+    fs::remove_all(stage, ec);
+    if (fs::exists(kept, ec) && !fs::is_empty(kept, ec)) {
+        out.message = "The folder " + kept +
+                      " holds the files an earlier restore replaced: put them back or move them away first.";
+        return out;
+    }
+    fs::remove_all(kept, ec);
+    fs::create_directory(stage, ec);
     struct Staged {
         std::string temp;
         std::string target;
+        std::string keptAs;
     };
     std::vector<std::vector<Staged>> staged(names.size());
-    auto dropStaged = [&staged] {
-        for (auto& table : staged)
-            for (const Staged& s : table) {
-                std::error_code ec;
-                fs::remove(s.temp, ec);
-            }
+    auto fail = [&](const std::string& text) {
+        fs::remove_all(stage, ec);
+        out.message = text;
+        return out;
     };
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (hooks.tableStarted)
@@ -256,47 +398,97 @@ BackupOutcome RestoreTables(const std::string& dataFolder, const std::string& ba
                 continue;
             const std::string from = FileInFolder(backupFolder, file);
             const std::string target = FileInFolder(dataFolder, NameOf(from));
-            const std::string temp = dataFolder + "/" + base::cp1252::upper(NameOf(from)) + ".RESTORE";
-            if (!CopyOne(hooks, from, temp)) {
-                std::error_code ec;
-                fs::remove(temp, ec);
-                dropStaged();
-                out.message = "The file " + NameOf(from) + " could not be copied from " + backupFolder +
-                              ". No table was restored; every table is as it was.";
-                return out;
+            const std::string temp = stage + "/" + base::cp1252::upper(NameOf(from));
+            if (!CopyOne(hooks, from, temp))
+                return fail("The file " + NameOf(from) + " could not be copied from " + backupFolder +
+                            ". No table was restored; every table is as it was.");
+            staged[i].push_back({temp, target, kept + "/" + base::cp1252::upper(NameOf(from))});
+        }
+        if (!staged[i].empty() && FileExistsInFolder(stage, names[i] + ".DBF")) {
+            try {
+                VerifyStagedTable(stage, names[i]);
+            } catch (const std::exception& e) {
+                return fail("The backup set in " + backupFolder + " cannot be restored: " + names[i] + ".DBF: " +
+                            e.what() + "\nNo table was replaced; every table is as it was.");
             }
-            staged[i].push_back({temp, target});
         }
         if (hooks.step)
             hooks.step();
     }
+    if (hooks.confirmOtherCompany) {
+        const std::string setCompany = CompanyNameIn(stage);
+        if (FileExistsInFolder(stage, "COMPANY.DBF") && setCompany != ownCompany &&
+            !hooks.confirmOtherCompany(setCompany, ownCompany))
+            return fail("Restore cancelled: the set is of another company. Nothing was replaced.");
+    }
 
-    // Then each table's files renamed into place.
-    std::vector<std::string> restored;
-    std::vector<std::string> left;
-    std::string failedTable;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!failedTable.empty() || staged[i].empty()) {
-            left.push_back(names[i]);
-            continue;
+    // The files the set replaces go aside, the set's take their place; a step that fails puts
+    // every one back.
+    fs::create_directory(kept, ec);
+    auto move = [&hooks](const std::string& from, const std::string& to) {
+        try {
+            return hooks.renameFile ? hooks.renameFile(from, to) : PlainRename(from, to);
+        } catch (const std::exception&) {
+            return false;
         }
-        for (const Staged& s : staged[i]) {
-            std::error_code ec;
-            fs::rename(s.temp, s.target, ec);
-            if (ec) {
-                failedTable = names[i];
+    };
+    std::vector<const Staged*> placed;
+    std::vector<const Staged*> aside;
+    auto putBack = [&] {
+        bool all = true;
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+            fs::remove((*it)->target, ec);
+        for (auto it = aside.rbegin(); it != aside.rend(); ++it)
+            all = PlainRename((*it)->keptAs, (*it)->target) && all;
+        if (all)
+            fs::remove_all(kept, ec);
+        fs::remove_all(stage, ec);
+        return all;
+    };
+    std::string failure;
+    for (const auto& table : staged) {
+        for (const Staged& s : table) {
+            if (fs::exists(s.target, ec)) {
+                if (!move(s.target, s.keptAs)) {
+                    failure = "cannot set aside " + NameOf(s.target);
+                    break;
+                }
+                aside.push_back(&s);
+            }
+            if (!move(s.temp, s.target)) {
+                failure = "cannot put " + NameOf(s.target) + " in place";
                 break;
             }
+            placed.push_back(&s);
             out.replacedAny = true;
         }
-        if (failedTable.empty())
-            restored.push_back(names[i]);
+        if (!failure.empty())
+            break;
     }
-    dropStaged();
-    if (!failedTable.empty()) {
-        out.message = "The files of " + failedTable + " could not be put in place; it may be partly restored.\n" +
-                      "Restored: " + Joined(restored) + "\nLeft as they were: " + Joined(left);
+    hold.Release();
+    if (failure.empty() && hooks.finish)
+        failure = hooks.finish();
+    if (!failure.empty()) {
+        const bool back = putBack();
+        out.replacedAny = !back;
+        out.message = "The restore did not go through: " + failure + ".\n" +
+                      (back ? std::string("Every replaced file was put back; every table is as it was.")
+                            : "Not every replaced file could be put back: they are in " + kept + ".");
         return out;
+    }
+    fs::remove_all(kept, ec);
+    fs::remove_all(stage, ec);
+    // The folder is the set's now: an update journal of the tables it replaced no longer applies,
+    // nor the source copy it names (unless the set brought that file itself).
+    try {
+        UpdateJournal journal;
+        if (ReadUpdateJournal(dataFolder, journal)) {
+            const std::string bak = journal.table + ".BAK";
+            if (!journal.table.empty() && !FileExistsInFolder(backupFolder, bak))
+                DeleteFileInFolder(dataFolder, bak);
+            RemoveUpdateJournal(dataFolder);
+        }
+    } catch (const std::exception&) {
     }
     out.ok = true;
     return out;

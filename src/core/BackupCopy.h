@@ -23,6 +23,18 @@ struct BackupHooks {
     std::function<void()> step;
     // Copies a file, replacing the target; false when it failed. Empty: a plain file copy.
     std::function<bool(const std::string& from, const std::string& to)> copyFile;
+    // Renames a file into place, replacing the target; false when it failed. Empty: a plain rename.
+    std::function<bool(const std::string& from, const std::string& to)> renameFile;
+
+    // Restore only. The user restoring: that user's own logon marker does not count as a
+    // workstation present.
+    std::string ownUser;
+    // Asked when the set's company (the COMPANY row's CO_NAME) differs from the folder's; false
+    // stops the restore with nothing replaced. Empty: such a set is restored.
+    std::function<bool(const std::string& setCompany, const std::string& folderCompany)> confirmOtherCompany;
+    // Runs once every file of the set is in place (the reindex): the error text it returns puts
+    // every replaced file back, so its failure is the restore's.
+    std::function<std::string()> finish;
 };
 
 // What a run reports besides its result: the text to show when it refused or failed, and whether
@@ -68,10 +80,26 @@ std::vector<std::string> TableFileNames(const std::string& baseName);
 BackupOutcome BackupTables(const std::string& dataFolder, const std::string& backupFolder,
                            const std::vector<std::string>& names, const BackupHooks& hooks = {});
 
-// Copies the tables' files from the backup folder back into the data folder, each file that the
-// backup folder holds; tables the set lacks keep their files. Refused as BackupTables is.
+// Restores the tables' files from the backup folder into the data folder, each file that the set
+// holds; tables the set lacks keep their files. Refused as BackupTables is, and while a user other
+// than hooks.ownUser is marked logged on in the folder. Every file of the set is first copied into
+// a staging folder and each table opened there and verified (rows, memo texts, index tags): a set
+// that fails replaces nothing. The replaced files are kept aside until the restore, hooks.finish
+// included, has succeeded, and all put back when any step fails. A successful restore also ends
+// a structure update's journal: the folder is now the set's.
 BackupOutcome RestoreTables(const std::string& dataFolder, const std::string& backupFolder,
                             const std::vector<std::string>& names, const BackupHooks& hooks = {});
+
+// The tables a restore brings in: those listed (the folder's), then every table of `known` (the
+// program's) that the folder lacks and the set holds.
+std::vector<std::string> RestoreNames(const std::string& dataFolder, const std::string& backupFolder,
+                                      const std::vector<std::string>& listed, const std::vector<std::string>& known);
+// The files of the set that are no file of the named tables: a restore lists them, never copies them.
+std::vector<std::string> OtherSetFiles(const std::string& backupFolder, const std::vector<std::string>& names);
+// Whether the folder's COMPANY.LASTUPD is older than the program's version (false when unreadable).
+bool FolderVersionIsOlder(const std::string& folder);
+// The first user of the folder's USERS.DBF marked logged on, other than ownUser; empty when none.
+std::string UserLoggedOnElsewhere(const std::string& folder, const std::string& ownUser);
 
 // In the USERS.DBF of a folder: every row logged on (SETTINGS beginning with "W", or LOGGED_ON
 // true) gets LOGGED_ON false and an empty SETTINGS. Raises xbase::Error.

@@ -8,6 +8,8 @@
 #include "core/DataMod.h"
 #include "core/Index.h"
 #include "core/Main.h"
+#include "core/AuditLog.h"
+#include "core/Startup.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
 #include "ui/Window.h"
@@ -196,6 +198,7 @@ void TfrmBackup::ContinueBtnClick()
     Succeeded = true;
     bool ran = false;  // the copies started (their failure is then reported as such)
     bool replaced = false;
+    bool olderSet = false;
     {
         ui::BusyCursor busy;
         BackupFolder = ui::fromQ(edtDirectory->text());
@@ -236,6 +239,33 @@ void TfrmBackup::ContinueBtnClick()
                 ui::prompt().information("Retore process cancelled!");
                 Succeeded = false;
             } else {
+                if (Data)
+                    names = core::RestoreNames(DataFolder(), BackupFolder, names, Data->DataTableNames());
+                const std::vector<std::string> others = core::OtherSetFiles(BackupFolder, names);
+                if (!others.empty()) {
+                    std::string list;
+                    for (const std::string& f : others)
+                        list += "\n" + f;
+                    ui::prompt().information("These files of the backup set are no tables of this program and are "
+                                             "not restored:" + list);
+                }
+                hooks.ownUser = Data ? Data->UserName : std::string();
+                hooks.confirmOtherCompany = [this](const std::string& set, const std::string& own) {
+                    return ui::prompt().yesNo("The backup set in " + BackupFolder + " is of the company \"" + set +
+                                                  "\", this data folder of \"" + own +
+                                                  "\".\r\rRestore it all the same?",
+                                              ui::Answer::No) == ui::Answer::Yes;
+                };
+                hooks.finish = [this, &olderSet]() -> std::string {
+                    // A set of an older version keeps its index files until the structure update
+                    // brings its tables to today's layouts; its tags may not fit them before.
+                    olderSet = core::FolderVersionIsOlder(DataFolder());
+                    if (olderSet)
+                        return {};
+                    AutoReindex = true;
+                    const std::string stop = core::RunIndexDlg(this);
+                    return stop.empty() ? std::string() : "the reindex stopped: " + stop;
+                };
                 out = core::RestoreTables(DataFolder(), BackupFolder, names, hooks);
                 ran = true;
                 replaced = out.replacedAny;
@@ -265,14 +295,17 @@ void TfrmBackup::ContinueBtnClick()
                 ui::prompt().warning(std::string("The date of this backup could not be stored: ") + e.what());
             }
         }
-        // Every table a restore replaced is reindexed: none keeps the index file of the other set.
-        if (restore && (Succeeded || replaced)) {
-            AutoReindex = true;
-            if (frmMain)
-                frmMain->Index1Click();
-            else
-                core::RunIndexDlg(this);
+        if (restore && Succeeded && Data) {
+            try {
+                core::WriteAuditLog(*Data, "", "EDIT", "DATA RESTORED FROM BACKUP");
+            } catch (const std::exception& e) {
+                ui::prompt().warning(std::string("The audit row of this restore could not be written: ") + e.what());
+            }
+            if (olderSet)
+                ui::prompt().information("The restored tables are of an older version of Quorvane. Start Quorvane "
+                                         "again now: the structure update brings them to today's layouts.");
         }
+        (void)replaced;
         if (Succeeded) {
             lblPanel->setText(QStringLiteral("Backup Data Finished Successfully!"));
             QCoreApplication::processEvents();
@@ -289,7 +322,7 @@ void TfrmBackup::ContinueBtnClick()
 
 namespace core {
 
-bool RunAutomaticBackup(QWidget* parent)
+bool RunAutomaticBackup(QWidget* parent, std::string* folder)
 {
     QPointer<TfrmBackup> w = new TfrmBackup(parent);
     w->show();
@@ -298,6 +331,8 @@ bool RunAutomaticBackup(QWidget* parent)
     if (w->ContinueBtnEnter()) {
         w->ContinueBtnClick();
         ok = w->Succeeded;
+        if (folder)
+            *folder = w->BackupFolder;
     }
     delete w.data();
     QCoreApplication::processEvents();

@@ -50,6 +50,6 @@ protected:
 
 namespace core {
 // The automatic backup of the structure update: the window shown without waiting, its Continue
-// run at once; true when it succeeded.
-bool RunAutomaticBackup(QWidget* parent);
+// run at once; true when it succeeded, with the folder of the set in *folder.
+bool RunAutomaticBackup(QWidget* parent, std::string* folder = nullptr);
 }

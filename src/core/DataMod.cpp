@@ -405,6 +405,19 @@ std::string TData::ListDataTables()
     return list;
 }
 
+std::vector<std::string> TData::DataTableNames() const
+{
+    std::vector<std::string> names;
+    for (const Component& c : components_) {
+        if (!c.file)
+            continue;
+        const std::string base = BaseNameOf(c.file);
+        if (std::find(names.begin(), names.end(), base) == names.end())
+            names.push_back(base);
+    }
+    return names;
+}
+
 std::string TData::NextTempDocName()
 {
     if (Options.OptDocsInProgramFolder() == 'Y')

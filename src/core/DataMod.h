@@ -111,6 +111,8 @@ public:
     // "2,COMPANY,USERS": how many table files of the module exist and their base names, in
     // component order; empty when none exists. Closes those tables and clears their use counts.
     std::string ListDataTables();
+    // The base names of every table file of the module, whether or not it exists, in component order.
+    std::vector<std::string> DataTableNames() const;
 
     // The index tag a component opens with; applied at once when the table is open.
     void SetIndexName(xbase::Table& table, std::string_view tag);

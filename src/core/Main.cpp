@@ -9,7 +9,10 @@
 #include "core/MakeNews.h"
 #include "core/OptionFile.h"
 #include "core/Placeholders.h"
+#include "core/Reindex.h"
 #include "core/Startup.h"
+#include "core/UpdateJournal.h"
+#include "core/StructureUpdate.h"
 #include "core/UserNames.h"
 #include "core/AuditLog.h"
 #include "core/logon.h"
@@ -298,7 +301,8 @@ TfrmMain::StartupResult TfrmMain::FormCreate()
 
     // The tables read before the index check below must not meet an index file they cannot
     // read: theirs are checked, and rebuilt when wanting, first.
-    RebuildIndexFiles(core::IndexFaults(folder, core::CoreTables));
+    core::FinishCoreTableOfUnfinishedUpdate(folder);
+    RebuildCoreIndexFiles(core::IndexFaults(folder, core::CoreTables));
 
     // 3. The company row and the database version.
     static const char* const kCompanyRefusal = "Could Not open COMPANY.DBF -  Please try again or run QV Reset.";
@@ -306,10 +310,14 @@ TfrmMain::StartupResult TfrmMain::FormCreate()
         const core::CompanySettings s = core::ReadCompanySettings(*Data);
         DocFolder = core::DefaultDocFolder();
         ImageFolder = s.imageFolder;
+        core::UpdateJournal journal;
+        const bool unfinished = core::ReadUpdateJournal(folder, journal);
         if (s.updateInProgress) {
             QApplication::beep();
             ui::prompt().warning("Update Is In Progress -  Please wait or run QV Reset.\n\n" +
-                                 core::FaultLine(folder, "COMPANY.DBF", "a structure update is marked as running"));
+                                 (unfinished ? core::UnfinishedUpdateText(journal)
+                                             : core::FaultLine(folder, "COMPANY.DBF",
+                                                               "a structure update is marked as running")));
             return StartupResult::Refused;
         }
         bool older = false;
@@ -319,8 +327,22 @@ TfrmMain::StartupResult TfrmMain::FormCreate()
             throw std::runtime_error(core::FaultLine(folder, "COMPANY.DBF",
                                                      "the stored version \"" + s.databaseVersion + "\": " + e.what()));
         }
-        if (older && RunStructureUpdate(1) && core::StructureUpdateEndsProgram())
-            return StartupResult::Refused;
+        // An update that did not finish is finished before anything reads the tables it changed.
+        if (older || unfinished) {
+            if (RunStructureUpdate(1) && core::StructureUpdateEndsProgram())
+                return StartupResult::Refused;
+            // The program does not go on over tables an update left half done or in their old layout.
+            core::UpdateJournal after;
+            if (core::ReadUpdateJournal(folder, after)) {
+                ui::prompt().error(core::UnfinishedUpdateText(after));
+                return StartupResult::Refused;
+            }
+            if (core::StructureUpdateFailed()) {
+                ui::prompt().error("The structure update did not run; the data folder keeps its older layout. Start "
+                                   "Quorvane again once everyone is out of the program.");
+                return StartupResult::Refused;
+            }
+        }
     } catch (const xbase::Error& e) {
         ui::prompt().error(std::string(kCompanyRefusal) + "\n\n" +
                            core::FaultLine(folder, e.file().empty() ? "COMPANY.DBF" : e.file(), e.reason()));
@@ -466,6 +488,25 @@ void RebuildIndexFiles(const std::vector<core::IndexFault>& faults)
             core::DiscardDamagedIndexFile(TfrmMain::DataPath(), f.table);
     AutoReindex = true;
     frmMain->Index1Click();
+}
+
+void RebuildCoreIndexFiles(const std::vector<core::IndexFault>& faults)
+{
+    // Only these tables: the others may still be in an older layout that their tags do not fit
+    // until the structure update has run, and the check after it reindexes what they need.
+    if (faults.empty() || !Data)
+        return;
+    for (const core::IndexFault& f : faults) {
+        if (f.cause != "missing")
+            core::DiscardDamagedIndexFile(TfrmMain::DataPath(), f.table);
+        if (xbase::Table* t = core::ReindexComponent(*Data, f.table + ".DBF")) {
+            try {
+                core::ReindexTable(*Data, *t);
+            } catch (const std::exception&) {
+                // The company row's own read then names the cause.
+            }
+        }
+    }
 }
 
 void CheckIndexFiles()

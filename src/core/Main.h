@@ -299,3 +299,6 @@ struct IndexFault;
 // The unattended reindex for the faults found; a damaged index file is put out of the way first,
 // so that the reindex meets it as a missing one.
 void RebuildIndexFiles(const std::vector<core::IndexFault>& faults);
+// The same for the tables start-up reads before the structure update (COMPANY, USERS): only
+// those are reindexed.
+void RebuildCoreIndexFiles(const std::vector<core::IndexFault>& faults);

@@ -23,6 +23,7 @@
 namespace {
 
 bool g_endsProgram = false;
+bool g_failed = false;
 
 } // namespace
 
@@ -69,6 +70,7 @@ TfrmMakeNews::TfrmMakeNews(QWidget* parent) : QDialog(parent)
 void TfrmMakeNews::FormCreate()
 {
     g_endsProgram = false;
+    g_failed = false;
     Tables.clear();
     ProgressBar->setValue(0);
     lblTable->clear();
@@ -116,7 +118,7 @@ void TfrmMakeNews::ContinueBtnClick()
         };
         hooks.tableStep = [this] { ProgressBar->setValue(ProgressBar->value() + 1); };
         if (ckbxAutoBackup->isChecked())
-            hooks.backup = [this] { return core::RunAutomaticBackup(this); };
+            hooks.backup = [this](std::string& set) { return core::RunAutomaticBackup(this, &set); };
         hooks.reindex = [this] {
             AutoReindex = true;
             return core::RunIndexDlg(this);
@@ -129,6 +131,7 @@ void TfrmMakeNews::ContinueBtnClick()
     }
     ContinueBtn->setEnabled(true);
     CancelBtn->setEnabled(true);
+    g_failed = result != core::UpdateResult::Done;
     if (result == core::UpdateResult::Done) {
         if (frmMain)
             frmMain->ShowAppHint(QStringLiteral("Update Database Structure Successful!"));
@@ -150,6 +153,11 @@ namespace core {
 bool StructureUpdateEndsProgram()
 {
     return g_endsProgram;
+}
+
+bool StructureUpdateFailed()
+{
+    return g_failed;
 }
 
 bool ShowStructureUpdate(QWidget* parent, bool ask)

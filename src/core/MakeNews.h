@@ -43,6 +43,8 @@ public:
 namespace core {
 // Whether the last structure update window was left with its Cancel button (the program ends).
 bool StructureUpdateEndsProgram();
+// Whether the last Continue of the structure update window stopped before the update was done.
+bool StructureUpdateFailed();
 // The window shown modally with the ask flag; true when it ended with the Cancel result.
 bool ShowStructureUpdate(QWidget* parent, bool ask);
 }

@@ -1,5 +1,6 @@
 #include "core/Reset.h"
 
+#include "core/AuditLog.h"
 #include "core/ChangeDir.h"
 #include "core/DataMod.h"
 #include "core/Main.h"
@@ -7,7 +8,9 @@
 #include "core/MainMenu.h"
 #include "core/PassMDlg.h"
 #include "core/Passwords.h"
+#include "core/StructureUpdate.h"
 #include "core/UpperEdit.h"
+#include "core/Users.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
 #include "xbase/Connection.h"
@@ -65,6 +68,8 @@ std::string RecoveryUserName()
 ResetOutcome ResetLogons(const std::string& folder)
 {
     ResetOutcome out;
+    // A company or user table an update left half rebuilt is finished first: the reset reads both.
+    FinishCoreTableOfUnfinishedUpdate(folder);
     xbase::Connection connection(folder);
     const std::string recovery = RecoveryUserName();
     try {
@@ -208,6 +213,7 @@ void TfrmReset::OKBtnClick()
     const bool ownFolder = !Data || std::filesystem::path(Data->ConnectionPath()).lexically_normal() ==
                                         std::filesystem::path(folder_).lexically_normal();
     setProperty("ResetCompleted", ownFolder);
+    core::WriteResetAudit(folder_, Data && !Standalone ? Data->UserName : std::string(), "ALL USERS LOGGED OFF");
     accept();
 }
 
@@ -215,15 +221,81 @@ void TfrmReset::OKBtnClick()
 
 namespace core {
 
-bool PassRepairGates(bool standalone)
+std::string RepairLogon(const std::string& folder, const std::string& name, const std::string& password)
 {
+    const std::string wanted = Trimmed(Upper(name));
+    if (wanted.empty())
+        return "No user name was given.";
+    xbase::Connection connection(folder);
+    try {
+        if (!connection.exists("USERS.DBF"))
+            return "USERS.DBF not found ";
+        auto users = connection.openTable("USERS.DBF", xbase::OpenMode::ReadOnly);
+        users->setIndexTag("");
+        for (users->first(); !users->eof(); users->next()) {
+            if (Trimmed(Upper(users->asString("NAME"))) != wanted)
+                continue;
+            // A logged-on marker is no reason to refuse: the reset is the way out of stale ones.
+            if (!PasswordMatches(users->asString("PW"), password))
+                return "Password For User " + wanted + " Is Incorrect!";
+            if (users->asInteger("LEVEL") < 4)
+                return std::string(NotAuthorizedText);
+            return {};
+        }
+        return "User " + wanted + " Is Not Found.";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+bool PassRepairGates(bool standalone, const std::string& folder, std::string* user)
+{
+    if (!Data)
+        return false;
+    const std::optional<bool> masterSet = CompanyPasswordSet(*Data, MasterPasswordField);
+    if (!masterSet)
+        return false;
     if (!AskMasterPassword())
         return false;
-    if (!standalone && (!Data || Data->UserLevel < 4)) {
-        ui::prompt().warning(std::string(NotAuthorizedText));
+    if (!standalone) {
+        if (Data->UserLevel < 4) {
+            ui::prompt().warning(std::string(NotAuthorizedText));
+            return false;
+        }
+        if (user)
+            *user = Data->UserName;
+        return true;
+    }
+    if (*masterSet)
+        return true;
+    // Without a master password nothing above stood in the way: the repairs then take the logon
+    // of a level-4 user of the folder.
+    const auto name = ui::prompt().input("Quorvane Tool Kit", "User name (level 4 or more):");
+    if (!name)
+        return false;
+    const auto password = ui::prompt().input("Quorvane Tool Kit", "Password:", {}, true);
+    if (!password)
+        return false;
+    const std::string refusal = RepairLogon(folder, *name, *password);
+    if (!refusal.empty()) {
+        ui::prompt().warning(refusal);
         return false;
     }
+    if (user)
+        *user = Trimmed(Upper(*name));
     return true;
+}
+
+void WriteResetAudit(const std::string& folder, const std::string& user, std::string_view entry)
+{
+    try {
+        TData module;
+        module.Connect(folder);
+        module.UserName = user;
+        WriteAuditLog(module, "", "EDIT", entry);
+    } catch (const std::exception& e) {
+        ui::prompt().warning(std::string("The audit row could not be written: ") + e.what());
+    }
 }
 
 void ReportRepair(const RepairResult& r)
@@ -295,10 +367,12 @@ void TfrmQvTools::BitBtn1Click()
     }
     // Zeroing balances and removing numbers cannot be undone: they take the gates of Delete an
     // Account. A folder holding notes.dbt cannot start, so its conversion stays open to all.
-    if (option != 2 && !core::PassRepairGates(standalone_))
+    std::string user;
+    if (option != 2 && !core::PassRepairGates(standalone_, folder_, &user))
         return;
     if (option == 0) {
         TfrmResetRemBal w(this, folder_);
+        w.User = user;
         core::ShowModalWindow(w);
         return;
     }
@@ -310,6 +384,8 @@ void TfrmQvTools::BitBtn1Click()
             BusyCursor busy;
             r = core::RemoveSsNumbers(folder_, BarProgress(pgBar));
         }
+        if (r.changed > 0)
+            core::WriteResetAudit(folder_, user, "SOCIAL SECURITY NUMBERS GONE");
         core::ReportRepair(r);
         return;
     }
@@ -372,5 +448,7 @@ void TfrmResetRemBal::btnContinueClick()
         BusyCursor busy;
         r = core::ResetRemainingBalances(folder_, BarProgress(pgBar));
     }
+    if (r.changed > 0)
+        core::WriteResetAudit(folder_, User, "REMAINING BALANCES RESET");
     core::ReportRepair(r);
 }

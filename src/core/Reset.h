@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <string>
+#include <string_view>
 
 class QButtonGroup;
 class QLabel;
@@ -24,9 +25,15 @@ inline constexpr const char* RecoveryUser = "Reset/RecoveryUser";
 }
 std::string RecoveryUserName();
 
-// The gates of the irreversible repairs: the master password, then level 4 for a logged-on user
-// (standalone: nobody is logged on, the master password alone).
-bool PassRepairGates(bool standalone);
+// The gates of the irreversible repairs: the master password, then level 4 for a logged-on user.
+// Standalone nobody is logged on: a set master password alone, and without one the name and
+// password of a level-4 user of the folder (asked here). *user: who passed them.
+bool PassRepairGates(bool standalone, const std::string& folder, std::string* user = nullptr);
+// Empty when the name and password are those of a user of level 4 or more in the folder's
+// USERS.DBF (a logged-on marker does not refuse), else the refusal to show.
+std::string RepairLogon(const std::string& folder, const std::string& name, const std::string& password);
+// An audit row of the reset tools in the folder's TAUD.DBF; a failure is shown, not raised.
+void WriteResetAudit(const std::string& folder, const std::string& user, std::string_view entry);
 
 struct ResetOutcome {
     bool usersFound = false;   // USERS.DBF was in the folder
@@ -97,6 +104,8 @@ public:
     QPushButton* btnContinue = nullptr;
     QPushButton* btnCancel = nullptr;
     void btnContinueClick();
+    // Who passed the gates (the audit row's user).
+    std::string User;
 
 private:
     std::string folder_;

@@ -13,6 +13,7 @@
 #include "core/MergeTable.h"
 #include "core/RecordCopy.h"
 #include "core/Startup.h"
+#include "core/UpdateJournal.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
 
@@ -240,7 +241,7 @@ void FillNewLookupTable(xbase::Table& lookup)
 }
 
 bool fMakeDbf(const std::string& folder, int mode, const LayoutOptions& options, const UpdateHooks& hooks,
-              std::string& error)
+              std::string& error, const std::string& setAside)
 {
     const auto& tables = PermanentTables();
     const auto& shown = MakeDbfNames();
@@ -255,6 +256,9 @@ bool fMakeDbf(const std::string& folder, int mode, const LayoutOptions& options,
             }
             if (mode == 0) {
                 if (FileExistsInFolder(folder, file))
+                    continue;
+                // Its rows wait in its source copy for the rebuild to finish: it is not missing.
+                if (!setAside.empty() && Upper(base) == setAside)
                     continue;
                 if (hooks.confirmCreate && !hooks.confirmCreate("Create table " + shown[i] + "?"))
                     continue;
@@ -354,50 +358,95 @@ bool CopyAllRecords(xbase::Table& source, xbase::Table& destination, const Updat
 }
 
 bool RebuildTableFromNew(const std::string& folder, const std::string& baseName, const UpdateHooks& hooks,
-                         DroppedValues& dropped, std::string& message)
+                         DroppedValues& dropped, std::string& message, UpdateJournal* journal)
 {
     const std::string X = Upper(baseName);
     if (!FileExistsInFolder(folder, X + ".NEW"))
         return true;
+    if (journal && journal->tableDone(X)) {
+        // Rebuilt in full by an earlier attempt of this update.
+        if (hooks.tableStep)
+            hooks.tableStep();
+        return true;
+    }
     static const std::string lockText =
         "Cannot lock files EXCLUSIVELY.\rMake sure everyone is out from the program\ror run the application as "
         "Administrator.";
-    if (FileExistsInFolder(folder, X + ".BAK")) {
-        message = "The update stopped before it changed " + X + ".DBF: " + X +
-                  ".BAK holds the rows of an update that did not finish.\n"
-                  "Restore the backup set, or set " + X + ".BAK aside once it has been checked, and run the update again.";
+    const bool resuming = journal && journal->table == X;
+    std::string step = resuming ? journal->step : std::string();
+    if (!resuming && FileExistsInFolder(folder, X + ".BAK")) {
+        // No record of this update says where that file comes from: it may be the only copy of
+        // rows an older run set aside, so nothing here replaces or removes it.
+        message = "The update cannot rebuild " + X + ".DBF: " + X +
+                  ".BAK is left from an earlier update that did not finish, and no record of this update tells "
+                  "what it holds.\nRestore the backup set made before that update, then run the update again.";
         return false;
     }
+    auto record = [&](const std::string& newStep) {
+        if (!journal)
+            return;
+        journal->table = X;
+        journal->step = newStep;
+        WriteUpdateJournal(folder, *journal);
+    };
     bool ok = true;
     std::string detail;
     try {
-        const std::string dbf = FileInFolder(folder, X + ".DBF");
         const std::string bak = folder + "/" + X + ".BAK";
-        const bool hadTable = FileExistsInFolder(folder, X + ".DBF");
-        if (hadTable) {
-            std::error_code ec;
-            fs::rename(dbf, bak, ec);
-            if (ec)
-                throw std::runtime_error("cannot rename " + X + ".DBF: " + ec.message());
+        bool hadTable = false;
+        if (step.empty() || step == "rename") {
+            const bool dbfThere = FileExistsInFolder(folder, X + ".DBF");
+            const bool bakThere = FileExistsInFolder(folder, X + ".BAK");
+            if (step == "rename" && bakThere && !dbfThere) {
+                hadTable = true;  // set aside before the stop
+            } else {
+                hadTable = dbfThere;
+                record("rename");
+                if (hadTable) {
+                    std::error_code ec;
+                    fs::rename(FileInFolder(folder, X + ".DBF"), bak, ec);
+                    if (ec)
+                        throw std::runtime_error("cannot rename " + X + ".DBF: " + ec.message());
+                }
+            }
+            Checkpoint(hooks, "renamed " + X);
+            step = "copy";
+        } else {
+            hadTable = FileExistsInFolder(folder, X + ".BAK");
+        }
+        if (step == "copy") {
+            record("copy");
             // The old index file belongs to the old rows (it may even come from another engine):
             // X.BAK is read without it, and the reindex at the end builds X.CDX anew.
             DeleteFileInFolder(folder, X + ".CDX");
-        }
-        const std::string target = hadTable ? dbf : folder + "/" + X + ".DBF";
-        std::error_code ec;
-        fs::copy_file(FileInFolder(folder, X + ".NEW"), target, fs::copy_options::overwrite_existing, ec);
-        if (ec)
-            throw std::runtime_error("cannot copy " + X + ".NEW: " + ec.message());
-        Status(hooks, "Updating " + X + ".DBF...");
-        Checkpoint(hooks, "copy " + X);
-        if (hadTable) {
-            xbase::Table TDbf(target);
-            xbase::Table TBak(bak);
-            if (CopyAllRecords(TBak, TDbf, hooks, dropped, detail)) {
-                DeleteFileInFolder(folder, X + ".BAK");
-            } else {
-                ok = false;
+            // A new X.DBF from the layout, in place of any part-filled one an earlier attempt left.
+            const std::string target =
+                FileExistsInFolder(folder, X + ".DBF") ? FileInFolder(folder, X + ".DBF") : folder + "/" + X + ".DBF";
+            std::error_code ec;
+            fs::copy_file(FileInFolder(folder, X + ".NEW"), target, fs::copy_options::overwrite_existing, ec);
+            if (ec)
+                throw std::runtime_error("cannot copy " + X + ".NEW: " + ec.message());
+            Status(hooks, "Updating " + X + ".DBF...");
+            Checkpoint(hooks, "copy " + X);
+            if (hadTable) {
+                xbase::Table TDbf(target);
+                xbase::Table TBak(FileInFolder(folder, X + ".BAK"));
+                if (!CopyAllRecords(TBak, TDbf, hooks, dropped, detail))
+                    throw std::runtime_error(detail);
             }
+            SyncFile(target);
+            Checkpoint(hooks, "copied " + X);
+            step = "drop source";
+        }
+        if (step == "drop source") {
+            record("drop source");
+            DeleteFileInFolder(folder, X + ".BAK");
+        }
+        if (journal) {
+            journal->rebuilt.push_back(X);
+            journal->table.clear();
+            journal->step.clear();
+            WriteUpdateJournal(folder, *journal);
         }
         if (hooks.tableStep)
             hooks.tableStep();
@@ -410,11 +459,28 @@ bool RebuildTableFromNew(const std::string& folder, const std::string& baseName,
     return ok;
 }
 
+void FinishCoreTableOfUnfinishedUpdate(const std::string& folder)
+{
+    UpdateJournal journal;
+    try {
+        if (!ReadUpdateJournal(folder, journal))
+            return;
+    } catch (const std::exception&) {
+        return;
+    }
+    const std::string& X = journal.table;
+    if ((X != "COMPANY" && X != "USERS") || !FileExistsInFolder(folder, X + ".NEW"))
+        return;
+    DroppedValues dropped;
+    std::string message;
+    RebuildTableFromNew(folder, X, {}, dropped, message, &journal);
+}
+
 bool RebuildListedTables(const std::string& folder, const std::vector<std::string>& tables, const UpdateHooks& hooks,
-                         DroppedValues& dropped, std::string& message)
+                         DroppedValues& dropped, std::string& message, UpdateJournal* journal)
 {
     for (const std::string& t : tables)
-        if (!RebuildTableFromNew(folder, t, hooks, dropped, message))
+        if (!RebuildTableFromNew(folder, t, hooks, dropped, message, journal))
             return false;
     return true;
 }
@@ -431,15 +497,29 @@ void DeleteNewFiles(const std::string& folder)
 
 // ---- migrations -------------------------------------------------------------------------------
 
-void pCombineTrust(TData& data, const UpdateHooks& hooks)
+void pCombineTrust(TData& data, const UpdateHooks& hooks, UpdateJournal& journal)
 {
     const std::string folder = Folder(data);
+    auto record = [&](const std::string& step) {
+        journal.migration = "9.5";
+        journal.migrationStep = step;
+        WriteUpdateJournal(folder, journal);
+    };
+    const bool resumed = journal.migration == "9.5" && !journal.migrationStep.empty();
+    if (!resumed)
+        journal.merged.clear();
     OpenTable trust(folder, "TRUST1.DBF");
-    for (trust.t.first(); !trust.t.eof(); trust.t.next()) {
-        trust.t.edit();
-        trust.t.setString("TRUST_NAME", "TRUST1");
-        trust.t.post();
+    // The rows TRUST1.DBF held before the merge take its name once: on a rerun the rows merged
+    // meanwhile carry their own ledger's name, which tells them apart.
+    if (!resumed) {
+        for (trust.t.first(); !trust.t.eof(); trust.t.next()) {
+            trust.t.edit();
+            trust.t.setString("TRUST_NAME", "TRUST1");
+            trust.t.post();
+        }
+        record("names set");
     }
+    Checkpoint(hooks, "trust names set");
     OpenTable banks(folder, "BANKTRST.DBF");
     for (banks.t.first(); !banks.t.eof(); banks.t.next()) {
         const std::string name = Trimmed(banks.t.asString("TRUST_NAME"));
@@ -453,17 +533,44 @@ void pCombineTrust(TData& data, const UpdateHooks& hooks)
         }
         if (!FileExistsInFolder(folder, name + ".DBF"))
             continue;
-        Status(hooks, name);
-        {
-            OpenTable ledger(folder, name + ".DBF", xbase::OpenMode::Exclusive);
-            for (ledger.t.first(); !ledger.t.eof(); ledger.t.next()) {
-                trust.t.insert();
-                CopyRecordFields(ledger.t, trust.t, false);
-                trust.t.setString("TRUST_NAME", name);
-                trust.t.post();
-            }
-        }
         const std::string stem = FileInFolder(folder, name + ".DBF");
+        const bool alreadyMerged =
+            std::find(journal.merged.begin(), journal.merged.end(), Upper(name)) != journal.merged.end();
+        if (!alreadyMerged) {
+            Status(hooks, name);
+            if (journal.migrationStep == "ledger " + name) {
+                // An earlier attempt stopped inside this ledger: its rows merged so far go first.
+                bool removed = false;
+                trust.t.setShowDeleted(true);
+                for (trust.t.first(); !trust.t.eof(); trust.t.next()) {
+                    if (!trust.t.isDeleted() && Trimmed(trust.t.asString("TRUST_NAME")) == name) {
+                        trust.t.deleteRecord();
+                        removed = true;
+                    }
+                }
+                trust.t.setShowDeleted(false);
+                if (removed)
+                    trust.t.pack();
+            }
+            record("ledger " + name);
+            {
+                OpenTable ledger(folder, name + ".DBF", xbase::OpenMode::Exclusive);
+                if (hooks.detailStart)
+                    hooks.detailStart(ledger.t.recordCount());
+                for (ledger.t.first(); !ledger.t.eof(); ledger.t.next()) {
+                    trust.t.insert();
+                    CopyRecordFields(ledger.t, trust.t, false);
+                    trust.t.setString("TRUST_NAME", name);
+                    trust.t.post();
+                    if (hooks.detailStep)
+                        hooks.detailStep();
+                }
+            }
+            SyncFile(trust.t.path());
+            journal.merged.push_back(Upper(name));
+            record("ledger " + name + " merged");
+            Checkpoint(hooks, "merged " + name);
+        }
         std::error_code ec;
         fs::rename(stem, stem.substr(0, stem.size() - 4) + ".OLD", ec);
         if (ec)
@@ -471,7 +578,7 @@ void pCombineTrust(TData& data, const UpdateHooks& hooks)
     }
 }
 
-void pUpdateIncrFlag(TData& data, const UpdateHooks&)
+void pUpdateIncrFlag(TData& data, const UpdateHooks&, UpdateJournal&)
 {
     OpenTable loans(Folder(data), "LOAN.DBF");
     xbase::Table& t = loans.t;
@@ -486,7 +593,7 @@ void pUpdateIncrFlag(TData& data, const UpdateHooks&)
     ui::prompt().information("New Loan Field `Incremental Funding` was updated. Please verify Incremental Loans.");
 }
 
-void pUpdateBInactive(TData& data, const UpdateHooks& hooks)
+void pUpdateBInactive(TData& data, const UpdateHooks& hooks, UpdateJournal&)
 {
     Status(hooks, "Updating Inactive Flag...");
     const std::string folder = Folder(data);
@@ -518,7 +625,7 @@ void pUpdateBInactive(TData& data, const UpdateHooks& hooks)
     ui::prompt().information("New Loan Field `Inactive Borrower` was updated. Please verify Inactive Loans.");
 }
 
-void pUpdateBLast(TData& data, const UpdateHooks& hooks)
+void pUpdateBLast(TData& data, const UpdateHooks& hooks, UpdateJournal&)
 {
     Status(hooks, "Updating Borrower Last Payment...");
     const std::string folder = Folder(data);
@@ -553,57 +660,96 @@ void pUpdateBLast(TData& data, const UpdateHooks& hooks)
     ui::prompt().information("New Loan Field `Last Payment` was updated.");
 }
 
-void pUpdateNotes(TData& data, const UpdateHooks& hooks)
+void pUpdateNotes(TData& data, const UpdateHooks& hooks, UpdateJournal& journal)
 {
     Status(hooks, "Updating Notes...");
     const std::string folder = Folder(data);
     static const char* kExt[] = {"dbf", "cdx", "fpt"};
-    bool movedOld = false;
+    auto record = [&](const std::string& step) {
+        journal.migration = "12.020";
+        journal.migrationStep = step;
+        WriteUpdateJournal(folder, journal);
+    };
+    // Once the new notes are complete ("swap"), a rerun only finishes putting them in place: the
+    // old files may already be set aside as Notes_old.*, and NOTES.DBF may be missing meanwhile.
+    const bool swapping = journal.migration == "12.020" && journal.migrationStep == "swap";
+    bool swapStarted = false;
     try {
-        for (const char* e : kExt)
-            if (!DeleteFileInFolder(folder, std::string("Notes_new.") + e))
-                throw std::runtime_error("cannot delete Notes_new");
-        xbase::createTable(folder + "/Notes_new.dbf", FieldList("NOTES.DBF"));
-        {
-            xbase::Table to(FileInFolder(folder, "Notes_new.dbf"));
-            to.open(xbase::OpenMode::Exclusive);
-            xbase::Table from(FileInFolder(folder, "NOTES.DBF"));
-            from.open(xbase::OpenMode::Exclusive);
-            for (from.first(); !from.eof(); from.next())
-                AppendRecordCopy(from, to);
-            from.close();
-            to.close();
+        if (!swapping) {
+            record("copy");
+            for (const char* e : kExt)
+                if (!DeleteFileInFolder(folder, std::string("Notes_new.") + e))
+                    throw std::runtime_error("cannot delete Notes_new");
+            xbase::createTable(folder + "/Notes_new.dbf", FieldList("NOTES.DBF"));
+            {
+                xbase::Table to(FileInFolder(folder, "Notes_new.dbf"));
+                to.open(xbase::OpenMode::Exclusive);
+                xbase::Table from(FileInFolder(folder, "NOTES.DBF"));
+                from.open(xbase::OpenMode::Exclusive);
+                if (hooks.detailStart)
+                    hooks.detailStart(from.recordCount());
+                for (from.first(); !from.eof(); from.next()) {
+                    AppendRecordCopy(from, to);
+                    if (hooks.detailStep)
+                        hooks.detailStep();
+                }
+                from.close();
+                to.close();
+            }
+            for (const char* e : kExt)
+                if (FileExistsInFolder(folder, std::string("Notes_new.") + e))
+                    SyncFile(FileInFolder(folder, std::string("Notes_new.") + e));
+            for (const char* e : kExt)
+                if (!DeleteFileInFolder(folder, std::string("Notes_old.") + e))
+                    throw std::runtime_error("cannot delete Notes_old");
+            record("swap");
         }
-        for (const char* e : kExt)
-            if (!DeleteFileInFolder(folder, std::string("Notes_old.") + e))
-                throw std::runtime_error("cannot delete Notes_old");
-        movedOld = true;
-        for (const char* e : kExt)
-            if (!Rename(folder, std::string("notes.") + e, std::string("Notes_old.") + e))
-                throw std::runtime_error("cannot rename the notes files");
-        Checkpoint(hooks, "notes renamed");
-        if (!Rename(folder, "Notes_new.dbf", "NOTES.DBF") || !Rename(folder, "Notes_new.fpt", "NOTES.FPT"))
-            throw std::runtime_error("cannot rename Notes_new");
+        Checkpoint(hooks, "notes copied");
+        swapStarted = true;
+        // The old files go to Notes_old.* while the new table has not taken their place (a
+        // Notes_old file already there was moved by the attempt that stopped: Notes_old.* were
+        // cleared before this step began); then the new memo file, and the new table last, so
+        // that NOTES.DBF never stands without its memo file.
+        if (FileExistsInFolder(folder, "Notes_new.dbf")) {
+            for (const char* e : kExt) {
+                if (!FileExistsInFolder(folder, std::string("Notes_old.") + e) &&
+                    !Rename(folder, std::string("notes.") + e, std::string("Notes_old.") + e))
+                    throw std::runtime_error("cannot rename the notes files");
+                Checkpoint(hooks, std::string("notes renamed ") + e);
+            }
+            if (!Rename(folder, "Notes_new.fpt", "NOTES.FPT"))
+                throw std::runtime_error("cannot rename Notes_new.fpt");
+            Checkpoint(hooks, "notes new memo in place");
+            if (!Rename(folder, "Notes_new.dbf", "NOTES.DBF"))
+                throw std::runtime_error("cannot rename Notes_new.dbf");
+        }
         xbase::Table notes(FileInFolder(folder, "NOTES.DBF"));
         notes.open(xbase::OpenMode::Exclusive);
-        notes.addTag("ACCOUNT", "ACCOUNT+CODE");
+        const auto tags = notes.tagNames();
+        if (std::find(tags.begin(), tags.end(), "ACCOUNT") == tags.end())
+            notes.addTag("ACCOUNT", "ACCOUNT+CODE");
         notes.close();
-    } catch (const std::exception&) {
-        // The folder never stays without its notes: the old files go back where they were.
-        if (movedOld) {
-            for (const char* e : kExt) {
-                const std::string old = std::string("Notes_old.") + e;
+    } catch (const std::exception& e) {
+        // The folder never stays without its notes: the old files go back where they were, and
+        // the next attempt starts the notes over from them.
+        if (swapStarted && FileExistsInFolder(folder, "Notes_old.dbf")) {
+            for (const char* ext : kExt) {
+                const std::string old = std::string("Notes_old.") + ext;
                 if (FileExistsInFolder(folder, old)) {
-                    DeleteFileInFolder(folder, std::string("NOTES.") + e);
-                    Rename(folder, old, "NOTES." + Upper(e));
+                    DeleteFileInFolder(folder, std::string("NOTES.") + ext);
+                    Rename(folder, old, "NOTES." + Upper(ext));
                 }
             }
+            try {
+                record("");
+            } catch (const std::exception&) {
+            }
         }
-        ui::prompt().error("Notes update failed. Please contact support!");
+        throw std::runtime_error(std::string("Notes update failed. Please contact support!\n\n") + e.what());
     }
 }
 
-void pUpdateTRCode(TData& data, const UpdateHooks& hooks)
+void pUpdateTRCode(TData& data, const UpdateHooks& hooks, UpdateJournal&)
 {
     Status(hooks, "Updating Impound Codes...");
     const std::string impoundAccount = Trimmed(CompanyText(data, "IMP_ACCT"));
@@ -619,7 +765,7 @@ void pUpdateTRCode(TData& data, const UpdateHooks& hooks)
     }
 }
 
-void pUpdate270(TData& data, const UpdateHooks&)
+void pUpdate270(TData& data, const UpdateHooks&, UpdateJournal&)
 {
     const std::string folder = Folder(data);
     if (data.DebugMode())
@@ -632,8 +778,8 @@ const std::vector<Migration>& Migrations()
 {
     static const std::vector<Migration> list = {
         {"9.5", "pCombineTrust",
-         [](TData& d, const UpdateHooks& h) {
-             pCombineTrust(d, h);
+         [](TData& d, const UpdateHooks& h, UpdateJournal& j) {
+             pCombineTrust(d, h, j);
              ui::prompt().information("Trust Accounts combined. Please verify Escrow Accounts");
          }},
         {"10.033", "pUpdateIncrFlag", pUpdateIncrFlag},
@@ -663,12 +809,19 @@ UpdateResult RunUpdate(TData& data, const UpdateHooks& hooks)
     data.Connect(folder);
 
     std::vector<std::string> tables;
+    UpdateJournal journal;
     bool retry = false;
     try {
         tables = UpdateTableList(data.ListDataTables());
+        retry = ReadUpdateJournal(folder, journal);
+        // A table whose rows wait in its source copy has no X.DBF, so the list lacks it: it is
+        // the first to finish.
+        if (!journal.table.empty() && FileExistsInFolder(folder, journal.table + ".BAK") &&
+            std::find(tables.begin(), tables.end(), journal.table) == tables.end())
+            tables.insert(tables.begin(), journal.table);
         HeldTable held(data, data.tblCompany);
         data.tblCompany.first();
-        retry = !data.tblCompany.eof() && data.tblCompany.asInteger("CUR_CHOICE") == 99;
+        retry = retry || (!data.tblCompany.eof() && data.tblCompany.asInteger("CUR_CHOICE") == 99);
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
         return UpdateResult::Failed;
@@ -678,11 +831,18 @@ UpdateResult RunUpdate(TData& data, const UpdateHooks& hooks)
         ui::prompt().warning(locked);
         return UpdateResult::Failed;
     }
-    // A retry makes no backup: the set made before the first attempt is the one to go back to.
-    if (!retry && hooks.backup && !hooks.backup())
-        return UpdateResult::Failed;
+    // A retry makes no backup: the set made before the first attempt is the one to go back to,
+    // and the folder now holds tables the update has changed.
+    if (!retry && hooks.backup) {
+        std::string set;
+        if (!hooks.backup(set))
+            return UpdateResult::Failed;
+        journal.backupFolder = set;
+    }
 
     try {
+        // The record first: from here on every stop leaves a rerun that knows where it was.
+        WriteUpdateJournal(folder, journal);
         EditCompany(data, [](xbase::Table& c) { c.setInteger("CUR_CHOICE", 99); });
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
@@ -690,6 +850,7 @@ UpdateResult RunUpdate(TData& data, const UpdateHooks& hooks)
     }
     // The table list closed the company table and the hold above; nothing of the module is open.
     data.ListDataTables();
+    Checkpoint(hooks, "started");
 
     LayoutOptions options;
     options.expandedWebFields = data.Options.OptExpandedWebFields();
@@ -697,10 +858,12 @@ UpdateResult RunUpdate(TData& data, const UpdateHooks& hooks)
     DroppedValues dropped;
     std::string error;
     std::string message;
-    const bool made0 = fMakeDbf(folder, 0, options, hooks, error);
+    const std::string setAside =
+        !journal.table.empty() && FileExistsInFolder(folder, journal.table + ".BAK") ? journal.table : std::string();
+    const bool made0 = fMakeDbf(folder, 0, options, hooks, error, setAside);
     const bool made1 = fMakeDbf(folder, 1, options, hooks, error);
     // Without every X.NEW of this run a rebuild could take a stale one.
-    const bool rebuilt = made1 && RebuildListedTables(folder, tables, hooks, dropped, message);
+    const bool rebuilt = made1 && RebuildListedTables(folder, tables, hooks, dropped, message, &journal);
     if (!message.empty())
         ui::prompt().error(message);
     if (!made0 || !made1 || !rebuilt) {
@@ -711,21 +874,27 @@ UpdateResult RunUpdate(TData& data, const UpdateHooks& hooks)
         ui::prompt().error("Update Process Failed!");
         return UpdateResult::Failed;
     }
+    Checkpoint(hooks, "rebuilt");
 
     if (hooks.reindex) {
         if (const std::string stop = hooks.reindex(); !stop.empty())
             return UpdateResult::Failed;  // the reindex has shown it
     }
+    Checkpoint(hooks, "reindexed");
 
     try {
         std::string stored = CompanyText(data, "LASTUPD");
         for (const Migration& m : Migrations()) {
             if (!MigrationDue(stored, m.version))
                 continue;
-            m.run(data, hooks);
+            m.run(data, hooks, journal);
             // A retry runs only the migrations still due.
             EditCompany(data, [&m](xbase::Table& c) { c.setString("LASTUPD", m.version); });
             stored = m.version;
+            journal.migration.clear();
+            journal.migrationStep.clear();
+            journal.merged.clear();
+            WriteUpdateJournal(folder, journal);
             Checkpoint(hooks, std::string("migrated ") + m.version);
         }
         EditCompany(data, [](xbase::Table& c) {
@@ -733,6 +902,8 @@ UpdateResult RunUpdate(TData& data, const UpdateHooks& hooks)
             c.setDate("UPDATED", base::Date::today());
             c.setInteger("CUR_CHOICE", 0);
         });
+        Checkpoint(hooks, "stamped");
+        RemoveUpdateJournal(folder);
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
         if (!dropped.message().empty())

@@ -220,3 +220,106 @@ TEST_F(AccountUtils, ResetClearsEveryLogOnAndRaisesTheRecoveryUser)
 }
 
 } // namespace
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Change an Account is all or nothing: a table the change writes that another workstation holds
+// (TRUST1.DBF too) refuses it before the first write, and a write that fails part-way takes every
+// table back.
+class AccountChangeWhole : public AccountUtils {
+protected:
+    void SetUp() override
+    {
+        AccountUtils::SetUp();
+        qvtest::prompts().tolerateMessages();
+        folder.addUser("ANN", 5, "A", "W");
+        folder.addUser("CLERK", 2, "C", "W");
+        folder.addRow("BORROWER", {{"ACCOUNT", "1001"}});
+        folder.addRow("LOAN", {{"ACCOUNT", "1001"}});
+        folder.addRow("SERVFILE", {{"ACCOUNT", "1001"}});
+        folder.addRow("CHK_HIST", {{"ACCOUNT", "1001"}});
+        folder.addRow("TRUST1", {{"ACCOUNT", "1001"}, {"DESC", "IMPOUND"}});
+    }
+    void expectNothingMoved()
+    {
+        for (const char* t : {"BORROWER", "LOAN", "SERVFILE", "CHK_HIST", "TRUST1"}) {
+            SCOPED_TRACE(t);
+            EXPECT_EQ(col(t), Strings{"1001"});
+        }
+    }
+};
+
+TEST_F(AccountChangeWhole, ATrustEntryHeldByAnotherProgramRefusesTheChangeUpFront)
+{
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const std::string path = folder.file("TRUST1.DBF");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other workstation edits TRUST1 record 1 of account 1001.
+        char c = 0;
+        xbase::Table t(path);
+        try {
+            t.open(xbase::OpenMode::Shared);
+            t.first();
+            t.edit();
+            c = 1;
+        } catch (...) {
+        }
+        (void)!write(ready[1], &c, 1);
+        (void)!read(done[0], &c, 1);
+        _exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 1);
+    {
+        qvtest::prompts().clear();
+        qvtest::prompts().tolerateMessages();
+        TfrmChangeAcct w;
+        EXPECT_TRUE(qvtest::prompts().saw("TRUST1.DBF is in use by another program. User CLERK is logged on at "
+                                          "another workstation."));
+        EXPECT_FALSE(w.ChangeBtn->isEnabled());
+        // The change itself, asked without the window, finds TRUST1.DBF cannot be written and
+        // takes every table back.
+        const core::AccountRunResult r = core::ChangeAccount(data, core::AccountKind::Borrower, "1001", "2002");
+        EXPECT_TRUE(r.refused || r.rolledBack);
+    }
+    expectNothingMoved();
+    char go = 1;
+    (void)!write(done[1], &go, 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+TEST_F(AccountChangeWhole, AWriteThatFailsPartWayTakesEveryTableBack)
+{
+    ASSERT_TRUE(core::OpenExclusiveTables(data));
+    // TRUST1.DBF, the last table of the change, cannot keep the originals of its write.
+    const std::string journal = folder.file("TRUST1.DBF.journal");
+    std::filesystem::remove(journal);
+    std::filesystem::create_directory(journal);
+    const core::AccountRunResult r = core::ChangeAccount(data, core::AccountKind::Borrower, "1001", "2002");
+    core::ReleaseExclusiveTables(data);
+    std::filesystem::remove(journal);
+    EXPECT_TRUE(r.rolledBack);
+    EXPECT_EQ(r.failedTables, Strings{"TRUST1.DBF"});
+    expectNothingMoved();
+    EXPECT_EQ(core::RolledBackMessage("The change of account 1001", r.failedTables),
+              "The change of account 1001 did not go through: TRUST1.DBF could not be written. No table was changed.");
+
+    // With nothing in the way the same change moves every table.
+    ASSERT_TRUE(core::OpenExclusiveTables(data));
+    const core::AccountRunResult ok = core::ChangeAccount(data, core::AccountKind::Borrower, "1001", "2002");
+    core::ReleaseExclusiveTables(data);
+    EXPECT_TRUE(ok.failedTables.empty());
+    for (const char* t : {"BORROWER", "LOAN", "SERVFILE", "CHK_HIST", "TRUST1"})
+        EXPECT_EQ(col(t), Strings{"2002"}) << t;
+}
+
+} // namespace

@@ -261,3 +261,138 @@ TEST_F(Backup, ARestoreWhoseCopyFailsPartWayLeavesEveryTableAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+// What a restore must check before it replaces anything, and what it keeps until it is through.
+class Restore : public Backup {
+protected:
+    void SetUp() override
+    {
+        Backup::SetUp();
+        folder.setCompany({{"CO_NAME", "FIRST LENDING"}, {"LASTUPD", "12.420"}});
+        folder.addRow("BORROWER", {{"ACCOUNT", "1001"}});
+        folder.addRow("LOAN", {{"ACCOUNT", "1001"}});
+        ASSERT_TRUE(core::BackupTables(folder.path(), backupFolder, names()).ok);
+        folder.addRow("BORROWER", {{"ACCOUNT", "1002"}});
+        folder.addRow("LOAN", {{"ACCOUNT", "1002"}});
+        qvtest::prompts().tolerateMessages();
+    }
+    void expectNothingReplaced(const std::map<std::string, std::string>& before)
+    {
+        EXPECT_EQ(qvtest::FolderFiles(folder.path()), before);
+        EXPECT_EQ(folder.column("BORROWER", "ACCOUNT"), (Strings{"1001", "1002"}));
+        EXPECT_FALSE(fs::exists(folder.path() + "/RESTORE.NEW"));
+        EXPECT_FALSE(fs::exists(folder.path() + "/RESTORE.OLD"));
+    }
+};
+
+TEST_F(Restore, ASetThatFailsItsChecksOrAPlaceThatFailsReplacesNothing)
+{
+    const auto before = qvtest::FolderFiles(folder.path());
+    const auto set = qvtest::FolderFiles(backupFolder);
+    // A LOAN.DBF cut short in the set: refused before the first rename.
+    fs::resize_file(core::FileInFolder(backupFolder, "LOAN.DBF"), fs::file_size(core::FileInFolder(backupFolder, "LOAN.DBF")) - 300);
+    core::BackupOutcome out = core::RestoreTables(folder.path(), backupFolder, names());
+    EXPECT_FALSE(out.ok);
+    EXPECT_NE(out.message.find("LOAN.DBF"), std::string::npos) << out.message;
+    EXPECT_NE(out.message.find("No table was replaced"), std::string::npos) << out.message;
+    expectNothingReplaced(before);
+    // Through the window the same is a failed restore.
+    qvtest::prompts().answer(K::YesCancel, ui::Answer::Yes, "Current data will be overwritten.");
+    EXPECT_FALSE(runWindow(true, backupFolder));
+    EXPECT_TRUE(qvtest::prompts().saw("Restore Data Failed!"));
+    expectNothingReplaced(before);
+
+    // A sound set whose files fail to go in place part-way: every replaced file goes back.
+    for (const auto& [name, bytes] : set)
+        std::ofstream(backupFolder + "/" + name, std::ios::binary) << bytes;
+    int renames = 0;
+    core::BackupHooks hooks;
+    hooks.renameFile = [&renames](const std::string& from, const std::string& to) {
+        if (++renames == 9)
+            return false;
+        fs::rename(from, to);
+        return true;
+    };
+    out = core::RestoreTables(folder.path(), backupFolder, names(), hooks);
+    EXPECT_FALSE(out.ok);
+    EXPECT_NE(out.message.find("Every replaced file was put back"), std::string::npos) << out.message;
+    EXPECT_EQ(renames, 9);  // eight files had been moved when the ninth failed
+    expectNothingReplaced(before);
+
+    // And a reindex that fails after the files are in place fails the restore the same way.
+    hooks.renameFile = {};
+    hooks.finish = [] { return std::string("injected"); };
+    out = core::RestoreTables(folder.path(), backupFolder, names(), hooks);
+    EXPECT_FALSE(out.ok);
+    expectNothingReplaced(before);
+}
+
+TEST_F(Restore, ASetOfAnotherCompanyIsRestoredOnlyWhenTheUserSaysSo)
+{
+    {
+        xbase::Table c(core::FileInFolder(backupFolder, "COMPANY.DBF"));
+        c.open(xbase::OpenMode::Exclusive);
+        c.first();
+        c.edit();
+        c.setString("CO_NAME", "OTHER MORTGAGE");
+        c.post();
+    }
+    const auto before = qvtest::FolderFiles(folder.path());
+    for (ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+        qvtest::prompts()
+            .answer(K::YesCancel, ui::Answer::Yes, "Current data will be overwritten.")
+            .answer(K::YesNo, answer, "is of the company \"OTHER MORTGAGE\", this data folder of \"FIRST LENDING\"");
+        EXPECT_EQ(runWindow(true, backupFolder), answer == ui::Answer::Yes);
+        if (answer == ui::Answer::No)
+            expectNothingReplaced(before);
+    }
+    EXPECT_EQ(folder.company("CO_NAME"), "OTHER MORTGAGE");
+    EXPECT_EQ(folder.column("BORROWER", "ACCOUNT"), (Strings{"1001"}));
+    EXPECT_EQ(folder.column("TAUD", "ENTRY"), (Strings{"DATA RESTORED FROM BACKUP"}));
+}
+
+TEST_F(Restore, AMissingTableComesFromTheSetAndOtherFilesAreOnlyListed)
+{
+    folder.removeFile("LOAN.DBF");
+    folder.removeFile("LOAN.CDX");
+    std::ofstream(backupFolder + "/MYNOTES.TXT") << "not a table";
+    qvtest::prompts().answer(K::YesCancel, ui::Answer::Yes, "Current data will be overwritten.");
+    ASSERT_TRUE(runWindow(true, backupFolder));
+    EXPECT_EQ(folder.column("LOAN", "ACCOUNT"), (Strings{"1001"}));
+    EXPECT_TRUE(qvtest::prompts().saw("not restored:\nMYNOTES.TXT"));
+    EXPECT_FALSE(folder.exists("MYNOTES.TXT"));
+}
+
+TEST_F(Restore, AWorkstationLoggedOnElsewhereRefusesEvenWhenItHoldsNoFile)
+{
+    folder.addUser("ADMIN", 5, "SECRET", "W");
+    folder.addUser("CLERK", 2, "PLAIN", "W");
+    data.UserName = "ADMIN";
+    const auto before = qvtest::FolderFiles(folder.path());
+    core::BackupHooks hooks;
+    hooks.ownUser = "ADMIN";
+    core::BackupOutcome out = core::RestoreTables(folder.path(), backupFolder, names(), hooks);
+    EXPECT_FALSE(out.ok);
+    EXPECT_NE(out.message.find("User CLERK is logged on at another workstation"), std::string::npos) << out.message;
+    expectNothingReplaced(before);
+
+    // Once Logoff All Users cleared the stale marker, the restore goes through; the restoring
+    // user's own marker never counts.
+    {
+        xbase::Table u(core::FileInFolder(folder.path(), "USERS.DBF"));
+        u.open(xbase::OpenMode::Exclusive);
+        for (u.first(); !u.eof(); u.next())
+            if (u.asString("NAME") == "CLERK") {
+                u.edit();
+                u.setString("SETTINGS", "");
+                u.post();
+            }
+    }
+    out = core::RestoreTables(folder.path(), backupFolder, names(), hooks);
+    EXPECT_TRUE(out.ok) << out.message;
+    EXPECT_EQ(folder.column("BORROWER", "ACCOUNT"), (Strings{"1001"}));
+}
+
+} // namespace

@@ -90,10 +90,13 @@ TEST_F(Repairs, ResetRemainingBalanceTakesInactiveAndPaidOffLoans)
 TEST_F(Repairs, SocialSecurityRemovalAndAStoppedWalkSaySo)
 {
     folder.addRow("BORROWER", {{"ACCOUNT", "1001"}, {"SS_NUM", "123-45-6789"}, {"CO_SS_NUM", "987-65-4321"}});
+    folder.addUser("BOSS", 4, "KEY");
     qvtest::prompts()
+        .answerText(K::Input, "boss", "User name")
+        .answerText(K::Input, "KEY", "Password")
         .answer(K::YesCancel, ui::Answer::Yes, "THIS CANNOT BE REVERSED, ARE YOU SURE?")
         .expectMessage(K::Information, "Process Done!");
-    runTool(&TfrmQvTools::optRemoveSs, true);   // standalone: no level asked
+    runTool(&TfrmQvTools::optRemoveSs, true);   // standalone, no master password: a level-4 logon
     EXPECT_EQ(folder.column("BORROWER", "SS_NUM"), Strings{""});
     EXPECT_EQ(folder.column("BORROWER", "CO_SS_NUM"), Strings{""});
 
@@ -165,6 +168,71 @@ TEST_F(Repairs, AStaleDbtOrNoneChangesNoNote)
     EXPECT_FALSE(folder.exists("notes.dbt"));
     EXPECT_TRUE(folder.exists("NTXnotes.dbt"));
     EXPECT_EQ(folder.column("NOTES", "COMMENT"), Strings{"kept"});
+}
+
+} // namespace
+
+namespace {
+
+// quorvane --reset on a folder without a master password: the two repairs that cannot be undone
+// take the logon of a level-4 user of that folder; each repair and Logoff All Users leave an
+// audit row.
+TEST_F(Repairs, StandaloneWithoutAMasterPasswordTheRepairsNeedALevelFourLogon)
+{
+    folder.addRow("BORROWER", {{"ACCOUNT", "1001"}, {"SS_NUM", "123-45-6789"}, {"INACTIVE", "T"}});
+    folder.addRow("LOAN", {{"ACCOUNT", "1001"}, {"PIPESTAT", "A"}, {"REM_BAL", "600"}});
+    folder.addUser("CLERK", 3, "PLAIN");
+    folder.addUser("BOSS", 4, "KEY", "W");  // a stale logon marker does not refuse
+    data.UserName.clear();
+    data.UserLevel = 0;
+    struct Case {
+        std::optional<std::string> name;
+        std::optional<std::string> password;
+        const char* refusal;  // nullptr: passes
+    } cases[] = {
+        {std::nullopt, std::nullopt, nullptr},  // cancelled: nothing more asked
+        {"CLERK", "PLAIN", "Not authorized. Contact an administrator"},
+        {"BOSS", "WRONG", "Password For User BOSS Is Incorrect!"},
+        {"NOBODY", "KEY", "User NOBODY Is Not Found."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.value_or("(cancelled)"));
+        qvtest::prompts().clear();
+        qvtest::prompts().answerText(K::Input, c.name, "User name");
+        if (c.name)
+            qvtest::prompts().answerText(K::Input, c.password, "Password");
+        if (c.refusal)
+            qvtest::prompts().expectMessage(K::Warning, c.refusal);
+        runTool(&TfrmQvTools::optRemoveSs, true);
+        typed = "YES";
+        qvtest::prompts().answerText(K::Input, c.name, "User name");
+        if (c.name)
+            qvtest::prompts().answerText(K::Input, c.password, "Password");
+        if (c.refusal)
+            qvtest::prompts().expectMessage(K::Warning, c.refusal);
+        runTool(&TfrmQvTools::optResetRemBal, true);
+        EXPECT_EQ(folder.column("BORROWER", "SS_NUM"), Strings{"123-45-6789"});
+        EXPECT_EQ(folder.column("LOAN", "REM_BAL"), Strings{"600"});
+    }
+    EXPECT_TRUE(folder.column("TAUD", "ENTRY").empty());
+
+    qvtest::prompts().clear();
+    qvtest::prompts().tolerateMessages();
+    for (QRadioButton* TfrmQvTools::*option : {&TfrmQvTools::optRemoveSs, &TfrmQvTools::optResetRemBal}) {
+        qvtest::prompts().answerText(K::Input, "BOSS", "User name").answerText(K::Input, "KEY", "Password");
+        if (option == &TfrmQvTools::optRemoveSs)
+            qvtest::prompts().answer(K::YesCancel, ui::Answer::Yes, "THIS CANNOT BE REVERSED");
+        runTool(option, true);
+    }
+    EXPECT_EQ(folder.column("BORROWER", "SS_NUM"), Strings{""});
+    EXPECT_EQ(folder.column("LOAN", "REM_BAL"), Strings{"0"});
+
+    TfrmReset reset(nullptr, folder.path());
+    reset.Standalone = true;
+    reset.OKBtnClick();
+    EXPECT_EQ(folder.column("TAUD", "ENTRY"),
+              (Strings{"SOCIAL SECURITY NUMBERS GONE", "REMAINING BALANCES RESET", "ALL USERS LOGGED OFF"}));
+    EXPECT_EQ(folder.column("TAUD", "USER"), (Strings{"BOSS", "BOSS", ""}));
 }
 
 } // namespace

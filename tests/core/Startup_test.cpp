@@ -7,6 +7,9 @@
 #include "core/Main.h"
 #include "core/MakeNews.h"
 #include "core/Startup.h"
+#include "core/Layouts.h"
+#include "xbase/Field.h"
+#include <QCheckBox>
 #include "core/Passwords.h"
 #include "support/DataFolderFixture.h"
 #include "support/LogonScript.h"
@@ -274,6 +277,29 @@ TEST_F(StartUp, TheStructureUpdateRunsExactlyForAnOlderDatabase)
         main->close();  // logs ADMIN off again
         qvtest::prompts().clear();
     }
+}
+
+TEST_F(StartUp, AnOldFolderIsUpdatedWithoutAReindexWarningFirst)
+{
+    // An older folder: no COMPANY.CDX, and a BORROWER.DBF whose layout lacks a field of a tag.
+    folder.setCompany({{"LASTUPD", "12.41"}});
+    folder.addRow("BORROWER", {{"ACCOUNT", "1001"}});
+    folder.removeFile("COMPANY.CDX");
+    folder.removeFile("BORROWER.CDX");
+    folder.removeFile("BORROWER.DBF");
+    auto fields = xbase::parseFieldList(core::FieldList("BORROWER.DBF"));
+    fields.erase(std::find_if(fields.begin(), fields.end(), [](const auto& f) { return f.name == "BREF_NUM"; }));
+    xbase::createTable(folder.file("BORROWER.DBF"), fields);
+    folder.addRow("BORROWER", {{"ACCOUNT", "1001"}});
+    modals.on<TfrmMakeNews>([](TfrmMakeNews& w) {
+        w.ckbxAutoBackup->setChecked(false);
+        w.ContinueBtnClick();
+    });
+    qvtest::prompts().tolerateMessages();
+    EXPECT_EQ(startAsAdmin(), Result::Ready);
+    EXPECT_FALSE(qvtest::prompts().saw("Reindexing failed"));
+    EXPECT_EQ(folder.company("LASTUPD"), "12.420");
+    EXPECT_EQ(folder.column("BORROWER", "ACCOUNT"), (std::vector<std::string>{"1001"}));
 }
 
 TEST_F(StartUp, CancelOfTheStructureUpdateEndsTheProgram)

@@ -14,6 +14,7 @@
 #include "core/AccountMapDefaults.h"
 #include "core/StructureUpdate.h"
 #include "core/Users.h"
+#include "core/UpdateJournal.h"
 #include "support/DataFolderFixture.h"
 #include "support/ScriptedPrompt.h"
 #include "xbase/Field.h"
@@ -402,7 +403,7 @@ TEST_F(StructureUpdate, ATableAnotherProgramHoldsChangesNothing)
     EXPECT_FALSE(fs::exists(folder.path() + "/Backup"));
 }
 
-TEST_F(StructureUpdate, ACopyBackThatFailsKeepsTheOldRowsAndARetryStopsAtThem)
+TEST_F(StructureUpdate, ACopyBackThatFailsKeepsTheOldRowsAndARetryFinishesFromThem)
 {
     folder.addUser("ADMIN", 5, "SECRET");
     folder.addRow("LOAN", {{"ACCOUNT", "1001"}});
@@ -424,19 +425,25 @@ TEST_F(StructureUpdate, ACopyBackThatFailsKeepsTheOldRowsAndARetryStopsAtThem)
     }
     EXPECT_EQ(folder.column("USERS", "NAME"), (Strings{"ADMIN"}));
 
+    // The retry takes LOAN up again from its source copy and goes through.
+    qvtest::prompts().clear();
+    qvtest::prompts().tolerateMessages();
+    ASSERT_TRUE(runUpdate());
+    EXPECT_EQ(folder.column("LOAN", "ACCOUNT"), (Strings{"1001", "1002"}));
+    EXPECT_EQ(folder.column("USERS", "NAME"), (Strings{"ADMIN"}));
+    EXPECT_EQ(folder.company("CUR_CHOICE"), "0");
+    EXPECT_TRUE(newFiles().empty());
+    EXPECT_FALSE(folder.exists(core::UpdateJournalFile));
+
+    // A LOAN.BAK that no record of an update accounts for is never replaced nor advised away.
+    folder.writeFile("LOAN.BAK", "rows of some older run");
+    folder.setCompany({{"LASTUPD", "12.41"}});
     qvtest::prompts().clear();
     qvtest::prompts().tolerateMessages();
     EXPECT_FALSE(runUpdate());
-    EXPECT_TRUE(qvtest::prompts().saw("LOAN.BAK holds the rows of an update that did not finish"));
-    EXPECT_EQ(rows("LOAN.BAK"), 2u);
-    EXPECT_EQ(folder.company("CUR_CHOICE"), "99");
-
-    // Once the rows are put back, the update goes through with them.
-    fs::remove(core::FileInFolder(folder.path(), "LOAN.DBF"));
-    fs::rename(core::FileInFolder(folder.path(), "LOAN.BAK"), folder.path() + "/LOAN.DBF");
-    ASSERT_TRUE(runUpdate());
+    EXPECT_TRUE(qvtest::prompts().saw("LOAN.BAK is left from an earlier update that did not finish"));
+    EXPECT_FALSE(qvtest::prompts().saw("aside"));
     EXPECT_EQ(folder.column("LOAN", "ACCOUNT"), (Strings{"1001", "1002"}));
-    EXPECT_EQ(folder.company("CUR_CHOICE"), "0");
 }
 
 TEST_F(StructureUpdate, TheTableListLeavesOutTheNotesAndEndsWithTheCheckHistory)
@@ -463,22 +470,30 @@ TEST_F(StructureUpdate, TheNotesRebuildKeepsTheMemosAndAFailureLeavesTheOldNotes
         f.addRow("NOTES", {{"ACCOUNT", "1000"}, {"CODE", "A"}, {"COMMENT", "short"}});
         qvtest::prompts().clear();
         qvtest::prompts().tolerateMessages();
-        TfrmMakeNews w;
-        w.ckbxAutoBackup->setChecked(false);
-        if (fail)
-            w.Checkpoint = [](const std::string& point) {
-                if (point == "notes renamed")
-                    throw std::runtime_error("injected");
-            };
-        w.ContinueBtnClick();
-        EXPECT_EQ(w.result(), QDialog::Accepted);  // the update goes on past the notes
+        auto run = [](std::function<void(const std::string&)> checkpoint) {
+            TfrmMakeNews w;
+            w.ckbxAutoBackup->setChecked(false);
+            w.Checkpoint = std::move(checkpoint);
+            w.ContinueBtnClick();
+            return w.result() == QDialog::Accepted;
+        };
+        const bool done = run([fail](const std::string& point) {
+            if (fail && point == "notes renamed dbf")
+                throw std::runtime_error("injected");
+        });
+        // A failed notes step stops the update unstamped; a rerun then goes through.
+        EXPECT_EQ(done, !fail);
         EXPECT_EQ(qvtest::prompts().saw("Notes update failed. Please contact support!"), fail);
         EXPECT_EQ(f.column("NOTES", "COMMENT"), (Strings{std::string(300, 'n'), "short"}));
+        EXPECT_EQ(f.company("LASTUPD"), fail ? "12.0" : "12.420");
+        if (fail)
+            ASSERT_TRUE(run({}));
         xbase::Table notes(core::FileInFolder(f.path(), "NOTES.DBF"));
         notes.open(xbase::OpenMode::ReadOnly);
         notes.setIndexTag("ACCOUNT");
         notes.first();
         EXPECT_EQ(notes.asString("ACCOUNT"), "1000");
+        EXPECT_EQ(f.column("NOTES", "COMMENT"), (Strings{std::string(300, 'n'), "short"}));
         EXPECT_EQ(f.company("LASTUPD"), "12.420");
         Data = &data;
     }
