@@ -368,26 +368,7 @@ void TfrmPrintCheck::PayChecks(const servicing::CheckRunChoice& c, long n)
     // The payment of the run is one transaction: the fee marks, the broker entry, the printed
     // marks, the history rows, the deletion of the paid entries and the company's next number.
     // The broker check prints, and its messages show, once it has ended.
-    long brokerNumber = 0;
-    {
-        HeldTable company(*Data, Data->tblCompany);
-        xbase::Transaction tx;
-        const servicing::FeeTotals fees = servicing::CollectFees(*Data, c.checkDate, n);
-        if (!fees.total().isZero()) {
-            brokerNumber = n;
-            servicing::InsertBrokerEntry(*Data, fees, n, c.checkDate, c.holdDate);
-            ++n;
-        }
-        servicing::MarkNsfPrinted(Data->tblServFile, c.holdDate);
-        servicing::MoveToHistory(*Data);
-        xbase::Table& co = Data->tblCompany;
-        co.first();
-        co.edit();
-        co.setInteger("CHK_NUM", n);
-        co.setDate("CHK_DATE", c.checkDate);
-        co.post();
-        tx.commit();
-    }
+    const long brokerNumber = servicing::PayCheckRun(*Data, c, n);
     if (brokerNumber == 0) {
         ui::prompt().information("No fees to pay.");
     } else {

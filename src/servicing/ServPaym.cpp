@@ -661,48 +661,16 @@ bool TfrmServPaym::PaymentNavBeforeAction(ui::NavButton b)
             }
             // The undo as one transaction: the loan put back, the entries, the audit row and the
             // payment row itself go together; its warnings come after.
-            const std::string account = sf.asString("ACCOUNT");
-            const int pmtNum = static_cast<int>(sf.asInteger("PMT_NUM"));
-            const int pmtNum2 = static_cast<int>(sf.asInteger("PMT_NUM_2"));
             const bool incrementalPaydown = loan.asBoolean("INCR_LOAN") && !sf.asCurrency("PRINCIPAL").isZero();
             const bool impound = !loan.asCurrency("DRE_IMP_MO").isZero() && !sf.asCurrency("OTHER_VAMT").isZero();
-            servicing::UndoResult undo;
+            servicing::UndoOutcome undo;
             {
-                HeldTable audit(d, d.tblTaud);
                 ui::ControlsDisabled quietEntries(d.tblChkFile);
-                xbase::Transaction tx;
-                try {
-                    if (sf.asBoolean("LAST_REC")) {
-                        ui::ControlsDisabled quiet(sf);
-                        undo = servicing::RestoreLoanBeforeNewest(sf, loan, TfrmMain::IniSwitch("EXCALC=TRUE"));
-                    }
-                    if (sf.asBoolean("POSTED"))
-                        servicing::DeleteCheckEntries(d.tblChkFile, account, pmtNum, pmtNum2);
-                    core::WriteAuditLog(d, account, "DEL",
-                                        "DELETED PAYMENT #" + std::to_string(pmtNum) + "." + std::to_string(pmtNum2));
-                    if (Editing(sf))
-                        sf.cancel();
-                    sf.deleteRecord();
-                    State.NoPaymentRows = sf.isEmpty();
-                    if (State.NoPaymentRows) {
-                        if (!Editing(loan))
-                            loan.edit();
-                        loan.setCurrency("REM_BAL", loan.asCurrency("LOANAMT"));
-                        loan.post();
-                    }
-                    tx.commit();
-                } catch (...) {
-                    for (xbase::Table* t : {&sf, &loan, &d.tblChkFile})
-                        if (Editing(*t))
-                            t->cancel();
-                    tx.rollback();
-                    for (xbase::Table* t : {&sf, &loan})
-                        if (t->isOpen() && t->recNo() != 0)
-                            t->refresh();
-                    throw;
-                }
+                ui::ControlsDisabled quiet(sf);
+                undo = servicing::UndoPayment(d, TfrmMain::IniSwitch("EXCALC=TRUE"));
             }
-            if (undo.previousRow) {
+            State.NoPaymentRows = undo.noneLeft;
+            if (undo.loan.previousRow) {
                 if (incrementalPaydown)
                     ui::prompt().warning("Please adjust Incremental Payments and Investor Distribution accordingly!");
                 if (impound)
