@@ -979,6 +979,7 @@ void CdxIndex::readAt(std::uint64_t offset, void* buf, std::size_t n) const {
 
 void CdxIndex::writeAt(std::uint64_t offset, const void* buf, std::size_t n) {
     if (journal_ && !aside_) journal_->save(detail::JournalFile::Index, fd_, offset, n);
+    detail::beforeWrite(fd_, buf, n, offset);
     const auto* p = static_cast<const std::uint8_t*>(buf);
     while (n > 0) {
         ssize_t r = ::pwrite(fd_, p, n, off_t(offset));
