@@ -1,7 +1,7 @@
 // A program that posts on a data folder as the payment window and the check run do, for the
 // tests that kill it in the middle of its writes, hold a lock against it, or run two of it at
-// once. It counts its own writes to files (write, pwrite, ftruncate) once the action begins and,
-// when QV_KILL_AT=n is set, ends itself with SIGKILL at the n-th of them: before it, or, with
+// once. The engine counts its writes (xbase/WriteFault.h) once the action begins and, when
+// QV_KILL_AT=n is set, ends the program with SIGKILL at the n-th of them: before it, or, with
 // QV_TORN=1, after half of its bytes reached the file. QV_BRIEF_MS shortens the wait for a
 // header, journal or index lock another program holds. With QV_WAIT_FILE=f it makes f.ready
 // once its tables are open and waits for f.go before it acts.
@@ -25,79 +25,15 @@
 #include "xbase/Lock.h"
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
+#include "xbase/WriteFault.h"
 
 #include <QCoreApplication>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <dlfcn.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-long g_writes = 0;
-long g_killAt = 0;
-bool g_torn = false;
-bool g_armed = false;
-
-bool regularFile(int fd)
-{
-    struct stat st {};
-    return fd > 2 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Counts a write; at the chosen one, writes the torn half (when asked) and dies.
-template <class Half>
-void countWrite(int fd, Half half)
-{
-    if (!g_armed || !regularFile(fd))
-        return;
-    if (++g_writes == g_killAt) {
-        if (g_torn)
-            half();
-        ::kill(::getpid(), SIGKILL);
-    }
-}
-
-template <class F>
-F real(const char* name)
-{
-    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
-}
-
-} // namespace
-
-extern "C" ssize_t write(int fd, const void* buf, size_t n)
-{
-    static auto next = real<ssize_t (*)(int, const void*, size_t)>("write");
-    countWrite(fd, [&] { next(fd, buf, n / 2); });
-    return next(fd, buf, n);
-}
-
-extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t off)
-{
-    static auto next = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    countWrite(fd, [&] { next(fd, buf, n / 2, off); });
-    return next(fd, buf, n, off);
-}
-
-extern "C" ssize_t pwrite64(int fd, const void* buf, size_t n, off_t off)
-{
-    static auto next = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite64");
-    countWrite(fd, [&] { next(fd, buf, n / 2, off); });
-    return next(fd, buf, n, off);
-}
-
-extern "C" int ftruncate(int fd, off_t length)
-{
-    static auto next = real<int (*)(int, off_t)>("ftruncate");
-    countWrite(fd, [] {});
-    return next(fd, length);
-}
 
 namespace {
 
@@ -183,6 +119,9 @@ void postPayment(TData& d)
     servicing::PostPayment(d, plan);
 }
 
+long g_killAt = 0;
+bool g_torn = false;
+
 int run(int argc, char** argv)
 {
     const std::string mode = argv[1];
@@ -199,7 +138,13 @@ int run(int argc, char** argv)
             ::usleep(10000);
     }
     int refused = 0;
-    g_armed = true;
+    const auto arm = [] {
+        if (g_killAt > 0)
+            xbase::writefault::killAtWrite(g_killAt, g_torn);
+        else
+            xbase::writefault::countWrites();
+    };
+    arm();
     if (mode == "post" && argc >= 5) {
         if (standOn(d, argv[3], std::atoi(argv[4])) && !d.tblServFile.asBoolean("POSTED"))
             postPayment(d);
@@ -214,12 +159,13 @@ int run(int argc, char** argv)
             c.holdDate = c.checkDate = base::Date::today();
             d.tblCompany.first();
             long n = static_cast<long>(d.tblCompany.asInteger("CHK_NUM"));
-            g_armed = false;
+            // The scratch table of the run is made before the run's writes are counted.
+            xbase::writefault::countWrites();
             if (!core::CreateTempChk(folder))
                 throw std::runtime_error("no TEMPCHK.DBF");
             xbase::Table temp(folder + "/TEMPCHK.DBF");
             temp.open(xbase::OpenMode::Exclusive);
-            g_armed = true;
+            arm();
             {
                 xbase::Transaction tx;
                 servicing::ClearNumbering(chk);
@@ -248,8 +194,7 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "usage: qv_posting_child post|undo|checkrun|many FOLDER ...\n");
         return 2;
     }
-    g_armed = false;
-    std::printf("writes %ld\n", g_writes);
+    std::printf("writes %ld\n", xbase::writefault::writesSoFar());
     return refused == 0 ? 0 : 3;
 }
 
@@ -275,7 +220,7 @@ int main(int argc, char** argv)
         return run(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        std::printf("writes %ld\n", g_writes);
+        std::printf("writes %ld\n", xbase::writefault::writesSoFar());
         return 3;
     }
 }
