@@ -225,6 +225,8 @@ protected:
     {
         ASSERT_GT(writes, 0);
         const Snapshot want = snapshot(expected);
+        std::printf("%s: %ld writes, %zu kill points, plain and torn\n", args.front().c_str(), writes,
+                    killPoints(writes, whole).size());
         int round = 0;
         for (bool torn : {false, true})
             for (long k : killPoints(writes, whole)) {
