@@ -405,6 +405,60 @@ TEST_F(TransactionTest, ATableHeldElsewhereFailsTheWholeActionAndARetryGoesThrou
     EXPECT_EQ(b.recordCount(), 7u);
 }
 
+// Two programs each run 200 actions over the same three tables at the same time (each its own
+// rows): the second waits for the first's transaction, never the other way round as well, so
+// every action goes through.
+TEST_F(TransactionTest, TwoProgramsRunningTheSameActionOnTheirOwnRowsAllGoThrough) {
+    lockWaits() = saved_;  // the waits the program has
+    const std::string work = dir_.file("work");
+    copyFolder(origin_, work);
+    auto program = [&](int who) {
+        pid_t pid = fork();
+        if (pid != 0) return pid;
+        try {
+            Table a(tablePath(work, 'A')), b(tablePath(work, 'B')), c(tablePath(work, 'C'));
+            a.open();
+            b.open();
+            c.open();
+            for (int i = 0; i < 200; ++i) {
+                Transaction tx;
+                a.append();
+                a.setInteger("N", 1000 * (who + 1) + i);
+                a.setString("KEY", "W" + std::to_string(who) + "-" + std::to_string(i));
+                a.post();
+                b.go(static_cast<std::uint32_t>(1 + who));
+                b.edit();
+                b.setString("NAME", "run " + std::to_string(i));
+                b.post();
+                c.append();
+                c.setInteger("N", 1000 * (who + 1) + i);
+                c.post();
+                tx.commit();
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "program %d: %s\n", who, e.what());
+            _exit(1);
+        }
+        _exit(0);
+    };
+    const pid_t first = program(0), second = program(1);
+    for (pid_t pid : {first, second}) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    Table a(tablePath(work, 'A')), c(tablePath(work, 'C'));
+    a.open(OpenMode::ReadOnly);
+    c.open(OpenMode::ReadOnly);
+    EXPECT_EQ(a.recordCount(), 406u);
+    EXPECT_EQ(c.recordCount(), 406u);
+    EXPECT_NO_THROW(a.verifyIndex());
+    a.setIndexTag("KEY");
+    EXPECT_TRUE(a.findKey("W0-199"));
+    EXPECT_TRUE(a.findKey("W1-199"));
+    EXPECT_TRUE(leftovers(work).empty());
+}
+
 // Chosen points: the first writes, inside the writes of the tables, the write before the commit
 // point, the commit point, the first write after it and the last.
 TEST_F(TransactionTest, KilledAtChosenWritesLeavesAllBeforeOrAllAfter) {
