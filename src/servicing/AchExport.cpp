@@ -164,6 +164,11 @@ AchExportOutcome WriteBorrowerAchFile(TData& data, const AchExportRequest& reque
     for (BorrowerDebit& d : CollectBorrowerDebits(data, request.from, request.to))
         entries.push_back(std::move(d.entry));
     const AchFileResult file = BuildAchFile(AchDirection::Borrower, origin, entries, request.created, request.effective);
+    if (!file.refusal.empty()) {
+        out.error = file.refusal;
+        out.messages = file.messages;
+        return out;
+    }
     if (file.written.empty()) {
         out.error = "No entries to export.";
         out.messages = file.messages;

@@ -232,6 +232,7 @@ AchFileResult BuildAchFile(AchDirection direction, const AchOrigin& origin, cons
                    std::string(3, ' ') + "1" + r8 + "0000001");
 
     long long seq = 0, hash = 0, total = 0;
+    std::vector<std::string> refusals;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const AchEntry& e = entries[i];
         if (e.amount <= base::Currency()) {
@@ -243,10 +244,15 @@ AchFileResult BuildAchFile(AchDirection direction, const AchOrigin& origin, cons
             ++res.leftOut;
             continue;
         }
-        if (std::string warn = AchNameWarning(direction, e); !warn.empty())
-            res.messages.push_back(std::move(warn));
-        ++seq;
         const long long cents = centsOf(e.amount);
+        // An amount cut to ten digits or an entry nobody can be named by would pay the wrong
+        // sum or the wrong person: the file is refused rather than written so.
+        if (cents > AchMaxEntryCents)
+            refusals.push_back(who(direction, e) + ": " + e.amount.toString(2) +
+                               " is more than an ACH entry can carry (99,999,999.99).");
+        if (std::string warn = AchNameWarning(direction, e); !warn.empty())
+            refusals.push_back(std::move(warn));
+        ++seq;
         recs.push_back("6" + pad(trimmed(e.tcode), 2) + pad(first8(e.routing), 8) + digitOrBlank(e.routing) +
                        pad(noBlanks(e.account), 17) + num(cents, 10) + pad(trimmed(e.id), 15) + pad(e.name, 22) +
                        "  " "1" + r8 + num(seq, 7));
@@ -255,6 +261,15 @@ AchFileResult BuildAchFile(AchDirection direction, const AchOrigin& origin, cons
         total += cents;
         hash += hashPart(e.routing);
         res.written.push_back(i);
+    }
+    if (total > AchMaxEntryCents)
+        refusals.push_back("The batch total " + base::Currency::fromRaw(total * (base::Currency::Scale / 100)).toString(2) +
+                           " is more than its offsetting entry can carry (99,999,999.99).");
+    if (!refusals.empty()) {
+        for (const std::string& r : refusals)
+            res.refusal += (res.refusal.empty() ? "" : "\n") + r;
+        res.written.clear();
+        return res;
     }
     if (total > 0) {
         ++seq;
@@ -398,7 +413,9 @@ InvestorAchPlan PlanInvestorAch(const std::vector<AchHistoryRow>& rows, const st
     for (const InvestorCredit& c : plan.credits)
         entries.push_back(c.entry);
     plan.file = BuildAchFile(AchDirection::Investor, origin, entries, created, effective);
-    if (plan.file.written.empty()) {
+    if (!plan.file.refusal.empty()) {
+        plan.error = plan.file.refusal;
+    } else if (plan.file.written.empty()) {
         plan.error = "No entries to export.";
         plan.file.text.clear();
     }

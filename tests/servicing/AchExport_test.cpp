@@ -165,6 +165,12 @@ TEST_F(AchExportTest, RefusalsKeepTheDialogOpenAndWriteNothing)
          {"Investor A0002: Invalid ABA routing #.\nInvestor A0003: Transaction code must be 22 (checking) or 32 "
           "(savings).",
           "No entries to export."}},
+        {"a credit too wide for its entry", [this] { paid("A0001", "5001", "123456789.01"); }, D(2024, 2, 1),
+         D(2024, 2, 3), D(2024, 2, 5), "EXPORT1.ACH",
+         {"Investor A0002: Invalid ABA routing #.\nInvestor A0003: Transaction code must be 22 (checking) or 32 "
+          "(savings).",
+          "Investor A0001: 123456789.01 is more than an ACH entry can carry (99,999,999.99).\nThe batch total "
+          "123456789.01 is more than its offsetting entry can carry (99,999,999.99)."}},
         {"no servicing account", [this] { paid("A0001", "5001", "600"); emptyBank(); }, D(2024, 2, 1),
          D(2024, 2, 3), D(2024, 2, 5), "EXPORT1.ACH", {"Company ABA routing # error."}},
     };
