@@ -349,4 +349,24 @@ bool RoundEntry(CheckEntry& e, bool lateFeesToBroker)
     return !(e.TOTAL_CHK + e.PRINCIPAL + e.SRVC_FEE + e.LATE_FEE + e.OTHER_FEES).isZero();
 }
 
+std::string DateInAfterPeriodText(const std::vector<DistShare>& shares, const FeePeriod& period)
+{
+    if (period.end.isBlank())
+        return {};
+    std::string text;
+    for (const DistShare& sh : shares) {
+        if (sh.fee.AMT_INVEST <= base::Currency() || !sh.fee.DATE_OUT.isBlank() || sh.fee.DATE_IN.isBlank() ||
+            !(sh.fee.DATE_IN > period.end))
+            continue;
+        std::string inv = sh.INV_NUM;
+        while (!inv.empty() && inv.back() == ' ')
+            inv.pop_back();
+        text += "Investor " + inv + ": Date In " + sh.fee.DATE_IN.toMdy() + " is after this payment's period " +
+                period.start.toMdy() + " to " + period.end.toMdy() + ".\r";
+    }
+    if (!text.empty())
+        text += "The payment is not posted. Correct the Date In on the loan's Distribution page, then post it.";
+    return text;
+}
+
 } // namespace servicing

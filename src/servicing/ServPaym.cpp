@@ -1524,6 +1524,20 @@ void TfrmServPaym::PostBtnClick()
     xbase::Table& loan = d.tblLoans;
     if (!HasRow(sf))
         return;
+    {
+        // An investor left out of the period would be paid nothing: nothing is written, and Post
+        // stays enabled for when the Date In is corrected.
+        std::string refusal;
+        servicing::FeePeriod period;
+        period.start = State.FeePeriodStart;
+        period.end = State.FeePeriodEnd;
+        if (!Guarded([&] { refusal = servicing::DateInRefusal(d, sf.asString("ACCOUNT"), period); }))
+            return;
+        if (!refusal.empty()) {
+            ui::prompt().warning(refusal);
+            return;
+        }
+    }
     auto letter = [](const std::string& s) { return s.empty() ? ' ' : s[0]; };
     std::string account;
     int pmtNum = 0, pmtNum2 = 0;
