@@ -55,6 +55,7 @@ TValueEngine::Outcome TValueEngine::Compute(Schedule schedule, std::string_view 
         doc->firstPayment = datePmt1;
         doc->count = paymentCount(count);
         out.payment = amort::solvePaymentAmount(*doc);
+        out.exact = amort::solvePayment(*doc);
     } catch (const std::exception& e) {
         out.status = Outcome::Status::CalcError;
         out.payment = base::Currency();

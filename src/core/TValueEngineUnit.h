@@ -29,6 +29,7 @@ public:
         enum class Status { Ok, AccessError, CalcError, MissingDate };
         Status status = Status::Ok;
         base::Currency payment;   // 0 unless Ok
+        long double exact = 0;    // the payment unrounded, which a loan's payment is rounded from once
         std::string message;      // the whole warning text for AccessError and CalcError
     };
     static Outcome Compute(Schedule schedule, std::string_view frequency, double rate, base::Currency loanAmount,

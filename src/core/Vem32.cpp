@@ -1,4 +1,5 @@
 #include "core/Vem32.h"
+#include "base/Rounding.h"
 
 #include "base/Text1252.h"
 #include "base/DayCount.h"
@@ -100,7 +101,9 @@ double RoundDecimals(double value, int decimals) {
     return out == 0 ? 0.0 : out;
 }
 
-base::Currency RoundDecimals(base::Currency value, int decimals) { return value.roundedAway(decimals); }
+base::Currency RoundDecimals(base::Currency value, int decimals) {
+    return decimals == 2 ? base::Cents(value) : value.roundedAway(decimals);
+}
 
 base::Currency MonthsPerPeriod(std::string_view f) {
     using base::Currency;
@@ -125,8 +128,7 @@ base::Currency PeriodsPerYear(std::string_view f) {
 base::Currency MonthlyAmount(std::string_view frequency, base::Currency amount) {
     base::Currency months = MonthsPerPeriod(frequency);
     if (months.isZero()) return {};
-    long double q = amount.real() / months.real();
-    return base::Currency::fromReal(RoundDecimals(static_cast<double>(q), 2));
+    return base::Cents(amount.real() / months.real());
 }
 
 // The words live below the report engine, which prints them on checks too.

@@ -1,4 +1,5 @@
 #include "documents/PaymentAndBalance.h"
+#include "base/Rounding.h"
 
 #include "core/Vem32.h"
 
@@ -13,14 +14,14 @@ PaymentAndBalance ComputePaymentAndBalance(int months, int payments, long double
     Currency balance = Currency::fromReal(principal);
     // Without months nothing is paid: the balance is not charged interest as if it were.
     if (months <= 0)
-        return {Currency{}, vem32::RoundDecimals(balance, 2)};
+        return {Currency{}, base::Cents(balance)};
     const Currency payment =
         Currency::fromReal(r == 0 ? principal / months : principal * r / (1 - 1 / std::pow(1 + r, months)));
     for (int left = payments; left > 0 && balance > Currency{}; --left) {
         const long double interest = balance.real() * r;
         balance = Currency::fromReal(balance.real() - (payment.real() - interest));
     }
-    return {vem32::RoundDecimals(payment, 2), vem32::RoundDecimals(balance, 2)};
+    return {base::Cents(payment), base::Cents(balance)};
 }
 
 } // namespace documents

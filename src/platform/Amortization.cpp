@@ -1,12 +1,11 @@
 #include "platform/Amortization.h"
 #include "base/Error.h"
+#include "platform/PeriodInterest.h"
 
 #include <cmath>
 
 namespace amort {
 namespace {
-
-constexpr long double YearDays = 360;
 
 int monthsPerPeriod(Frequency f) {
     switch (f) {
@@ -19,17 +18,6 @@ int monthsPerPeriod(Frequency f) {
     return 1;
 }
 
-int periodsPerYear(Frequency f) {
-    switch (f) {
-    case Frequency::Quarterly: return 4;
-    case Frequency::SemiAnnual: return 2;
-    case Frequency::Annual: return 1;
-    case Frequency::TwiceMonthly: return 24;
-    case Frequency::Monthly: break;
-    }
-    return 12;
-}
-
 // Twice-monthly payments fall 15 days apart, as the servicing side steps their due dates;
 // the other frequencies step whole months, keeping the day clamped to the month's end.
 constexpr int TwiceMonthlyDays = 15;
@@ -39,30 +27,24 @@ base::Date stepForward(base::Date d, Frequency f) {
     return d.addMonths(monthsPerPeriod(f));
 }
 
-// Interest rate of each payment period in turn, fed to `visit` (1-based period number, rate).
+int halfMonthsOf(Frequency f) { return f == Frequency::TwiceMonthly ? 1 : 2 * monthsPerPeriod(f); }
+
+// Interest rate of each payment period in turn, fed to `visit` (1-based period number, rate),
+// by the period rule the schedule rows and the breakdown charge (platform/PeriodInterest.h).
+// Every period runs from the previous payment date to its own, the first from the funding.
 template <class Visit>
 void eachPeriodRate(const LoanSeries& loan, Visit visit) {
-    const long double rate = loan.annualRate;
-    const long double daily = rate / YearDays;
-    const base::Date first = loan.firstPayment;
-    if (loan.schedule == Schedule::Semiannual360) {
-        const long double periodic = rate / periodsPerYear(loan.frequency);
-        // The first period starts one period before the first payment; days before that start
-        // carry simple interest. A first payment sooner than one period after the funding
-        // charges only the days actually elapsed.
-        const int odd = periodBefore(first, loan.frequency) - loan.funded;
-        long double firstRate = odd >= 0 ? periodic + daily * odd : daily * (first - loan.funded);
-        visit(1, firstRate);
-        for (int k = 2; k <= loan.count; ++k) visit(k, periodic);
-        return;
-    }
-    // Exact days: the first period runs from the funding to the first payment, every later one
-    // from the same date one period before the payment to the payment.
-    visit(1, daily * (first - loan.funded));
-    base::Date due = first;
+    PeriodRule rule;
+    rule.rule = loan.schedule == Schedule::Semiannual360 ? InterestRule::SemiAnnual360 : InterestRule::ExactDays;
+    rule.rate = std::llround(static_cast<long double>(loan.annualRate) * 100000);
+    rule.halfMonths = halfMonthsOf(loan.frequency);
+    const FirstPeriod first{loan.funded, loan.firstPayment};
+    visit(1, PeriodRateOf(rule, loan.funded, loan.firstPayment, &first));
+    base::Date due = loan.firstPayment;
     for (int k = 2; k <= loan.count; ++k) {
-        due = stepForward(due, loan.frequency);
-        visit(k, daily * (due - periodBefore(due, loan.frequency)));
+        const base::Date next = stepForward(due, loan.frequency);
+        visit(k, PeriodRateOf(rule, due, next));
+        due = next;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "records/Calculators.h"
+#include "base/Rounding.h"
 
 #include "base/Format.h"
 #include "core/DataMod.h"
@@ -22,7 +23,7 @@ Currency AmortizedMonthlyPayment(Currency loanAmount, double rate, int term)
     const std::optional<long double> level = LevelPayment(loanAmount, rate, term, "Monthly", false, false);
     if (!level)
         return {};
-    return Currency::fromDouble(vem32::RoundDecimals(static_cast<double>(*level), 2));
+    return base::Cents(*level);
 }
 
 std::vector<AmortRow> AmortizationRows(int term, int months, Currency loanAmount, double rate, Currency payment,
@@ -39,9 +40,9 @@ std::vector<AmortRow> AmortizationRows(int term, int months, Currency loanAmount
         row.date = date;
         row.number = number;
         row.payment = payment;
-        row.interest = Currency::fromDouble(vem32::RoundDecimals(static_cast<double>(i * balance.real()), 2));
-        row.principal = vem32::RoundDecimals(payment - row.interest, 2);
-        row.balance = vem32::RoundDecimals(balance - row.principal, 2);
+        row.interest = base::Cents(i * balance.real());
+        row.principal = base::Cents(payment - row.interest);
+        row.balance = base::Cents(balance - row.principal);
         rows.push_back(row);
         balance = row.balance;
         date = vem32::SameDayNextMonth(date);

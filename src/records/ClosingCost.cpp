@@ -14,6 +14,7 @@ namespace records {
 namespace {
 
 using base::Currency;
+using base::Date;
 
 // Whole payment periods in a number of months; 0 for a loan without payments.
 int periodsIn(int months, std::string_view frequency)
@@ -125,10 +126,30 @@ LoanApr ComputeLoanApr(const LoanAprInput& in)
         perYear = 12.0L / unit;
     } else {
         const int regular = periodsIn(n, freq) - 1;
-        for (int k = 1; k <= regular; ++k)
-            stream.push_back({payment, k, 0});
         const Currency finalPeriods = Currency::fromInt(balloonMonths) / per;
         const int whole = static_cast<int>(finalPeriods.raw() / Currency::Scale);
+        const bool wholeFinal = finalPeriods == Currency::fromInt(whole) && whole >= 1;
+        if (wholeFinal && !in.DATE_FUND.isBlank() && !in.DATE_PMT_1.isBlank() && !(in.DATE_PMT_1 < in.DATE_FUND)) {
+            // The dated stream: the due dates step from the first as the servicing side steps
+            // them, and each is counted from the funding in whole unit periods and a fraction.
+            const bool twiceMonthly = freq == "Bi Monthly";
+            const int months = static_cast<int>(per.raw() / Currency::Scale);
+            const UnitPeriod unit = twiceMonthly ? UnitPeriod::semiMonth() : UnitPeriod::months(months);
+            auto step = [&](Date d) { return twiceMonthly ? d.addDays(15) : d.addMonths(months); };
+            std::vector<DatedPayment> dated;
+            Date due = in.DATE_PMT_1;
+            for (int k = 1; k <= regular; ++k, due = step(due))
+                dated.push_back({due, payment});
+            Date finalDue = in.DATE_PMT_1;
+            for (int k = 1; k < whole; ++k)
+                finalDue = step(finalDue);
+            dated.push_back({finalDue, last});
+            const std::optional<long double> apr = SolveApr(financed, in.DATE_FUND, dated, unit, rate > 0 ? rate : 10);
+            out.apr = apr ? static_cast<double>(*apr) : 0;
+            return out;
+        }
+        for (int k = 1; k <= regular; ++k)
+            stream.push_back({payment, k, 0});
         stream.push_back({last, whole, (finalPeriods - Currency::fromInt(whole)).real()});
         perYear = vem32::PeriodsPerYear(freq).real();
     }
@@ -179,6 +200,8 @@ LoanAprInput LoanAprInputFromRow(const xbase::Table& loan, bool incrementalOnLoa
     in.PIPESTAT = TrimAccount(loan.asString("PIPESTAT"));
     in.PER_PERIOD = TrimAccount(loan.asString("PER_PERIOD"));
     in.incremental = UsesNoteAmount(loan.asBoolean("INCR_LOAN"), incrementalOnLoanAmount, in.NOTEPUR);
+    in.DATE_FUND = loan.asDate("DATE_FUND");
+    in.DATE_PMT_1 = loan.asDate("DATE_PMT_1");
     return in;
 }
 

@@ -3,6 +3,7 @@
 // fee totals, the prepaid finance charge, the per diem, the amount financed, the total of
 // payments and the finance charge, and the APR of the loan's payments over the amount financed.
 #include "base/Currency.h"
+#include "base/Date.h"
 
 #include <array>
 #include <optional>
@@ -74,6 +75,9 @@ struct LoanAprInput {
     std::string PIPESTAT;
     std::string PER_PERIOD;
     bool incremental = false;  // UsesNoteAmount(...)
+    // With both dates the payments are dated: the first on DATE_PMT_1, counted from DATE_FUND,
+    // so a long or short first period counts as it is.
+    base::Date DATE_FUND, DATE_PMT_1;
 };
 
 struct LoanApr {
@@ -82,9 +86,10 @@ struct LoanApr {
     bool warning = false;  // the fees do not leave an amount financed
 };
 
-// The APR of the loan's payments: the regular payment every period from the first (the first
-// period counted as a regular one), the balloon at BALLON_MOS, over the loan amount less the
-// prepaid finance charge. The note rate when nothing is prepaid; 0 when nothing can be solved.
+// The APR of the loan's payments: the regular payment every period from the first, the balloon at
+// BALLON_MOS, over the loan amount less the prepaid finance charge. With the funding and first
+// payment dates the payments are dated from the funding (the first period as it is); without
+// them the first period counts as a regular one. The note rate when nothing is prepaid; 0 when nothing can be solved.
 LoanApr ComputeLoanApr(const LoanAprInput& in);
 
 // May the loan be distributed: it is paid off, a straight note, or has its payment.

@@ -1,4 +1,5 @@
 #include "records/Distribution.h"
+#include "base/Rounding.h"
 
 #include "base/Format.h"
 #include "core/Layouts.h"
@@ -29,10 +30,7 @@ long double Fraction(base::Currency amount, base::Currency loanAmount)
     return amount.real() / loanAmount.real();
 }
 
-base::Currency Cents(long double value)
-{
-    return base::Currency::fromDouble(vem32::RoundDecimals(static_cast<double>(value), 2));
-}
+using base::Cents;
 
 // Restores a shared cursor's tag, range and position when a walk over it ends.
 class CursorKeeper {

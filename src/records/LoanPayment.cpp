@@ -1,6 +1,7 @@
 #include "records/LoanPayment.h"
 #include "records/AmortSchedule.h"
 #include "base/Error.h"
+#include "base/Rounding.h"
 #include "core/TValueEngineUnit.h"
 #include "core/Vem32.h"
 #include "ui/Prompt.h"
@@ -52,53 +53,6 @@ RunBalance runMonths(Currency loanAmount, long double monthlyRate, int months, P
 
 using Int128 = __int128;
 
-// The periodic rate of a level-payment loan as an exact fraction num / den: RATE is held to
-// thousandths of a percent.
-struct ExactRate {
-    Int128 num = 0;
-    Int128 den = 1;
-};
-
-ExactRate exactPeriodicRate(double rate, std::string_view frequency, bool plus365) {
-    ExactRate r;
-    r.num = std::llround(static_cast<long double>(rate) * 1000);
-    r.den = static_cast<Int128>(100000) * (vem32::PeriodsPerYear(frequency).raw() / Currency::Scale);
-    if (plus365) {
-        r.num *= 365;
-        r.den *= 360;
-    }
-    return r;
-}
-
-// Balance after k periods of a level payment at the periodic rate i, by the closed form
-// L (1 + i)^k - P ((1 + i)^k - 1) / i. Written as (L - P / i) (1 + i)^k + P / i, the
-// difference L - P / i is worked exactly in whole units: at a high rate over many periods it is
-// a tiny remainder of two nearly equal figures, which no floating type keeps, and the two terms
-// left are of the size of the loan. The run ends early, like runMonths, at the first whole
-// period in which the balance is paid off.
-RunBalance levelBalance(Currency loanAmount, Currency payment, const ExactRate& rate, Currency k) {
-    const std::int64_t wholePeriods = k.raw() / Currency::Scale;
-    if (rate.num == 0) {
-        for (std::int64_t p = 1; p <= wholePeriods; ++p) {
-            Currency b = loanAmount - payment * p;
-            if (b <= Currency()) return {b, p};
-        }
-        return {loanAmount - payment * k, 0};
-    }
-    // (L - P / i) and P / i in currency units.
-    const Int128 x = static_cast<Int128>(loanAmount.raw()) * rate.num - static_cast<Int128>(payment.raw()) * rate.den;
-    const long double scale = static_cast<long double>(rate.num) * Currency::Scale;
-    const long double excess = static_cast<long double>(x) / scale;
-    const long double perRate = static_cast<long double>(static_cast<Int128>(payment.raw()) * rate.den) / scale;
-    const long double growth = 1 + static_cast<long double>(rate.num) / static_cast<long double>(rate.den);
-    auto at = [&](long double periods) { return excess * std::pow(growth, periods) + perRate; };
-    for (std::int64_t p = 1; p <= wholePeriods; ++p) {
-        long double b = at(static_cast<long double>(p));
-        if (b <= 0) return {Currency::fromReal(b), p};
-    }
-    return {Currency::fromReal(at(k.real())), 0};
-}
-
 // Rounds num / den (both in the same unit) to hundredths of that unit, halves away from zero.
 std::int64_t roundedHundredths(Int128 num, Int128 den) {
     if (den < 0) { num = -num; den = -den; }
@@ -141,7 +95,7 @@ private:
     bool enginePayment();
     void adjustablePayment();
     // The balloon of "U" and "W": the payment that clears the balance under the schedule's rows.
-    void scheduleBalloon(Currency fallback);
+    void scheduleBalloon(Currency fallback, bool endsBalloonMonths = true);
     void noPayment();
     void typedPayment();
 
@@ -226,32 +180,10 @@ void Run::levelPayment() {
     if (t.BALLON_MOS == 0) balloonMonths(t.TERM);
     if (fundedBalloonKept() && !opt.adjustableRateUtility) return;
 
-    RunBalance run;
-    const Currency periodMonths = vem32::MonthsPerPeriod(t.PER_PERIOD);
-    if (canadian()) {
-        // Months run at the monthly equivalent of the semi-annual rate. A monthly or twice-monthly
-        // payment comes off as its monthly amount every month; a longer period's payment comes
-        // off in the last month of each period.
-        const long double j = CanadianMonthlyRate(t.RATE);
-        const bool monthly = periodMonths <= Currency::fromInt(1);
-        const std::int64_t every = periodMonths.raw() / Currency::Scale;
-        const Currency monthlyPaid = vem32::MonthlyAmount(t.PER_PERIOD, t.PAYMENT);
-        run = runMonths(t.LOANAMT, j, t.BALLON_MOS, [&](int month) {
-            if (monthly) return monthlyPaid;
-            return month % every == 0 ? t.PAYMENT : Currency();
-        });
-    } else {
-        Currency k = Currency::fromInt(t.BALLON_MOS) / periodMonths;
-        run = levelBalance(t.LOANAMT, t.PAYMENT, exactPeriodicRate(t.RATE, t.PER_PERIOD, plus365), k);
-        // The months of the periods run (a twice-monthly period is half a month).
-        if (run.paidOffIn > 0) {
-            const Currency months = periodMonths * run.paidOffIn;
-            run.paidOffIn = (months.raw() + Currency::Scale - 1) / Currency::Scale;
-        }
-    }
-    balloonAmount(run.balance + t.PAYMENT);
-    // A loan paid off before the balloon month ends in the month of its last payment.
-    if (run.paidOffIn > 0 && run.paidOffIn < t.BALLON_MOS) balloonMonths(static_cast<int>(run.paidOffIn));
+    // The final payment clears the balance under the schedule's rows, which charge what the
+    // payment breakdown charges (a "D" loan its actual days, a Canadian "A" its semi-annual
+    // rate), with the stored cents payment.
+    scheduleBalloon(t.PAYMENT);
 }
 
 bool Run::enginePayment() {
@@ -277,7 +209,8 @@ bool Run::enginePayment() {
     Currency enginePmt = out.status == Status::Ok ? out.payment : Currency();
 
     if (t.PER_PERIOD == "No") typeLoan("S");
-    if (t.PAYMENT.isZero()) payment(PaymentCents(enginePmt.real()));
+    // The engine's payment is rounded to cents once, from its exact value.
+    if (t.PAYMENT.isZero()) payment(out.status == Status::Ok ? PaymentCents(out.exact) : Currency());
     if (t.BALLON_MOS == 0) balloonMonths(t.TERM);
     if (fundedBalloonKept()) return true;
     if (t.PAYMENT.isZero() || t.PER_PERIOD == "No") {
@@ -312,9 +245,9 @@ void Run::adjustablePayment() {
     else scheduleBalloon(Currency::fromReal(value));
 }
 
-void Run::scheduleBalloon(Currency fallback) {
+void Run::scheduleBalloon(Currency fallback, bool endsBalloonMonths) {
     // The final payment is what clears the balance under the schedule's own rows, those the
-    // amortization schedule prints with the stored payment.
+    // amortization schedule prints and the payment breakdown charges, with the stored payment.
     ScheduleTerms s;
     s.TYPE_LOAN = t.TYPE_LOAN;
     s.PER_PERIOD = t.PER_PERIOD;
@@ -324,6 +257,7 @@ void Run::scheduleBalloon(Currency fallback) {
     s.DATE_FUND = t.DATE_FUND;
     s.DATE_PMT_1 = t.DATE_PMT_1;
     s.start = t.DATE_PMT_1;
+    s.canadian = canadian();
     s.rows = ScheduleRowCount(t.BALLON_MOS, t.PER_PERIOD);
     const std::vector<ScheduleRow> rows = LevelScheduleRows(s);
     if (rows.empty()) {
@@ -331,7 +265,7 @@ void Run::scheduleBalloon(Currency fallback) {
         return;
     }
     balloonAmount(ClearingPayment(rows.back()));
-    if (static_cast<int>(rows.size()) < s.rows) {
+    if (endsBalloonMonths && static_cast<int>(rows.size()) < s.rows) {
         const Currency months = vem32::MonthsPerPeriod(t.PER_PERIOD) * static_cast<std::int64_t>(rows.size());
         balloonMonths(static_cast<int>((months.raw() + Currency::Scale - 1) / Currency::Scale));
     }
@@ -346,8 +280,13 @@ void Run::noPayment() {
 
 void Run::typedPayment() {
     if (fundedBalloonKept()) return;
-    const Currency monthlyPaid = vem32::MonthlyAmount(t.PER_PERIOD, t.PAYMENT);
-    Currency balance = runMonths(t.LOANAMT, t.RATE / 1200.0L, t.BALLON_MOS, [&](int) { return monthlyPaid; }).balance;
+    if (!t.PAYMENT.isZero() && vem32::MonthsPerPeriod(t.PER_PERIOD) > Currency()) {
+        // A typed payment's balloon months stay as the user set them.
+        scheduleBalloon(t.PAYMENT, false);
+        return;
+    }
+    // No payment to schedule: the balance grows by its monthly interest until the balloon.
+    Currency balance = runMonths(t.LOANAMT, t.RATE / 1200.0L, t.BALLON_MOS, [&](int) { return Currency(); }).balance;
     balloonAmount(t.PAYMENT + balance);
 }
 
@@ -394,7 +333,7 @@ long double CanadianMonthlyRate(double rate) { return std::pow(1 + rate / 200.0L
 
 Currency PaymentCents(long double value) {
     if (!std::isfinite(value) || std::fabs(value) > 9e13L) throw base::ValueError("The payment is too large to compute.");
-    return Currency::fromRaw(static_cast<std::int64_t>(std::llround(value * 100)) * (Currency::Scale / 100));
+    return base::Cents(value);
 }
 
 std::optional<long double> LevelPayment(Currency loanAmount, double rate, int term, std::string_view frequency,

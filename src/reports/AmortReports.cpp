@@ -1,4 +1,5 @@
 #include "reports/AmortReports.h"
+#include "base/Rounding.h"
 #include "reports/Statements.h"
 #include "base/Error.h"
 #include "core/Vem32.h"
@@ -49,8 +50,7 @@ std::vector<Currency> InvestorPayments(Currency loanAmount, Currency payment, co
         }
         Currency part;
         if (!loanAmount.isZero())
-            part = Currency::fromReal(
-                vem32::RoundDecimals(static_cast<double>(invested[i].real() / loanAmount.real() * payment.real()), 2));
+            part = base::Cents(invested[i].real() / loanAmount.real() * payment.real());
         out.push_back(part);
         others = others + part;
     }
@@ -65,7 +65,7 @@ std::vector<records::ScheduleRow> AmortScheduleRows(const AmortScheduleInput& in
     s.PER_PERIOD = freq;
     s.RATE = in.loan.RATE;
     s.amount = in.amount;
-    s.payment = vem32::RoundDecimals(in.payment, 2);
+    s.payment = base::Cents(in.payment);
     s.DATE_FUND = in.loan.DATE_FUND;
     s.DATE_PMT_1 = in.loan.DATE_PMT_1;
     s.start = in.start;

@@ -2,7 +2,9 @@
 
 #include "base/Format.h"
 #include "core/Vem32.h"
-#include "platform/Amortization.h"
+#include "platform/PeriodInterest.h"
+#include "base/Rounding.h"
+#include "records/AmortSchedule.h"
 #include "records/LoanPayment.h"
 #include "records/PrepaymentPenalty.h"
 #include "servicing/InterestRates.h"
@@ -21,12 +23,12 @@ namespace {
 
 Currency Rounded(Currency c)
 {
-    return vem32::RoundDecimals(c, 2);
+    return base::Cents(c);
 }
 
 Currency Rounded(long double v)
 {
-    return Rounded(Currency::fromReal(v));
+    return base::Cents(v);
 }
 
 bool IsOneOf(const std::string& s, std::initializer_list<const char*> list)
@@ -88,16 +90,6 @@ public:
         remaining -= a;
     }
 };
-
-// The date one period before the first payment, as the amortization engine counts the first
-// period of a semiannual-360 schedule.
-int OddDaysOfFirstPeriod(const BreakdownLoan& loan)
-{
-    if (loan.DATE_PMT_1.isBlank() || loan.DATE_FUND.isBlank())
-        return 0;
-    const amort::Frequency f = amort::frequencyOfWord(loan.PER_PERIOD);
-    return amort::periodBefore(loan.DATE_PMT_1, f) - loan.DATE_FUND;
-}
 
 std::string Money(Currency c)
 {
@@ -215,10 +207,8 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
     }
 
     // ---- rates and scheduled payment
-    const long double months = vem32::MonthsPerPeriod(loan.PER_PERIOD).real();
     const std::optional<int> step = loan.STEPRT_YN ? StepInForce(loan, s.NewDueDate) : std::nullopt;
     const long double i = PeriodRate(loan, s.UseDefaultRate, step);
-    const double annualRate = s.UseDefaultRate ? loan.DEFRATE : loan.RATE;
     Currency scheduled = rules.paymentDueGiven ? rules.paymentDue : loan.PAYMENT;
     if (s.UseDefaultRate) {
         // On type "I" the period rate is the default rate itself (a step in force sets its own
@@ -232,7 +222,6 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
     }
     if (step)
         scheduled = loan.STEPPMT[*step];
-    const Currency periodInterest = Currency::fromReal(s.PriorBalance.real() * i);
 
     // ---- interest due
     Currency interest;
@@ -242,7 +231,12 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
         interest = Currency();
     } else if (payoff) {
         if (!incremental) {
-            interest = periodInterest;
+            // The period's interest as the payoff amount due counts it.
+            const amort::PeriodRule rule = LoanPeriodRule(loan, s.UseDefaultRate, step, false);
+            Date from = ReceiptsRule(rule) ? s.PreviousReceiptDate : s.PreviousDueDate, to = s.NewDueDate;
+            if (to < from)
+                std::swap(from, to);
+            interest = amort::PeriodInterest(rule, s.PriorBalance, from, to);
             if (row.DATE_DUE != row.INT_PAID_2) {
                 payoffDays = vem32::DayCount(false, s.PreviousDueDate, row.INT_PAID_2);
                 interest = Currency::fromReal(payoffDays * loan.RATE * loan.REM_BAL.real() / 36500.0L);
@@ -252,48 +246,35 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
         interest = scheduled;
     } else if (incremental) {
         interest = Rounded(s.IncrPeriodInterest);
-    } else if (opt.canadianFeatures && loan.CA_DRE && type == "A") {
-        long double v = records::CanadianMonthlyRate(loan.RATE) * s.PriorBalance.real();
-        if (loan.PER_PERIOD == "Bi Monthly")
-            v /= 2;
-        interest = Rounded(v);
-    } else if (type == "D" || type == "E") {
-        const Currency perDiem =
-            months > 0 ? Currency::fromReal(periodInterest.real() * 12 / (360 * months)) : Currency();
-        interest = Rounded(perDiem * vem32::DayCount(false, s.PreviousDueDate, s.NewDueDate));
-    } else if (type == "W") {
-        const Currency perDiem = PerDiem(s.PriorBalance, loan.RATE, false);
-        interest = Rounded(perDiem * vem32::DayCount(false, s.PreviousDueDate, s.NewDueDate));
-    } else if (type == "U") {
-        if (row.PMT_NUM == 1) {
-            int d = OddDaysOfFirstPeriod(loan);
-            if (d >= 0) {
-                const long double perYear = vem32::PeriodsPerYear(loan.PER_PERIOD).real();
-                const Currency odd = Currency::fromReal(perYear * s.PriorBalance.real() * i * d / 360);
-                interest = Rounded(periodInterest + odd);
-            } else {
-                const int elapsed = loan.DATE_PMT_1 - loan.DATE_FUND;
-                interest = Rounded(loan.RATE * s.PriorBalance.real() * elapsed / 36000.0L);
-                d = 0;
-            }
-            s.InterestDays = d;
-        } else {
-            interest = Rounded(periodInterest);
-        }
-    } else if (betweenReceipts) {
-        const int days = SignedDays(type == "T", s.PreviousReceiptDate, row.DATE_REC);
-        const Currency perDiem = PerDiem(s.PriorBalance, annualRate, type == "Y");
-        s.InterestDays = days;
-        interest = days > 0 ? Rounded(perDiem * days) : Currency();
-        result.showInterestDays = true;
     } else {
-        interest = Rounded(periodInterest);
+        // The period's interest by the loan's period rule, the one the schedule rows charge.
+        const amort::PeriodRule rule =
+            LoanPeriodRule(loan, s.UseDefaultRate, step, opt.canadianFeatures && loan.CA_DRE);
+        using amort::InterestRule;
+        const bool receipts = ReceiptsRule(rule);
+        Date from = receipts ? s.PreviousReceiptDate : s.PreviousDueDate;
+        Date to = receipts ? row.DATE_REC : s.NewDueDate;
+        if (!receipts && to < from)
+            std::swap(from, to);
+        const amort::FirstPeriod first{loan.DATE_FUND, loan.DATE_PMT_1};
+        const bool loanFirst = rule.rule == InterestRule::SemiAnnual360 && row.PMT_NUM == 1 &&
+                               !loan.DATE_FUND.isBlank() && !loan.DATE_PMT_1.isBlank();
+        interest = amort::PeriodInterest(rule, s.PriorBalance, from, to, loanFirst ? &first : nullptr);
+        if (loanFirst)
+            s.InterestDays = std::max(0, amort::OddDays(rule, first));
+        if (receipts) {
+            s.InterestDays = SignedDays(type == "T", s.PreviousReceiptDate, row.DATE_REC);
+            result.showInterestDays = true;
+        }
     }
 
     // ---- principal due
     Currency principal = payoff ? row.OLD_BAL : Rounded(scheduled - interest);
     if (betweenReceipts && principal < Currency())
         principal = Currency();
+    // The last payment, smaller than the others, owes no more principal than the balance.
+    if (!payoff && !reversal && principal > s.PriorBalance && s.PriorBalance > Currency())
+        principal = s.PriorBalance;
 
     // ---- odd-days rows and additional parts
     if (rules.oddDaysAndParts && row.PMT_NUM == 0) {
@@ -307,6 +288,20 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
             interest = Currency();
         principal = Currency();
         s.BorrowerFee = Currency();
+    }
+
+    // ---- interest beyond the scheduled payment
+    // A period whose interest is more than the payment (a long first period, odd days, a raised
+    // rate) adds the excess to the balance, as the schedule's rows do: the payment pays the rest
+    // of the interest, the row books the whole interest and the negative principal, and nothing
+    // of the excess is owed besides. The days-between-receipts types keep the excess owed.
+    Currency capitalised;
+    const bool regularRow = !(rules.oddDaysAndParts && (row.PMT_NUM == 0 || row.PMT_NUM_2 > 0));
+    if (!reversal && !payoff && !betweenReceipts && !rules.bucketsGiven && regularRow && !row.AMT_REC.isZero() &&
+        principal < Currency()) {
+        capitalised = -principal;
+        interest -= capitalised;
+        principal = Currency();
     }
 
     Waterfall w;
@@ -441,6 +436,11 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
         // A credit spent at the start is not money of this payment: what is left of it stays a
         // credit, what it paid is past due no more.
         w.remaining -= creditSpent;
+    }
+
+    if (!capitalised.isZero()) {
+        row.INTEREST += capitalised;
+        row.PRINCIPAL -= capitalised;
     }
 
     // ---- past due

@@ -4,7 +4,10 @@
 // (the breakdown's and the status step's both have them).
 #include "base/Currency.h"
 #include "base/Date.h"
+#include "base/Rounding.h"
 #include "core/Vem32.h"
+#include "platform/PeriodInterest.h"
+#include "records/AmortSchedule.h"
 
 #include <optional>
 
@@ -36,12 +39,45 @@ long double PeriodRate(const Loan& loan, bool useDefaultRate, std::optional<int>
     return i;
 }
 
+// The rules that count the days between receipts ("T", "Y", "X").
+inline bool ReceiptsRule(const amort::PeriodRule& rule)
+{
+    using amort::InterestRule;
+    return rule.rule == InterestRule::Days30360 || rule.rule == InterestRule::Actual365 ||
+           rule.rule == InterestRule::Actual360;
+}
+
 // A day's interest on a balance at an annual rate in percent: a 365-day year or a 360-day
-// year, kept to four decimals.
+// year, kept to four decimals (decided on the exact figure: 99,853.35 at 12 % is 33.2844).
 inline base::Currency PerDiem(base::Currency balance, double annualRate, bool year365)
 {
-    return base::Currency::fromReal(balance.real() * static_cast<long double>(annualRate) /
-                                    (year365 ? 36500.0L : 36000.0L));
+    return base::FourOf(static_cast<base::Int128>(balance.raw()) * base::RateThousandths(annualRate),
+                        static_cast<base::Int128>(year365 ? 36500 : 36000) * 1000);
+}
+
+// The period rule a payment's interest follows (the schedule rows follow the same): the rule of
+// the loan's type at RATE; the default rate in its place when used, and a step in force at its
+// rate by the month whatever the period. "W" keeps RATE, and the days-between-receipts types
+// take the default rate without the step's.
+template <class Loan>
+amort::PeriodRule LoanPeriodRule(const Loan& loan, bool useDefaultRate, std::optional<int> step, bool canadian)
+{
+    using amort::InterestRule;
+    amort::PeriodRule rule = records::PeriodRuleOf(loan.TYPE_LOAN, loan.PER_PERIOD, loan.RATE, canadian);
+    if (rule.rule == InterestRule::ExactDays || rule.rule == InterestRule::Canadian)
+        return rule;
+    if (ReceiptsRule(rule)) {
+        if (useDefaultRate)
+            rule.rate = base::RateThousandths(loan.DEFRATE);
+        return rule;
+    }
+    if (step) {
+        rule.rate = base::RateThousandths(loan.STEPRATE[*step]);
+        rule.halfMonths = 2;
+    } else if (useDefaultRate) {
+        rule.rate = base::RateThousandths(loan.DEFRATE);
+    }
+    return rule;
 }
 
 // Whether a loan's default rate applies after a number of days unpaid: it has one, and more

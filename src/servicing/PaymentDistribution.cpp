@@ -1,4 +1,5 @@
 #include "servicing/PaymentDistribution.h"
+#include "base/Rounding.h"
 
 #include "base/Format.h"
 #include "core/Vem32.h"
@@ -28,10 +29,7 @@ bool OneOf(const std::string& s, std::initializer_list<const char*> values)
     return false;
 }
 
-Currency Cents(Currency c)
-{
-    return vem32::RoundDecimals(c, 2);
-}
+using base::Cents;
 
 Currency Money(long double x)
 {
@@ -200,7 +198,7 @@ InvestorSplit SplitToInvestors(const DistPayment& payment, const DistLoan& loan,
             p = {};
         Currency balance;
         if (rules.balanceOfWithdrawn || !(!sh.DATE_OUT.isBlank() && sh.DATE_OUT < context.period.end))
-            balance = Cents(Money(s.PRCT_SHARE * figures.B.real()));
+            balance = Cents(s.PRCT_SHARE * figures.B.real());
         if (incremental)
             balance = sh.AMT_INVEST - p;
         const Currency accrual = rules.noteSaleAccrual ? Money(payment.NOTESEL_AC.real() * f) : zero;
@@ -243,8 +241,8 @@ InvestorSplit SplitToInvestors(const DistPayment& payment, const DistLoan& loan,
                 df = {};
         }
         if (rules.differentialByBalance && !l.LOANAMT.isZero())
-            df = Cents(Money(sh.AMT_INVEST.real() / l.LOANAMT.real() * payment.OLD_BAL.real() * sh.SRVC_DIFF /
-                             36000.0L * d));
+            df = Cents(sh.AMT_INVEST.real() / l.LOANAMT.real() * payment.OLD_BAL.real() * sh.SRVC_DIFF / 36000.0L *
+                       d);
         sf = Cents(sf);
         const Currency net = p + i + latePaid - sf - df + pp + a;
         if (d > 0 && (!net.isZero() || !other.isZero())) {

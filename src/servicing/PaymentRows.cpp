@@ -1,4 +1,5 @@
 #include "servicing/PaymentRows.h"
+#include "base/Rounding.h"
 
 #include "core/Vem32.h"
 #include "records/NewAccount.h"
@@ -93,7 +94,7 @@ IncrementalInterest ComputeIncrementalInterest(const IncrementalTerms& terms,
     }
     if (terms.option16 == 'U') {
         const long double unused = (terms.NOTEPUR - r.FundedBalance).real() * terms.NOTEUPP / 1200 * months;
-        r.UnusedLineInterest = vem32::RoundDecimals(base::Currency::fromReal(unused), 2);
+        r.UnusedLineInterest = base::FourThenCents(unused);
         r.PeriodInterest += r.UnusedLineInterest;
     }
     return r;

@@ -1,4 +1,5 @@
 #include "servicing/PaymentStatus.h"
+#include "base/Rounding.h"
 
 #include "core/Vem32.h"
 #include "records/NewAccount.h"
@@ -215,7 +216,7 @@ std::optional<Currency> DefaultRatePayment(const StatusLoan& loan)
             return std::nullopt;
         payment = i == 0 ? loan.LOANAMT.real() / n : loan.LOANAMT.real() * i / (1 - std::pow(1 + i, -n));
     }
-    return vem32::RoundDecimals(Currency::fromReal(payment), 2);
+    return base::Cents(payment);
 }
 
 Currency PayoffInterest(const PaymentWindowState& s, const StatusLoan& loan, const StatusContext& context)
@@ -223,8 +224,13 @@ Currency PayoffInterest(const PaymentWindowState& s, const StatusLoan& loan, con
     if (IsIncrementalLoan(loan, context))
         return {};
     const std::optional<int> step = loan.STEPRT_YN ? StepInForce(loan, s.NewDueDate) : std::nullopt;
-    const long double i = PeriodRate(loan, s.UseDefaultRate, step);
-    return vem32::RoundDecimals(Currency::fromReal(s.PriorBalance.real() * i), 2);
+    // The period's interest as the breakdown charges it, by the loan's period rule.
+    const amort::PeriodRule rule = LoanPeriodRule(loan, s.UseDefaultRate, step, false);
+    const bool receipts = ReceiptsRule(rule);
+    Date from = receipts ? s.PreviousReceiptDate : s.PreviousDueDate, to = s.NewDueDate;
+    if (to < from)
+        std::swap(from, to);
+    return amort::PeriodInterest(rule, s.PriorBalance, from, to);
 }
 
 Currency PayoffAmountDue(const PaymentWindowState& s, const PaymentRow& row, const StatusLoan& loan,
@@ -300,8 +306,7 @@ StatusStepResult ApplyPaymentStatus(PaymentWindowState& s, PaymentRow& row, cons
                 "Please enter all interest payments and late fees before doing a pay off on Incremental Loans");
         s.PrepayPenalty = {};
         if (loan.penalty.PPP_USED && YesTo("Calculate Pre-payment penalty?"))
-            s.PrepayPenalty = vem32::RoundDecimals(
-                records::PrepaymentPenalty(loan.penalty, row.DATE_REC, context.companyAccount), 2);
+            s.PrepayPenalty = base::Cents(records::PrepaymentPenalty(loan.penalty, row.DATE_REC, context.companyAccount));
         row.PMT_NUM = prior.PMT_NUM + 1;
         row.DATE_DUE = s.NewDueDate;
         row.NEXT_DUE = {};
@@ -432,8 +437,8 @@ RecalcResult RecalcAmountDue(PaymentWindowState& s, PaymentRow& row, const Statu
             ui::prompt().information("recalcAmtDue (payoff) : " + std::to_string(days));
         const long double interest =
             static_cast<long double>(days) * loan.RATE * loan.REM_BAL.real() / (s.DayBasis ? s.DayBasis : 36000);
-        row.AMT_DUE = row.AMT_REC = vem32::RoundDecimals(
-            Currency::fromReal(interest) + s.PriorBalance + s.PriorRow.PAST_DUE + s.LateCharge, 2);
+        row.AMT_DUE = row.AMT_REC =
+            base::Cents(base::Four(interest) + s.PriorBalance + s.PriorRow.PAST_DUE + s.LateCharge);
     }
     const std::string& st = row.LOAN_STAT;
     if (adding && IsIncrementalLoan(loan, context) && row.PMT_NUM_2 == 0 && st != "N" && st != "R" && st != "Y")

@@ -1,4 +1,5 @@
 #include "servicing/ServicingFee.h"
+#include "base/Rounding.h"
 
 #include "core/Vem32.h"
 #include "records/Distribution.h"
@@ -18,10 +19,7 @@ bool OneOf(const std::string& s, std::initializer_list<const char*> values)
     return false;
 }
 
-base::Currency Cents(long double x)
-{
-    return base::Currency::fromDouble(vem32::RoundDecimals(static_cast<double>(x), 2));
-}
+using base::Cents;
 
 } // namespace
 

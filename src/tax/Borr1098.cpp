@@ -1,4 +1,5 @@
 #include "tax/Borr1098.h"
+#include "tax/InterestReceived.h"
 
 #include "base/Text1252.h"
 #include "core/DataMod.h"
@@ -101,11 +102,15 @@ void Walk1098Payees(TData& data, const Borr1098Options& o, const std::function<v
                 continue;
             Borr1098Payee p;
             base::Date earliest;
+            // Capitalised interest counts in the year its principal is repaid, so every earlier
+            // row of the account (in payment order) is followed, whatever its year.
+            Currency capitalised;
             for (; !pay.eof() && FieldText(pay, "ACCOUNT") == account; pay.next()) {
                 const base::Date d = pay.asDate("DATE_REC");
+                const Currency received = InterestReceived(pay.asCurrency("INTEREST"), pay.asCurrency("PRINCIPAL"), capitalised);
                 if (d.isBlank() || std::to_string(d.year()) != o.taxYear)
                     continue;
-                p.interest += RowInterest1098(pay.asCurrency("INTEREST"), pay.asCurrency("NOTESEL_AC"),
+                p.interest += RowInterest1098(received, pay.asCurrency("NOTESEL_AC"),
                                               pay.asCurrency("LATE_FEES"), pay.asCurrency("LATE_OWED"),
                                               pay.asCurrency("OTHER_I"), o.inclLate);
                 p.secondTotal += RowSecondTotal1098(pay.asCurrency("PRIN_OWED"), pay.asCurrency("OTHER_B"));

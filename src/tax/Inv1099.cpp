@@ -1,4 +1,5 @@
 #include "tax/Inv1099.h"
+#include "tax/InterestReceived.h"
 
 #include "core/DataMod.h"
 #include "reports/ReportDialog.h"
@@ -67,11 +68,20 @@ void Walk1099Payees(TData& data, const Inv1099Options& o, const std::function<vo
         if (ch.eof() || Text(ch, "INV_NUM") != num)
             continue;
         Currency total;
+        // The capitalised interest of each loan counts as its principal is repaid: the checks of
+        // one loan come together, in the order they were written, whatever their year.
+        std::string loanOfChecks;
+        Currency capitalised;
         for (; !ch.eof() && Text(ch, "INV_NUM") == num; ch.next()) {
             const base::Date d = ch.asDate("CHK_DATE");
+            if (Text(ch, "ACCOUNT") != loanOfChecks) {
+                loanOfChecks = Text(ch, "ACCOUNT");
+                capitalised = Currency();
+            }
+            const Currency received = InterestReceived(ch.asCurrency("INTEREST"), ch.asCurrency("PRINCIPAL"), capitalised);
             if (d.isBlank() || std::to_string(d.year()) != o.taxYear)
                 continue;
-            total += CheckIncome(ch.asCurrency("INTEREST"), ch.asCurrency("LATE_FEE"), ch.asCurrency("INV_PPP"),
+            total += CheckIncome(received, ch.asCurrency("LATE_FEE"), ch.asCurrency("INV_PPP"),
                                  ch.asCurrency("SRVC_FEE"), ch.asCurrency("SVCDIF_FEE"), o.gross);
         }
         Inv1099Payee p;

@@ -53,6 +53,7 @@ Closing runSchedule(const LoanSeries& l, long double payment, bool rounded) {
     const long double e = rate / (100.0L * perYear(l.frequency));
     long double s = l.amount.real();
     Date rowDate = l.firstPayment;
+    Date previous = l.funded;
     Closing c;
     for (int row = 1; row <= l.count && s > 0; ++row) {
         int d = row == 1 ? back(l.firstPayment, l.frequency) - l.funded : 0;
@@ -61,7 +62,8 @@ Closing runSchedule(const LoanSeries& l, long double payment, bool rounded) {
             long double odd = d > 0 ? rate * s * d / 36000 : 0;
             k = d >= 0 ? e * s + odd : rate * s * (l.firstPayment - l.funded) / 36000;
         } else {
-            int days = d + (rowDate - back(rowDate, l.frequency));
+            // From the previous payment date (the funding for the first) to this one.
+            int days = rowDate - previous;
             long double daily = rate * s / 36000;
             k = days * (rounded ? four(daily) : daily);
         }
@@ -70,6 +72,7 @@ Closing runSchedule(const LoanSeries& l, long double payment, bool rounded) {
         s -= m;
         c.rows = row;
         c.balance = s;
+        previous = rowDate;
         rowDate = forward(rowDate, l.frequency);
     }
     return c;
@@ -94,8 +97,9 @@ const Case cases[] = {
     {Schedule::Semiannual360, Frequency::SemiAnnual, 10, 100000, ymd(2024, 1, 1), ymd(2024, 7, 1), 10, "12950.457497"},
     {Schedule::Semiannual360, Frequency::TwiceMonthly, 6, 50000, ymd(2024, 1, 1), ymd(2024, 2, 1), 48, "1109.660233"},
     {Schedule::Semiannual360, Frequency::Monthly, 12, 100000, ymd(2024, 1, 1), ymd(2024, 2, 1), 1, "101000"},
-    // month-end first payment across a leap February
-    {Schedule::ExactDays, Frequency::Monthly, 12, 100000, ymd(2023, 12, 31), ymd(2024, 1, 31), 360, "1042.192659"},
+    // month-end first payment across a leap February: the February 29 period has 29 days, and
+    // the later ones run from the 29th
+    {Schedule::ExactDays, Frequency::Monthly, 12, 100000, ymd(2023, 12, 31), ymd(2024, 1, 31), 360, "1041.211827"},
     {Schedule::ExactDays, Frequency::Monthly, 8, 200000, ymd(2024, 1, 15), ymd(2024, 3, 1), 120, "2447.596933"},
     {Schedule::ExactDays, Frequency::Annual, 7, 80000, ymd(2024, 3, 1), ymd(2025, 3, 1), 10, "11443.223141"},
     {Schedule::ExactDays, Frequency::TwiceMonthly, 10, 30000, ymd(2024, 1, 5), ymd(2024, 2, 1), 24, "1320.510627"},

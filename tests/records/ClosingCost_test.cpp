@@ -228,3 +228,33 @@ TEST(LoanPaymentEntered, PaidOffStraightNoteOrAPayment)
 }
 
 } // namespace
+
+TEST(LoanApr, DatedFromTheFundingTheFirstPeriodCountsAsItIs)
+{
+    // 12 monthly payments of interest only on 100,000.00 at 12 % with 1,000.00 prepaid; the first
+    // payment 1 month and 29 days after the funding: 12.042 by the dated actuarial method, where
+    // a regular first period would give 13.072.
+    LoanAprInput io;
+    io.LOANAMT = M("100000");
+    io.RATE = 12;
+    io.TERM = 12;
+    io.PAYMENT = M("1000");
+    io.BALLON_MOS = 12;
+    io.BALLON_AMT = M("101000");
+    io.PER_PERIOD = "Monthly";
+    io.APRFEES = M("1000");
+    EXPECT_EQ(base::Currency::fromReal(records::ComputeLoanApr(io).apr).roundedAway(3), M("13.072"));
+    io.DATE_FUND = base::Date::fromYmd(2024, 4, 11);
+    io.DATE_PMT_1 = base::Date::fromYmd(2024, 6, 10);  // May 10, then 29 days
+    const records::LoanApr dated = records::ComputeLoanApr(io);
+    EXPECT_TRUE(dated.solved);
+    EXPECT_EQ(base::Currency::fromReal(dated.apr).roundedAway(3), M("12.042"));
+
+    // A regular first period keeps its figure: the main road's loan, with the final payment of
+    // its rows, 2,000.00 prepaid.
+    LoanAprInput a = ExampleApr(M("2000"));
+    a.BALLON_AMT = M("1036.78");
+    a.DATE_FUND = base::Date::fromYmd(2024, 1, 15);
+    a.DATE_PMT_1 = base::Date::fromYmd(2024, 2, 15);
+    EXPECT_EQ(base::Currency::fromReal(records::ComputeLoanApr(a).apr).roundedAway(3), M("12.272"));
+}

@@ -837,7 +837,7 @@ TEST_F(LoanPaymentWindow, TypedTermsOfALevelPaymentLoanGiveTheAnnuityPaymentAndI
     EXPECT_EQ(money("PAYMENT"), "1028.61");
     EXPECT_EQ(shown(w->control("L_Payment")), "1,028.61");
     EXPECT_EQ(data->tblLoans.asInteger("BALLON_MOS"), 360);
-    EXPECT_EQ(money("BALLON_AMT"), "1037.69") << "the rounded-down payment leaves 9.08 at the end";
+    EXPECT_EQ(money("BALLON_AMT"), "1036.78") << "the rows of the rounded-down payment leave 8.17 at the end";
     EXPECT_EQ(money("REM_BAL"), "100000.00") << "not funded yet";
     EXPECT_EQ(paymentCaption(w), "Monthly Pmt");
 
@@ -883,7 +883,7 @@ TEST_F(LoanPaymentWindow, ANumberThatDoesNotFitItsFieldOrIsNegativeIsRefusedAndT
         qvtest::prompts().clear();
         EXPECT_EQ(data->tblLoans.asFloat(c.field), c.kept);
         EXPECT_EQ(money("PAYMENT"), "1028.61");
-        EXPECT_EQ(money("BALLON_AMT"), "1037.69");
+        EXPECT_EQ(money("BALLON_AMT"), "1036.78");
     }
     closeQuietly(w);
 }

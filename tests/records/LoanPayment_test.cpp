@@ -16,8 +16,9 @@ using records::LoanPaymentResult;
 using records::LoanTerms;
 
 // Expected figures below were worked with decimal arithmetic outside the program: level payments
-// from the annuity formula L*i*(1+i)^n / ((1+i)^n - 1), balloons by running the balance period by
-// period, engine payments by bisection on the schedule's rows.
+// from the annuity formula L*i*(1+i)^n / ((1+i)^n - 1), engine payments by bisection on the
+// schedule's rows; the final payments clear the balance under the schedule's rows (the ledger
+// test of the breakdown posts them).
 
 namespace {
 
@@ -52,33 +53,33 @@ auto freq(const char* f) { return [f](LoanTerms& t) { t.PER_PERIOD = f; }; }
 
 const Case cases[] = {
     // level payment, always recomputed
-    {"A monthly", "A", none, "1028.61", 360, "1037.6862"},
-    {"A twice monthly", "A", freq("Bi Monthly"), "514.18", 360, "484.4550"},
-    {"D quarterly", "D", freq("Quarterly"), "3088.99", 360, "3090.9652"},
-    {"A semi-annual", "A", freq("Semi Annual"), "6187.57", 360, "6188.7171"},
-    {"A annual", "A", freq("Annual"), "12414.37", 360, "12413.3456"},
-    {"5 raises the rate by 365/360", "5", none, "1041.46", 360, "1040.3993"},
-    {"A typed payment recomputed", "A", [](LoanTerms& t) { t.PAYMENT = cur("999"); }, "1028.61", 360, "1037.6862"},
+    {"A monthly", "A", none, "1028.61", 360, "1036.78"},
+    {"A twice monthly", "A", freq("Bi Monthly"), "514.18", 360, "485.38"},
+    {"D quarterly", "D", freq("Quarterly"), "3088.99", 360, "3090.96"},
+    {"A semi-annual", "A", freq("Semi Annual"), "6187.57", 360, "6188.75"},
+    {"A annual", "A", freq("Annual"), "12414.37", 360, "12413.43"},
+    {"5 raises the rate by 365/360", "5", none, "1041.46", 360, "1040.05"},
+    {"A typed payment recomputed", "A", [](LoanTerms& t) { t.PAYMENT = cur("999"); }, "1028.61", 360, "1036.78"},
     // typed payment kept while not 0; overpaying, the loan is paid off in month 241, which
     // becomes the balloon month
-    {"T typed payment kept", "T", [](LoanTerms& t) { t.PAYMENT = cur("1100"); }, nullptr, 241, "1085.2081"},
-    {"T blank payment computed", "T", none, "1028.61", 360, "1037.6862"},
-    {"X balloon before term", "X", [](LoanTerms& t) { t.BALLON_MOS = 60; }, "1028.61", -1, "98692.0407"},
+    {"T typed payment kept", "T", [](LoanTerms& t) { t.PAYMENT = cur("1100"); }, nullptr, 241, "1085.28"},
+    {"T blank payment computed", "T", none, "1028.61", 360, "1036.78"},
+    {"X balloon before term", "X", [](LoanTerms& t) { t.BALLON_MOS = 60; }, "1028.61", -1, "98692.02"},
     // month 361 pays what the rounded-down payment left over
-    {"Y balloon after term", "Y", [](LoanTerms& t) { t.BALLON_MOS = 372; }, "1028.61", 361, "9.1669"},
+    {"Y balloon after term", "Y", [](LoanTerms& t) { t.BALLON_MOS = 372; }, "1028.61", 361, "8.25"},
     // one rounding to cents: 102.994979... is 102.99, not 102.9950 and then 103.00
-    {"A 10,013.00 at 12 %", "A", [](LoanTerms& t) { t.LOANAMT = cur("10013"); }, "102.99", 360, "120.3926"},
+    {"A 10,013.00 at 12 %", "A", [](LoanTerms& t) { t.LOANAMT = cur("10013"); }, "102.99", 360, "120.56"},
     // high rates over long terms: the payment is the interest to the cent, the balance stays
     {"A 48 % over 999 months", "A", [](LoanTerms& t) { t.RATE = 48; t.TERM = 999; }, "4000.00", 999, "104000"},
     {"A 60 % over 999 months", "A", [](LoanTerms& t) { t.RATE = 60; t.TERM = 999; }, "5000.00", 999, "105000"},
     {"A 90 % over 600 months", "A", [](LoanTerms& t) { t.RATE = 90; t.TERM = 600; }, "7500.00", 600, "107500"},
     {"A 18.5 % over 480 months", "A", [](LoanTerms& t) { t.LOANAMT = cur("250000"); t.RATE = 18.5; t.TERM = 480; },
-     "3856.66", 480, "3956.3048"},
+     "3856.66", 480, "3963.95"},
     {"A funded balloon kept", "A",
      [](LoanTerms& t) { t.DATE_FUND = ymd(2024, 1, 15); t.BALLON_AMT = cur("5000"); t.BALLON_MOS = 60; }, "1028.61", -1,
      nullptr},
     {"A unfunded balloon recomputed", "A", [](LoanTerms& t) { t.BALLON_AMT = cur("5000"); t.BALLON_MOS = 60; }, "1028.61",
-     -1, "98692.0407"},
+     -1, "98692.02"},
     {"A zero rate monthly", "A", [](LoanTerms& t) { t.RATE = 0; t.LOANAMT = cur("120000"); }, "333.33", 360, "334.53"},
     {"A zero rate quarterly", "A",
      [](LoanTerms& t) { t.RATE = 0; t.LOANAMT = cur("120000"); t.PER_PERIOD = "Quarterly"; }, "1000.00", 360, "1000.00"},
@@ -125,7 +126,7 @@ const Case cases[] = {
     // overpaying, the rows end in row 254
     {"W typed payment kept", "W",
      [](LoanTerms& t) { t.DATE_FUND = ymd(2023, 12, 31); t.DATE_PMT_1 = ymd(2024, 1, 31); t.PAYMENT = cur("1100"); },
-     nullptr, 254, "284.37"},
+     nullptr, 253, "174.35"},
     {"W ten years at 8 %", "W",
      [](LoanTerms& t) {
          t.LOANAMT = cur("200000"); t.RATE = 8; t.TERM = 120;
@@ -147,7 +148,7 @@ const Case cases[] = {
     // no payment, straight note, typed payment
     {"O", "O", [](LoanTerms& t) { t.PAYMENT = cur("800"); t.BALLON_AMT = cur("5000"); }, nullptr, 360, "0"},
     {"S", "S", [](LoanTerms& t) { t.TERM = 24; t.RATE = 10; t.PAYMENT = cur("900"); }, "0", -1, "120000", nullptr, "No"},
-    {"M monthly", "M", [](LoanTerms& t) { t.PAYMENT = cur("1100"); t.BALLON_MOS = 60; }, nullptr, -1, "92933.0331"},
+    {"M monthly", "M", [](LoanTerms& t) { t.PAYMENT = cur("1100"); t.BALLON_MOS = 60; }, nullptr, -1, "92933.03"},
     {"E quarterly", "E",
      [](LoanTerms& t) { t.PAYMENT = cur("3000"); t.BALLON_MOS = 24; t.PER_PERIOD = "Quarterly"; }, nullptr, -1,
      "103000"},
@@ -159,17 +160,17 @@ const Case cases[] = {
      [](LoanTerms& t) { t.LOANAMT = cur("1000"); t.PAYMENT = cur("600"); t.BALLON_MOS = 12; }, nullptr, -1, "414.10"},
 
     // Canadian amortization at 6 %: monthly rate 1.03^(1/6) - 1
-    {"A Canadian monthly", "A", [](LoanTerms& t) { t.RATE = 6; t.TERM = 300; }, "639.81", 300, "637.4963", nullptr,
+    {"A Canadian monthly", "A", [](LoanTerms& t) { t.RATE = 6; t.TERM = 300; }, "639.81", 300, "637.66", nullptr,
      nullptr, true},
     {"A Canadian twice monthly", "A", [](LoanTerms& t) { t.RATE = 6; t.TERM = 300; t.PER_PERIOD = "Bi Monthly"; },
-     "319.90", 300, "324.4393", nullptr, nullptr, true},
+     "319.90", 300, "88.49", nullptr, nullptr, true},
     // quarterly rate 1.03^(1/2) - 1 over 100 quarters
     {"A Canadian quarterly", "A", [](LoanTerms& t) { t.RATE = 6; t.TERM = 300; t.PER_PERIOD = "Quarterly"; }, "1928.91",
-     300, "1929.9930", nullptr, nullptr, true},
+     300, "1930.01", nullptr, nullptr, true},
     {"A Canadian semi-annual", "A", [](LoanTerms& t) { t.RATE = 6; t.TERM = 300; t.PER_PERIOD = "Semi Annual"; },
-     "3886.55", 300, "3886.4879", nullptr, nullptr, true},
+     "3886.55", 300, "3886.49", nullptr, nullptr, true},
     {"A Canadian box without the option", "A", [](LoanTerms& t) { t.RATE = 6; t.TERM = 300; t.CA_DRE = true; }, "644.30",
-     300, "645.2712"},
+     300, "645.19"},
 };
 
 } // namespace

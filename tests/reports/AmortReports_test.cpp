@@ -67,6 +67,18 @@ TEST(AmortScheduleRows, LevelLoansEndAtZeroOnTheirLastRow) {
         for (std::size_t i = 0; i + 1 < rows.size(); ++i) ASSERT_EQ(rows[i].payment, payment) << i;
     }
 
+    // The loan page and the schedule show one final payment for every level type.
+    for (const char* type : {"A", "5", "D", "T"}) {
+        SCOPED_TRACE(type);
+        LoanTerms t = loan(type, "200000", 7.5, 360);
+        t.DATE_FUND = ymd(2024, 1, 1);
+        t.DATE_PMT_1 = ymd(2024, 2, 1);
+        records::ComputeLoanPayment(t, {}).applyTo(t);
+        const auto rows = wholeLoan(t, 360);
+        ASSERT_EQ(rows.size(), 360u);
+        EXPECT_EQ(rows.back().payment, t.BALLON_AMT);
+    }
+
     const auto rows = wholeLoan(loan("A", "100000", 12, 360), 360);
     ASSERT_EQ(rows.size(), 360u);
     expectRow(rows[0], "1028.61", "1000.00", "28.61", "99971.39");

@@ -79,6 +79,15 @@ TEST(Payoff, InterestFromThePerDiemInEitherBasisAndTheDefaultRateAfterItsDays)
         EXPECT_EQ(f.lines[1].amount, c.shown);
         EXPECT_EQ(f.lines[0].amount, "100,000.00");
     }
+
+    // 99,853.35 x 12 / 36000 is exactly 33.28445: the half goes to the even 33.2844, and 30 days
+    // of it are 998.53.
+    servicing::PayoffInput tie = Loan();
+    tie.loan.REM_BAL = C("99853.35");
+    tie.loan.RATE = 12;
+    const servicing::PayoffFigures f = servicing::FigurePayoff(AsOf(D(3, 31)), tie);
+    EXPECT_EQ(f.perDiem, C("33.2844"));
+    EXPECT_EQ(f.lines[1].amount, "998.53");
 }
 
 TEST(Payoff, LateChargesCountFromTheFirstDayPastGraceInStepsOf30Days)

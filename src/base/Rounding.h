@@ -1,0 +1,50 @@
+#pragma once
+// The money roundings of the program, each rule named once. Every amount that is rounded goes
+// through one of these, so two routines that round the same figure get the same cents.
+//
+// - Cents, halves away from zero (`Cents`, `CentsOf`): a payment, an interest or principal of a
+//   period, a distribution share, a servicing fee, a check entry. The loan payment
+//   (records/LoanPayment), the schedule rows (records/AmortSchedule), the period interest of the
+//   breakdown and the payoff (platform/PeriodInterest), the investors' distribution
+//   (records/Distribution, servicing/PaymentDistribution) and the servicing fee
+//   (servicing/ServicingFee) use it.
+// - Four decimals, halves to even (`Four`, `FourOf`): a figure the currency type holds before it
+//   is used again, such as a per diem. Currency's own products and quotients round so too.
+// - Four decimals, then cents (`FourThenCents`): where a figure is kept in the currency type and
+//   only later taken to cents: the per diem of the exact-days, per-diem and between-receipts
+//   interest (kept to four decimals, then times the days to cents), and a check entry's amounts,
+//   held to four decimals until the review takes them to cents.
+//
+// A tie is never decided by binary error. Where the figure is an exact fraction (a balance in
+// 1/10000 times a rate held to thousandths of a percent over a whole divisor), `CentsOf` and
+// `FourOf` decide it on that fraction. A figure worked in floating point (an annuity payment, a
+// share fraction times an amount) is decided on its decimal value: a value that lies within the
+// floating type's own error of a half is taken as that half.
+#include "base/Currency.h"
+
+#include <cstdint>
+
+namespace base {
+
+using Int128 = __int128;
+
+// A held amount to cents, halves away from zero (exact).
+Currency Cents(Currency held);
+// A worked value to cents, halves away from zero, decided on the decimal value.
+Currency Cents(long double value);
+// num / den of 1/10000 units, to cents with halves away from zero, exactly (den != 0).
+Currency CentsOf(Int128 num, Int128 den);
+
+// A worked value to four decimals, halves to even, decided on the decimal value.
+Currency Four(long double value);
+// num / den of 1/10000 units, to four decimals with halves to even, exactly (den != 0).
+Currency FourOf(Int128 num, Int128 den);
+
+// Kept to four decimals, then to cents.
+Currency FourThenCents(long double value);
+
+// An annual rate in percent as the RATE fields hold it, in thousandths of a percent: 12.375
+// gives 12375. The exact forms above work from it.
+std::int64_t RateThousandths(double percent);
+
+} // namespace base

@@ -1,0 +1,53 @@
+// The money roundings: cents away from zero, four decimals to even, and no tie decided by the
+// binary error of a floating figure.
+#include "base/Rounding.h"
+
+#include <gtest/gtest.h>
+
+using base::Currency;
+
+namespace {
+Currency M(const char* s) { return Currency::parse(s); }
+} // namespace
+
+TEST(Rounding, CentsOfAWorkedValueAreDecidedOnItsDecimalValue)
+{
+    const struct {
+        long double value;
+        const char* cents;
+    } cases[] = {
+        {12.344951L, "12.34"},              // not first to 12.3450 and then up
+        {668058.46L / 4, "167014.62"},      // an exact half cent, a hair short in binary
+        {1010.00L * 9 / 1200, "7.58"},      // 7.575
+        {-2.345L, "-2.35"},
+        {0.125L, "0.13"},
+        {2.3449999L, "2.34"},
+        {static_cast<long double>(1000000.005), "1000000.01"},  // a double's half
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cents);
+        EXPECT_EQ(base::Cents(c.value), M(c.cents));
+    }
+    // A held amount already kept to four decimals rounds from those: 12.3450 is a half.
+    EXPECT_EQ(base::Cents(M("12.3450")), M("12.35"));
+    EXPECT_EQ(base::FourThenCents(12.344951L), M("12.35"));
+    // Four decimals: a half, a hair off in binary, goes to the even unit.
+    EXPECT_EQ(base::Four(99853.35L * 12 / 36000), M("33.2844"));
+    EXPECT_EQ(base::Four(-99853.35L * 12 / 36000), M("-33.2844"));
+    EXPECT_EQ(base::Four(static_cast<long double>(1.00015)), M("1.0002"));
+    EXPECT_EQ(base::Four(2.00004999L), M("2.0000"));
+}
+
+TEST(Rounding, ExactFractionsDecideTheirOwnTies)
+{
+    // 99,853.35 at 12.000 % over 36000: 33.28445 exactly, to even at four decimals.
+    const base::Int128 balance = M("99853.35").raw();
+    EXPECT_EQ(base::FourOf(balance * base::RateThousandths(12), 36000 * 1000), M("33.2844"));
+    EXPECT_EQ(base::FourOf(-balance * 12000, 36000 * 1000), M("-33.2844"));
+    EXPECT_EQ(base::FourOf(333335, 10), M("3.3334"));  // 3.33335 to even
+    // Cents of the same fraction: away from zero at the half cent.
+    EXPECT_EQ(base::CentsOf(1250, 1), M("0.13"));
+    EXPECT_EQ(base::CentsOf(-1250, 1), M("-0.13"));
+    EXPECT_EQ(base::CentsOf(1249999, 1000), M("0.12"));
+    EXPECT_EQ(base::RateThousandths(17.375), 17375);
+}
