@@ -23,6 +23,7 @@
 #include "base/Currency.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace base {
 
@@ -42,6 +43,13 @@ Currency FourOf(Int128 num, Int128 den);
 
 // Kept to four decimals, then to cents.
 Currency FourThenCents(long double value);
+
+// Shares of one amount (held to four decimals) to cents that add up: their total is the cents of
+// their sum, halves away from zero; each share gets its whole cents, and the cents left over go one
+// each to the shares with the largest remainders. Equal remainders go to the larger share, then to
+// the earlier one in the order given. A negative total is split on its magnitude and keeps its
+// sign. A share that is already whole cents keeps its value whenever the total allows.
+std::vector<Currency> LargestRemainderCents(const std::vector<Currency>& shares);
 
 // An annual rate in percent as the RATE fields hold it, in thousandths of a percent: 12.375
 // gives 12375. The exact forms above work from it.
