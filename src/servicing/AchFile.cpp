@@ -362,7 +362,7 @@ std::vector<BorrowerDebit> BorrowerDebits(const std::vector<AchLoan>& loans, bas
     std::vector<BorrowerDebit> out;
     std::vector<base::Date> days;
     for (const AchLoan& loan : loans) {
-        if (trimmed(loan.routing).empty() || !loan.collectByAch || loan.suspended)
+        if (trimmed(loan.routing).empty() || !loan.collectByAch || loan.suspended || loan.missingRows)
             continue;
         const base::Currency amount = loan.payment + loan.impound + loan.borrowerFee;
         if (amount <= base::Currency() || loan.remainingBalance <= base::Currency())
@@ -385,6 +385,30 @@ std::vector<BorrowerDebit> BorrowerDebits(const std::vector<AchLoan>& loans, bas
     }
     std::stable_sort(out.begin(), out.end(), [](const BorrowerDebit& a, const BorrowerDebit& b) { return a.due < b.due; });
     return out;
+}
+
+std::string BorrowerSkipReason(const AchLoan& loan, base::Date from, base::Date to)
+{
+    if (loan.missingRows)
+        return "no loan or borrower record";
+    if (loan.suspended)
+        return "marked to skip ACH";
+    if (trimmed(loan.routing).empty())
+        return "no bank routing #";
+    if (loan.payment + loan.impound + loan.borrowerFee <= base::Currency())
+        return "no payment amount";
+    if (loan.remainingBalance <= base::Currency())
+        return "paid off (no balance left)";
+    const int n = loan.periodsPerYear;
+    if (n <= 0 || (n != 24 && 12 / n == 0))
+        return "no payment frequency";
+    if (loan.balloon.isBlank())
+        return "no maturity date (BALLON_DAY)";
+    std::vector<base::Date> days;
+    dueDaysIn(n, loan.balloon, loan.nextPayment, loan.firstPayment, from, to, days);
+    if (days.empty())
+        return "no payment due in the range";
+    return {};
 }
 
 std::string AchRequestError(base::Date from, base::Date to, base::Date effective, const std::string& fileName)

@@ -110,6 +110,7 @@ struct AchLoan {
     base::Date balloon, nextPayment, firstPayment;
     base::Currency payment, impound, borrowerFee, remainingBalance;
     bool collectByAch = false, suspended = false;
+    bool missingRows = false;  // collected by ACH, but its LOAN or BORROWER row is missing
     std::string routing, bankAccount, tcode, ssn, lastName, firstName;
 };
 struct BorrowerDebit {
@@ -119,6 +120,10 @@ struct BorrowerDebit {
 // The debits of the range: one per due day of each loan collected by ACH, ordered by day and
 // then by account (loans as given, in account order).
 std::vector<BorrowerDebit> BorrowerDebits(const std::vector<AchLoan>& loans, base::Date from, base::Date to);
+
+// Why a loan collected by ACH has no debit in the range (its payment never falls due, it is
+// paid off, marked to skip ...), for the borrower list; empty when it has one.
+std::string BorrowerSkipReason(const AchLoan& loan, base::Date from, base::Date to);
 
 // The dialog's own checks before anything is read: the range, the effective date, the file name.
 // Empty when the request can go on.
