@@ -1,6 +1,7 @@
 #include "servicing/AchRows.h"
 
 #include "core/Vem32.h"
+#include "xbase/Transaction.h"
 #include "xbase/Table.h"
 
 namespace servicing {
@@ -47,6 +48,8 @@ AchHistory ReadAchHistory(xbase::Table& chkHist)
 void MarkAchExported(xbase::Table& chkHist, const AchHistory& history, const std::vector<InvestorCredit>& credits,
                      const std::vector<std::size_t>& written)
 {
+    // The marks of one file stand together: all of its credits marked, or none.
+    xbase::Transaction tx;
     for (std::size_t w : written)
         for (std::size_t row : credits.at(w).rows) {
             chkHist.go(history.recNos.at(row));
@@ -54,6 +57,7 @@ void MarkAchExported(xbase::Table& chkHist, const AchHistory& history, const std
             chkHist.setString("DIRECT_ACH", "A");
             chkHist.post();
         }
+    tx.commit();
 }
 
 std::vector<AchLoan> ReadAchLoans(xbase::Table& property, xbase::Table& loan, xbase::Table& borrower)

@@ -1,6 +1,7 @@
 #include "ui/Window.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
+#include "xbase/Transaction.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -172,7 +173,15 @@ bool closeAllMdiChildren(QMdiArea* area) {
 BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
 
-void processEvents() { QCoreApplication::processEvents(); }
+void processEvents()
+{
+    // Inside a transaction only repaints and timers run: a click then would start another action
+    // whose writes would join the transaction that is being written.
+    if (xbase::Transaction::active())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    else
+        QCoreApplication::processEvents();
+}
 
 Progress::Progress(QProgressBar* bar, int maximum) : bar_(bar) {
     if (bar_ && maximum >= 0) {

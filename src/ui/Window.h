@@ -130,7 +130,8 @@ public:
 };
 
 // Lets waiting events run (repaints, timers, clicks) in the middle of a long loop; the window
-// running the loop disables what must not start meanwhile.
+// running the loop disables what must not start meanwhile. Inside a table transaction clicks and
+// keys wait until it has ended.
 void processEvents();
 
 // A progress bar driven by a loop: each step moves it and lets the event loop run, so the
