@@ -639,6 +639,17 @@ bool TfrmServPaym::PaymentNavBeforeAction(ui::NavButton b)
     case NavButton::Delete:
         go = Guarded([&] {
             const bool printed = sf.asBoolean("PRINTED");
+            // Undone behind its checks, the payment would leave them paid with nothing behind
+            // them, and entering it again would pay the investors twice.
+            if (const std::string refusal = servicing::PaidOutUndoRefusal(
+                    d, sf.asString("ACCOUNT"), static_cast<int>(sf.asInteger("PMT_NUM")),
+                    static_cast<int>(sf.asInteger("PMT_NUM_2")));
+                !refusal.empty()) {
+                QApplication::beep();
+                ui::prompt().warning(refusal);
+                go = false;
+                return;
+            }
             if (printed) {
                 QApplication::beep();
                 ui::prompt().warning("You are removing a PAID OUT payment. Investor files may need adjustment.");
