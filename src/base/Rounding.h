@@ -12,8 +12,10 @@
 //   is used again, such as a per diem. Currency's own products and quotients round so too.
 // - Four decimals, then cents (`FourThenCents`): where a figure is kept in the currency type and
 //   only later taken to cents: the per diem of the exact-days, per-diem and between-receipts
-//   interest (kept to four decimals, then times the days to cents), and a check entry's amounts,
-//   held to four decimals until the review takes them to cents.
+//   interest (kept to four decimals, then times the days to cents).
+// - Shares of one amount to cents that add up (`LargestRemainderCents`): each part of a payment
+//   (interest, principal, late charge, penalty, advance, fees) split among the investors' check
+//   entries (servicing/PaymentDistribution), so the entries of a part add up to the payment's.
 //
 // A tie is never decided by binary error. Where the figure is an exact fraction (a balance in
 // 1/10000 times a rate held to thousandths of a percent over a whole divisor), `CentsOf` and
