@@ -1,6 +1,7 @@
 #include "base/Rounding.h"
 #include "base/Error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -78,5 +79,42 @@ Currency FourOf(Int128 num, Int128 den) { return Currency::fromRaw(checked(divid
 Currency FourThenCents(long double value) { return Cents(Four(value)); }
 
 std::int64_t RateThousandths(double percent) { return std::llround(static_cast<long double>(percent) * 1000); }
+
+std::vector<Currency> LargestRemainderCents(const std::vector<Currency>& shares)
+{
+    const std::size_t n = shares.size();
+    Int128 sum = 0;
+    for (const Currency& c : shares)
+        sum += c.raw();
+    const Int128 total = divide(sum, kCentUnits, false);  // in cents
+    const int sign = total < 0 ? -1 : 1;
+    // Whole cents toward minus infinity of each share on the total's side, and what is left.
+    std::vector<Int128> whole(n), rest(n);
+    Int128 given = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Int128 units = static_cast<Int128>(shares[i].raw()) * sign;
+        Int128 q = units / kCentUnits;
+        if (units % kCentUnits < 0)
+            --q;
+        whole[i] = q;
+        rest[i] = units - q * kCentUnits;
+        given += q;
+    }
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (rest[a] != rest[b])
+            return rest[a] > rest[b];
+        return static_cast<Int128>(shares[a].raw()) * sign > static_cast<Int128>(shares[b].raw()) * sign;
+    });
+    Int128 left = total * sign - given;  // 0 <= left <= n
+    for (std::size_t k = 0; k < n && left > 0; ++k, --left)
+        ++whole[order[k]];
+    std::vector<Currency> out(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = Currency::fromRaw(checked(whole[i] * sign * kCentUnits));
+    return out;
+}
 
 } // namespace base

@@ -12,8 +12,10 @@
 //   is used again, such as a per diem. Currency's own products and quotients round so too.
 // - Four decimals, then cents (`FourThenCents`): where a figure is kept in the currency type and
 //   only later taken to cents: the per diem of the exact-days, per-diem and between-receipts
-//   interest (kept to four decimals, then times the days to cents), and a check entry's amounts,
-//   held to four decimals until the review takes them to cents.
+//   interest (kept to four decimals, then times the days to cents).
+// - Shares of one amount to cents that add up (`LargestRemainderCents`): each part of a payment
+//   (interest, principal, late charge, penalty, advance, fees) split among the investors' check
+//   entries (servicing/PaymentDistribution), so the entries of a part add up to the payment's.
 //
 // A tie is never decided by binary error. Where the figure is an exact fraction (a balance in
 // 1/10000 times a rate held to thousandths of a percent over a whole divisor), `CentsOf` and
@@ -23,6 +25,7 @@
 #include "base/Currency.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace base {
 
@@ -42,6 +45,13 @@ Currency FourOf(Int128 num, Int128 den);
 
 // Kept to four decimals, then to cents.
 Currency FourThenCents(long double value);
+
+// Shares of one amount (held to four decimals) to cents that add up: their total is the cents of
+// their sum, halves away from zero; each share gets its whole cents, and the cents left over go one
+// each to the shares with the largest remainders. Equal remainders go to the larger share, then to
+// the earlier one in the order given. A negative total is split on its magnitude and keeps its
+// sign. A share that is already whole cents keeps its value whenever the total allows.
+std::vector<Currency> LargestRemainderCents(const std::vector<Currency>& shares);
 
 // An annual rate in percent as the RATE fields hold it, in thousandths of a percent: 12.375
 // gives 12375. The exact forms above work from it.

@@ -133,8 +133,9 @@ std::vector<MenuEntry> buildEntries()
         {.parent = "Disbursements1", .name = "BalanceCheckbook1", .caption = "Balance Checkbook",
          .target = "TfrmBalCkReg", .kind = K::Command, .handler = &M::BalanceCheckbook1Click},
         // Enabled by the start-up.
-        {.parent = "Disbursements1", .name = "ACHExport1", .caption = "ACH", .target = "TDlgACHExport",
-         .kind = K::Modal, .handler = &M::ACHExport1Click, .initiallyEnabled = false},
+        // Writing a bank file pays money as a check run does: the same level and password.
+        {.parent = "Disbursements1", .name = "ACHExport1", .caption = "ACH", .gates = {Level(3), CheckPassword},
+         .target = "TDlgACHExport", .kind = K::Modal, .handler = &M::ACHExport1Click, .initiallyEnabled = false},
         {.parent = "Servicing1", .name = "Borrower2", .caption = "&Borrower", .submenu = true},
         {.parent = "Borrower2", .name = "AccountListing1", .caption = "&Account Listing", .target = "TDlgActList",
          .kind = K::Modal, .handler = &M::AccountListing1Click},

@@ -17,6 +17,12 @@ class Table;
 
 namespace records {
 
+// The Date In a new participation starts with: the loan's funding date while no payment of the
+// account is posted in the payment ledger (SERVFILE.DBF of dataFolder), so the first
+// distribution includes the investor from the start; today once one is (or when the loan has no
+// funding date).
+base::Date DefaultDateIn(const std::string& dataFolder, const std::string& account, base::Date fundingDate);
+
 // The switch of the option file (QUORVANE.INI) that makes a typed share percent decide a new
 // row's amount, weighted by its days in the period; off unless the file holds it.
 inline constexpr std::string_view DaysWeightedShareEntrySwitch = "DAYSWEIGHTEDSHAREENTRY=TRUE";

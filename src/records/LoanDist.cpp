@@ -2,6 +2,7 @@
 
 #include "core/DataMod.h"
 #include "core/Main.h"
+#include "records/Distribution.h"
 #include "records/Sources.h"
 #include "ui/DataSource.h"
 #include "ui/DbControls.h"
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <filesystem>
 
 namespace {
 
@@ -60,6 +62,21 @@ TfrmLoanDist::~TfrmLoanDist()
 {
     if (!closed_)
         Guarded([this] { FormClose(); });
+}
+
+base::Date records::DefaultDateIn(const std::string& dataFolder, const std::string& account, base::Date fundingDate)
+{
+    if (fundingDate.isBlank())
+        return base::Date::today();
+    // A cursor of its own, so the payment window's row and range stay where they are.
+    xbase::Table t((std::filesystem::path(dataFolder) / "SERVFILE.DBF").string());
+    t.open(xbase::OpenMode::ReadOnly);
+    t.setIndexTag("ACCOUNT2");
+    const std::string key = TrimRight(account);
+    for (t.findNearest(key); !t.eof() && TrimRight(t.asString("ACCOUNT")) == key; t.next())
+        if (!t.isDeleted() && t.asBoolean("POSTED"))
+            return base::Date::today();
+    return fundingDate;
 }
 
 void TfrmLoanDist::FormCreate()
@@ -197,7 +214,11 @@ void TfrmLoanDist::DistDetailNavClick(ui::NavButton button)
     } else {
         temp_.setString("SRVC_D_P", "%");
     }
-    temp_.setDate("DATE_IN", base::Date::today());
+    const xbase::Table& loan = d.tblLoans;
+    const bool haveLoan = loan.isOpen() && !loan.eof();
+    temp_.setDate("DATE_IN", haveLoan ? records::DefaultDateIn(d.ConnectionPath(), loan.asString("ACCOUNT"),
+                                                               loan.asDate("DATE_FUND"))
+                                      : base::Date::today());
     temp_.setInteger("DAYS_IN", 30);
     if (isVisible())
         EditAMT_INVEST->setFocus(Qt::OtherFocusReason);

@@ -219,6 +219,9 @@ void TDlgACHExport::OKBtnClick()
     ask.exportAgain = [](const std::string& checks) {
         return ui::prompt().yesNo(servicing::ExportAgainQuestion(checks), ui::Answer::No) == ui::Answer::Yes;
     };
+    ask.exportRangeAgain = [](const std::string& ranges) {
+        return ui::prompt().yesNo(servicing::ExportRangeAgainQuestion(ranges), ui::Answer::No) == ui::Answer::Yes;
+    };
     ask.replaceFile = [](const std::string& path) {
         return ui::prompt().yesNo(servicing::ReplaceFileQuestion(path), ui::Answer::No) == ui::Answer::Yes;
     };

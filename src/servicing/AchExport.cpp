@@ -1,5 +1,6 @@
 #include "servicing/AchExport.h"
 
+#include "core/AuditLog.h"
 #include "core/DataMod.h"
 #include "core/MainCommands.h"
 #include "core/UserNames.h"
@@ -110,6 +111,52 @@ std::string ExportAgainQuestion(const std::string& checks)
     return checks + "\n\nExport these checks again?";
 }
 
+std::string ExportRangeAgainQuestion(const std::string& ranges)
+{
+    return "Borrower payments due in this range were already exported:\n" + ranges +
+           "\n\nExport them again?";
+}
+
+namespace {
+// Thirty characters, the width of the audit log's ENTRY: "BORR ACH 02/01/2024-02/03/2024".
+constexpr std::string_view kBorrowerRecord = "BORR ACH ";
+}
+
+std::string BorrowerAchRecord(base::Date from, base::Date to)
+{
+    return std::string(kBorrowerRecord) + from.toMdy() + "-" + to.toMdy();
+}
+
+std::string ExportedBorrowerRanges(TData& data, base::Date from, base::Date to)
+{
+    xbase::Table& taud = data.tblTaud;
+    HeldTable held(data, taud);
+    std::string ranges;
+    std::set<std::string> seen;
+    for (taud.first(); !taud.eof(); taud.next()) {
+        std::string entry = taud.asString("ENTRY");
+        if (taud.asString("ADD_EDIT").rfind("ACH", 0) != 0 || entry.rfind(kBorrowerRecord, 0) != 0)
+            continue;
+        entry = entry.substr(kBorrowerRecord.size());
+        const std::size_t sep = entry.find('-');
+        if (sep == std::string::npos)
+            continue;
+        base::Date a, b;
+        try {
+            a = base::Date::fromMdy(entry.substr(0, sep));
+            b = base::Date::fromMdy(entry.substr(sep + 1, 10));
+        } catch (const std::exception&) {
+            continue;  // a record typed over by hand
+        }
+        if (a.isBlank() || b.isBlank() || b < from || to < a)
+            continue;
+        const std::string range = a.toMdy() + " to " + b.toMdy();
+        if (seen.insert(range).second)
+            ranges += (ranges.empty() ? "" : "\n") + range;
+    }
+    return ranges;
+}
+
 std::string ReplaceFileQuestion(const std::string& path)
 {
     return path + " already exists. Replace it?";
@@ -160,16 +207,25 @@ AchExportOutcome WriteBorrowerAchFile(TData& data, const AchExportRequest& reque
     out.error = AchOriginError(origin);
     if (!out.error.empty())
         return out;
+    const std::string ranges = ExportedBorrowerRanges(data, request.from, request.to);
+    if (!ranges.empty() && !(ask.exportRangeAgain && ask.exportRangeAgain(ranges)))
+        return out;
     std::vector<AchEntry> entries;
     for (BorrowerDebit& d : CollectBorrowerDebits(data, request.from, request.to))
         entries.push_back(std::move(d.entry));
     const AchFileResult file = BuildAchFile(AchDirection::Borrower, origin, entries, request.created, request.effective);
+    if (!file.refusal.empty()) {
+        out.error = file.refusal;
+        out.messages = file.messages;
+        return out;
+    }
     if (file.written.empty()) {
         out.error = "No entries to export.";
         out.messages = file.messages;
         return out;
     }
-    writeFile(request, ask, file, out);
+    if (writeFile(request, ask, file, out))
+        core::WriteAuditLog(data, "", "ACH", BorrowerAchRecord(request.from, request.to));
     return out;
 }
 
@@ -178,13 +234,31 @@ std::string BuildBorrowerAchList(TData& data, base::Date from, base::Date to)
     std::string fileName;
     const std::string path = workTablePath(data, fileName);
     std::vector<BorrowerDebit> debits;
-    // The list shows what the file holds: the debits it leaves out are not among them.
-    for (BorrowerDebit& d : CollectBorrowerDebits(data, from, to))
-        if (d.entry.amount > base::Currency() && AchEntryError(AchDirection::Borrower, d.entry).empty())
-            debits.push_back(std::move(d));
+    // The list shows what the file holds, then every loan collected by ACH that it leaves out,
+    // with the reason.
+    struct Skipped {
+        std::string account, name, reason;
+    };
+    std::vector<Skipped> skipped;
+    std::set<std::string> refused;
+    const std::vector<AchLoan> loans = readLoans(data);
+    for (BorrowerDebit& d : BorrowerDebits(loans, from, to)) {
+        if (d.entry.amount <= base::Currency())
+            continue;
+        if (std::string err = AchEntryError(AchDirection::Borrower, d.entry); !err.empty()) {
+            // One line for the loan, however many of its debits the reason refuses.
+            if (refused.insert(d.entry.key).second)
+                skipped.push_back({d.entry.key, d.entry.name, err.substr(err.find(": ") + 2)});
+            continue;
+        }
+        debits.push_back(std::move(d));
+    }
+    for (const AchLoan& l : loans)
+        if (std::string reason = BorrowerSkipReason(l, from, to); !reason.empty())
+            skipped.push_back({l.account, l.lastName + l.firstName, std::move(reason)});
     try {
         xbase::createTable(path, "ACCOUNT,Char,10;BORR_FNAME,Char,30;B_BK_ABA,Char,10;B_BK_ACCT,Char,17;"
-                                 "AMOUNT,Numeric,14,2;DETAILS,Char,30;");
+                                 "AMOUNT,Numeric,14,2;DETAILS,Char,30;SKIPPED,Logical;REASON,Char,60;");
         xbase::Table t(path);
         t.open(xbase::OpenMode::Exclusive);
         Closer closer{t};
@@ -196,6 +270,15 @@ std::string BuildBorrowerAchList(TData& data, base::Date from, base::Date to)
             t.setString("B_BK_ACCT", d.entry.account);
             t.setCurrency("AMOUNT", d.entry.amount);
             t.setString("DETAILS", "PMT_DUE_" + d.due.toMdy());
+            t.post();
+        }
+        for (const Skipped& k : skipped) {
+            t.append();
+            t.setString("ACCOUNT", k.account);
+            t.setString("BORR_FNAME", k.name);
+            t.setString("DETAILS", "LEFTOUT_" + to.toMdy());
+            t.setBoolean("SKIPPED", true);
+            t.setString("REASON", k.reason);
             t.post();
         }
     } catch (const std::exception&) {

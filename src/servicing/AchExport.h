@@ -31,6 +31,9 @@ struct AchExportQuestions {
     std::function<bool(const std::string& checks)> exportAgain;
     // The file exists: replace it?
     std::function<bool(const std::string& path)> replaceFile;
+    // The borrower range overlaps one already written to a file (the ranges, one a line): export
+    // it again?
+    std::function<bool(const std::string& ranges)> exportRangeAgain;
 };
 struct AchExportOutcome {
     bool written = false;
@@ -42,6 +45,13 @@ struct AchExportOutcome {
 };
 // The text the question about already exported checks asks.
 std::string ExportAgainQuestion(const std::string& checks);
+// The question of a borrower range already exported.
+std::string ExportRangeAgainQuestion(const std::string& ranges);
+// The audit log's record of a borrower file written for a range (kind "ACH",
+// "BORR ACH 02/01/2024-02/03/2024"), and the ranges of
+// those records that overlap from..to, one a line ("02/01/2024 to 02/03/2024").
+std::string BorrowerAchRecord(base::Date from, base::Date to);
+std::string ExportedBorrowerRanges(TData& data, base::Date from, base::Date to);
 // The text the question about an existing file asks.
 std::string ReplaceFileQuestion(const std::string& path);
 // The closing message of a written file.

@@ -232,6 +232,7 @@ AchFileResult BuildAchFile(AchDirection direction, const AchOrigin& origin, cons
                    std::string(3, ' ') + "1" + r8 + "0000001");
 
     long long seq = 0, hash = 0, total = 0;
+    std::vector<std::string> refusals;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const AchEntry& e = entries[i];
         if (e.amount <= base::Currency()) {
@@ -243,10 +244,15 @@ AchFileResult BuildAchFile(AchDirection direction, const AchOrigin& origin, cons
             ++res.leftOut;
             continue;
         }
-        if (std::string warn = AchNameWarning(direction, e); !warn.empty())
-            res.messages.push_back(std::move(warn));
-        ++seq;
         const long long cents = centsOf(e.amount);
+        // An amount cut to ten digits or an entry nobody can be named by would pay the wrong
+        // sum or the wrong person: the file is refused rather than written so.
+        if (cents > AchMaxEntryCents)
+            refusals.push_back(who(direction, e) + ": " + e.amount.toString(2) +
+                               " is more than an ACH entry can carry (99,999,999.99).");
+        if (std::string warn = AchNameWarning(direction, e); !warn.empty())
+            refusals.push_back(std::move(warn));
+        ++seq;
         recs.push_back("6" + pad(trimmed(e.tcode), 2) + pad(first8(e.routing), 8) + digitOrBlank(e.routing) +
                        pad(noBlanks(e.account), 17) + num(cents, 10) + pad(trimmed(e.id), 15) + pad(e.name, 22) +
                        "  " "1" + r8 + num(seq, 7));
@@ -255,6 +261,15 @@ AchFileResult BuildAchFile(AchDirection direction, const AchOrigin& origin, cons
         total += cents;
         hash += hashPart(e.routing);
         res.written.push_back(i);
+    }
+    if (total > AchMaxEntryCents)
+        refusals.push_back("The batch total " + base::Currency::fromRaw(total * (base::Currency::Scale / 100)).toString(2) +
+                           " is more than its offsetting entry can carry (99,999,999.99).");
+    if (!refusals.empty()) {
+        for (const std::string& r : refusals)
+            res.refusal += (res.refusal.empty() ? "" : "\n") + r;
+        res.written.clear();
+        return res;
     }
     if (total > 0) {
         ++seq;
@@ -347,7 +362,7 @@ std::vector<BorrowerDebit> BorrowerDebits(const std::vector<AchLoan>& loans, bas
     std::vector<BorrowerDebit> out;
     std::vector<base::Date> days;
     for (const AchLoan& loan : loans) {
-        if (trimmed(loan.routing).empty() || !loan.collectByAch || loan.suspended)
+        if (trimmed(loan.routing).empty() || !loan.collectByAch || loan.suspended || loan.missingRows)
             continue;
         const base::Currency amount = loan.payment + loan.impound + loan.borrowerFee;
         if (amount <= base::Currency() || loan.remainingBalance <= base::Currency())
@@ -370,6 +385,30 @@ std::vector<BorrowerDebit> BorrowerDebits(const std::vector<AchLoan>& loans, bas
     }
     std::stable_sort(out.begin(), out.end(), [](const BorrowerDebit& a, const BorrowerDebit& b) { return a.due < b.due; });
     return out;
+}
+
+std::string BorrowerSkipReason(const AchLoan& loan, base::Date from, base::Date to)
+{
+    if (loan.missingRows)
+        return "no loan or borrower record";
+    if (loan.suspended)
+        return "marked to skip ACH";
+    if (trimmed(loan.routing).empty())
+        return "no bank routing #";
+    if (loan.payment + loan.impound + loan.borrowerFee <= base::Currency())
+        return "no payment amount";
+    if (loan.remainingBalance <= base::Currency())
+        return "paid off (no balance left)";
+    const int n = loan.periodsPerYear;
+    if (n <= 0 || (n != 24 && 12 / n == 0))
+        return "no payment frequency";
+    if (loan.balloon.isBlank())
+        return "no maturity date (BALLON_DAY)";
+    std::vector<base::Date> days;
+    dueDaysIn(n, loan.balloon, loan.nextPayment, loan.firstPayment, from, to, days);
+    if (days.empty())
+        return "no payment due in the range";
+    return {};
 }
 
 std::string AchRequestError(base::Date from, base::Date to, base::Date effective, const std::string& fileName)
@@ -398,7 +437,9 @@ InvestorAchPlan PlanInvestorAch(const std::vector<AchHistoryRow>& rows, const st
     for (const InvestorCredit& c : plan.credits)
         entries.push_back(c.entry);
     plan.file = BuildAchFile(AchDirection::Investor, origin, entries, created, effective);
-    if (plan.file.written.empty()) {
+    if (!plan.file.refusal.empty()) {
+        plan.error = plan.file.refusal;
+    } else if (plan.file.written.empty()) {
         plan.error = "No entries to export.";
         plan.file.text.clear();
     }

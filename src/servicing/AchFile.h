@@ -50,10 +50,16 @@ struct AchEntry {
 };
 // Why an entry cannot be written (empty when it can): the routing number or the transaction code.
 std::string AchEntryError(AchDirection direction, const AchEntry& entry);
-// A message for an entry written with a blank name, else empty.
+// The largest amount an entry's ten digits carry: 99,999,999.99.
+inline constexpr long long AchMaxEntryCents = 9'999'999'999LL;
+// A message for an entry with a blank name (which refuses the file), else empty.
 std::string AchNameWarning(AchDirection direction, const AchEntry& entry);
 
 struct AchFileResult {
+    // Set, with text empty and nothing written, when the file cannot be whole: an entry whose
+    // amount needs more than ten digits or whose name is blank, or a batch whose offsetting entry
+    // would; every such reason, one a line.
+    std::string refusal;
     std::string text;                 // the whole file, CR LF after every record
     std::vector<std::string> messages;  // entries left out and blank names, in file order
     std::vector<std::size_t> written;   // indexes of the entries the file holds
@@ -104,6 +110,7 @@ struct AchLoan {
     base::Date balloon, nextPayment, firstPayment;
     base::Currency payment, impound, borrowerFee, remainingBalance;
     bool collectByAch = false, suspended = false;
+    bool missingRows = false;  // collected by ACH, but its LOAN or BORROWER row is missing
     std::string routing, bankAccount, tcode, ssn, lastName, firstName;
 };
 struct BorrowerDebit {
@@ -113,6 +120,10 @@ struct BorrowerDebit {
 // The debits of the range: one per due day of each loan collected by ACH, ordered by day and
 // then by account (loans as given, in account order).
 std::vector<BorrowerDebit> BorrowerDebits(const std::vector<AchLoan>& loans, base::Date from, base::Date to);
+
+// Why a loan collected by ACH has no debit in the range (its payment never falls due, it is
+// paid off, marked to skip ...), for the borrower list; empty when it has one.
+std::string BorrowerSkipReason(const AchLoan& loan, base::Date from, base::Date to);
 
 // The dialog's own checks before anything is read: the range, the effective date, the file name.
 // Empty when the request can go on.

@@ -64,13 +64,19 @@ std::vector<AchLoan> ReadAchLoans(xbase::Table& property, xbase::Table& loan, xb
 {
     std::vector<AchLoan> out;
     for (property.first(); !property.eof(); property.next()) {
-        if (!property.asBoolean("B_BK_ACH") || property.asBoolean("B_BK_SKIP") || property.asString("B_BK_ABA").empty())
+        // Every loan collected by ACH is read, those that cannot be debited too, so the borrower
+        // list can say why they are not in the file.
+        if (!property.asBoolean("B_BK_ACH"))
             continue;
         const std::string account = property.asString("ACCOUNT");
-        if (!loan.findKey(account) || !borrower.findKey(account))
-            continue;
         AchLoan l;
         l.account = account;
+        l.collectByAch = true;
+        if (!loan.findKey(account) || !borrower.findKey(account)) {
+            l.missingRows = true;
+            out.push_back(std::move(l));
+            continue;
+        }
         const base::Currency periods = vem32::PeriodsPerYear(loan.asString("PER_PERIOD"));
         l.periodsPerYear = static_cast<int>(periods.raw() / base::Currency::Scale);
         l.balloon = loan.asDate("BALLON_DAY");
@@ -80,8 +86,7 @@ std::vector<AchLoan> ReadAchLoans(xbase::Table& property, xbase::Table& loan, xb
         l.impound = loan.asCurrency("DRE_IMP_MO");
         l.borrowerFee = loan.asCurrency("BORR_FEE");
         l.remainingBalance = loan.asCurrency("REM_BAL");
-        l.collectByAch = true;
-        l.suspended = false;
+        l.suspended = property.asBoolean("B_BK_SKIP");
         l.routing = property.asString("B_BK_ABA");
         l.bankAccount = property.asString("B_BK_ACCT");
         l.tcode = property.asString("B_BK_TCODE");

@@ -131,6 +131,30 @@ BorrowerFigures BorrowerFiguresOf(const DistPayment& payment, const DistLoan& lo
     return f;
 }
 
+// Each part of the payment split among its entries to cents so that the entries of a part add up
+// to the cents of the part (largest remainder, ties to the larger share, then to the lower
+// investor number); each entry's check is then the sum of its own parts.
+static void AllocateEntryParts(std::vector<CheckEntry>& entries)
+{
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return entries[a].INV_NUM < entries[b].INV_NUM; });
+    for (Currency CheckEntry::*part : {&CheckEntry::INTEREST, &CheckEntry::PRINCIPAL, &CheckEntry::LATE_FEE,
+                                       &CheckEntry::INV_PPP, &CheckEntry::ADVANCE, &CheckEntry::SRVC_FEE,
+                                       &CheckEntry::SVCDIF_FEE, &CheckEntry::OTHER_FEES, &CheckEntry::US_ACRI}) {
+        std::vector<Currency> shares;
+        for (std::size_t i : order)
+            shares.push_back(entries[i].*part);
+        const std::vector<Currency> cents = base::LargestRemainderCents(shares);
+        for (std::size_t k = 0; k < order.size(); ++k)
+            entries[order[k]].*part = cents[k];
+    }
+    for (CheckEntry& e : entries)
+        e.TOTAL_CHK = e.PRINCIPAL + e.INTEREST + e.LATE_FEE + e.INV_PPP + e.ADVANCE - e.SRVC_FEE - e.SVCDIF_FEE;
+}
+
 InvestorSplit SplitToInvestors(const DistPayment& payment, const DistLoan& loan, std::vector<DistShare> shares,
                                const BorrowerFigures& figures, const DistContext& context)
 {
@@ -243,7 +267,6 @@ InvestorSplit SplitToInvestors(const DistPayment& payment, const DistLoan& loan,
         if (rules.differentialByBalance && !l.LOANAMT.isZero())
             df = Cents(sh.AMT_INVEST.real() / l.LOANAMT.real() * payment.OLD_BAL.real() * sh.SRVC_DIFF / 36000.0L *
                        d);
-        sf = Cents(sf);
         const Currency net = p + i + latePaid - sf - df + pp + a;
         if (d > 0 && (!net.isZero() || !other.isZero())) {
             CheckEntry e;
@@ -267,6 +290,7 @@ InvestorSplit SplitToInvestors(const DistPayment& payment, const DistLoan& loan,
             out.entries.push_back(std::move(e));
         }
     }
+    AllocateEntryParts(out.entries);
     return out;
 }
 
@@ -345,6 +369,26 @@ bool RoundEntry(CheckEntry& e, bool lateFeesToBroker)
         e.LATE_FEE = {};
     }
     return !(e.TOTAL_CHK + e.PRINCIPAL + e.SRVC_FEE + e.LATE_FEE + e.OTHER_FEES).isZero();
+}
+
+std::string DateInAfterPeriodText(const std::vector<DistShare>& shares, const FeePeriod& period)
+{
+    if (period.end.isBlank())
+        return {};
+    std::string text;
+    for (const DistShare& sh : shares) {
+        if (sh.fee.AMT_INVEST <= base::Currency() || !sh.fee.DATE_OUT.isBlank() || sh.fee.DATE_IN.isBlank() ||
+            !(sh.fee.DATE_IN > period.end))
+            continue;
+        std::string inv = sh.INV_NUM;
+        while (!inv.empty() && inv.back() == ' ')
+            inv.pop_back();
+        text += "Investor " + inv + ": Date In " + sh.fee.DATE_IN.toMdy() + " is after this payment's period " +
+                period.start.toMdy() + " to " + period.end.toMdy() + ".\r";
+    }
+    if (!text.empty())
+        text += "The payment is not posted. Correct the Date In on the loan's Distribution page, then post it.";
+    return text;
 }
 
 } // namespace servicing

@@ -138,6 +138,11 @@ bool SettleOddCents(std::vector<CheckEntry>& entries, base::Currency remainder);
 // when nothing is left on it (the entry is deleted).
 bool RoundEntry(CheckEntry& entry, bool lateFeesToBroker);
 
+// Why the payment cannot be distributed yet: an investor of the loan whose Date In lies after the
+// payment's period (no date out, a positive investment) would earn nothing of it, and the payment
+// would be posted without them. Names each such investor with the dates; empty when there is none.
+std::string DateInAfterPeriodText(const std::vector<DistShare>& shares, const FeePeriod& period);
+
 inline constexpr const char* ReviewCaption = "Review Payments To Investors";
 inline constexpr const char* MsgNsfNotPosted = "NSFs should NOT be Posted.";
 inline constexpr const char* MsgRepayPosts = "Repays Will Post Broker NSF Charges and Late Fees Only.";

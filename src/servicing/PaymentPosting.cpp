@@ -502,6 +502,21 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
     return out;
 }
 
+std::string DateInRefusal(TData& d, const std::string& account, const FeePeriod& period)
+{
+    xbase::Table& share = d.tblShare;
+    if (!share.isOpen())
+        return {};
+    const xbase::Bookmark here = share.bookmark();
+    std::vector<DistShare> shares;
+    for (share.first(); !share.eof(); share.next())
+        if (share.asString("ACCOUNT") == account)
+            shares.push_back(ReadDistShare(share));
+    if (here.valid())
+        share.gotoBookmark(here);
+    return DateInAfterPeriodText(shares, period);
+}
+
 void AfterReview(TData& d)
 {
     xbase::Table& sf = d.tblServFile;

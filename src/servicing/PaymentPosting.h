@@ -68,6 +68,10 @@ bool AskToDistribute(const xbase::Table& servFile, const DistRules& rules);
 DistributionOutcome DistributePayment(TData& data, DistContext context, bool addPaydownShares,
                                       bool lateFeesToBroker, base::Currency previousPastDue);
 
+// DateInAfterPeriodText over the account's share rows (the data module's SHARE table, its row
+// kept), for the period of the fee step.
+std::string DateInRefusal(TData& data, const std::string& account, const FeePeriod& period);
+
 // After the review: no entry of the payment left makes it not posted.
 void AfterReview(TData& data);
 

@@ -266,6 +266,36 @@ UndoOutcome UndoPayment(TData& d, bool excalc)
     return out;
 }
 
+std::string PaidOutUndoRefusal(TData& d, std::string_view account, int pmtNum, int pmtNum2)
+{
+    xbase::Table& hist = d.tblChkHist;
+    HeldTable held(d, hist);
+    auto trimmed = [](std::string s) {
+        while (!s.empty() && s.back() == ' ')
+            s.pop_back();
+        return s;
+    };
+    const std::string key = trimmed(std::string(account));
+    std::string lines;
+    for (hist.first(); !hist.eof(); hist.next()) {
+        if (trimmed(hist.asString("ACCOUNT")) != key || hist.asInteger("PMT_NUM") != pmtNum ||
+            hist.asInteger("PMT_NUM_2") != pmtNum2)
+            continue;
+        const std::string inv = trimmed(hist.asString("INV_NUM"));
+        if (!hist.asCurrency("TOTAL_CHK").isZero())
+            lines += "Check " + std::to_string(hist.asInteger("CHK_NUM")) + " to investor " + inv + " for " +
+                     hist.asCurrency("TOTAL_CHK").toString(2) + " is not voided.\r";
+        const base::Currency fee = hist.asCurrency("SRVC_FEE") + hist.asCurrency("SVCDIF_FEE");
+        if (hist.asInteger("SRVC_FEE_C") != 0 && !fee.isZero())
+            lines += "Broker check " + std::to_string(hist.asInteger("SRVC_FEE_C")) + " still includes the fee of " +
+                     fee.toString(2) + " from investor " + inv + ".\r";
+    }
+    if (lines.empty())
+        return {};
+    return "This payment was paid out and cannot be deleted while its checks stand:\r" + lines +
+           "Void them in Check Adjustment first.";
+}
+
 void PutNextPaymentBack(xbase::Table& sf, xbase::Table& loan)
 {
     sf.last();

@@ -104,6 +104,11 @@ struct UndoOutcome {
 };
 UndoOutcome UndoPayment(TData& data, bool excalc);
 
+// Why a paid-out payment cannot be undone: its checks in the check history (CHK_HIST rows of the
+// account and payment numbers) that still pay (not voided to 0.00), and the servicing fees that a
+// broker check (SRVC_FEE_C) still includes, each named. Empty when nothing stands in the way.
+std::string PaidOutUndoRefusal(TData& data, std::string_view account, int pmtNum, int pmtNum2);
+
 // After a new row was cancelled: LOAN.NEXT_PMT back to the newest row's NEXT_DUE (the ranged
 // ledger's last row), or DATE_PMT_1 when the account has no rows; posted.
 void PutNextPaymentBack(xbase::Table& servFile, xbase::Table& loan);

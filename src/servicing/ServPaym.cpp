@@ -640,6 +640,17 @@ bool TfrmServPaym::PaymentNavBeforeAction(ui::NavButton b)
     case NavButton::Delete:
         go = Guarded([&] {
             const bool printed = sf.asBoolean("PRINTED");
+            // Undone behind its checks, the payment would leave them paid with nothing behind
+            // them, and entering it again would pay the investors twice.
+            if (const std::string refusal = servicing::PaidOutUndoRefusal(
+                    d, sf.asString("ACCOUNT"), static_cast<int>(sf.asInteger("PMT_NUM")),
+                    static_cast<int>(sf.asInteger("PMT_NUM_2")));
+                !refusal.empty()) {
+                QApplication::beep();
+                ui::prompt().warning(refusal);
+                go = false;
+                return;
+            }
             if (printed) {
                 QApplication::beep();
                 ui::prompt().warning("You are removing a PAID OUT payment. Investor files may need adjustment.");
@@ -1522,6 +1533,20 @@ void TfrmServPaym::PostBtnClick()
     xbase::Table& loan = d.tblLoans;
     if (!HasRow(sf))
         return;
+    {
+        // An investor left out of the period would be paid nothing: nothing is written, and Post
+        // stays enabled for when the Date In is corrected.
+        std::string refusal;
+        servicing::FeePeriod period;
+        period.start = State.FeePeriodStart;
+        period.end = State.FeePeriodEnd;
+        if (!Guarded([&] { refusal = servicing::DateInRefusal(d, sf.asString("ACCOUNT"), period); }))
+            return;
+        if (!refusal.empty()) {
+            ui::prompt().warning(refusal);
+            return;
+        }
+    }
     auto letter = [](const std::string& s) { return s.empty() ? ' ' : s[0]; };
     std::string account;
     int pmtNum = 0, pmtNum2 = 0;

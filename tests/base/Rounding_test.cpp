@@ -51,3 +51,35 @@ TEST(Rounding, ExactFractionsDecideTheirOwnTies)
     EXPECT_EQ(base::CentsOf(1249999, 1000), M("0.12"));
     EXPECT_EQ(base::RateThousandths(17.375), 17375);
 }
+
+// Shares to cents that add up to the cents of their sum: the odd cents to the largest remainders,
+// ties to the larger share, then to the earlier one; a negative total on its magnitude.
+TEST(Rounding, LargestRemainderSharesAddUpToTheCentsOfTheirSum)
+{
+    using V = std::vector<Currency>;
+    struct Case {
+        const char* what;
+        V shares, want;
+    };
+    const Case cases[] = {
+        {"thirds: the largest remainder", {M("33.3333"), M("33.3333"), M("33.3334")}, {M("33.33"), M("33.33"), M("33.34")}},
+        {"equal thirds: to the first", {M("33.3333"), M("33.3333"), M("33.3333")}, {M("33.34"), M("33.33"), M("33.33")}},
+        {"the largest remainder", {M("356.1549"), M("237.4367"), M("118.7184")}, {M("356.15"), M("237.44"), M("118.72")}},
+        {"equal remainders: the larger share", {M("10.005"), M("20.005")}, {M("10.00"), M("20.01")}},
+        {"a half of the sum rounds away", {M("0.0025"), M("0.0025")}, {M("0.01"), M("0.00")}},
+        {"negative, on the magnitude", {M("-33.3333"), M("-33.3333"), M("-33.3334")}, {M("-33.33"), M("-33.33"), M("-33.34")}},
+        {"whole cents stay", {M("50.00"), M("33.33"), M("0.00")}, {M("50.00"), M("33.33"), M("0.00")}},
+        {"none", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const V got = base::LargestRemainderCents(c.shares);
+        EXPECT_EQ(got, c.want);
+        Currency sum, cents;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            sum += c.shares[i];
+            cents += got[i];
+        }
+        EXPECT_EQ(cents, base::Cents(sum));
+    }
+}

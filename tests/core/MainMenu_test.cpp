@@ -222,7 +222,7 @@ const Row kTree[] = {
     {"Servicing > Disbursements > Check Adjustment", "CheckAdjustment1", "TfrmAdjustment", "Lock Investor+Add", 'S'},
     {"Servicing > Disbursements > Deposit Letter", "DepositLetter1", "TDlgDirectDeposit", "", 'M'},
     {"Servicing > Disbursements > Balance Checkbook", "BalanceCheckbook1", "TfrmBalCkReg", "", 'X'},
-    {"Servicing > Disbursements > ACH", "ACHExport1", "TDlgACHExport", "", 'M'},
+    {"Servicing > Disbursements > ACH", "ACHExport1", "TDlgACHExport", "Level3 CheckPw", 'M'},
     {"Servicing > Borrower", "Borrower2", "", "", '-'},
     {"Servicing > Borrower > Account Listing", "AccountListing1", "TDlgActList", "", 'M'},
     {"Servicing > Borrower > Account Status", "AccountStatus1", "TDlgActStat", "", 'M'},
@@ -714,6 +714,7 @@ TEST_F(MainMenuTest, AFailingGateEndsTheCommandAndNoLaterGateRuns)
             } else {
                 FAIL() << "unknown gate " << g;
             }
+            actionOf(r.name)->setEnabled(true);  // ACH is enabled by the start-up
             trigger(r.name);
             EXPECT_EQ(shown, expectedShown);
             EXPECT_EQ(host.lockTests, expectedLocks);
@@ -842,6 +843,29 @@ TEST_F(MainMenuTest, PrintChecksAsksForThePasswordFirstThenNeedsEntriesAndLevelT
         .answer(K::YesNo, ui::Answer::No, "Review the Checks");
     trigger("PrintChecks1");
     EXPECT_EQ(shown, (std::vector<std::string>{"TfrmPrintCheck"}));
+}
+
+// A bank file pays money as a check run does: a level-1 user is refused before any password is
+// asked, a level-3 user gives the check password when one is set, and opens the window at once
+// when none is.
+TEST_F(MainMenuTest, AchExportNeedsLevelThreeAndTheCheckPassword)
+{
+    actionOf("ACHExport1")->setEnabled(true);  // as the start-up does
+    folder->setCompany({{"CK_PASS", "SECRET"}});
+    data->UserLevel = 1;
+    qvtest::prompts().expectMessage(K::Warning, "Not authorized. Contact an administrator");
+    trigger("ACHExport1");
+    EXPECT_TRUE(shown.empty());
+
+    data->UserLevel = 3;
+    qvtest::typeCheckPassword(modals, "SECRET");
+    trigger("ACHExport1");
+    EXPECT_EQ(shown, (std::vector<std::string>{"TDlgACHExport"}));
+
+    shown.clear();
+    folder->setCompany({{"CK_PASS", ""}});
+    trigger("ACHExport1");
+    EXPECT_EQ(shown, (std::vector<std::string>{"TDlgACHExport"}));
 }
 
 TEST_F(MainMenuTest, SetupAsksForTheMasterPasswordEvenBelowLevelFive)

@@ -2,6 +2,7 @@
 // participations through "Loan Distribution" and the investor picker, removals, the question
 // when the loan is left not fully distributed, and the write-back against another program's
 // changes.
+#include "base/Clock.h"
 #include "records/ActiveI.h"
 #include "records/InpuBorr.h"
 #include "records/LoanDist.h"
@@ -42,12 +43,12 @@ protected:
     }
 
     void addLoan(const std::string& account, const std::string& stat = "I", const std::string& payment = "1000",
-                 const std::string& remBal = "100000")
+                 const std::string& remBal = "100000", const std::string& fundDate = "")
     {
         folder.addRow("BORROWER", {{"ACCOUNT", account}, {"L_NAME", "Lee"}});
         folder.addRow("LOAN", {{"ACCOUNT", account}, {"PIPESTAT", stat}, {"TYPE_LOAN", "A"}, {"LOANAMT", "100000"},
                                {"PAYMENT", payment}, {"REM_BAL", remBal}, {"RATE", "10"}, {"TERM", "360"},
-                               {"PER_PERIOD", "Monthly"}, {"PPP_3", "Y"}});
+                               {"PER_PERIOD", "Monthly"}, {"PPP_3", "Y"}, {"DATE_FUND", fundDate}});
         folder.addRow("PROPERTY", {{"ACCOUNT", account}});
     }
     void addShare(const std::string& account, const std::string& inv, const std::string& amount,
@@ -93,10 +94,11 @@ protected:
     }
     // The modal windows of an Insert: the picker chooses `investor` (empty: closed without a
     // choice), the detail window gets `amount` and is closed by its button.
-    void scriptInsert(TfrmInpuBorr* w, const std::string& investor, const char* amount, int* detailShown = nullptr)
+    void scriptInsert(TfrmInpuBorr* w, const std::string& investor, const char* amount, int* detailShown = nullptr,
+                      base::Date* dateIn = nullptr)
     {
         xbase::Table* temp = &w->tblTempShare;
-        core::setModalRunner([temp, investor, amount, detailShown](QDialog& d) {
+        core::setModalRunner([temp, investor, amount, detailShown, dateIn](QDialog& d) {
             if (auto* p = dynamic_cast<TfrmActiveI*>(&d)) {
                 if (investor.empty())
                     return static_cast<int>(core::mrCancel);
@@ -108,6 +110,8 @@ protected:
             auto& l = dynamic_cast<TfrmLoanDist&>(d);
             if (detailShown)
                 ++*detailShown;
+            if (dateIn)
+                *dateIn = temp->asDate("DATE_IN");
             EXPECT_EQ(l.windowTitle(), QStringLiteral("Loan Distribution"));
             temp->setCurrency("AMT_INVEST", base::Currency::parse(amount));
             l.CloseBtn->click();
@@ -168,6 +172,43 @@ TEST_F(DistributionPage, InsertAddsTheChosenInvestorAndAnInvestorAlreadyInTheLoa
     closeQuietly(w);
     EXPECT_EQ(shares("100"), (std::multimap<std::string, std::string>{{"INV1", "60000"}, {"INV2", "40000"}}));
     EXPECT_EQ(field("LOAN", "100", "PRC_DIST"), "0.01");
+}
+
+// A new investor's Date In is the loan's funding date until a payment of the loan is posted, so
+// the first distribution includes them; then today. A payment row not posted does not count.
+TEST_F(DistributionPage, ANewInvestorStartsAtTheFundingDateUntilAPaymentIsPosted)
+{
+    const base::clock::FixedClock at{base::DateTime{base::Date::fromYmd(2024, 3, 5), 9 * 3600000}};
+    struct Case {
+        const char* what;
+        const char* fundDate;
+        const char* posted;  // "" for no payment row
+        base::Date want;
+    };
+    const Case cases[] = {
+        {"no payment yet", "20240115", "", base::Date::fromYmd(2024, 1, 15)},
+        {"a payment not posted", "20240115", "F", base::Date::fromYmd(2024, 1, 15)},
+        {"a payment posted", "20240115", "T", base::Date::fromYmd(2024, 3, 5)},
+        {"no funding date", "", "", base::Date::fromYmd(2024, 3, 5)},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string account = std::to_string(200 + n++);
+        addLoan(account, "I", "1000", "100000", c.fundDate);
+        addShare(account, "INV1", "60000", "0.6");
+        folder.addRow("SERVFILE", {{"ACCOUNT", "OTHER"}, {"PMT_NUM", "1"}, {"POSTED", "T"}});
+        if (*c.posted)
+            folder.addRow("SERVFILE", {{"ACCOUNT", account}, {"PMT_NUM", "1"}, {"POSTED", c.posted}});
+        TfrmInpuBorr* w = open(account);
+        ASSERT_NE(w, nullptr);
+        base::Date dateIn;
+        scriptInsert(w, "INV2", "40000", nullptr, &dateIn);
+        w->LoanDistNav->click(ui::NavButton::Insert);
+        settle();
+        EXPECT_EQ(dateIn, c.want);
+        closeQuietly(w);
+    }
 }
 
 TEST_F(DistributionPage, DeleteAskedNoKeepsTheRowYesRemovesItAtWriteBackWithOneAuditEntry)

@@ -165,6 +165,12 @@ TEST_F(AchExportTest, RefusalsKeepTheDialogOpenAndWriteNothing)
          {"Investor A0002: Invalid ABA routing #.\nInvestor A0003: Transaction code must be 22 (checking) or 32 "
           "(savings).",
           "No entries to export."}},
+        {"a credit too wide for its entry", [this] { paid("A0001", "5001", "123456789.01"); }, D(2024, 2, 1),
+         D(2024, 2, 3), D(2024, 2, 5), "EXPORT1.ACH",
+         {"Investor A0002: Invalid ABA routing #.\nInvestor A0003: Transaction code must be 22 (checking) or 32 "
+          "(savings).",
+          "Investor A0001: 123456789.01 is more than an ACH entry can carry (99,999,999.99).\nThe batch total "
+          "123456789.01 is more than its offsetting entry can carry (99,999,999.99)."}},
         {"no servicing account", [this] { paid("A0001", "5001", "600"); emptyBank(); }, D(2024, 2, 1),
          D(2024, 2, 3), D(2024, 2, 5), "EXPORT1.ACH", {"Company ABA routing # error."}},
     };
@@ -261,6 +267,12 @@ TEST_F(AchExportTest, BorrowerFileAndListOfOneRangeAgree)
     borrowerLoan("1002", "BAKER", "222000037", "20240105", "1000");
     borrowerLoan("1001", "ADAMS", "021000021", "20240110", "500");
     borrowerLoan("1003", "CROSS", "222000038", "20240105", "700");  // left out: routing
+    // Left out: a loan whose maturity date is empty never falls due.
+    folder.addRow("PROPERTY", {{"ACCOUNT", "1004"}, {"B_BK_ACH", "T"}, {"B_BK_SKIP", "F"}, {"B_BK_ABA", "222000037"},
+                               {"B_BK_ACCT", "5555 4444 3333"}, {"B_BK_TCODE", "27"}});
+    folder.addRow("LOAN", {{"ACCOUNT", "1004"}, {"PER_PERIOD", "Monthly"}, {"NEXT_PMT", "20240105"},
+                           {"DATE_PMT_1", "20240105"}, {"PAYMENT", "800"}, {"REM_BAL", "90000"}});
+    folder.addRow("BORROWER", {{"ACCOUNT", "1004"}, {"L_NAME", "DOYLE"}, {"F_NAME", "JO"}, {"SS_NUM", "999"}});
     const std::string path = folder.file("EXPORT_BOR_PMT1.ACH");
     {
         TDlgACHExport w;
@@ -286,10 +298,14 @@ TEST_F(AchExportTest, BorrowerFileAndListOfOneRangeAgree)
         fileRows.push_back(info[0].substr(info[0].find('=') + 1) + " " + amount[0].substr(amount[0].find('=') + 1));
     }
     EXPECT_EQ(fileRows, (Strings{"BORR# 1002 110000", "BORR# 1001 60000", "BORR# 1002 110000", "BORR# 1001 60000"}));
-    EXPECT_EQ(listColumn("ACCOUNT"), (Strings{"1002", "1001", "1002", "1001"}));
-    EXPECT_EQ(listColumn("AMOUNT"), (Strings{"1100", "600", "1100", "600"}));
+    // The debits of the file, then every loan it leaves out with the reason.
+    EXPECT_EQ(listColumn("ACCOUNT"), (Strings{"1002", "1001", "1002", "1001", "1003", "1004"}));
+    EXPECT_EQ(listColumn("AMOUNT"), (Strings{"1100", "600", "1100", "600", "", ""}));
     EXPECT_EQ(listColumn("DETAILS"),
-              (Strings{"PMT_DUE_01/05/2024", "PMT_DUE_01/10/2024", "PMT_DUE_02/05/2024", "PMT_DUE_02/10/2024"}));
+              (Strings{"PMT_DUE_01/05/2024", "PMT_DUE_01/10/2024", "PMT_DUE_02/05/2024", "PMT_DUE_02/10/2024",
+                       "LEFTOUT_02/29/2024", "LEFTOUT_02/29/2024"}));
+    EXPECT_EQ(listColumn("REASON"),
+              (Strings{"", "", "", "", "Invalid ABA routing #", "no maturity date (BALLON_DAY)"}));
 
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].first, "ACH Borrower List - QV_BAch.Rpt");
@@ -300,7 +316,38 @@ TEST_F(AchExportTest, BorrowerFileAndListOfOneRangeAgree)
                              "BAKERJO", "********3333", "3,400.00", "setting credit to the servicing account"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     EXPECT_EQ(text.find("5555 4444 3333"), std::string::npos) << "the account number is masked";
-    EXPECT_EQ(text.find("CROSS"), std::string::npos);
+    for (const char* want : {"Loans collected by ACH that the", "CROSSJO", "Invalid ABA routing #", "DOYLEJO",
+                             "no maturity date (BALLON_DAY)", "Loans left out: 2"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    const std::size_t debits = text.find("\nDebits ") + 1;
+    ASSERT_NE(debits, 0u);
+    EXPECT_EQ(text[text.find_first_not_of(' ', debits + 6)], '4') << "the left-out loans are not debits";
+
+    // The range was written: a second export of an overlapping range asks first; No writes nothing.
+    std::filesystem::remove(path);
+    {
+        TDlgACHExport w;
+        w.btnChargeBorrower->click();
+        dates(w, D(2024, 2, 1), D(2024, 3, 10), D(2024, 3, 11));
+        qvtest::prompts().answer(K::YesNo, ui::Answer::No,
+                                 "Borrower payments due in this range were already exported:\n01/01/2024 to "
+                                 "02/29/2024\n\nExport them again?");
+        w.OKBtnClick();
+        EXPECT_EQ(qvtest::prompts().pending(), 0u);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(w.modalResult(), ui::mrNone);
+    }
+    // A range after it asks nothing.
+    {
+        TDlgACHExport w;
+        w.btnChargeBorrower->click();
+        dates(w, D(2024, 3, 1), D(2024, 3, 10), D(2024, 3, 11));
+        qvtest::prompts().tolerateMessages();
+        w.OKBtnClick();
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
+    EXPECT_EQ(folder.column("TAUD", "ENTRY"), (Strings{"BORR ACH 01/01/2024-02/29/2024",
+                                                       "BORR ACH 03/01/2024-03/10/2024"}));
 }
 
 // The investor list prints a line per credit with the marks of those the file leaves out, and

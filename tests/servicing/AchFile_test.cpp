@@ -206,21 +206,59 @@ TEST(AchFile, EntriesTheBankWouldRefuseAreLeftOut)
     }
 }
 
-TEST(AchFile, BlankNamesWarnAndNonAsciiBecomesPlain)
+TEST(AchFile, NonAsciiBecomesPlain)
 {
-    AchEntry blank = Investor();
-    blank.name = "     X";
     AchEntry accented = Investor("A0002");
     accented.name = "M\xDCLLER \xC9LAN\x80";  // Windows-1252 U-umlaut, E-acute, euro sign
-    const auto res =
-        servicing::BuildAchFile(AchDirection::Investor, Origin(), {blank, accented}, kCreated, D(2024, 2, 5));
-    EXPECT_EQ(res.written.size(), 2u) << "a blank name is written all the same";
-    ASSERT_EQ(res.messages.size(), 1u);
-    EXPECT_EQ(res.messages[0], "Investor A0001: NAME cannot be blank.");
+    const auto res = servicing::BuildAchFile(AchDirection::Investor, Origin(), {accented}, kCreated, D(2024, 2, 5));
+    EXPECT_EQ(res.refusal, "");
     const auto got = lines(res.text);
-    EXPECT_EQ(got[4].substr(54, 22), "MULLER ELAN           ");
+    EXPECT_EQ(got[2].substr(54, 22), "MULLER ELAN           ");
     for (char c : res.text)
         EXPECT_TRUE(c == '\r' || c == '\n' || (c >= 0x20 && c <= 0x7E));
+}
+
+// An entry that cannot be written whole refuses the file, every reason named: an amount of
+// more than ten digits, a blank name, and a batch whose offsetting entry would need more. The
+// largest amount that fits is written.
+TEST(AchFile, EntriesThatCannotBeWholeRefuseTheFile)
+{
+    AchEntry blank = Investor("A0003");
+    blank.name = "     X";
+    struct Case {
+        const char* what;
+        AchDirection direction;
+        std::vector<AchEntry> entries;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"too wide", AchDirection::Investor, {Investor("A0001", "123456789.01"), Investor("A0002")},
+         "Investor A0001: 123456789.01 is more than an ACH entry can carry (99,999,999.99).\n"
+         "The batch total 123457389.01 is more than its offsetting entry can carry (99,999,999.99)."},
+        {"the batch too large", AchDirection::Borrower,
+         {Investor("1001", "60000000.00", "222000037", "27"), Investor("1002", "40000000.00", "222000037", "27")},
+         "The batch total 100000000.00 is more than its offsetting entry can carry (99,999,999.99)."},
+        {"blank name", AchDirection::Investor, {Investor("A0001"), blank}, "Investor A0003: NAME cannot be blank."},
+        {"the largest that fits", AchDirection::Investor, {Investor("A0001", "99999999.99")}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto res = servicing::BuildAchFile(c.direction, Origin(), c.entries, kCreated, D(2024, 2, 5));
+        EXPECT_EQ(res.refusal, c.refusal);
+        if (c.refusal.empty()) {
+            const auto got = lines(res.text);
+            EXPECT_EQ(got[2].substr(29, 10), "9999999999");
+            EXPECT_EQ(got[4].substr(29, 10), "9999999999") << "the offsetting entry";
+            continue;
+        }
+        EXPECT_EQ(res.text, "");
+        EXPECT_TRUE(res.written.empty());
+    }
+    const auto plan = servicing::PlanInvestorAch({{"A0001", 5001, D(2024, 2, 2), Currency::parse("123456789.01"), true}},
+                                                 {{"A0001", "222000037", "9876 5432", "22", "111223333", "ALPHA", true}},
+                                                 Origin(), D(2024, 2, 1), D(2024, 2, 3), false, kCreated, D(2024, 2, 5));
+    EXPECT_EQ(plan.error.substr(0, 50), "Investor A0001: 123456789.01 is more than an ACH e");
+    EXPECT_EQ(plan.file.text, "");
 }
 
 TEST(AchFile, OldFormatAndEntryClass)

@@ -24,7 +24,7 @@ protected:
     }
 };
 
-TEST_F(AchLoansTest, OnlyLoansCollectedByAchWithTheirRowsAreRead)
+TEST_F(AchLoansTest, LoansCollectedByAchAreReadAndOnlyThoseThatCanBeDebitedAreDue)
 {
     loan("1002", "T", "F", "222000037");
     loan("1001", "T", "F", "222000037");
@@ -39,8 +39,14 @@ TEST_F(AchLoansTest, OnlyLoansCollectedByAchWithTheirRowsAreRead)
         t->setIndexTag("account");
     }
     const auto read = servicing::ReadAchLoans(property, loans, borrower);
-    ASSERT_EQ(read.size(), 2u);
-    EXPECT_EQ(read[0].account, "1001");
+    // Every loan collected by ACH, those that cannot be debited with the reason the list gives.
+    std::ostringstream reasons;
+    for (const auto& l : read)
+        reasons << l.account << ' '
+                << servicing::BorrowerSkipReason(l, base::Date::fromYmd(2024, 3, 1), base::Date::fromYmd(2024, 4, 30))
+                << ';';
+    EXPECT_EQ(reasons.str(), "1001 ;1002 ;1003 marked to skip ACH;1005 no bank routing #;"
+                             "1006 no loan or borrower record;");
     EXPECT_EQ(read[0].periodsPerYear, 12);
     const auto debits = servicing::BorrowerDebits(read, base::Date::fromYmd(2024, 3, 1), base::Date::fromYmd(2024, 4, 30));
     std::ostringstream got;

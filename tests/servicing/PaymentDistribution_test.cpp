@@ -3,6 +3,8 @@
 // of interest and 100.00 of principal, leaving 99,900.00.
 #include "servicing/PaymentDistribution.h"
 
+#include "base/Rounding.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -126,7 +128,10 @@ TEST(PaymentDistribution, TwoInvestorsSixtyFortyPaidOnTime)
     EXPECT_EQ(RemainderNoticeOf(r, ReviewCaption).caption, ReviewCaption);
 }
 
-TEST(PaymentDistribution, ThreeEqualSharesTheOddCentGoesToTheLastInvestor)
+// Each part is split to cents that add up to the payment's part: the odd cent of three equal
+// shares goes to the lowest investor number (equal remainders, equal shares), and no remainder
+// is left for the odd-cents adjustment.
+TEST(PaymentDistribution, ThreeEqualSharesTheOddCentGoesToTheLowestInvestorNumber)
 {
     for (const bool fee : {false, true}) {
         Deal s;
@@ -142,25 +147,20 @@ TEST(PaymentDistribution, ThreeEqualSharesTheOddCentGoesToTheLastInvestor)
         }
         Currency r;
         std::vector<CheckEntry> e = s.run(&r);
-        EXPECT_EQ(r, M("0.01"));
-        EXPECT_EQ(RemainderNoticeOf(r, ReviewCaption).caption,
-                  "Odd cents adjustment made. Carefully examine posting ! $0.01");
+        EXPECT_TRUE(r.isZero());
+        EXPECT_EQ(RemainderNoticeOf(r, ReviewCaption).caption, ReviewCaption);
         ASSERT_EQ(e.size(), 3u);
-        // C3 is last by investor number though first among the shares.
-        EXPECT_EQ(e[0].INT_ADJ, M("0.01"));
-        EXPECT_TRUE(e[1].INT_ADJ.isZero());
-        EXPECT_TRUE(e[2].INT_ADJ.isZero());
-        if (fee) {
-            EXPECT_EQ(e[0].SRVC_FEE, M("5.01"));  // the company keeps the cent
-            EXPECT_EQ(e[0].INTEREST, M("33.3333"));
-        } else {
-            EXPECT_EQ(e[0].INTEREST, M("33.3433"));
-            EXPECT_EQ(e[0].TOTAL_CHK, M("33.3433"));
-            for (CheckEntry& x : e)
-                EXPECT_TRUE(RoundEntry(x, false));
-            EXPECT_EQ(e[0].TOTAL_CHK, M("33.34"));
-            EXPECT_EQ(e[1].TOTAL_CHK, M("33.33"));
-            EXPECT_EQ(e[2].TOTAL_CHK, M("33.33"));
+        // In the shares' order: C3, A1, B2.
+        EXPECT_EQ(e[0].INTEREST, M("33.33"));
+        EXPECT_EQ(e[1].INTEREST, M("33.34"));
+        EXPECT_EQ(e[2].INTEREST, M("33.33"));
+        for (CheckEntry& x : e) {
+            EXPECT_TRUE(x.INT_ADJ.isZero());
+            EXPECT_EQ(x.SRVC_FEE, fee ? M("5") : M("0"));
+            EXPECT_EQ(x.TOTAL_CHK, x.INTEREST - x.SRVC_FEE);
+            const CheckEntry before = x;
+            EXPECT_TRUE(RoundEntry(x, false));
+            EXPECT_EQ(x.TOTAL_CHK, before.TOTAL_CHK) << "already in cents";
         }
     }
 }
@@ -173,10 +173,11 @@ TEST(PaymentDistribution, AnInvestorReplacedMidPeriodSharesTheMonthByDays)
     Currency r;
     std::vector<CheckEntry> e = s.run(&r);
     ASSERT_EQ(e.size(), 2u);
-    EXPECT_EQ(e[0].INTEREST, M("333.3333"));
-    EXPECT_EQ(e[0].PRINCIPAL, M("33.3333"));
+    EXPECT_EQ(e[0].INTEREST, M("333.33"));
+    EXPECT_EQ(e[0].PRINCIPAL, M("33.33"));
     EXPECT_TRUE(e[0].REM_BAL.isZero());  // out before the period ended
-    EXPECT_EQ(e[1].INTEREST, M("666.6667"));
+    EXPECT_EQ(e[1].INTEREST, M("666.67"));
+    EXPECT_EQ(e[1].PRINCIPAL, M("66.67"));
     EXPECT_EQ(e[1].REM_BAL, M("99900"));
     // The fee of each counts the days held, so the payment's fee is their sum.
     EXPECT_EQ(e[0].SRVC_FEE, M("27.78"));
@@ -194,11 +195,13 @@ TEST(PaymentDistribution, AJoinerWithoutALeaverLeavesAnUnbalancedRemainder)
     Currency r;
     std::vector<CheckEntry> e = s.run(&r);
     ASSERT_EQ(e.size(), 2u);
-    EXPECT_EQ(e[1].INTEREST, M("266.6667") + M("146.67"));
-    EXPECT_EQ(r, M("146.67"));
-    EXPECT_EQ(e[1].INT_ADJ, M("146.67"));
+    // Only the money no investor earned is left (B2 joined on the 11th, C3 after the period):
+    // 1,000.00 - 600.00 - 266.67 of interest and 100.00 - 60.00 - 26.67 of principal.
+    EXPECT_EQ(e[1].INTEREST, M("266.67") + M("146.66"));
+    EXPECT_EQ(r, M("146.66"));
+    EXPECT_EQ(e[1].INT_ADJ, M("146.66"));
     const RemainderNotice n = RemainderNoticeOf(r, ReviewCaption);
-    EXPECT_EQ(n.caption, "PAYMENT DID NOT BALANCE !  Carefully examine posting ! $146.67");
+    EXPECT_EQ(n.caption, "PAYMENT DID NOT BALANCE !  Carefully examine posting ! $146.66");
     EXPECT_TRUE(n.fundingWarning);
 }
 
@@ -232,6 +235,70 @@ TEST(PaymentDistribution, FeesLateChargesAndOtherAmounts)
     EXPECT_EQ(b.OTHER_FEES, M("5") + M("10") + M("50"));
     EXPECT_EQ(a.TOTAL_CHK, M("750") + M("75") + M("15") + M("150") - M("37.50"));
     EXPECT_TRUE(DistributionRemainder(s.payment, split.entries, {}).isZero());
+}
+
+// A month of loans held by three investors in uneven shares, with late charges, penalties, a
+// fee typed over and extra principal: for every payment and every part the entries add up to the
+// payment's part, every entry's check is its parts, and nothing is left for the odd cents.
+TEST(PaymentDistribution, EveryPartAddsUpAcrossTheEntriesOfEveryPayment)
+{
+    int odd = 0;  // payments whose parts do not split into whole cents
+    for (int loan = 0; loan < 50; ++loan) {
+        SCOPED_TRACE("loan " + std::to_string(loan));
+        Deal s;
+        const long amount = 30000 + 7919L * loan;
+        s.loan.fee.LOANAMT = Currency::fromInt(amount);
+        s.loan.REM_BAL = s.loan.fee.LOANAMT;
+        const long a = amount * (37 + loan % 11) / 100, b = amount * (23 + loan % 7) / 100, c = amount - a - b;
+        const long shares[3] = {a, b, c};
+        const char* invs[3] = {"A1", "B2", "C3"};
+        for (int k = 0; k < 3; ++k) {
+            s.share(invs[k], std::to_string(shares[k]).c_str(), static_cast<double>(shares[k]) / amount,
+                    0.5 + 0.25 * ((loan + k) % 3));
+            s.shares.back().INV_LATE = 50 + 25 * ((loan + k) % 3);
+            s.shares.back().INV_PPP = 100 - 50 * (k % 2);
+        }
+        s.payment.INTEREST = Currency::parse(std::to_string(amount / 100) + "." + std::to_string(10 + loan));
+        s.payment.PRINCIPAL = Currency::parse(std::to_string(97 + loan * 13) + ".15");
+        s.payment.OLD_BAL = s.loan.fee.LOANAMT;
+        s.payment.NEW_BAL = s.payment.OLD_BAL - s.payment.PRINCIPAL;
+        if (loan % 3 == 1)
+            s.payment.LATE_FEES = Currency::parse(std::to_string(25 + loan) + ".01");
+        if (loan % 5 == 2) {
+            s.payment.OTHER_I = M("123.45");
+            s.payment.LATE_OWED = 1;
+        }
+        s.feeStep();
+        if (loan % 4 == 3)
+            s.payment.SRVC_FEE = M("212.51");  // typed over
+        s.payment.AMT_REC =
+            s.payment.INTEREST + s.payment.PRINCIPAL + s.payment.LATE_FEES + s.payment.OTHER_I;
+        const InvestorSplit split =
+            SplitToInvestors(s.payment, s.loan, s.shares, BorrowerFiguresOf(s.payment, s.loan, s.context), s.context);
+        ASSERT_EQ(split.entries.size(), 3u);
+        Currency interest, principal, fee, late, ppp, other;
+        for (const CheckEntry& e : split.entries) {
+            EXPECT_EQ(e.TOTAL_CHK, e.PRINCIPAL + e.INTEREST + e.LATE_FEE + e.INV_PPP + e.ADVANCE - e.SRVC_FEE -
+                                       e.SVCDIF_FEE)
+                << e.INV_NUM;
+            for (Currency v : {e.INTEREST, e.PRINCIPAL, e.SRVC_FEE, e.LATE_FEE, e.INV_PPP, e.OTHER_FEES})
+                EXPECT_EQ(v, base::Cents(v)) << e.INV_NUM;
+            interest += e.INTEREST;
+            principal += e.PRINCIPAL;
+            fee += e.SRVC_FEE;
+            late += e.LATE_FEE;
+            ppp += e.INV_PPP;
+            other += e.OTHER_FEES;
+            if (base::Cents(Currency::fromReal(s.payment.INTEREST.real() * e.INV_PRCT)) != e.INTEREST)
+                ++odd;
+        }
+        EXPECT_EQ(interest, s.payment.INTEREST);
+        EXPECT_EQ(principal, s.payment.PRINCIPAL);
+        EXPECT_EQ(fee, s.payment.SRVC_FEE);
+        EXPECT_EQ(late + ppp + other, s.payment.LATE_FEES + s.payment.OTHER_I);
+        EXPECT_TRUE(DistributionRemainder(s.payment, split.entries, {}).isZero());
+    }
+    EXPECT_GT(odd, 0) << "the month holds parts that rounding each entry alone would get wrong";
 }
 
 TEST(PaymentDistribution, ZeroLoanFiguresNeverDivideByZero)

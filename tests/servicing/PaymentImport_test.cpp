@@ -425,10 +425,11 @@ TEST_F(PaymentImportTest, SharesLeavingAndJoiningInThePeriodEarnTheirDays)
     EXPECT_EQ(entries("1004", "INV_NUM"), (std::vector<std::string>{"A1", "C3"}));
     // A quarter of the payment each: 15 of 30 days on half the loan.
     EXPECT_EQ(Num(entries("1004", "INTEREST").front()), 250);
-    EXPECT_EQ(nums(entries("1004", "PRINCIPAL")), (std::vector<double>{7.15, 7.15}));
+    // 7.1525 of principal each, 14.31 together: the odd cent goes to the lower investor number.
+    EXPECT_EQ(nums(entries("1004", "PRINCIPAL")), (std::vector<double>{7.16, 7.15}));
     // What no share took lands on the last entry's interest, with the funding warning.
     EXPECT_TRUE(qvtest::prompts().saw("WARNING: Loan may not be fully distributed to investors."));
-    EXPECT_EQ(Num(entries("1004", "INTEREST").back()), 250 + 1028.61 - 514.30);
+    EXPECT_EQ(Num(entries("1004", "INTEREST").back()), 250 + 1028.61 - 514.31);
 }
 
 TEST_F(PaymentImportTest, ExtendedRowsTakeTheirBucketsAndNumbersFromTheFile)

@@ -217,6 +217,66 @@ TEST_F(PaymentPostingTest, NoToTheQuestionWritesNothingAndAnotherVendorNoDeposit
     EXPECT_TRUE(columnOf("TRUST1", "100", "CODE").empty());
 }
 
+// An investor whose Date In lies after the payment's period (February 1 to March 1) stops Post
+// before anything is written, naming the investor and the dates; Post stays enabled, and once the
+// Date In is corrected the payment is distributed to all three.
+TEST_F(PaymentPostingTest, ADateInAfterThePeriodStopsThePostBeforeAnyWrite)
+{
+    folder.addRow("SHARE", {{"ACCOUNT", "100"}, {"INV_NUM", "C3"}, {"AMT_INVEST", "10000"}, {"PRCT_SHARE", "0.1"},
+                            {"SRVC_D_P", "%"}, {"SRVC_FEE", "1"}, {"DATE_IN", "20240305"}});
+    addPayment();
+    auto w = open();
+    w->EditSRVC_FEEEnter();
+    w->PostBtn->setEnabled(true);
+    const auto before = [this] {
+        return std::vector<std::vector<std::string>>{columnOf("SERVFILE", "100", "POSTED"), columnOf("LOAN", "100", "LOAN_STAT"),
+                                                     entries("INV_NUM"), columnOf("TAUD", "100", "ENTRY"),
+                                                     columnOf("TRUST1", "100", "CODE"), columnOf("UNAPPLI", "100", "CODE")};
+    };
+    const auto was = before();
+    qvtest::prompts().expectMessage(K::Warning, "Investor C3: Date In 03/05/2024 is after this payment's period "
+                                                "02/01/2024 to 03/01/2024.\rThe payment is not posted.");
+    w->PostBtnClick();
+    EXPECT_EQ(before(), was);
+    EXPECT_TRUE(w->PostBtn->isEnabled());
+    EXPECT_TRUE(shown.empty());
+
+    xbase::Table& share = data->tblShare;
+    for (share.first(); !share.eof(); share.next())
+        if (share.asString("INV_NUM").rfind("C3", 0) == 0) {
+            share.edit();
+            share.setDate("DATE_IN", base::Date::fromYmd(2024, 1, 1));
+            share.post();
+        }
+    qvtest::prompts().tolerateMessages();
+    qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Distribute this Payment to Investors Now ?");
+    w->PostBtnClick();
+    EXPECT_EQ(entries("INV_NUM"), (std::vector<std::string>{"A1", "B2", "C3"}));
+}
+
+TEST(PaymentDateIn, OnlyAParticipationStartingAfterThePeriodStopsIt)
+{
+    const servicing::FeePeriod period{base::Date::fromYmd(2024, 2, 1), base::Date::fromYmd(2024, 3, 1), 30};
+    auto share = [](const char* inv, const char* amount, base::Date in, base::Date out = {}) {
+        servicing::DistShare s;
+        s.INV_NUM = inv;
+        s.fee.AMT_INVEST = base::Currency::parse(amount);
+        s.fee.DATE_IN = in;
+        s.fee.DATE_OUT = out;
+        return s;
+    };
+    const base::Date after = base::Date::fromYmd(2024, 3, 2), last = base::Date::fromYmd(2024, 3, 1);
+    EXPECT_EQ(servicing::DateInAfterPeriodText({share("A", "100", last), share("B", "100", {}),
+                                                share("C", "-100", after), share("D", "100", after, after)},
+                                               period),
+              "");
+    EXPECT_EQ(servicing::DateInAfterPeriodText({share("A", "100", after), share("B  ", "5", after)}, period),
+              "Investor A: Date In 03/02/2024 is after this payment's period 02/01/2024 to 03/01/2024.\r"
+              "Investor B: Date In 03/02/2024 is after this payment's period 02/01/2024 to 03/01/2024.\r"
+              "The payment is not posted. Correct the Date In on the loan's Distribution page, then post it.");
+    EXPECT_EQ(servicing::DateInAfterPeriodText({share("A", "100", after)}, {}), "") << "no period fixed yet";
+}
+
 TEST_F(PaymentPostingTest, PostingRules)
 {
     EXPECT_EQ(servicing::StatusAfterPayment('C', 'C', base::Currency::fromInt(25)), 'P');

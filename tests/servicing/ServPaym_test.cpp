@@ -260,6 +260,57 @@ TEST_F(ServPaymTest, UndoingTheNewestPaymentRestoresTheLoanFromThePreviousRow)
     EXPECT_TRUE(columnOf("CHK_FILE", "100", "PMT_NUM").empty());
 }
 
+// A paid-out payment is not undone behind its checks: while an investor check stands unvoided or
+// the broker check still includes a fee, the undo names them and changes nothing; once they are
+// voided in the check history, the undo goes on as for any paid-out payment.
+TEST_F(ServPaymTest, APaidOutPaymentIsNotUndoneBehindItsChecks)
+{
+    addLoan();
+    addHistory();
+    auto hist = [this](const char* inv, const char* num, const char* total, const char* fee, const char* feeCheck) {
+        folder.addRow("CHK_HIST", {{"ACCOUNT", "100"}, {"INV_NUM", inv}, {"PMT_NUM", "2"}, {"PMT_NUM_2", "0"},
+                                   {"CHK_NUM", num}, {"TOTAL_CHK", total}, {"SRVC_FEE", fee}, {"SRVC_FEE_C", feeCheck}});
+    };
+    hist("A1", "5001", "567.17", "50", "5003");
+    hist("B2", "5002", "0", "33.33", "5003");  // voided, its fee still in the broker check
+    folder.addRow("CHK_HIST", {{"ACCOUNT", "100"}, {"INV_NUM", "A1"}, {"PMT_NUM", "1"}, {"PMT_NUM_2", "0"},
+                               {"CHK_NUM", "4001"}, {"TOTAL_CHK", "500"}});  // an earlier payment's
+    folder.setCompany({{"DEF_ACCT", ""}});
+    auto w = open();
+    rows().last();
+    rows().edit();
+    rows().setBoolean("PRINTED", true);
+    rows().post();
+    qvtest::prompts().expectMessage(
+        K::Warning, "This payment was paid out and cannot be deleted while its checks stand:\r"
+                    "Check 5001 to investor A1 for 567.17 is not voided.\r"
+                    "Broker check 5003 still includes the fee of 50.00 from investor A1.\r"
+                    "Broker check 5003 still includes the fee of 33.33 from investor B2.\r"
+                    "Void them in Check Adjustment first.");
+    w->PaymentNav->click(NavButton::Delete);
+    EXPECT_EQ(qvtest::prompts().pending(), 0u);
+    EXPECT_EQ(columnOf("SERVFILE", "100", "PMT_NUM"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(number("LOAN", "REM_BAL"), 100000);
+    EXPECT_TRUE(columnOf("TAUD", "100", "ENTRY").empty());
+
+    // Voided in the check history: the undo asks as before.
+    xbase::Table& h = data->tblChkHist;
+    data->AcquireTable(h);
+    for (h.first(); !h.eof(); h.next())
+        if (h.asInteger("PMT_NUM") == 2) {
+            h.edit();
+            h.setCurrency("TOTAL_CHK", {});
+            h.setInteger("SRVC_FEE_C", 0);
+            h.post();
+        }
+    data->ReleaseTable(h);
+    rows().last();
+    qvtest::prompts().tolerateMessages();
+    qvtest::prompts().answer(K::YesCancel, ui::Answer::Yes, "ARE YOU SURE YOU WANT TO DELETE THIS PAYMENT?");
+    w->PaymentNav->click(NavButton::Delete);
+    EXPECT_EQ(columnOf("SERVFILE", "100", "PMT_NUM"), (std::vector<std::string>{"1"}));
+}
+
 TEST_F(ServPaymTest, DeletingAnOlderRowChangesNoLoanFieldAndACancelledQuestionNothing)
 {
     addLoan({{"NEXT_PMT", "20240331"}, {"REM_BAL", "98000.5"}});
