@@ -183,7 +183,12 @@ struct ObjectUnits {
     std::vector<Unit*> passed;   // the outer formulas handed to the subreport's formulas
     std::int64_t subRow = -2;
     std::vector<Item> subItems;
-    double subHeight = 0;
+    double subHeight = 0;           // as tall as it runs on one page
+    // A subreport that runs on over pages: the room it had on its first page and on each later
+    // one, and what it laid out on each (its items from the page's top, the height used).
+    double subFirst = 0, subLater = 0;
+    std::vector<std::vector<Item>> subPages;
+    std::vector<double> subPageUsed;
 };
 
 struct GroupFilter {
@@ -927,6 +932,7 @@ private:
         const std::size_t n = order_.size();
         const std::size_t G = groups_.size();
         pageHeaderHeight_ = 0;
+        pageUsed_.clear();
         for (auto& su : sections_)
             if (su.section->kind == SectionKind::PageHeader && !su.section->suppress) pageHeaderHeight_ += su.section->height;
 
@@ -991,8 +997,11 @@ private:
         double footer = 0;
         for (auto& su : sections_) if (su.section->kind == SectionKind::PageFooter && !su.section->suppress) footer += su.section->height;
         c.bodyBottom = def_.page.height - def_.page.bottom - footer;
+        if (firstRoom_ > 0) c.bodyBottom = def_.page.top + (pagesOpened_ == 1 ? firstRoom_ : laterRoom_);
         c.pageHeaderPending = true;
-        c.bodyUsed = false;
+        // A subreport that continues below the outer report's rows has its first page partly
+        // filled: what does not fit in the room left there starts on the next page.
+        c.bodyUsed = firstRoom_ > 0 && pagesOpened_ == 1;
         c.pendingNewPage = false;
         c.column = 0;
         c.rowHeight = 0;
@@ -1048,12 +1057,18 @@ private:
     // The page header, then the group headers that repeat on every page of their group.
     void printPageHeader(Cursor& c, bool repeats = true) {
         c.pageHeaderPending = false;
+        // A subreport's page headers are its captions, printed where its rows continue (and
+        // InRepeatedGroupHeader is true there, for a "continued" mark).
+        if (firstRoom_ > 0 && pagesOpened_ == 1) return;
+        const bool captions = firstRoom_ > 0;
+        if (captions) { inRepeat_ = true; ++generation_; }
         for (auto& su : sections_) {
             if (su.section->kind != SectionKind::PageHeader || suppressed(su)) continue;
             double h = sectionHeight(su, printableWidth());
             drawSlice(c, su, def_.page.left, c.y, 0, kAll);
             c.y += h;
         }
+        if (captions) { inRepeat_ = false; ++generation_; }
         if (!repeats) return;
         for (std::size_t g = 0; g < openLevel_; ++g) {
             for (auto& su : sections_) {
@@ -1075,6 +1090,7 @@ private:
     void closePage(Cursor& c) {
         flushDetailRow(c);
         if (c.pageHeaderPending) printPageHeader(c, false);
+        pageUsed_.push_back(c.y - def_.page.top);
         const std::int64_t saved = row_;
         if (c.lastRow != row_) setRow(c.lastRow);
         double y = c.bodyBottom;
@@ -1142,6 +1158,12 @@ private:
             newPage(c);
             if (pageHeaders) printPageHeader(c);
         }
+        if (c.y + h > c.bodyBottom + 0.01)
+            for (auto& ou : su.objects) {
+                const ReportObject& o = *ou.object;
+                if (o.kind != ObjectKind::Subreport || o.hidden || objectSuppressed(ou)) continue;
+                if (c.y + o.y + ou.subHeight > c.bodyBottom + 0.01) { putRunningSubreport(c, su, ou, x); return; }
+            }
         double top = 0;
         for (;;) {
             double avail = c.bodyBottom - c.y;
@@ -1184,6 +1206,73 @@ private:
             top = next;
         }
         c.bodyUsed = true;
+    }
+
+    // The room the page header and the repeated group headers leave for the body of a page.
+    double roomBelowHeaders(const Cursor& c) {
+        double used = 0;
+        for (auto& su : sections_)
+            if (su.section->kind == SectionKind::PageHeader && !suppressed(su)) used += sectionHeight(su, printableWidth());
+        for (std::size_t g = 0; g < openLevel_; ++g)
+            for (auto& su : sections_) {
+                const Section& s = *su.section;
+                if (s.kind != SectionKind::GroupHeader || !s.repeat || s.group != static_cast<int>(g) + 1) continue;
+                inRepeat_ = true;
+                ++generation_;
+                if (!suppressed(su)) used += sectionHeight(su, printableWidth());
+                inRepeat_ = false;
+                ++generation_;
+            }
+        return c.bodyBottom - def_.page.top - used;
+    }
+
+    // A section whose subreport is taller than the room left: the subreport lays its rows out
+    // page by page in the room each page leaves, and each later page carries on below the page
+    // header (and the repeated group headers) with its captions and its repeated group headers.
+    void putRunningSubreport(Cursor& c, SectionUnits& su, ObjectUnits& ou, double x) {
+        const ReportObject& o = *ou.object;
+        const double later = std::max(1.0, roomBelowHeaders(c));
+        double first = c.bodyBottom - c.y - o.y;
+        // A report header that runs on leaves room for the page header below its first part.
+        if (c.pageHeaderPending && pagesOpened_ == 1)
+            for (auto& ps : sections_)
+                if (ps.section->kind == SectionKind::PageHeader && !suppressed(ps)) first -= sectionHeight(ps, printableWidth());
+        if (first < 1 && c.bodyUsed) {
+            newPage(c);
+            printPageHeader(c);
+            first = c.bodyBottom - c.y - o.y;
+        }
+        runSubreport(ou, std::max(1.0, first), later);
+        const double top = c.y;
+        drawSlice(c, su, x, c.y, 0, kAll);  // the section's objects, with the subreport's first page
+        if (ou.subPages.size() <= 1) {
+            c.y = top + std::max(su.section->height, o.y + (ou.subPageUsed.empty() ? 0 : ou.subPageUsed[0]));
+            c.bodyUsed = true;
+            return;
+        }
+        for (std::size_t k = 1; k < ou.subPages.size(); ++k) {
+            c.bodyUsed = true;
+            newPage(c);
+            printPageHeader(c);
+            if (!counting_) pasteItems(c.model->pages.back(), ou.subPages[k], x + o.x, c.y);
+            c.y += ou.subPageUsed[k];
+        }
+        c.bodyUsed = true;
+    }
+
+    static void pasteItems(Page& page, const std::vector<Item>& items, double dx, double dy) {
+        for (Item item : items) {
+            std::visit([&](auto& it) {
+                using T = std::decay_t<decltype(it)>;
+                if constexpr (std::is_same_v<T, LineItem>) {
+                    it.x1 += dx; it.x2 += dx; it.y1 += dy; it.y2 += dy;
+                } else {
+                    it.rect.x += dx;
+                    it.rect.y += dy;
+                }
+            }, item);
+            page.items.push_back(std::move(item));
+        }
     }
 
     void placeDetails(Cursor& c) {
@@ -1405,21 +1494,10 @@ private:
         }
         case ObjectKind::Chart: drawChart(page, ou, x0, y0); break;
         case ObjectKind::Subreport: {
-            runSubreport(ou);
+            // The run for this record, on one page or laid out over pages (its first page here).
+            if (ou.subRow != row_ || ou.subRow == -2) runSubreport(ou);
             if (o.hidden) break;
-            const double dx = x0 + o.x, dy = y0 + o.y;
-            for (Item item : ou.subItems) {
-                std::visit([&](auto& it) {
-                    using T = std::decay_t<decltype(it)>;
-                    if constexpr (std::is_same_v<T, LineItem>) {
-                        it.x1 += dx; it.x2 += dx; it.y1 += dy; it.y2 += dy;
-                    } else {
-                        it.rect.x += dx;
-                        it.rect.y += dy;
-                    }
-                }, item);
-                page.items.push_back(std::move(item));
-            }
+            pasteItems(page, ou.subItems, x0 + o.x, y0 + o.y);
             break;
         }
         }
@@ -1433,11 +1511,22 @@ private:
     // Runs the subreport for the current record (once a record): its own tables, groups and
     // totals, its records those whose link fields equal the outer values. Its page headers and
     // footers are left out; it lays out in the object's width, as tall as it needs.
-    void runSubreport(ObjectUnits& ou) {
-        if (ou.subRow == row_ && ou.subRow != -2) return;
+    // With first > 0 it lays out over pages: first points of room on its first page, later on
+    // each one after, its sections marked captions printed again at the top of those.
+    void runSubreport(ObjectUnits& ou, double first = 0, double later = 0) {
+        if (ou.subRow == row_ && ou.subRow != -2 && ou.subFirst == first && ou.subLater == later) return;
         const ReportObject& o = *ou.object;
         ReportDef def = *ou.sub;
         std::erase_if(def.sections, [](const Section& s) { return s.kind == SectionKind::PageHeader || s.kind == SectionKind::PageFooter; });
+        if (first > 0) {
+            std::vector<Section> captions;
+            for (const Section& s : def.sections)
+                if (s.kind == SectionKind::ReportHeader && s.captions) {
+                    captions.push_back(s);
+                    captions.back().kind = SectionKind::PageHeader;
+                }
+            def.sections.insert(def.sections.end(), captions.begin(), captions.end());
+        }
         PageSetup page = def.page;
         page.width = std::max(1.0, o.w);
         page.left = page.right = page.top = page.bottom = 0;
@@ -1468,14 +1557,27 @@ private:
             return true;
         }) : ProgressFn(), nesting_ + 1);
         inner.exportAll_ = true;
+        inner.firstRoom_ = first;
+        inner.laterRoom_ = later;
         inner.ancestors_ = ancestors_;
         inner.ancestors_.push_back(lowerName(std::filesystem::weakly_canonical(report_.folder() + "/" + def_.fileName).string()));
         PageModel m = inner.execute();
         ou.subItems.clear();
-        for (auto& p : m.pages) for (auto& item : p.items) ou.subItems.push_back(std::move(item));
-        ou.subHeight = inner.contentBottom_;
+        ou.subPages.clear();
+        ou.subPageUsed.clear();
+        if (first > 0) {
+            for (auto& p : m.pages) ou.subPages.push_back(std::move(p.items));
+            ou.subPageUsed = inner.pageUsed_;
+            ou.subPageUsed.resize(ou.subPages.size(), 0);
+            if (!ou.subPages.empty()) ou.subItems = ou.subPages.front();
+        } else {
+            for (auto& p : m.pages) for (auto& item : p.items) ou.subItems.push_back(std::move(item));
+            ou.subHeight = inner.contentBottom_;
+        }
         subValues_[lowerName(o.name)] = std::move(inner.exported_);
         ou.subRow = row_;
+        ou.subFirst = first;
+        ou.subLater = later;
     }
 
     // Text that does not wrap stays in its box: lines below the box and characters past its
@@ -1703,6 +1805,10 @@ private:
     std::map<std::string, Value> exported_;
     std::map<std::string, std::map<std::string, Value>> subValues_;
     double contentBottom_ = 0;
+    // A subreport laid out over pages: the room on its first page and on the later ones, and
+    // the height each page used.
+    double firstRoom_ = 0, laterRoom_ = 0;
+    std::vector<double> pageUsed_;
 };
 
 } // namespace

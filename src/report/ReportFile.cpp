@@ -491,6 +491,7 @@ private:
             else if (t.key == "new-page-after-if") s.newPageAfterIf = t.text;
             else if (flag == "repeat" && s.kind == SectionKind::GroupHeader) s.repeat = true;
             else if (flag == "reset-page-number" && s.kind == SectionKind::GroupHeader) s.resetPageNumber = true;
+            else if (flag == "captions" && s.kind == SectionKind::ReportHeader) s.captions = true;
             else r.fail("unknown section setting '" + (t.key.empty() ? t.text : t.key) + "'");
         }
         section_ = std::move(s);

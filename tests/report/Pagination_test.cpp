@@ -632,3 +632,85 @@ end
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
+
+TEST(ReportSubreports, ASubreportTallerThanThePageRunsOnWithItsCaptionsAndRepeatedGroups) {
+    std::string dir = (std::filesystem::temp_directory_path() / ("qvsubrun-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir);
+    auto write = [&](const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name, std::ios::binary) << text; };
+    write("OUTER.RPT", R"RPT(font Body family="Arial" size=9
+section page-header height=20
+  field 0 0 300 12 "'Outer page ' & PageNumber & ' of ' & TotalPageCount"
+end
+section report-header
+  text 0 0 200 12 "Before the list"
+  subreport 0 14 540 10 "ROWS.RPT"
+end
+section report-footer height=14
+  text 0 0 200 12 "After the list"
+end
+section page-footer height=14
+  field 0 0 200 12 "'Foot ' & PageNumber"
+end
+)RPT");
+    write("ROWS.RPT", R"RPT(font Body family="Arial" size=9
+table Row file="ROWS.DBF"
+group {Row.GRP}
+sort {Row.N}
+section page-header height=12
+  text 0 0 200 12 "never in a subreport"
+end
+section report-header height=14 captions
+  field 0 0 300 12 "'Number' + IIF(InRepeatedGroupHeader, ' (more)', '')"
+end
+section group-header height=12 repeat
+  field 0 0 300 12 "'Group ' + {Row.GRP} + IIF(InRepeatedGroupHeader, ' continued', '')"
+end
+section details height=12
+  field 20 0 100 12 {Row.N} format="0000"
+end
+section report-footer height=14
+  summary 20 0 100 12 sum {Row.N} format="0"
+end
+)RPT");
+    MemorySource src;
+    auto& t = src.add("ROWS.DBF", {{"GRP", FieldType::Char, 2}, {"N", FieldType::Numeric, 6}});
+    for (int i = 1; i <= 500; ++i) t.rows.push_back({S(i <= 250 ? "A" : "B"), N(i)});
+    PageModel m = Report::load(dir + "/OUTER.RPT").run(src);
+    ASSERT_GT(m.pages.size(), 8u);
+    const std::string count = std::to_string(m.pages.size());
+    int printed = 0;
+    double lastBottom = 0;
+    for (std::size_t p = 0; p < m.pages.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        auto l = lines(m.pages[p]);
+        // The page header on top; on the first page below the report header's part of the list.
+ EXPECT_EQ(p == 0 ? l[l.size() - 2] : l.front(), "Outer page " + std::to_string(p + 1) + " of " + count);
+        EXPECT_FALSE(has(l, "never in a subreport"));
+        EXPECT_TRUE(has(l, "Foot " + std::to_string(p + 1)));
+        for (auto& s : l)
+            if (s.size() == 4 && s.find_first_not_of("0123456789") == std::string::npos)
+                EXPECT_EQ(std::stoi(s), ++printed) << "the rows go on in order, none lost or twice";
+        for (auto& item : m.pages[p].items)
+            if (auto* tx = std::get_if<TextItem>(&item)) {
+                if (tx->text.rfind("Foot", 0) == 0) continue;
+                EXPECT_LE(tx->rect.y + tx->rect.h, 792 - 36 - 14 + 0.01) << tx->text;  // nothing over the footer
+                lastBottom = tx->rect.y + tx->rect.h;
+            }
+        if (p == 0) {
+            EXPECT_EQ(l[0], "Before the list");
+            EXPECT_EQ(l[1], "Number");
+            EXPECT_EQ(l[2], "Group A");
+        } else if (p + 1 < m.pages.size() || printed < 500) {
+            // Below the outer page header: the captions, the group going on, then its rows.
+            EXPECT_EQ(l[1], "Number (more)");
+            EXPECT_TRUE(l[2] == "Group A continued" || l[2] == "Group B continued" || l[2] == "Group B") << l[2];
+        }
+    }
+    EXPECT_EQ(printed, 500);
+    auto last = lines(m.pages.back());
+    EXPECT_TRUE(has(last, "125250"));  // the subreport's total, then the outer footer below it
+    EXPECT_EQ(last[last.size() - 2], "After the list");
+    EXPECT_GT(lastBottom, 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
