@@ -714,3 +714,47 @@ end
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
+
+TEST(ReportHardInput, LintKeepsEveryObjectAndLabelColumnInsideThePrintableArea) {
+    std::string dir = (std::filesystem::temp_directory_path() / ("qvlintarea-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir);
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+        return dir + "/" + name;
+    };
+    write("NARROW.RPT", "section details height=12\n  field 0 0 200 12 \"'wide'\"\nend\n");
+    struct Case {
+        const char* text;
+        const char* message;  // empty: sound
+    } cases[] = {
+        // Letter, half-inch margins: 540 points across.
+        {"section details height=12\n  field 440 0 100 12 \"'fits'\"\n  line 0 11 540 11\nend\n", ""},
+        {"section page-header height=12\n  text 0 0 100 12 \"a\"\n  field 500 0 100 12 \"'past'\"\nend\n",
+         "X.RPT, line 3: the object reaches x = 600, past the printable width of 540 (the right margin)"},
+        {"page orientation=landscape\nsection details height=12\n  text 712 0 70 10 \"Coverage\"\nend\n",
+         "X.RPT, line 3: the object reaches x = 782, past the printable width of 720 (the right margin)"},
+        {"section details height=12\n  line 600 0 10 0\nend\n", "X.RPT, line 2: the object reaches x = 600, past the printable width of 540 (the right margin)"},
+        {"section page-footer height=12\n  text 0 6 100 12 \"low\"\nend\n",
+         "X.RPT, line 2: the object reaches y = 18 in a page footer 12 high: past the bottom margin"},
+        // Three labels of 4 inches across a Letter page: the third column would start past the paper.
+        {"page left=0.16in right=0.15in columns=3 column-width=4in column-gap=0.19in\nsection details height=72\n  text 0 0 100 12 \"a\"\nend\n",
+         "X.RPT: 3 columns of 288 with gaps of 13.68 need 891.36 points, more than the printable width of 589.68: "
+         "the last column would stand past the right margin (column 3 at x = 614.88)"},
+        {"page columns=2 column-gap=12\nsection details height=72\n  text 0 0 270 12 \"a\"\nend\n",
+         "X.RPT, line 3: the object reaches x = 270, past the label column's width of 264 (the right margin)"},
+        {"section report-header\n  subreport 0 0 100 12 \"NARROW.RPT\"\nend\n",
+         "NARROW.RPT, line 2: the object reaches x = 200, past the subreport box's width of 100 (the right margin)"},
+        {"section report-header\n  subreport 0 0 100 12 \"NARROW.RPT\" hidden\nend\n", ""},
+    };
+    for (auto& c : cases) EXPECT_EQ(lintReport(write("X.RPT", c.text)), c.message) << c.text;
+
+    // A file that is no report file says so, without its bytes.
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
+    for (const std::string& bytes : {png, std::string("title \"ok\"\n\x01\x02\x7f\n")}) {
+        const std::string m = lintReport(write("PIC.RPT", bytes));
+        EXPECT_EQ(m, "PIC.RPT: not a report file (it holds binary data, not text)");
+        for (unsigned char ch : m) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << m;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
