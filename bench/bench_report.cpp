@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -157,6 +158,65 @@ void BM_ReportToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A notes report whose one memo runs on over many pages, with "Page n of m": its cost should
+// grow with the memo's length, not with the length times the pages.
+const char* MemoReport = R"RPT(title "Account Notes"
+page size=letter margins=0.5in
+font Body family="Arial" size=9
+table Notes file="NOTES.DBF"
+section page-header height=14
+  text 0 0 300 12 "Account notes"
+end
+section details
+  field 0 0 60 12 {Notes.ACCOUNT}
+  field 70 0 470 12 {Notes.NOTE} grow
+end
+section page-footer height=14
+  field 340 0 200 12 "'Page ' & PageNumber & ' of ' & TotalPageCount" align=right
+end
+)RPT";
+
+std::string memoFolder(int lines) { return folder + "/memo" + std::to_string(lines); }
+
+void buildMemo(int lines) {
+    const std::string dir = memoFolder(lines);
+    std::filesystem::create_directories(dir);
+    xbase::createTable(dir + "/NOTES.DBF", "ACCOUNT,Char,10;NOTE,Memo;");
+    std::string memo;
+    for (int i = 1; i <= lines; ++i)
+        memo += "Call " + std::to_string(i) + ": the borrower asked about the escrow shortage and the new payment; "
+                "we sent the analysis again and agreed to call back next week.\r\n";
+    xbase::Table t(dir + "/NOTES.DBF");
+    t.open(xbase::OpenMode::Exclusive);
+    t.append();
+    t.setString("ACCOUNT", "A000001");
+    t.setString("NOTE", memo);
+    t.post();
+    std::FILE* f = std::fopen((dir + "/QV_NOTES.RPT").c_str(), "w");
+    std::fputs(MemoReport, f);
+    std::fclose(f);
+}
+
+std::map<int, double> memoMs;
+std::map<int, std::size_t> memoPages;
+
+void BM_LongMemo(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    buildMemo(lines);
+    double best = 1e18;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        report::Report r = report::Report::load(memoFolder(lines) + "/QV_NOTES.RPT");
+        report::PageModel m = r.run();
+        best = std::min(best, msSince(t0));
+        memoPages[lines] = m.pages.size();
+        benchmark::DoNotOptimize(m);
+    }
+    memoMs[lines] = best;
+    state.counters["pages"] = static_cast<double>(memoPages[lines]);
+}
+BENCHMARK(BM_LongMemo)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -173,6 +233,10 @@ int main(int argc, char** argv) {
     std::printf("figure report_page_model: %.0f ms\n", figures.modelMs);
     std::printf("figure report_to_pdf: %.0f ms\n", figures.pdfMs);
     if (figures.pdfMs > 0) std::printf("figure report_rows_per_second: %.0f rows/s\n", Rows / (figures.pdfMs / 1000.0));
+    for (auto& [lines, ms] : memoMs)
+        std::printf("figure report_memo_%d_lines: %.0f ms (%zu pages)\n", lines, ms, memoPages[lines]);
+    if (memoMs.count(1000) && memoMs.count(4000) && memoMs[1000] > 0)
+        std::printf("ratio report_memo_4000_over_1000: %.2f\n", memoMs[4000] / memoMs[1000]);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return 0;

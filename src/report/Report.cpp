@@ -189,6 +189,12 @@ struct ObjectUnits {
     double subFirst = 0, subLater = 0;
     std::vector<std::vector<Item>> subPages;
     std::vector<double> subPageUsed;
+    // A growing text as last wrapped: its text, the width, the lines (a long memo is measured
+    // once a run, not again for each page it runs on over and for its height).
+    std::string wrappedText;
+    double wrappedWidth = -1;
+    std::int64_t wrappedRow = -1;   // a plain field's: the record it was wrapped for
+    std::vector<std::string> wrappedLines;
 };
 
 struct GroupFilter {
@@ -1374,6 +1380,21 @@ private:
         return "#,##0.00";
     }
 
+    const std::vector<std::string>& wrapped(ObjectUnits& ou, const FontDef& font, double w) {
+        // A field's text is the record's: the same row needs no second look at a long memo.
+        const bool plainField = ou.object->kind != ObjectKind::Text && ou.summary < 0 && ou.value &&
+                                ou.value->root->kind == Node::Kind::Field;
+        if (plainField && w == ou.wrappedWidth && ou.wrappedRow == row_ && row_ >= 0) return ou.wrappedLines;
+        ou.wrappedRow = plainField ? row_ : -1;
+        std::string text = textOf(ou);
+        if (w != ou.wrappedWidth || text != ou.wrappedText) {
+            ou.wrappedLines = wrapText(font, text, w);
+            ou.wrappedText = std::move(text);
+            ou.wrappedWidth = w;
+        }
+        return ou.wrappedLines;
+    }
+
     bool objectSuppressed(ObjectUnits& ou) { return ou.suppress && evalUnit(*ou.suppress).isTrue(); }
 
     double sectionHeight(SectionUnits& su, double width) {
@@ -1387,7 +1408,7 @@ private:
             }
             if (!o.grow || !isText(o) || objectSuppressed(ou)) continue;
             double w = std::min(o.w, std::max(1.0, width - o.x));
-            auto lines = wrapText(fontOf(o), textOf(ou), w);
+            const auto& lines = wrapped(ou, fontOf(o), w);
             h = std::max(h, o.y + std::max(o.h, lines.size() * lineHeight(fontOf(o))));
         }
         return h;
@@ -1411,7 +1432,7 @@ private:
                 if (all && first && !draw) continue;
                 FontDef font = fontOf(o);
                 double lh = lineHeight(font);
-                auto lines = wrapText(font, textOf(ou), o.w);
+                const auto& lines = wrapped(ou, font, o.w);
                 std::size_t k0 = lines.size(), k1 = 0;
                 for (std::size_t k = 0; k < lines.size(); ++k) {
                     double lt = o.y + static_cast<double>(k) * lh;
