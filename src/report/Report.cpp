@@ -620,11 +620,13 @@ private:
                 index.push_back(found);
                 lt.columns.push_back(fields[static_cast<std::size_t>(found)]);
             }
+            lt.cells.reserve(std::min<std::size_t>(reader->sizeHint(), std::size_t{1} << 26) * index.size());
             while (reader->next()) {
                 for (int i : index) lt.cells.push_back(i < 0 ? Value() : reader->value(i));
                 ++lt.rows;
                 if ((lt.rows & 4095) == 0) progress(Stage::Reading, lt.rows, 0);
             }
+            if (lt.cells.capacity() > lt.cells.size() + lt.cells.size() / 8) lt.cells.shrink_to_fit();  // held through the layout
         }
     }
 
@@ -1107,6 +1109,8 @@ private:
             y += h;
         }
         if (row_ != saved) setRow(saved);
+        // A finished page keeps no spare room: a long report holds thousands of them.
+        if (!counting_) c.model->pages.back().items.shrink_to_fit();
         c.pageOpen = false;
     }
 
@@ -1337,10 +1341,15 @@ private:
 
     static constexpr double kAll = 1e300;
 
-    FontDef fontOf(const ReportObject& o) const {
+    const FontDef& fontOf(const ReportObject& o) const { return *fontRefOf(o); }
+    // The object's font, shared by all the texts set in it.
+    const FontRef& fontRefOf(const ReportObject& o) const {
+        if (fontRefs_.empty())
+            for (const FontDef& f : def_.fonts) fontRefs_.emplace_back(f);
         if (!o.font.empty())
-            if (const FontDef* f = def_.font(o.font)) return *f;
-        return def_.fonts.front();
+            for (std::size_t k = 0; k < def_.fonts.size(); ++k)
+                if (equalsNoCase(def_.fonts[k].name, o.font)) return fontRefs_[k];
+        return fontRefs_.front();
     }
 
     static bool isText(const ReportObject& o) {
@@ -1430,7 +1439,7 @@ private:
             if (objectSuppressed(ou)) continue;
             if (o.grow && isText(o)) {
                 if (all && first && !draw) continue;
-                FontDef font = fontOf(o);
+                const FontDef& font = fontOf(o);
                 double lh = lineHeight(font);
                 const auto& lines = wrapped(ou, font, o.w);
                 std::size_t k0 = lines.size(), k1 = 0;
@@ -1450,7 +1459,7 @@ private:
                 for (std::size_t k = k0; k < k1; ++k) { if (k > k0) text += '\n'; text += lines[k]; }
                 if (text.empty()) continue;
                 TextItem t;
-                t.font = font;
+                t.font = fontRefOf(o);
                 t.align = o.align;
                 double lt = o.y + static_cast<double>(k0) * lh;
                 double blockH = static_cast<double>(k1 - k0) * lh;
@@ -1485,7 +1494,7 @@ private:
         case ObjectKind::Field:
         case ObjectKind::Summary: {
             TextItem t;
-            t.font = fontOf(o);
+            t.font = fontRefOf(o);
             t.align = o.align;
             t.rect = Rect{x0 + o.x, y0 + o.y, o.w, o.h};
             bool numeric = false;
@@ -1736,7 +1745,7 @@ private:
         const Rect box{x0 + o.x, y0 + o.y, o.w, o.h};
         page.items.emplace_back(BoxItem{box, 0.5, {}});
         if (values.empty()) return;
-        FontDef font = fontOf(o);
+        FontRef font = fontRefOf(o);
         const double lh = lineHeight(font);
         const double labelRoom = lh + 2;
         const Rect plot{box.x + 4, box.y + lh + 4, box.w - 8, box.h - lh - 8 - labelRoom};
@@ -1830,6 +1839,7 @@ private:
     // the height each page used.
     double firstRoom_ = 0, laterRoom_ = 0;
     std::vector<double> pageUsed_;
+    mutable std::vector<FontRef> fontRefs_;
 };
 
 } // namespace
@@ -1842,6 +1852,11 @@ PageModel Report::run(TableSource& source, ProgressFn progress) const {
 ReportCancelled::~ReportCancelled() = default;
 
 // ---------------------------------------------------------------------------------------------
+
+FontRef::FontRef() {
+    static const std::shared_ptr<const FontDef> standard = std::make_shared<const FontDef>();
+    p_ = standard;
+}
 
 std::vector<std::string> Page::texts() const {
     std::vector<std::string> out;
