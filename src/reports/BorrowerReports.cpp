@@ -110,8 +110,11 @@ std::string PipelineSelection(const std::string& from, const std::string& to, ba
 
 Outcome PipelineRuns(const DialogValues& v)
 {
+    // The company name heads every listing, the pipeline and the ticklers too.
+    Formulas f;
+    f.add("CO_Name", TextFormula(v.companyName));
     return One(Request("Loan Status Report", ReportFile("TPipe.Rpt"), ".",
-                       PipelineSelection(v.startAcct, v.endAcct, v.startDate, v.endDate), "", {}));
+                       PipelineSelection(v.startAcct, v.endAcct, v.startDate, v.endDate), "", f));
 }
 
 // ---- tickler
@@ -153,10 +156,12 @@ std::vector<TicklerKind> TicklerKinds(const std::string& choice)
 Outcome TicklerRuns(const DialogValues& v)
 {
     static const char* const files[] = {"TBall.Rpt", "TAdju.Rpt", "TInsu.Rpt", "TStep.Rpt"};
+    Formulas f;
+    f.add("CO_Name", TextFormula(v.companyName));
     Outcome o;
     for (TicklerKind k : TicklerKinds(v.choice("RadioSelection")))
         o.runs.push_back(Request("Tickler Report", ReportFile(files[static_cast<int>(k)]), ".",
-                                 TicklerSelection(k, v.startDate, v.endDate), "", {}));
+                                 TicklerSelection(k, v.startDate, v.endDate), "", f));
     return o;
 }
 
