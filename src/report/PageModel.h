@@ -64,6 +64,9 @@ struct PageModel {
     double width = 612, height = 792;
     std::vector<Page> pages;
     std::size_t records = 0; // records that passed the selection
+    // Each text the run cut to its box (characters past its right edge, lines below it, a number
+    // shown as "###"): "FILE, line N: the whole text", for the checks of the shipped files.
+    std::vector<std::string> cuts;
 
     // Every text of every page, page by page.
     std::vector<std::string> texts() const;

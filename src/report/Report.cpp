@@ -256,6 +256,7 @@ public:
             counting_ = false;
         }
         PageModel model = layout();
+        model.cuts = std::move(cuts_);
         if (exportAll_) {
             setRow(static_cast<std::int64_t>(order_.size()) - 1);
             for (std::size_t i = 0; i < def_.formulas.size(); ++i) {
@@ -1500,7 +1501,9 @@ private:
             bool numeric = false;
             std::string text = textOf(ou, &numeric);
             if (text.empty()) break;
-            t.text = fitText(t.font, text, o.w, o.h, numeric);
+            bool cut = false;
+            t.text = fitText(t.font, text, o.w, o.h, numeric, &cut);
+            if (cut) cuts_.push_back(def_.fileName + ", line " + std::to_string(o.line) + ": " + text);
             if (t.text.empty()) break;
             page.items.emplace_back(std::move(t));
             break;
@@ -1605,6 +1608,7 @@ private:
             ou.subHeight = inner.contentBottom_;
         }
         subValues_[lowerName(o.name)] = std::move(inner.exported_);
+        if (!counting_) cuts_.insert(cuts_.end(), m.cuts.begin(), m.cuts.end());
         ou.subRow = row_;
         ou.subFirst = first;
         ou.subLater = later;
@@ -1613,7 +1617,7 @@ private:
     // Text that does not wrap stays in its box: lines below the box and characters past its
     // right edge are left out, and a number that does not fit shows "###" rather than a
     // figure with digits missing.
-    static std::string fitText(const FontDef& font, std::string text, double w, double h, bool numeric) {
+    static std::string fitText(const FontDef& font, std::string text, double w, double h, bool numeric, bool* cut = nullptr) {
         // Line breaks of a text that does not wrap: CR LF and CR read as LF.
         if (text.find('\r') != std::string::npos) {
             std::string norm;
@@ -1634,6 +1638,7 @@ private:
             std::size_t nl = text.find('\n', start);
             std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
             if (textWidth(font, line) > w + 0.01) {
+                if (cut) *cut = true;
                 if (numeric) return "###";
                 std::size_t lo = 0, hi = line.size();
                 while (lo < hi) {
@@ -1646,9 +1651,11 @@ private:
             if (count) out += '\n';
             out += line;
             ++count;
-            if (nl == std::string::npos) break;
+            if (nl == std::string::npos) { start = std::string::npos; break; }
             start = nl + 1;
         }
+        // Lines left out below the box.
+        if (cut && start < text.size() && text.find_first_not_of(" \n", start) != std::string::npos) *cut = true;
         return out;
     }
 
@@ -1840,6 +1847,7 @@ private:
     double firstRoom_ = 0, laterRoom_ = 0;
     std::vector<double> pageUsed_;
     mutable std::vector<FontRef> fontRefs_;
+    std::vector<std::string> cuts_;        // the texts cut to their boxes, for the model
 };
 
 } // namespace

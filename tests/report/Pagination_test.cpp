@@ -165,6 +165,10 @@ end
     EXPECT_EQ(ls[2], "one");  // the second line falls below the box
     EXPECT_EQ(ls[3], "Al");
     EXPECT_EQ(ls[4], "5.00");
+    // The run names each text it cut, with its object's line; "Al" and "5.00" fit.
+    EXPECT_EQ(m.cuts, (std::vector<std::string>{"QV_TEST.RPT, line 3: Bartholomew Featherstonehaugh-Cholmondeley",
+                                                "QV_TEST.RPT, line 4: 98,765,432.10", "QV_TEST.RPT, line 5: one\r\ntwo",
+                                                "QV_TEST.RPT, line 5: one\r\ntwo"}));
     std::string text = pdfText(m);
     EXPECT_EQ(text.find("98,765,432.10"), std::string::npos);
     EXPECT_NE(text.find("###"), std::string::npos);
