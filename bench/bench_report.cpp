@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sys/resource.h>
 
 namespace {
 
@@ -118,6 +120,7 @@ void buildData() {
 
 struct Figures {
     double modelMs = 0, pdfMs = 0;
+    double buildMs = 0, writeMs = 0;  // the pages and the PDF file of the same run
     std::size_t pages = 0, records = 0;
 } figures;
 
@@ -149,17 +152,104 @@ void BM_ReportToPdf(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         report::PageModel m = r.run();
+        const double building = msSince(t0);
+        auto t1 = std::chrono::steady_clock::now();
         report::writePdf(m, folder + "/ledger.pdf");
-        best = std::min(best, msSince(t0));
+        const double writing = msSince(t1);
+        if (building + writing < best) {
+            best = building + writing;
+            figures.buildMs = building;
+            figures.writeMs = writing;
+        }
     }
     figures.pdfMs = best;
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(folder + "/ledger.pdf"));
 }
 BENCHMARK(BM_ReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A notes report whose one memo runs on over many pages, with "Page n of m": its cost should
+// grow with the memo's length, not with the length times the pages.
+const char* MemoReport = R"RPT(title "Account Notes"
+page size=letter margins=0.5in
+font Body family="Arial" size=9
+table Notes file="NOTES.DBF"
+section page-header height=14
+  text 0 0 300 12 "Account notes"
+end
+section details
+  field 0 0 60 12 {Notes.ACCOUNT}
+  field 70 0 470 12 {Notes.NOTE} grow
+end
+section page-footer height=14
+  field 340 0 200 12 "'Page ' & PageNumber & ' of ' & TotalPageCount" align=right
+end
+)RPT";
+
+std::string memoFolder(int lines) { return folder + "/memo" + std::to_string(lines); }
+
+void buildMemo(int lines) {
+    const std::string dir = memoFolder(lines);
+    std::filesystem::create_directories(dir);
+    xbase::createTable(dir + "/NOTES.DBF", "ACCOUNT,Char,10;NOTE,Memo;");
+    std::string memo;
+    for (int i = 1; i <= lines; ++i)
+        memo += "Call " + std::to_string(i) + ": the borrower asked about the escrow shortage and the new payment; "
+                "we sent the analysis again and agreed to call back next week.\r\n";
+    xbase::Table t(dir + "/NOTES.DBF");
+    t.open(xbase::OpenMode::Exclusive);
+    t.append();
+    t.setString("ACCOUNT", "A000001");
+    t.setString("NOTE", memo);
+    t.post();
+    std::FILE* f = std::fopen((dir + "/QV_NOTES.RPT").c_str(), "w");
+    std::fputs(MemoReport, f);
+    std::fclose(f);
+}
+
+std::map<int, double> memoMs;
+std::map<int, std::size_t> memoPages;
+
+void BM_LongMemo(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    buildMemo(lines);
+    double best = 1e18;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        report::Report r = report::Report::load(memoFolder(lines) + "/QV_NOTES.RPT");
+        report::PageModel m = r.run();
+        best = std::min(best, msSince(t0));
+        memoPages[lines] = m.pages.size();
+        benchmark::DoNotOptimize(m);
+    }
+    memoMs[lines] = best;
+    state.counters["pages"] = static_cast<double>(memoPages[lines]);
+}
+BENCHMARK(BM_LongMemo)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 } // namespace
 
+// One run of the ledger into a PDF in a process of its own, as a user's print run is: its wall
+// time and its peak memory (the benchmarks above run it again and again in one process).
+int oneRun(const char* dir) {
+    auto t0 = std::chrono::steady_clock::now();
+    report::Report r = report::Report::load(std::string(dir) + "/QV_LEDGER.RPT");
+    r.setDataPath(dir);
+    report::PageModel m = r.run();
+    report::writePdf(m, std::string(dir) + "/one.pdf");
+    const double ms = msSince(t0);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("figure report_one_run_wall: %.0f ms (%zu pages)\n", ms, m.pages.size());
+    std::printf("figure report_one_run_peak_rss: %.0f MB\n", usage.ru_maxrss / 1024.0);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (const char* dir = std::getenv("QV_REPORT_ONE_RUN")) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return oneRun(dir);
+    }
     if (const char* rows = std::getenv("QV_REPORT_ROWS")) Rows = std::max(1000, std::atoi(rows)) / 500 * 500;
     Investors = std::max(1, Rows / 20 / AccountsPerInvestor);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -173,6 +263,16 @@ int main(int argc, char** argv) {
     std::printf("figure report_page_model: %.0f ms\n", figures.modelMs);
     std::printf("figure report_to_pdf: %.0f ms\n", figures.pdfMs);
     if (figures.pdfMs > 0) std::printf("figure report_rows_per_second: %.0f rows/s\n", Rows / (figures.pdfMs / 1000.0));
+    std::printf("figure report_page_building: %.0f ms\n", figures.buildMs);
+    std::printf("figure report_pdf_write: %.0f ms\n", figures.writeMs);
+    if (figures.buildMs > 0) std::printf("ratio report_pdf_write_over_page_building: %.2f\n", figures.writeMs / figures.buildMs);
+    std::fflush(stdout);
+    const std::string child = "QV_REPORT_ONE_RUN='" + folder + "' '" + std::filesystem::read_symlink("/proc/self/exe").string() + "'";
+    if (std::system(child.c_str()) != 0) std::printf("figure report_one_run_wall: failed\n");
+    for (auto& [lines, ms] : memoMs)
+        std::printf("figure report_memo_%d_lines: %.0f ms (%zu pages)\n", lines, ms, memoPages[lines]);
+    if (memoMs.count(1000) && memoMs.count(4000) && memoMs[1000] > 0)
+        std::printf("ratio report_memo_4000_over_1000: %.2f\n", memoMs[4000] / memoMs[1000]);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return 0;

@@ -18,6 +18,8 @@ public:
     virtual bool next() = 0;
     // The current row's field: a text right-trimmed, a number, a date (blank: null), a flag.
     virtual Value value(int field) const = 0;
+    // About how many rows it holds (0: not known), so that they are read into room made once.
+    virtual std::size_t sizeHint() const { return 0; }
 };
 
 class TableSource {

@@ -1,6 +1,7 @@
 #pragma once
 #include "report/ReportDef.h"
 
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -13,10 +14,24 @@ struct Rect {
     double x = 0, y = 0, w = 0, h = 0;
 };
 
+// The font of a text, shared by every text set in it: a page model of thousands of pages holds
+// one copy of each font, not one a text. Reads as the FontDef it refers to (Arial 10 by default).
+class FontRef {
+public:
+    FontRef();
+    FontRef(const FontDef& f) : p_(std::make_shared<const FontDef>(f)) {}  // NOLINT: a font is a font reference
+    FontRef(std::shared_ptr<const FontDef> f) : p_(std::move(f)) {}        // NOLINT
+    const FontDef& operator*() const { return *p_; }
+    const FontDef* operator->() const { return p_.get(); }
+    operator const FontDef&() const { return *p_; }                        // NOLINT
+private:
+    std::shared_ptr<const FontDef> p_;
+};
+
 struct TextItem {
     Rect rect;
     std::string text;   // Windows-1252; lines already broken where the object wraps ("\n")
-    FontDef font;
+    FontRef font;
     Align align = Align::Left;
 };
 
@@ -49,6 +64,9 @@ struct PageModel {
     double width = 612, height = 792;
     std::vector<Page> pages;
     std::size_t records = 0; // records that passed the selection
+    // Each text the run cut to its box (characters past its right edge, lines below it, a number
+    // shown as "###"): "FILE, line N: the whole text", for the checks of the shipped files.
+    std::vector<std::string> cuts;
 
     // Every text of every page, page by page.
     std::vector<std::string> texts() const;

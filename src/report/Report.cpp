@@ -183,7 +183,18 @@ struct ObjectUnits {
     std::vector<Unit*> passed;   // the outer formulas handed to the subreport's formulas
     std::int64_t subRow = -2;
     std::vector<Item> subItems;
-    double subHeight = 0;
+    double subHeight = 0;           // as tall as it runs on one page
+    // A subreport that runs on over pages: the room it had on its first page and on each later
+    // one, and what it laid out on each (its items from the page's top, the height used).
+    double subFirst = 0, subLater = 0;
+    std::vector<std::vector<Item>> subPages;
+    std::vector<double> subPageUsed;
+    // A growing text as last wrapped: its text, the width, the lines (a long memo is measured
+    // once a run, not again for each page it runs on over and for its height).
+    std::string wrappedText;
+    double wrappedWidth = -1;
+    std::int64_t wrappedRow = -1;   // a plain field's: the record it was wrapped for
+    std::vector<std::string> wrappedLines;
 };
 
 struct GroupFilter {
@@ -245,6 +256,7 @@ public:
             counting_ = false;
         }
         PageModel model = layout();
+        model.cuts = std::move(cuts_);
         if (exportAll_) {
             setRow(static_cast<std::int64_t>(order_.size()) - 1);
             for (std::size_t i = 0; i < def_.formulas.size(); ++i) {
@@ -609,11 +621,13 @@ private:
                 index.push_back(found);
                 lt.columns.push_back(fields[static_cast<std::size_t>(found)]);
             }
+            lt.cells.reserve(std::min<std::size_t>(reader->sizeHint(), std::size_t{1} << 26) * index.size());
             while (reader->next()) {
                 for (int i : index) lt.cells.push_back(i < 0 ? Value() : reader->value(i));
                 ++lt.rows;
                 if ((lt.rows & 4095) == 0) progress(Stage::Reading, lt.rows, 0);
             }
+            if (lt.cells.capacity() > lt.cells.size() + lt.cells.size() / 8) lt.cells.shrink_to_fit();  // held through the layout
         }
     }
 
@@ -927,6 +941,7 @@ private:
         const std::size_t n = order_.size();
         const std::size_t G = groups_.size();
         pageHeaderHeight_ = 0;
+        pageUsed_.clear();
         for (auto& su : sections_)
             if (su.section->kind == SectionKind::PageHeader && !su.section->suppress) pageHeaderHeight_ += su.section->height;
 
@@ -991,8 +1006,11 @@ private:
         double footer = 0;
         for (auto& su : sections_) if (su.section->kind == SectionKind::PageFooter && !su.section->suppress) footer += su.section->height;
         c.bodyBottom = def_.page.height - def_.page.bottom - footer;
+        if (firstRoom_ > 0) c.bodyBottom = def_.page.top + (pagesOpened_ == 1 ? firstRoom_ : laterRoom_);
         c.pageHeaderPending = true;
-        c.bodyUsed = false;
+        // A subreport that continues below the outer report's rows has its first page partly
+        // filled: what does not fit in the room left there starts on the next page.
+        c.bodyUsed = firstRoom_ > 0 && pagesOpened_ == 1;
         c.pendingNewPage = false;
         c.column = 0;
         c.rowHeight = 0;
@@ -1048,12 +1066,18 @@ private:
     // The page header, then the group headers that repeat on every page of their group.
     void printPageHeader(Cursor& c, bool repeats = true) {
         c.pageHeaderPending = false;
+        // A subreport's page headers are its captions, printed where its rows continue (and
+        // InRepeatedGroupHeader is true there, for a "continued" mark).
+        if (firstRoom_ > 0 && pagesOpened_ == 1) return;
+        const bool captions = firstRoom_ > 0;
+        if (captions) { inRepeat_ = true; ++generation_; }
         for (auto& su : sections_) {
             if (su.section->kind != SectionKind::PageHeader || suppressed(su)) continue;
             double h = sectionHeight(su, printableWidth());
             drawSlice(c, su, def_.page.left, c.y, 0, kAll);
             c.y += h;
         }
+        if (captions) { inRepeat_ = false; ++generation_; }
         if (!repeats) return;
         for (std::size_t g = 0; g < openLevel_; ++g) {
             for (auto& su : sections_) {
@@ -1075,6 +1099,7 @@ private:
     void closePage(Cursor& c) {
         flushDetailRow(c);
         if (c.pageHeaderPending) printPageHeader(c, false);
+        pageUsed_.push_back(c.y - def_.page.top);
         const std::int64_t saved = row_;
         if (c.lastRow != row_) setRow(c.lastRow);
         double y = c.bodyBottom;
@@ -1085,6 +1110,8 @@ private:
             y += h;
         }
         if (row_ != saved) setRow(saved);
+        // A finished page keeps no spare room: a long report holds thousands of them.
+        if (!counting_) c.model->pages.back().items.shrink_to_fit();
         c.pageOpen = false;
     }
 
@@ -1142,6 +1169,12 @@ private:
             newPage(c);
             if (pageHeaders) printPageHeader(c);
         }
+        if (c.y + h > c.bodyBottom + 0.01)
+            for (auto& ou : su.objects) {
+                const ReportObject& o = *ou.object;
+                if (o.kind != ObjectKind::Subreport || o.hidden || objectSuppressed(ou)) continue;
+                if (c.y + o.y + ou.subHeight > c.bodyBottom + 0.01) { putRunningSubreport(c, su, ou, x); return; }
+            }
         double top = 0;
         for (;;) {
             double avail = c.bodyBottom - c.y;
@@ -1184,6 +1217,73 @@ private:
             top = next;
         }
         c.bodyUsed = true;
+    }
+
+    // The room the page header and the repeated group headers leave for the body of a page.
+    double roomBelowHeaders(const Cursor& c) {
+        double used = 0;
+        for (auto& su : sections_)
+            if (su.section->kind == SectionKind::PageHeader && !suppressed(su)) used += sectionHeight(su, printableWidth());
+        for (std::size_t g = 0; g < openLevel_; ++g)
+            for (auto& su : sections_) {
+                const Section& s = *su.section;
+                if (s.kind != SectionKind::GroupHeader || !s.repeat || s.group != static_cast<int>(g) + 1) continue;
+                inRepeat_ = true;
+                ++generation_;
+                if (!suppressed(su)) used += sectionHeight(su, printableWidth());
+                inRepeat_ = false;
+                ++generation_;
+            }
+        return c.bodyBottom - def_.page.top - used;
+    }
+
+    // A section whose subreport is taller than the room left: the subreport lays its rows out
+    // page by page in the room each page leaves, and each later page carries on below the page
+    // header (and the repeated group headers) with its captions and its repeated group headers.
+    void putRunningSubreport(Cursor& c, SectionUnits& su, ObjectUnits& ou, double x) {
+        const ReportObject& o = *ou.object;
+        const double later = std::max(1.0, roomBelowHeaders(c));
+        double first = c.bodyBottom - c.y - o.y;
+        // A report header that runs on leaves room for the page header below its first part.
+        if (c.pageHeaderPending && pagesOpened_ == 1)
+            for (auto& ps : sections_)
+                if (ps.section->kind == SectionKind::PageHeader && !suppressed(ps)) first -= sectionHeight(ps, printableWidth());
+        if (first < 1 && c.bodyUsed) {
+            newPage(c);
+            printPageHeader(c);
+            first = c.bodyBottom - c.y - o.y;
+        }
+        runSubreport(ou, std::max(1.0, first), later);
+        const double top = c.y;
+        drawSlice(c, su, x, c.y, 0, kAll);  // the section's objects, with the subreport's first page
+        if (ou.subPages.size() <= 1) {
+            c.y = top + std::max(su.section->height, o.y + (ou.subPageUsed.empty() ? 0 : ou.subPageUsed[0]));
+            c.bodyUsed = true;
+            return;
+        }
+        for (std::size_t k = 1; k < ou.subPages.size(); ++k) {
+            c.bodyUsed = true;
+            newPage(c);
+            printPageHeader(c);
+            if (!counting_) pasteItems(c.model->pages.back(), ou.subPages[k], x + o.x, c.y);
+            c.y += ou.subPageUsed[k];
+        }
+        c.bodyUsed = true;
+    }
+
+    static void pasteItems(Page& page, const std::vector<Item>& items, double dx, double dy) {
+        for (Item item : items) {
+            std::visit([&](auto& it) {
+                using T = std::decay_t<decltype(it)>;
+                if constexpr (std::is_same_v<T, LineItem>) {
+                    it.x1 += dx; it.x2 += dx; it.y1 += dy; it.y2 += dy;
+                } else {
+                    it.rect.x += dx;
+                    it.rect.y += dy;
+                }
+            }, item);
+            page.items.push_back(std::move(item));
+        }
     }
 
     void placeDetails(Cursor& c) {
@@ -1242,10 +1342,15 @@ private:
 
     static constexpr double kAll = 1e300;
 
-    FontDef fontOf(const ReportObject& o) const {
+    const FontDef& fontOf(const ReportObject& o) const { return *fontRefOf(o); }
+    // The object's font, shared by all the texts set in it.
+    const FontRef& fontRefOf(const ReportObject& o) const {
+        if (fontRefs_.empty())
+            for (const FontDef& f : def_.fonts) fontRefs_.emplace_back(f);
         if (!o.font.empty())
-            if (const FontDef* f = def_.font(o.font)) return *f;
-        return def_.fonts.front();
+            for (std::size_t k = 0; k < def_.fonts.size(); ++k)
+                if (equalsNoCase(def_.fonts[k].name, o.font)) return fontRefs_[k];
+        return fontRefs_.front();
     }
 
     static bool isText(const ReportObject& o) {
@@ -1285,6 +1390,21 @@ private:
         return "#,##0.00";
     }
 
+    const std::vector<std::string>& wrapped(ObjectUnits& ou, const FontDef& font, double w) {
+        // A field's text is the record's: the same row needs no second look at a long memo.
+        const bool plainField = ou.object->kind != ObjectKind::Text && ou.summary < 0 && ou.value &&
+                                ou.value->root->kind == Node::Kind::Field;
+        if (plainField && w == ou.wrappedWidth && ou.wrappedRow == row_ && row_ >= 0) return ou.wrappedLines;
+        ou.wrappedRow = plainField ? row_ : -1;
+        std::string text = textOf(ou);
+        if (w != ou.wrappedWidth || text != ou.wrappedText) {
+            ou.wrappedLines = wrapText(font, text, w);
+            ou.wrappedText = std::move(text);
+            ou.wrappedWidth = w;
+        }
+        return ou.wrappedLines;
+    }
+
     bool objectSuppressed(ObjectUnits& ou) { return ou.suppress && evalUnit(*ou.suppress).isTrue(); }
 
     double sectionHeight(SectionUnits& su, double width) {
@@ -1298,7 +1418,7 @@ private:
             }
             if (!o.grow || !isText(o) || objectSuppressed(ou)) continue;
             double w = std::min(o.w, std::max(1.0, width - o.x));
-            auto lines = wrapText(fontOf(o), textOf(ou), w);
+            const auto& lines = wrapped(ou, fontOf(o), w);
             h = std::max(h, o.y + std::max(o.h, lines.size() * lineHeight(fontOf(o))));
         }
         return h;
@@ -1320,9 +1440,9 @@ private:
             if (objectSuppressed(ou)) continue;
             if (o.grow && isText(o)) {
                 if (all && first && !draw) continue;
-                FontDef font = fontOf(o);
+                const FontDef& font = fontOf(o);
                 double lh = lineHeight(font);
-                auto lines = wrapText(font, textOf(ou), o.w);
+                const auto& lines = wrapped(ou, font, o.w);
                 std::size_t k0 = lines.size(), k1 = 0;
                 for (std::size_t k = 0; k < lines.size(); ++k) {
                     double lt = o.y + static_cast<double>(k) * lh;
@@ -1340,7 +1460,7 @@ private:
                 for (std::size_t k = k0; k < k1; ++k) { if (k > k0) text += '\n'; text += lines[k]; }
                 if (text.empty()) continue;
                 TextItem t;
-                t.font = font;
+                t.font = fontRefOf(o);
                 t.align = o.align;
                 double lt = o.y + static_cast<double>(k0) * lh;
                 double blockH = static_cast<double>(k1 - k0) * lh;
@@ -1375,13 +1495,15 @@ private:
         case ObjectKind::Field:
         case ObjectKind::Summary: {
             TextItem t;
-            t.font = fontOf(o);
+            t.font = fontRefOf(o);
             t.align = o.align;
             t.rect = Rect{x0 + o.x, y0 + o.y, o.w, o.h};
             bool numeric = false;
             std::string text = textOf(ou, &numeric);
             if (text.empty()) break;
-            t.text = fitText(t.font, text, o.w, o.h, numeric);
+            bool cut = false;
+            t.text = fitText(t.font, text, o.w, o.h, numeric, &cut);
+            if (cut) cuts_.push_back(def_.fileName + ", line " + std::to_string(o.line) + ": " + text);
             if (t.text.empty()) break;
             page.items.emplace_back(std::move(t));
             break;
@@ -1405,21 +1527,10 @@ private:
         }
         case ObjectKind::Chart: drawChart(page, ou, x0, y0); break;
         case ObjectKind::Subreport: {
-            runSubreport(ou);
+            // The run for this record, on one page or laid out over pages (its first page here).
+            if (ou.subRow != row_ || ou.subRow == -2) runSubreport(ou);
             if (o.hidden) break;
-            const double dx = x0 + o.x, dy = y0 + o.y;
-            for (Item item : ou.subItems) {
-                std::visit([&](auto& it) {
-                    using T = std::decay_t<decltype(it)>;
-                    if constexpr (std::is_same_v<T, LineItem>) {
-                        it.x1 += dx; it.x2 += dx; it.y1 += dy; it.y2 += dy;
-                    } else {
-                        it.rect.x += dx;
-                        it.rect.y += dy;
-                    }
-                }, item);
-                page.items.push_back(std::move(item));
-            }
+            pasteItems(page, ou.subItems, x0 + o.x, y0 + o.y);
             break;
         }
         }
@@ -1433,11 +1544,22 @@ private:
     // Runs the subreport for the current record (once a record): its own tables, groups and
     // totals, its records those whose link fields equal the outer values. Its page headers and
     // footers are left out; it lays out in the object's width, as tall as it needs.
-    void runSubreport(ObjectUnits& ou) {
-        if (ou.subRow == row_ && ou.subRow != -2) return;
+    // With first > 0 it lays out over pages: first points of room on its first page, later on
+    // each one after, its sections marked captions printed again at the top of those.
+    void runSubreport(ObjectUnits& ou, double first = 0, double later = 0) {
+        if (ou.subRow == row_ && ou.subRow != -2 && ou.subFirst == first && ou.subLater == later) return;
         const ReportObject& o = *ou.object;
         ReportDef def = *ou.sub;
         std::erase_if(def.sections, [](const Section& s) { return s.kind == SectionKind::PageHeader || s.kind == SectionKind::PageFooter; });
+        if (first > 0) {
+            std::vector<Section> captions;
+            for (const Section& s : def.sections)
+                if (s.kind == SectionKind::ReportHeader && s.captions) {
+                    captions.push_back(s);
+                    captions.back().kind = SectionKind::PageHeader;
+                }
+            def.sections.insert(def.sections.end(), captions.begin(), captions.end());
+        }
         PageSetup page = def.page;
         page.width = std::max(1.0, o.w);
         page.left = page.right = page.top = page.bottom = 0;
@@ -1468,20 +1590,34 @@ private:
             return true;
         }) : ProgressFn(), nesting_ + 1);
         inner.exportAll_ = true;
+        inner.firstRoom_ = first;
+        inner.laterRoom_ = later;
         inner.ancestors_ = ancestors_;
         inner.ancestors_.push_back(lowerName(std::filesystem::weakly_canonical(report_.folder() + "/" + def_.fileName).string()));
         PageModel m = inner.execute();
         ou.subItems.clear();
-        for (auto& p : m.pages) for (auto& item : p.items) ou.subItems.push_back(std::move(item));
-        ou.subHeight = inner.contentBottom_;
+        ou.subPages.clear();
+        ou.subPageUsed.clear();
+        if (first > 0) {
+            for (auto& p : m.pages) ou.subPages.push_back(std::move(p.items));
+            ou.subPageUsed = inner.pageUsed_;
+            ou.subPageUsed.resize(ou.subPages.size(), 0);
+            if (!ou.subPages.empty()) ou.subItems = ou.subPages.front();
+        } else {
+            for (auto& p : m.pages) for (auto& item : p.items) ou.subItems.push_back(std::move(item));
+            ou.subHeight = inner.contentBottom_;
+        }
         subValues_[lowerName(o.name)] = std::move(inner.exported_);
+        if (!counting_) cuts_.insert(cuts_.end(), m.cuts.begin(), m.cuts.end());
         ou.subRow = row_;
+        ou.subFirst = first;
+        ou.subLater = later;
     }
 
     // Text that does not wrap stays in its box: lines below the box and characters past its
     // right edge are left out, and a number that does not fit shows "###" rather than a
     // figure with digits missing.
-    static std::string fitText(const FontDef& font, std::string text, double w, double h, bool numeric) {
+    static std::string fitText(const FontDef& font, std::string text, double w, double h, bool numeric, bool* cut = nullptr) {
         // Line breaks of a text that does not wrap: CR LF and CR read as LF.
         if (text.find('\r') != std::string::npos) {
             std::string norm;
@@ -1502,6 +1638,7 @@ private:
             std::size_t nl = text.find('\n', start);
             std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
             if (textWidth(font, line) > w + 0.01) {
+                if (cut) *cut = true;
                 if (numeric) return "###";
                 std::size_t lo = 0, hi = line.size();
                 while (lo < hi) {
@@ -1514,9 +1651,11 @@ private:
             if (count) out += '\n';
             out += line;
             ++count;
-            if (nl == std::string::npos) break;
+            if (nl == std::string::npos) { start = std::string::npos; break; }
             start = nl + 1;
         }
+        // Lines left out below the box.
+        if (cut && start < text.size() && text.find_first_not_of(" \n", start) != std::string::npos) *cut = true;
         return out;
     }
 
@@ -1613,7 +1752,7 @@ private:
         const Rect box{x0 + o.x, y0 + o.y, o.w, o.h};
         page.items.emplace_back(BoxItem{box, 0.5, {}});
         if (values.empty()) return;
-        FontDef font = fontOf(o);
+        FontRef font = fontRefOf(o);
         const double lh = lineHeight(font);
         const double labelRoom = lh + 2;
         const Rect plot{box.x + 4, box.y + lh + 4, box.w - 8, box.h - lh - 8 - labelRoom};
@@ -1703,6 +1842,12 @@ private:
     std::map<std::string, Value> exported_;
     std::map<std::string, std::map<std::string, Value>> subValues_;
     double contentBottom_ = 0;
+    // A subreport laid out over pages: the room on its first page and on the later ones, and
+    // the height each page used.
+    double firstRoom_ = 0, laterRoom_ = 0;
+    std::vector<double> pageUsed_;
+    mutable std::vector<FontRef> fontRefs_;
+    std::vector<std::string> cuts_;        // the texts cut to their boxes, for the model
 };
 
 } // namespace
@@ -1715,6 +1860,11 @@ PageModel Report::run(TableSource& source, ProgressFn progress) const {
 ReportCancelled::~ReportCancelled() = default;
 
 // ---------------------------------------------------------------------------------------------
+
+FontRef::FontRef() {
+    static const std::shared_ptr<const FontDef> standard = std::make_shared<const FontDef>();
+    p_ = standard;
+}
 
 std::vector<std::string> Page::texts() const {
     std::vector<std::string> out;

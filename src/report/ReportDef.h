@@ -123,6 +123,7 @@ struct Section {
     std::string newPageAfterIf;
     bool repeat = false;          // GroupHeader: again at the top of every page of its group
     bool resetPageNumber = false; // GroupHeader: the group starts a page, numbered from 1
+    bool captions = false;        // ReportHeader of a subreport: again at the top of each page its rows run on to
     std::vector<ReportObject> objects;
     int line = 0;
 };

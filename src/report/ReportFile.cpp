@@ -491,6 +491,7 @@ private:
             else if (t.key == "new-page-after-if") s.newPageAfterIf = t.text;
             else if (flag == "repeat" && s.kind == SectionKind::GroupHeader) s.repeat = true;
             else if (flag == "reset-page-number" && s.kind == SectionKind::GroupHeader) s.resetPageNumber = true;
+            else if (flag == "captions" && s.kind == SectionKind::ReportHeader) s.captions = true;
             else r.fail("unknown section setting '" + (t.key.empty() ? t.text : t.key) + "'");
         }
         section_ = std::move(s);
@@ -775,6 +776,12 @@ private:
 // A file that is not valid UTF-8 is an older one written in Windows-1252 and is taken as it is.
 std::string decodeReportText(std::string text, const std::string& file) {
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    // A control character other than a tab, a line or page break belongs to no text file: the
+    // file is some other kind (a picture, a DBF, a report of another program), and none of its
+    // bytes goes into the message.
+    for (unsigned char c : text)
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F)
+            throw ReportError(file + ": not a report file (it holds binary data, not text)");
     bool ascii = true;
     for (unsigned char c : text) if (c >= 0x80) { ascii = false; break; }
     if (ascii) return text;
@@ -871,13 +878,63 @@ ReportDef loadReport(const std::string& path) {
 
 namespace {
 
-std::string lintAt(const std::string& path, int depth) {
+std::string points(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", std::round(v * 100) / 100);
+    return buf;
+}
+
+// Nothing of the report may lie outside the printable area: each object within the width its
+// section prints in (a label's column, a subreport's box, else the page inside the margins) and
+// within its section's height where that is fixed, and the label columns within the page.
+std::string checkLayout(const ReportDef& def, double boxWidth) {
+    constexpr double eps = 0.01;
+    const PageSetup& p = def.page;
+    const std::string file = def.fileName;
+    if (p.left < 0 || p.right < 0 || p.top < 0 || p.bottom < 0 || p.left + p.right >= p.width || p.top + p.bottom >= p.height)
+        return file + ": the margins leave no printable area on the page";
+    const double printable = boxWidth > 0 ? boxWidth : p.width - p.left - p.right;
+    const int columns = std::max(1, p.columns);
+    double cell = printable;
+    if (columns > 1) {
+        cell = p.columnWidth > 0 ? p.columnWidth : (printable - p.columnGap * (columns - 1)) / columns;
+        const double across = columns * cell + (columns - 1) * p.columnGap;
+        if (across > printable + eps)
+            return file + ": " + std::to_string(columns) + " columns of " + points(cell) + " with gaps of " + points(p.columnGap) +
+                   " need " + points(across) + " points, more than the printable width of " + points(printable) +
+                   ": the last column would stand past the right margin (column " + std::to_string(columns) + " at x = " +
+                   points(p.left + (columns - 1) * (cell + p.columnGap)) + ")";
+    }
+    for (const Section& s : def.sections) {
+        // A subreport prints without its page headers and footers.
+        if (boxWidth > 0 && (s.kind == SectionKind::PageHeader || s.kind == SectionKind::PageFooter)) continue;
+        const double limit = s.kind == SectionKind::Details ? cell : printable;
+        for (const ReportObject& o : s.objects) {
+            if (o.kind == ObjectKind::Subreport && o.hidden) continue;
+            const bool line = o.kind == ObjectKind::Line;
+            const double left = line ? std::min(o.x, o.w) : o.x, right = line ? std::max(o.x, o.w) : o.x + o.w;
+            const double top = line ? std::min(o.y, o.h) : o.y, bottom = line ? std::max(o.y, o.h) : o.y + o.h;
+            const std::string at = file + ", line " + std::to_string(o.line) + ": ";
+            if (left < -eps || top < -eps) return at + "the object starts before its section's corner (x or y below 0)";
+            if (right > limit + eps)
+                return at + "the object reaches x = " + points(right) + ", past the " +
+                       (columns > 1 && s.kind == SectionKind::Details ? "label column's width of " : boxWidth > 0 ? "subreport box's width of " : "printable width of ") +
+                       points(limit) + " (the right margin)";
+            if (s.kind == SectionKind::PageFooter && bottom > s.height + eps)
+                return at + "the object reaches y = " + points(bottom) + " in a page footer " + points(s.height) + " high: past the bottom margin";
+        }
+    }
+    return {};
+}
+
+std::string lintAt(const std::string& path, int depth, double boxWidth = 0) {
     ReportDef def;
     try {
         def = loadReport(path);
     } catch (const ReportError& e) {
         return e.what();
     }
+    if (std::string m = checkLayout(def, boxWidth); !m.empty()) return m;
     // The subreports it holds must lie beside it and be sound themselves.
     auto slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
@@ -887,7 +944,7 @@ std::string lintAt(const std::string& path, int depth) {
             auto sub = findFileNoCase(folder, o.text);
             if (!sub) return def.fileName + ", line " + std::to_string(o.line) + ": the subreport " + o.text + " is not beside the report";
             if (depth < 4)
-                if (std::string m = lintAt(*sub, depth + 1); !m.empty()) return m;
+                if (std::string m = lintAt(*sub, depth + 1, o.hidden ? 0 : o.w); !m.empty()) return m;
         }
     return {};
 }

@@ -15,6 +15,7 @@ public:
     }
 
     const std::vector<xbase::FieldDef>& fields() const override { return fields_; }
+    std::size_t sizeHint() const override { return table_.recordCount(); }
 
     bool next() override {
         if (!started_) { table_.first(); started_ = true; }

@@ -110,8 +110,11 @@ std::string PipelineSelection(const std::string& from, const std::string& to, ba
 
 Outcome PipelineRuns(const DialogValues& v)
 {
+    // The company name heads every listing, the pipeline and the ticklers too.
+    Formulas f;
+    f.add("CO_Name", TextFormula(v.companyName));
     return One(Request("Loan Status Report", ReportFile("TPipe.Rpt"), ".",
-                       PipelineSelection(v.startAcct, v.endAcct, v.startDate, v.endDate), "", {}));
+                       PipelineSelection(v.startAcct, v.endAcct, v.startDate, v.endDate), "", f));
 }
 
 // ---- tickler
@@ -155,9 +158,10 @@ Outcome TicklerRuns(const DialogValues& v)
     static const char* const files[] = {"TBall.Rpt", "TAdju.Rpt", "TInsu.Rpt", "TStep.Rpt"};
     Outcome o;
     for (TicklerKind k : TicklerKinds(v.choice("RadioSelection"))) {
+        Formulas f;
+        f.add("CO_Name", TextFormula(v.companyName));
         // A step-rate loan is chosen by any of its steps in the range; the report prints only
         // those steps, so it is told the range.
-        Formulas f;
         if (k == TicklerKind::StepRate) {
             f.add("StartDate", DateFormula(v.startDate, DateForm::One));
             f.add("EndDate", DateFormula(v.endDate, DateForm::One));

@@ -165,6 +165,10 @@ end
     EXPECT_EQ(ls[2], "one");  // the second line falls below the box
     EXPECT_EQ(ls[3], "Al");
     EXPECT_EQ(ls[4], "5.00");
+    // The run names each text it cut, with its object's line; "Al" and "5.00" fit.
+    EXPECT_EQ(m.cuts, (std::vector<std::string>{"QV_TEST.RPT, line 3: Bartholomew Featherstonehaugh-Cholmondeley",
+                                                "QV_TEST.RPT, line 4: 98,765,432.10", "QV_TEST.RPT, line 5: one\r\ntwo",
+                                                "QV_TEST.RPT, line 5: one\r\ntwo"}));
     std::string text = pdfText(m);
     EXPECT_EQ(text.find("98,765,432.10"), std::string::npos);
     EXPECT_NE(text.find("###"), std::string::npos);
@@ -629,6 +633,132 @@ end
         EXPECT_EQ(std::string(e.what()), "BAD1.RPT, line 3: the subreport LIST.RPT has no formula @A");
     }
     EXPECT_THROW(Report::load(dir + "/BAD2.RPT"), ReportError);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+TEST(ReportSubreports, ASubreportTallerThanThePageRunsOnWithItsCaptionsAndRepeatedGroups) {
+    std::string dir = (std::filesystem::temp_directory_path() / ("qvsubrun-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir);
+    auto write = [&](const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name, std::ios::binary) << text; };
+    write("OUTER.RPT", R"RPT(font Body family="Arial" size=9
+section page-header height=20
+  field 0 0 300 12 "'Outer page ' & PageNumber & ' of ' & TotalPageCount"
+end
+section report-header
+  text 0 0 200 12 "Before the list"
+  subreport 0 14 540 10 "ROWS.RPT"
+end
+section report-footer height=14
+  text 0 0 200 12 "After the list"
+end
+section page-footer height=14
+  field 0 0 200 12 "'Foot ' & PageNumber"
+end
+)RPT");
+    write("ROWS.RPT", R"RPT(font Body family="Arial" size=9
+table Row file="ROWS.DBF"
+group {Row.GRP}
+sort {Row.N}
+section page-header height=12
+  text 0 0 200 12 "never in a subreport"
+end
+section report-header height=14 captions
+  field 0 0 300 12 "'Number' + IIF(InRepeatedGroupHeader, ' (more)', '')"
+end
+section group-header height=12 repeat
+  field 0 0 300 12 "'Group ' + {Row.GRP} + IIF(InRepeatedGroupHeader, ' continued', '')"
+end
+section details height=12
+  field 20 0 100 12 {Row.N} format="0000"
+end
+section report-footer height=14
+  summary 20 0 100 12 sum {Row.N} format="0"
+end
+)RPT");
+    MemorySource src;
+    auto& t = src.add("ROWS.DBF", {{"GRP", FieldType::Char, 2}, {"N", FieldType::Numeric, 6}});
+    for (int i = 1; i <= 500; ++i) t.rows.push_back({S(i <= 250 ? "A" : "B"), N(i)});
+    PageModel m = Report::load(dir + "/OUTER.RPT").run(src);
+    ASSERT_GT(m.pages.size(), 8u);
+    const std::string count = std::to_string(m.pages.size());
+    int printed = 0;
+    double lastBottom = 0;
+    for (std::size_t p = 0; p < m.pages.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        auto l = lines(m.pages[p]);
+        // The page header on top; on the first page below the report header's part of the list.
+ EXPECT_EQ(p == 0 ? l[l.size() - 2] : l.front(), "Outer page " + std::to_string(p + 1) + " of " + count);
+        EXPECT_FALSE(has(l, "never in a subreport"));
+        EXPECT_TRUE(has(l, "Foot " + std::to_string(p + 1)));
+        for (auto& s : l)
+            if (s.size() == 4 && s.find_first_not_of("0123456789") == std::string::npos)
+                EXPECT_EQ(std::stoi(s), ++printed) << "the rows go on in order, none lost or twice";
+        for (auto& item : m.pages[p].items)
+            if (auto* tx = std::get_if<TextItem>(&item)) {
+                if (tx->text.rfind("Foot", 0) == 0) continue;
+                EXPECT_LE(tx->rect.y + tx->rect.h, 792 - 36 - 14 + 0.01) << tx->text;  // nothing over the footer
+                lastBottom = tx->rect.y + tx->rect.h;
+            }
+        if (p == 0) {
+            EXPECT_EQ(l[0], "Before the list");
+            EXPECT_EQ(l[1], "Number");
+            EXPECT_EQ(l[2], "Group A");
+        } else if (p + 1 < m.pages.size() || printed < 500) {
+            // Below the outer page header: the captions, the group going on, then its rows.
+            EXPECT_EQ(l[1], "Number (more)");
+            EXPECT_TRUE(l[2] == "Group A continued" || l[2] == "Group B continued" || l[2] == "Group B") << l[2];
+        }
+    }
+    EXPECT_EQ(printed, 500);
+    auto last = lines(m.pages.back());
+    EXPECT_TRUE(has(last, "125250"));  // the subreport's total, then the outer footer below it
+    EXPECT_EQ(last[last.size() - 2], "After the list");
+    EXPECT_GT(lastBottom, 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+TEST(ReportHardInput, LintKeepsEveryObjectAndLabelColumnInsideThePrintableArea) {
+    std::string dir = (std::filesystem::temp_directory_path() / ("qvlintarea-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir);
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+        return dir + "/" + name;
+    };
+    write("NARROW.RPT", "section details height=12\n  field 0 0 200 12 \"'wide'\"\nend\n");
+    struct Case {
+        const char* text;
+        const char* message;  // empty: sound
+    } cases[] = {
+        // Letter, half-inch margins: 540 points across.
+        {"section details height=12\n  field 440 0 100 12 \"'fits'\"\n  line 0 11 540 11\nend\n", ""},
+        {"section page-header height=12\n  text 0 0 100 12 \"a\"\n  field 500 0 100 12 \"'past'\"\nend\n",
+         "X.RPT, line 3: the object reaches x = 600, past the printable width of 540 (the right margin)"},
+        {"page orientation=landscape\nsection details height=12\n  text 712 0 70 10 \"Coverage\"\nend\n",
+         "X.RPT, line 3: the object reaches x = 782, past the printable width of 720 (the right margin)"},
+        {"section details height=12\n  line 600 0 10 0\nend\n", "X.RPT, line 2: the object reaches x = 600, past the printable width of 540 (the right margin)"},
+        {"section page-footer height=12\n  text 0 6 100 12 \"low\"\nend\n",
+         "X.RPT, line 2: the object reaches y = 18 in a page footer 12 high: past the bottom margin"},
+        // Three labels of 4 inches across a Letter page: the third column would start past the paper.
+        {"page left=0.16in right=0.15in columns=3 column-width=4in column-gap=0.19in\nsection details height=72\n  text 0 0 100 12 \"a\"\nend\n",
+         "X.RPT: 3 columns of 288 with gaps of 13.68 need 891.36 points, more than the printable width of 589.68: "
+         "the last column would stand past the right margin (column 3 at x = 614.88)"},
+        {"page columns=2 column-gap=12\nsection details height=72\n  text 0 0 270 12 \"a\"\nend\n",
+         "X.RPT, line 3: the object reaches x = 270, past the label column's width of 264 (the right margin)"},
+        {"section report-header\n  subreport 0 0 100 12 \"NARROW.RPT\"\nend\n",
+         "NARROW.RPT, line 2: the object reaches x = 200, past the subreport box's width of 100 (the right margin)"},
+        {"section report-header\n  subreport 0 0 100 12 \"NARROW.RPT\" hidden\nend\n", ""},
+    };
+    for (auto& c : cases) EXPECT_EQ(lintReport(write("X.RPT", c.text)), c.message) << c.text;
+
+    // A file that is no report file says so, without its bytes.
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20);
+    for (const std::string& bytes : {png, std::string("title \"ok\"\n\x01\x02\x7f\n")}) {
+        const std::string m = lintReport(write("PIC.RPT", bytes));
+        EXPECT_EQ(m, "PIC.RPT: not a report file (it holds binary data, not text)");
+        for (unsigned char ch : m) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << m;
+    }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

@@ -340,14 +340,17 @@ TEST_F(BorrowerReports, PipelineAndTicklersPrintTheirLoans)
 
     DialogValues v = range(D(2000, 1, 1), D(2099, 12, 31));
     v.startAcct = "A";
+    v.companyName = "Ridge Lending";
     std::string text = pdf(reports::PipelineRuns(v));
-    for (const char* s : {"Active", "Incomplete", "50,000.00", "70,000.00", "Total loans: 2"})
+    for (const char* s : {"Ridge Lending", "Active", "Incomplete", "50,000.00", "70,000.00", "Total loans: 2"})
         EXPECT_TRUE(Has(text, s)) << s << "\n" << text;
 
     v = range(D(2025, 1, 1), D(2025, 12, 31));
+    v.companyName = "Ridge Lending";
     v.choices["RadioSelection"] = "Print ALL";
     const reports::Outcome all = reports::TicklerRuns(v);
     ASSERT_EQ(all.runs.size(), 4u);
+    for (std::size_t k = 0; k < all.runs.size(); ++k) EXPECT_TRUE(Has(pdf(all, k), "Ridge Lending")) << k;
     EXPECT_TRUE(Has(pdf(all, 0), "39,000.00"));
     EXPECT_TRUE(Has(pdf(all, 1), "07/01/2025"));
     text = pdf(all, 2);

@@ -458,6 +458,25 @@ TEST_F(InvestorHistoryData, ReportsPrintTheChecksAndThe1099Figure)
     }
 }
 
+TEST_F(InvestorHistoryData, PageTwoOfThePaymentHistoryNamesItsInvestorWithTheCaptions)
+{
+    for (int i = 0; i < 70; ++i)
+        check("A1", "1", "20240310", std::to_string(3000 + i));
+    DialogValues v = values();
+    v.choices["cbxSubTotal"] = "None";
+    v.choices["cbx1099"] = "Gross";
+    const reports::Outcome o = reports::InvestorHistoryRuns(*data, v);
+    ASSERT_EQ(o.runs.size(), 1u);
+    ASSERT_EQ(o.runs[0].reportFile, "QV_IPAYM.RPT");
+    const std::string pdf = PdfOf(o.runs[0]);
+    const std::size_t ff = pdf.find('\f');
+    ASSERT_NE(ff, std::string::npos) << pdf;
+    const std::string one = pdf.substr(0, ff), two = pdf.substr(ff + 1, pdf.find('\f', ff + 1) - ff - 1);
+    for (const char* part : {"I1   Ida Penn (continued)", "Check #", "Net Check", "Page 2 of 2", "3069"})
+        EXPECT_NE(two.find(part), std::string::npos) << part << "\n" << two;
+    EXPECT_EQ(one.find("continued"), std::string::npos) << one;
+}
+
 TEST_F(InvestorHistoryData, DialogOpensTheAccountRangeOnlyByLoan)
 {
     const std::unique_ptr<QWidget> w(core::CreateWindowOf("TDlgInvPmtHis", nullptr, true));

@@ -341,6 +341,25 @@ TEST_F(ServicingReports, DepositLetterShowsOnlyTheAccountsLastFour)
         EXPECT_FALSE(Has(pdf, absent)) << absent << "\n" << pdf;
 }
 
+TEST_F(ServicingReports, ADepositLetterOverTwoPagesCarriesTheAddresseeCaptionsAndPageNumber)
+{
+    folder.setCompany({{"CO_NAME", "First Lending"}, {"CO_OPER", "Olive Oper"}});
+    for (int i = 0; i < 60; ++i)
+        folder.addRow("CHK_HIST", {{"ACCOUNT", "A1"}, {"INV_NUM", "I1"}, {"CHK_DATE", "20240310"},
+                                   {"CHK_NUM", std::to_string(2000 + i)}, {"TOTAL_CHK", "10"}, {"BORR_LNAME", "Smith"}});
+    DialogValues v;
+    v.startDate = D(2024, 3, 1);
+    v.endDate = D(2024, 3, 31);
+    const std::string pdf = Pdf(reports::DirectDepositRuns(*data, v));
+    const std::size_t ff = pdf.find('\f');
+    ASSERT_NE(ff, std::string::npos) << pdf;
+    const std::string one = pdf.substr(0, ff), two = pdf.substr(ff + 1, pdf.find('\f', ff + 1) - ff - 1);
+    for (const char* part : {"Ida Penn (continued)", "Page 2", "Check #", "Principal", "Net", "2059", "600.00", "Olive Oper"})
+        EXPECT_TRUE(Has(two, part)) << part << "\n" << two;
+    EXPECT_FALSE(Has(one, "continued"));
+    EXPECT_FALSE(Has(one, "Page 1"));
+}
+
 TEST_F(ServicingReports, InvestorListingsMaskTheNumbers)
 {
     DialogValues v;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -195,6 +196,47 @@ TEST_F(BankReports, TheCombinedReportHoldsBothListsAndTheReconciliation)
             EXPECT_EQ(cleared.balance(), C("1600.00"));
         }
     }
+}
+
+TEST_F(BankReports, ReceiptsTallerThanAPageRunOnWithTheirCaptionsAndTotals)
+{
+    // 150 more receipts of 100.00: the receipts alone fill more than two pages.
+    for (int i = 1; i <= 150; ++i) {
+        char account[16];
+        std::snprintf(account, sizeof account, "R%03d", i);
+        receipt(account, "100.00", "20260710", "20260710", "", "", "LONGLIST");
+    }
+    servicing::BankRecChoice choice;
+    choice.combine = true;
+    choice.includeCleared = true;
+    const std::string text = pdfText("QV_BRCNC.RPT", servicing::BankRecFormulas("Co", D(7, 1), D(7, 31), choice,
+                                                                               C("2100.00"), 2));
+    for (int i = 1; i <= 150; ++i) {
+        char account[16];
+        std::snprintf(account, sizeof account, "R%03d", i);
+        EXPECT_TRUE(has(text, account)) << account;
+    }
+    // 800.00 of the fixture's own receipts in the range, uncleared, and the 15,000.00.
+    EXPECT_TRUE(has(lineWith(text, "Total Receipts"), "15,800.00")) << text;
+    EXPECT_TRUE(has(lineWith(text, "Total Disbursements"), "300.00"));
+    EXPECT_TRUE(has(text, "Expected bank balance"));
+    // Every page after the first carries the page heading and, where the receipts go on, their
+    // captions with the mark.
+    std::vector<std::string> pages;
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t ff = text.find('\f', at);
+        pages.push_back(text.substr(at, ff == std::string::npos ? std::string::npos : ff - at));
+        if (ff == std::string::npos) break;
+        at = ff + 1;
+    }
+    ASSERT_GE(pages.size(), 3u) << text;
+    EXPECT_TRUE(has(pages[1], "Receipts (continued)")) << pages[1];
+    EXPECT_TRUE(has(pages[1], "Deposit Date"));
+    EXPECT_TRUE(has(pages[1], "Bank Reconciliation"));
+    const auto count = std::count(text.begin(), text.end(), '\f');  // pdftotext ends each page so
+    EXPECT_TRUE(has(pages[1], "Page 2 of " + std::to_string(count))) << pages[1];
+    EXPECT_FALSE(has(pages[0], "(continued)"));
+    EXPECT_LT(pages[0].find("Bank Reconciliation"), pages[0].find("Receipts"));  // the heading on top
 }
 
 TEST_F(BankReports, TheBalancingReportShowsTheFiveAmountsAndTheMessage)

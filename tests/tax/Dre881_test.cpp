@@ -349,7 +349,7 @@ TEST_F(Dre881Test, TheSummaryReportPrintsTheTextOnTwoPagesWithoutTheBreakRow)
     // Monospaced, so the figures stand in their columns.
     for (const report::Item& item : m.pages[0].items) {
         if (const auto* t = std::get_if<report::TextItem>(&item)) {
-            EXPECT_TRUE(t->font.monospace) << t->text;
+            EXPECT_TRUE(t->font->monospace) << t->text;
         }
     }
 }

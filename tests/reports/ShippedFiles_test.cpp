@@ -1,0 +1,192 @@
+// Every shipped report file run on one data folder whose texts fill their fields: nothing of a
+// page lies outside its printable area and no printed text stands over another, but for the
+// files listed below with their reasons. The values cut to their boxes are listed in the output.
+#include "report/Render.h"
+#include "report/Report.h"
+#include "support/DataFolderFixture.h"
+#include "xbase/Table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A text that fills a field of the given width, the same for every table, so that joins match.
+std::string Filling(int width, int row)
+{
+    static const char* const words[] = {"Westbrook", "Harrington", "Fairweather", "Montgomery", "Castellano",
+                                        "Lindqvist", "Okonkwo-Reyes", "Pemberton", "Vanderhoeven", "Abernathy"};
+    std::string s = std::string(1, static_cast<char>('A' + row)) + std::to_string(100 + row);
+    for (int k = 0; static_cast<int>(s.size()) < width; ++k) s += std::string(" ") + words[(k + row) % 10];
+    s.resize(static_cast<std::size_t>(width));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// Three rows in every table of the folder, each field filled to its width.
+void FillFolder(const std::string& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        std::string upper = name;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (upper.size() < 4 || upper.substr(upper.size() - 4) != ".DBF") continue;
+        xbase::Table t(entry.path().string());
+        t.open(xbase::OpenMode::Exclusive);
+        for (int row = 0; row < 3; ++row) {
+            t.append();
+            for (const xbase::FieldDef& f : t.fields()) {
+                switch (f.type) {
+                case xbase::FieldType::Char: t.setString(f.name, Filling(f.width, row)); break;
+                case xbase::FieldType::Memo:
+                    t.setString(f.name, "Called about the escrow shortage; sent the analysis again.\r\nCall back next week.");
+                    break;
+                case xbase::FieldType::Numeric:
+                case xbase::FieldType::Float: {
+                    const int digits = f.width - (f.decimals > 0 ? f.decimals + 1 : 0) - 1;
+                    const double cap = std::pow(10.0, std::max(0, digits)) - 1;
+                    t.setFloat(f.name, std::min(12345.67 + row, cap));
+                    break;
+                }
+                case xbase::FieldType::Integer: t.setInteger(f.name, 12 + row); break;
+                case xbase::FieldType::Date: t.setDate(f.name, base::Date::fromYmd(2025, 6, 15).addMonths(row)); break;
+                case xbase::FieldType::Logical: t.setBoolean(f.name, true); break;
+                }
+            }
+            t.post();
+        }
+    }
+}
+
+struct Ink {
+    double x0, y0, x1, y1;
+    std::string text;
+};
+
+// Where a text's letters stand: its lines' width from where its alignment sets them.
+Ink InkOf(const report::TextItem& t)
+{
+    double width = 0;
+    int lines = 0;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t nl = t.text.find('\n', start);
+        width = std::max(width, report::textWidth(t.font, t.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start)));
+        ++lines;
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    double x = t.rect.x;
+    if (t.align == report::Align::Right) x = t.rect.x + t.rect.w - width;
+    else if (t.align == report::Align::Center) x = t.rect.x + (t.rect.w - width) / 2;
+    // The font's own line spacing holds room above and below the letters.
+    const double lh = report::lineHeight(t.font), size = t.font->size;
+    const double top = t.rect.y + (lh - size) / 2;
+    return {x, top, x + width, top + (lines - 1) * lh + size, t.text};
+}
+
+// Files whose texts may stand over one another on this folder, with the reason.
+const std::map<std::string, std::string>& OverlapsKnown()
+{
+    static const std::map<std::string, std::string> files = {
+        // The addressee block grows at blanks: a street that fills its whole field wraps the
+        // block past its five lines into the "Re:" line below it.
+        {"QV_B1stL.RPT", "open: the addressee block wraps into the Re: line"},
+        {"QV_BDemd.Rpt", "open: the addressee block wraps into the Re: line"},
+        {"QV_BLat1.RPT", "open: the addressee block wraps into the Re: line"},
+        {"QV_BLat2.RPT", "open: the addressee block wraps into the Re: line"},
+        {"QV_BLat3.RPT", "open: the addressee block wraps into the Re: line"},
+        {"QV_BNOTC.RPT", "open: the addressee block wraps into the Re: line"},
+    };
+    return files;
+}
+
+} // namespace
+
+TEST(ShippedReportFiles, EveryFileKeepsToItsPageWithoutTextOverText)
+{
+    qvtest::FixtureFolder folder;
+    FillFolder(folder.path());
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        std::string name = entry.path().filename().string();
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.size() > 4 && lower.substr(lower.size() - 4) == ".rpt") files.push_back(name);
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), 100u);
+    std::vector<std::string> faults, cuts, notRun;
+    int rendered = 0;
+    for (const std::string& file : files) {
+        report::Report r = report::Report::load(folder.file(file));
+        r.setDataPath(folder.path());
+        r.setToday(base::Date::fromYmd(2025, 7, 1));
+        r.setSelection("True");
+        report::PageModel m;
+        try {
+            m = r.run();
+        } catch (const report::ReportError& e) {
+            notRun.push_back(e.what());
+            continue;
+        }
+        ++rendered;
+        const report::PageSetup& p = r.def().page;
+        const double left = p.left - 0.5, right = p.width - p.right + 0.5, top = p.top - 0.5, bottom = p.height - p.bottom + 0.5;
+        std::set<std::string> seen;
+        for (std::size_t pg = 0; pg < m.pages.size(); ++pg) {
+            const std::string where = file + " page " + std::to_string(pg + 1) + ": ";
+            std::vector<Ink> inks;
+            for (const report::Item& item : m.pages[pg].items) {
+                double x0, y0, x1, y1;
+                std::string what;
+                if (auto* t = std::get_if<report::TextItem>(&item)) {
+                    Ink ink = InkOf(*t);
+                    if (!t->text.empty()) inks.push_back(ink);
+                    x0 = ink.x0; y0 = t->rect.y; x1 = ink.x1; y1 = ink.y1;
+                    what = "\"" + t->text + "\"";
+                } else if (auto* l = std::get_if<report::LineItem>(&item)) {
+                    x0 = std::min(l->x1, l->x2); x1 = std::max(l->x1, l->x2); y0 = std::min(l->y1, l->y2); y1 = std::max(l->y1, l->y2);
+                    what = "a line";
+                } else if (auto* b = std::get_if<report::BoxItem>(&item)) {
+                    x0 = b->rect.x; y0 = b->rect.y; x1 = b->rect.x + b->rect.w; y1 = b->rect.y + b->rect.h;
+                    what = "a box";
+                } else {
+                    continue;
+                }
+                if (x0 < left || x1 > right || y0 < top || y1 > bottom) {
+                    std::string f = where + what + " outside the printable area";
+                    if (seen.insert(f).second) faults.push_back(f);
+                }
+            }
+            for (std::size_t a = 0; a < inks.size(); ++a)
+                for (std::size_t b = a + 1; b < inks.size(); ++b) {
+                    const Ink &i = inks[a], &j = inks[b];
+                    const double w = std::min(i.x1, j.x1) - std::max(i.x0, j.x0), h = std::min(i.y1, j.y1) - std::max(i.y0, j.y0);
+                    if (w > 0.5 && h > 0.5 && !OverlapsKnown().count(file)) {
+                        std::string f = file + ": \"" + i.text + "\" over \"" + j.text + "\"";
+                        if (seen.insert(f).second) faults.push_back(where + f.substr(file.size() + 2));
+                    }
+                }
+        }
+        for (const std::string& cut : m.cuts)
+            if (seen.insert(cut).second) cuts.push_back(cut);
+    }
+    EXPECT_GT(rendered, 100);
+    std::string all;
+    for (const std::string& f : faults) all += f + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults\n" << all;
+    std::set<std::string> boxes;
+    for (const std::string& c : cuts) boxes.insert(c.substr(0, c.find(':')));
+    std::printf("values cut to their boxes: %zu in %zu boxes\n", cuts.size(), boxes.size());
+    std::string skipped;
+    for (const std::string& n : notRun) skipped += n + "\n";
+    if (!notRun.empty()) std::printf("not run on the generic folder (%zu):\n%s", notRun.size(), skipped.c_str());
+}
