@@ -1,4 +1,5 @@
 #include "ui/Window.h"
+#include "ui/DataSource.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
 
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -25,9 +28,60 @@ void ModalWindow::setDefaultButton(QPushButton* b) {
     }
 }
 
-void ModalWindow::setCancelButton(QPushButton* b) { cancel_ = b; }
+namespace {
+// The property that marks a button given its own modal result.
+const char* const kButtonResultProperty = "qvButtonResult";
+
+// The rows of the window's data sources that are being edited or inserted.
+std::vector<xbase::Table*> pendingEdits(QWidget* window) {
+    std::vector<xbase::Table*> tables;
+    for (DataSource* src : window->findChildren<DataSource*>()) {
+        xbase::Table* t = src->table();
+        if (!t || std::find(tables.begin(), tables.end(), t) != tables.end()) continue;
+        const xbase::State st = src->state();
+        if (st == xbase::State::Edit || st == xbase::State::Insert) tables.push_back(t);
+    }
+    return tables;
+}
+} // namespace
+
+bool cancelPendingEdits(QWidget* window) {
+    const std::vector<xbase::Table*> tables = pendingEdits(window);
+    if (tables.empty()) return false;
+    bool changed = false;
+    for (xbase::Table* t : tables) changed = DataSource::commitControlsOf(*t) || changed;
+    if (changed && prompt().yesNo("Cancel the changes made to this record?", Answer::No) != Answer::Yes)
+        return true;
+    for (xbase::Table* t : tables) {
+        try {
+            if (t->state() == xbase::State::Edit || t->state() == xbase::State::Insert) t->cancel();
+        } catch (const std::exception& e) {
+            prompt().error(e.what());
+        }
+    }
+    return true;
+}
+
+void ModalWindow::setCancelButton(QPushButton* b) {
+    if (cancel_ == b) return;
+    cancel_ = b;
+    if (!b) return;
+    // A cancel button closes the window with mrCancel once its own handlers ran, unless it has
+    // a result of its own, one of them vetoed (mrNone) or already closed the window.
+    connect(b, &QPushButton::clicked, this, [this, b] {
+        if (b->property(kButtonResultProperty).isValid()) return;
+        const int before = result_;
+        QTimer::singleShot(0, this, [this, b, before] {
+            if (cancel_ != b) return;
+            bool vetoed = vetoed_;
+            vetoed_ = false;
+            if (!vetoed && isVisible() && result_ == before) done(mrCancel);
+        });
+    });
+}
 
 void ModalWindow::setButtonResult(QPushButton* b, int r) {
+    b->setProperty(kButtonResultProperty, r);
     connect(b, &QPushButton::clicked, this, [this, r] {
         // The button's own handlers may run before or after this one; the window closes once
         // they all ran, unless one of them set the result back to mrNone.
@@ -72,9 +126,15 @@ void ModalWindow::done(int r) {
 void ModalWindow::reject() { done(mrCancel); }
 
 void ModalWindow::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && cancel_) {
-        if (cancel_->isVisible() && cancel_->isEnabled()) cancel_->click();
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        // Esc first ends a pending edit; with none it does what the cancel button does.
         e->accept();
+        if (cancelPendingEdits(this)) return;
+        if (cancel_) {
+            if (cancel_->isVisible() && cancel_->isEnabled()) cancel_->click();
+            return;
+        }
+        done(mrCancel);
         return;
     }
     QDialog::keyPressEvent(e);
@@ -109,6 +169,20 @@ void MdiChild::bringForward() {
     if (s->isMinimized()) s->showNormal();
     if (QMdiArea* area = s->mdiArea()) area->setActiveSubWindow(s);
     s->raise();
+}
+
+void MdiChild::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        // Esc first ends a pending edit; with none it closes the window as its Close button does.
+        e->accept();
+        if (cancelPendingEdits(this)) return;
+        if (QMdiSubWindow* s = subWindow())
+            s->close();
+        else
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void MdiChild::closeEvent(QCloseEvent* e) {
