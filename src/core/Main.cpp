@@ -457,6 +457,14 @@ void TfrmMain::PaintDesktop()
     hintHandler_ = true;
 }
 
+void TfrmMain::CompanyValuesChanged()
+{
+    CompanyNameLabel->setText(Q(Data->CompanyName));
+    mdi_->companyName = Q(Data->CompanyName);
+    mdi_->viewport()->update();
+    panels_[4]->setText(Q(Data->TrustAccount));
+}
+
 void RebuildIndexFiles(const std::vector<core::IndexFault>& faults)
 {
     if (faults.empty() || !frmMain)
