@@ -15,6 +15,7 @@
 #include "core/logon.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
+#include "ui/Window.h"
 #include "xbase/Error.h"
 
 #include <QApplication>
@@ -134,6 +135,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quorvane"));
     mdi_ = new TDesktop(this);
+    // A child window's buttons take their Alt+letter before the menus do.
+    ui::installChildMnemonics(mdi_);
     mdi_->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(mdi_);
 
@@ -301,14 +304,14 @@ TfrmMain::StartupResult TfrmMain::FormCreate()
     RebuildIndexFiles(core::IndexFaults(folder, core::CoreTables));
 
     // 3. The company row and the database version.
-    static const char* const kCompanyRefusal = "Could Not open COMPANY.DBF -  Please try again or run QV Reset.";
+    static const char* const kCompanyRefusal = "Could Not open COMPANY.DBF -  Please try again or run quorvane --reset.";
     try {
         const core::CompanySettings s = core::ReadCompanySettings(*Data);
         DocFolder = core::DefaultDocFolder();
         ImageFolder = s.imageFolder;
         if (s.updateInProgress) {
             QApplication::beep();
-            ui::prompt().warning("Update Is In Progress -  Please wait or run QV Reset.\n\n" +
+            ui::prompt().warning("Update Is In Progress -  Please wait or run quorvane --reset.\n\n" +
                                  core::FaultLine(folder, "COMPANY.DBF", "a structure update is marked as running"));
             return StartupResult::Refused;
         }

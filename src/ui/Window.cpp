@@ -3,7 +3,9 @@
 #include "ui/Prompt.h"
 #include "ui/Text.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -232,6 +234,62 @@ QMdiSubWindow* addMdiChild(QMdiArea* area, MdiChild* child) {
     s->show();
     area->setActiveSubWindow(s);
     return s;
+}
+
+namespace {
+
+// The visible, enabled button of window whose caption's mnemonic is key.
+QAbstractButton* mnemonicButton(QWidget* window, int key) {
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || !b->isEnabled()) continue;
+        const QString text = b->text();
+        for (qsizetype i = text.indexOf(QLatin1Char('&')); i >= 0 && i + 1 < text.size();
+             i = text.indexOf(QLatin1Char('&'), i + 2)) {
+            const QChar c = text.at(i + 1);
+            if (c == QLatin1Char('&')) continue;
+            if (QKeySequence(c.toUpper().unicode())[0].key() == key) return b;
+            break;
+        }
+    }
+    return nullptr;
+}
+
+class ChildMnemonics : public QObject {
+public:
+    explicit ChildMnemonics(QMdiArea* area) : QObject(area), area_(area) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::ShortcutOverride || !area_) return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->modifiers() != Qt::AltModifier) return false;
+        const int key = ke->key();
+        if (!((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        QMdiSubWindow* sub = area_->activeSubWindow();
+        if (!w || !sub || !sub->widget() || (w != sub && !sub->isAncestorOf(w))) return false;
+        QAbstractButton* b = mnemonicButton(sub->widget(), key);
+        if (!b) return false;
+        // The key is the child's now; the button is pressed once the key's delivery is over.
+        e->accept();
+        QPointer<QAbstractButton> button(b);
+        QTimer::singleShot(0, b, [button] {
+            if (button && button->isVisible() && button->isEnabled()) {
+                button->setFocus(Qt::ShortcutFocusReason);
+                button->click();
+            }
+        });
+        return true;
+    }
+
+private:
+    QPointer<QMdiArea> area_;
+};
+
+} // namespace
+
+void installChildMnemonics(QMdiArea* area) {
+    if (area) new ChildMnemonics(area);
 }
 
 bool closeAllMdiChildren(QMdiArea* area) {

@@ -125,6 +125,10 @@ T* openSingleMdiChild(QMdiArea* area, Make make) {
     return c;
 }
 
+// Alt+letter of a button in the active child window presses that button, before the main
+// window's menus see the key (Alt+C of "&Close" closes the child rather than open a menu).
+void installChildMnemonics(QMdiArea* area);
+
 // Closes every child; false when one refused to close.
 bool closeAllMdiChildren(QMdiArea* area);
 
