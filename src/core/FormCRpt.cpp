@@ -148,7 +148,7 @@ bool TfrmCRpt::ExecuteReport(const core::ReportRequest& request)
     preview->setCopies(request.copies);
     connect(preview, &ui::ReportPreview::closed, this, [this] { RptWindowClose(); });
     if (!request.waitForPreview) {
-        preview->show();
+        preview->showInFront();
         HandToPreviewHook(*preview);
         return true;
     }
@@ -170,7 +170,7 @@ bool TfrmCRpt::ExecuteReport(const core::ReportRequest& request)
         closed = true;
         wait.quit();
     });
-    preview->show();
+    preview->showInFront();
     HandToPreviewHook(*preview);
     // A window closed before the wait begins would never end it: a quit before exec() is lost.
     if (!closed)

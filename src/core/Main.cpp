@@ -18,6 +18,7 @@
 #include "core/logon.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
+#include "ui/Window.h"
 #include "xbase/Error.h"
 
 #include <QApplication>
@@ -137,6 +138,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quorvane"));
     mdi_ = new TDesktop(this);
+    // A child window's buttons take their Alt+letter before the menus do.
+    ui::installChildMnemonics(mdi_);
     mdi_->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(mdi_);
 
@@ -305,7 +308,7 @@ TfrmMain::StartupResult TfrmMain::FormCreate()
     RebuildCoreIndexFiles(core::IndexFaults(folder, core::CoreTables));
 
     // 3. The company row and the database version.
-    static const char* const kCompanyRefusal = "Could Not open COMPANY.DBF -  Please try again or run QV Reset.";
+    static const char* const kCompanyRefusal = "Could Not open COMPANY.DBF -  Please try again or run quorvane --reset.";
     try {
         const core::CompanySettings s = core::ReadCompanySettings(*Data);
         DocFolder = core::DefaultDocFolder();
@@ -314,7 +317,7 @@ TfrmMain::StartupResult TfrmMain::FormCreate()
         const bool unfinished = core::ReadUpdateJournal(folder, journal);
         if (s.updateInProgress) {
             QApplication::beep();
-            ui::prompt().warning("Update Is In Progress -  Please wait or run QV Reset.\n\n" +
+            ui::prompt().warning("Update Is In Progress -  Please wait or run quorvane --reset.\n\n" +
                                  (unfinished ? core::UnfinishedUpdateText(journal)
                                              : core::FaultLine(folder, "COMPANY.DBF",
                                                                "a structure update is marked as running")));
@@ -477,6 +480,14 @@ void TfrmMain::PaintDesktop()
     mdi_->nameFont = font();
     mdi_->viewport()->update();
     hintHandler_ = true;
+}
+
+void TfrmMain::CompanyValuesChanged()
+{
+    CompanyNameLabel->setText(Q(Data->CompanyName));
+    mdi_->companyName = Q(Data->CompanyName);
+    mdi_->viewport()->update();
+    panels_[4]->setText(Q(Data->TrustAccount));
 }
 
 void RebuildIndexFiles(const std::vector<core::IndexFault>& faults)

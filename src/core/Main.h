@@ -72,6 +72,9 @@ public:
     std::string PanelText(int panel) const;
     void SetPanelText(int panel, const std::string& text);
     QLabel* StatusPanel(int panel) const { return panels_[panel]; }
+    // Shows the company values the data module holds again (the company name on the desktop,
+    // the trust account in the status bar): Setup changed them.
+    void CompanyValuesChanged();
 
     // ---- state of the main window
     bool LogonOk = false;

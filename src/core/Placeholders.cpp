@@ -90,6 +90,14 @@ bool IsRegisteredWindowClass(std::string_view className)
     return factories().find(className) != factories().end();
 }
 
+std::vector<std::string> RegisteredWindowClasses()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, factory] : factories())
+        names.push_back(name);
+    return names;
+}
+
 QWidget* CreateWindowOf(std::string_view className, QWidget* parent, bool modal, const WindowSetup& setup, bool* openFlag)
 {
     const auto it = factories().find(className);

@@ -29,6 +29,8 @@ bool IsPlaceholderClass(std::string_view className);
 using WindowFactory = std::function<QWidget*(QWidget* parent)>;
 void RegisterWindowClass(std::string className, WindowFactory factory);
 bool IsRegisteredWindowClass(std::string_view className);
+// The names of the registered classes, in name order.
+std::vector<std::string> RegisteredWindowClasses();
 
 // Creates the window of a class: the registered class, else its placeholder. modal chooses a
 // dialog placeholder (shown modally by the caller) or a plain window (an MDI child or a

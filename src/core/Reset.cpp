@@ -65,6 +65,27 @@ std::string RecoveryUserName()
     return name.empty() ? std::string("SU") : Upper(name);
 }
 
+std::vector<std::string> LoggedOnUsers(const std::string& folder, const std::string& except)
+{
+    std::vector<std::string> names;
+    try {
+        xbase::Connection connection(folder);
+        if (!connection.exists("USERS.DBF"))
+            return names;
+        auto users = connection.openTable("USERS.DBF", xbase::OpenMode::ReadOnly);
+        users->setIndexTag("");
+        for (users->first(); !users->eof(); users->next()) {
+            const std::string name = Upper(Trimmed(users->asString("NAME")));
+            const bool on = users->asBoolean("LOGGED_ON") || users->asString("SETTINGS").rfind('W', 0) == 0;
+            if (on && !name.empty() && name != Upper(Trimmed(except)))
+                names.push_back(name);
+        }
+    } catch (const std::exception&) {
+        // The reset that follows says what is wrong with the table.
+    }
+    return names;
+}
+
 ResetOutcome ResetLogons(const std::string& folder)
 {
     ResetOutcome out;
@@ -200,6 +221,18 @@ void TfrmReset::CloseBtnClick() { reject(); }
 
 void TfrmReset::OKBtnClick()
 {
+    // Whoever is still logged on is named before being logged off.
+    const std::vector<std::string> on =
+        core::LoggedOnUsers(folder_, !Standalone && Data ? Data->UserName : std::string());
+    if (!on.empty()) {
+        std::string list;
+        for (const std::string& name : on)
+            list += "\n    " + name;
+        if (ui::prompt().yesNo("These users are still logged on:" + list +
+                                   "\n\nLog them off? Ask them to leave the program first.",
+                               ui::Answer::No) != ui::Answer::Yes)
+            return;
+    }
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     const core::ResetOutcome r = core::ResetLogons(folder_);
     QApplication::restoreOverrideCursor();

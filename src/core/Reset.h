@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QButtonGroup;
 class QLabel;
@@ -44,6 +45,9 @@ struct ResetOutcome {
 // (and a password still kept in plain text) upper case, the recovery user at level 5; USERS.CDX
 // deleted; the same markers in an older UserC.dbf; COMPANY.CUR_CHOICE 0.
 ResetOutcome ResetLogons(const std::string& folder);
+// The users of the folder's USERS.DBF still marked as logged on, in table order, but except
+// (empty: nobody excepted); empty when the table cannot be read.
+std::vector<std::string> LoggedOnUsers(const std::string& folder, const std::string& except = {});
 
 // quorvane --reset: the reset window on the folder before any start-up check and without a
 // logon, its repairs on the same folder; the program ends when it closes.

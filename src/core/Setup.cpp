@@ -5,8 +5,10 @@
 #include "core/CheckPicture.h"
 #include "core/CompanySetup.h"
 #include "core/DataMod.h"
+#include "core/EntryRules.h"
 #include "core/Main.h"
 #include "core/Options.h"
+#include "core/Startup.h"
 #include "core/UpperEdit.h"
 #include "core/UserNames.h"
 #include "core/Users.h"
@@ -216,6 +218,15 @@ TFrmSetup::TFrmSetup(QWidget* parent) : ui::ModalWindow(parent)
     buildLookups();
     buildUsers();
     buildMicr();
+    // What the ACH file and the check's MICR line read whole.
+    if (auto* e = findChild<ui::DbEdit*>(QStringLiteral("EditID")))
+        e->setEntryRule([](std::string& t) { return core::TaxIdEntry(t, "Tax ID"); });
+    if (auto* e = findChild<ui::DbEdit*>(QStringLiteral("EditTR_BKIDM")))
+        e->setEntryRule([](std::string& t) {
+            return core::RoutingEntry(t, "Bank MICR ABA#", Data->Options.OptCanadianFeatures() == 'Y');
+        });
+    if (auto* e = findChild<ui::DbEdit*>(QStringLiteral("EditTR_BKCODE")))
+        e->setEntryRule([](std::string& t) { return core::MicrEntry(t, "Bank Code"); });
     buildAprFees();
     buildDefaults();
     buildAdvanced();
@@ -651,7 +662,9 @@ void TFrmSetup::FormClose()
                                    "Check Password");
             SaveAPRFEES();
             SaveAdvSetup();
-            d.CompanyTaxId = company.asString("ID");
+            core::ApplyCompanyValues(d, company);
+            if (frmMain)
+                frmMain->CompanyValuesChanged();
         }
     } catch (const std::exception& e) {
         CancelEditOf(company);

@@ -118,6 +118,15 @@ bool IsOlderVersion(std::string_view programVersion, std::string_view databaseVe
     return MinorDigits(db[1], digits) < MinorDigits(prog[1], digits);
 }
 
+void ApplyCompanyValues(TData& data, const xbase::Table& t)
+{
+    data.Options.assign(t.asString("DEF_PPP2"), t.asString("DEF_PPP"));
+    data.CompanyName = t.asString("CO_NAME");
+    data.CompanyTaxId = t.asString("ID");
+    data.CompanyAccount = t.asString("ACCOUNT");
+    data.TrustAccount = t.asString("TRUST_ACCT");
+}
+
 CompanySettings ReadCompanySettings(TData& data)
 {
     CompanySettings s;
@@ -149,11 +158,7 @@ CompanySettings ReadCompanySettings(TData& data)
             "Startup password process has changed. See Utilities, Setup, Users tab to reset passwords per user");
     }
 
-    data.Options.assign(t.asString("DEF_PPP2"), t.asString("DEF_PPP"));
-    data.CompanyName = t.asString("CO_NAME");
-    data.CompanyTaxId = t.asString("ID");
-    data.CompanyAccount = t.asString("ACCOUNT");
-    data.TrustAccount = t.asString("TRUST_ACCT");
+    ApplyCompanyValues(data, t);
     data.UserLevel = 0;
     try {
         s.imageFolder = t.asString("DOC_DIR");

@@ -8,6 +8,9 @@
 #include <vector>
 
 class TData;
+namespace xbase {
+class Table;
+}
 
 namespace core {
 
@@ -35,6 +38,10 @@ struct CompanySettings {
 // any failure: the table cannot be opened, holds no row, or cannot be written; the first two
 // with a FaultLine naming the file and the cause.
 CompanySettings ReadCompanySettings(TData& data);
+// The company row's values that other windows use, into the data module: the option strings,
+// company name, tax id, customer code and trust account. Start-up reads them, and Setup again
+// when it saves, so that what it saved takes effect at once.
+void ApplyCompanyValues(TData& data, const xbase::Table& company);
 
 // What keeps a table's index file NAME.CDX from serving: "missing", or the engine's report of
 // an index file that cannot be opened or fails its verification. Empty when it is sound, and

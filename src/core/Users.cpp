@@ -40,7 +40,7 @@ void ToCompanyRow(xbase::Table& company)
 LogonOutcome LogOnFound(TData& data, xbase::Table& users, const std::string& name, std::string_view password)
 {
     if (users.asString("SETTINGS").rfind('W', 0) == 0) {
-        ui::prompt().warning("User " + name + " Already Logged On. Use QVRESET To Log Everyone Off");
+        ui::prompt().warning("User " + name + " Already Logged On. Run quorvane --reset To Log Everyone Off");
         return LogonOutcome::Failed;
     }
     data.ReadOnlyUser = false;

@@ -45,6 +45,7 @@
 #include "ui/Text.h"
 
 #include <QApplication>
+#include <QShortcut>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -951,6 +952,9 @@ void TfrmInpuBorr::wireHandlers()
     CloseBtn->installEventFilter(this);
     SelectBtn->installEventFilter(this);
     connect(DBNavigator1, &ui::DbNavigator::clicked, this, [this](ui::NavButton b) { DBNavigator1Click(b); });
+    // Ctrl+S saves as the Save button does.
+    auto* save = new QShortcut(QKeySequence::Save, this, this, [this] { DBNavigator1->click(ui::NavButton::Post); });
+    save->setContext(Qt::WidgetWithChildrenShortcut);
     // Save belongs to the loan row but stores the account's other rows too: it is offered while
     // any of them is being edited, and with the loan row at rest it stores the others alone.
     auto editing = [](const ui::DataSource* src) {

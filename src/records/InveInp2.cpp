@@ -1,6 +1,7 @@
 #include "records/InveInp2.h"
 
 #include "core/ChangeDir.h"
+#include "core/EntryRules.h"
 #include "core/DataMod.h"
 #include "core/FormCRpt.h"
 #include "core/Main.h"
@@ -21,6 +22,7 @@
 #include "xbase/Table.h"
 
 #include <QGridLayout>
+#include <QShortcut>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +37,20 @@
 QPointer<TfrmInveInp2> frmInveInp2;
 
 namespace {
+
+// The investor's fields that the ACH file and the 1099 files read whole.
+void SetEntryRule(ui::DbEdit& e, std::string_view field, const QString& shownCaption)
+{
+    const std::string caption = ui::fromQ(shownCaption);
+    if (field == "I_BK_ABA")
+        e.setEntryRule([caption](std::string& t) {
+            return core::RoutingEntry(t, caption, Data->Options.OptCanadianFeatures() == 'Y');
+        });
+    else if (field == "I_BK_ACCT")
+        e.setEntryRule([caption](std::string& t) { return core::BankAccountEntry(t, caption); });
+    else if (field == "INV_SSN")
+        e.setEntryRule([caption](std::string& t) { return core::TaxIdEntry(t, caption); });
+}
 
 using records::FieldControl;
 
@@ -214,6 +230,8 @@ void TfrmInveInp2::buildWindow()
             }
             grid->addWidget(w, row, column + 1);
             controls_[f.name] = w;
+            if (auto* e = qobject_cast<ui::DbEdit*>(w))
+                SetEntryRule(*e, f.field, Q(f.caption));
             ++cell;
         }
         if (std::string_view(info.name) == "tsAddlInfo") {
@@ -270,6 +288,9 @@ void TfrmInveInp2::buildWindow()
         connect(payTo, &ui::DbEdit::exited, this, [this] { i_pay_to_1Exit(); });
     navButtons->beforeAction = [this](ui::NavButton b) { return navButtonsBeforeAction(b); };
     connect(navButtons, &ui::DbNavigator::clicked, this, [this](ui::NavButton b) { navButtonsClick(b); });
+    // Ctrl+S saves as the navigator's Post does.
+    auto* save = new QShortcut(QKeySequence::Save, this, this, [this] { navButtons->click(ui::NavButton::Post); });
+    save->setContext(Qt::WidgetWithChildrenShortcut);
 }
 
 void TfrmInveInp2::showEvent(QShowEvent* e)

@@ -157,14 +157,41 @@ bool DataSource::startEditing() {
     auto s = ds_->state();
     if (s == xbase::State::Edit || s == xbase::State::Insert) return true;
     if (s != xbase::State::Browse || !autoEdit_ || !ds_->canModify()) return false;
+    heldElsewhere_ = false;
     try {
         if (ds_->isEmpty()) ds_->append();
         else ds_->edit();
+    } catch (const xbase::RecordInUse& e) {
+        heldElsewhere_ = true;
+        prompt().error(heldRowMessage(e));
+        return false;
     } catch (const std::exception& e) {
         prompt().error(e.what());
         return false;
     }
     return ds_->state() == xbase::State::Edit || ds_->state() == xbase::State::Insert;
+}
+
+std::string DataSource::heldRowMessage(const xbase::RecordInUse& e) const {
+    // The fields that name a row to its users, first found first.
+    static const std::pair<const char*, const char*> keys[] = {
+        {"ACCOUNT", "Account"}, {"INV_NUM", "Investor"}, {"VENDOR", "Vendor"}, {"VEND_NUM", "Vendor"},
+        {"CHECK_NUM", "Check"}, {"CHECK_NO", "Check"}, {"CHECKNUM", "Check"}, {"USERNAME", "User"}};
+    std::string row;
+    if (ds_)
+        for (const auto& [field, word] : keys) {
+            const int f = ds_->fieldIndex(field);
+            if (f < 0) continue;
+            std::string value = ds_->asString(f);
+            while (!value.empty() && value.back() == ' ') value.pop_back();
+            while (!value.empty() && value.front() == ' ') value.erase(value.begin());
+            if (value.empty()) continue;
+            row = std::string(word) + " " + value;
+            break;
+        }
+    if (row.empty()) row = "This row";
+    return row + " is being changed by another user or window. What you typed is kept: try again once it is saved there, or press Esc to take your entry back.\n\n(" +
+           e.file() + ", record " + std::to_string(e.recNo()) + ")";
 }
 
 bool DataSource::updateRecord() {

@@ -82,6 +82,11 @@ public:
     // gets a new row). False when the row cannot change; an engine refusal (a lock held
     // elsewhere) has been shown.
     bool startEditing();
+    // Whether the last startEditing was refused because another user or window holds the row.
+    bool heldElsewhere() const { return heldElsewhere_; }
+    // The message for a row that another user or window holds: the row by its key (account,
+    // investor, vendor, check) when the table has one, and that the typed entry is kept.
+    std::string heldRowMessage(const xbase::RecordInUse& e) const;
     // Every bound control writes what it holds but has not stored yet. False when one refused
     // (it has shown why and kept the focus).
     bool updateRecord();
@@ -128,6 +133,7 @@ private:
     std::function<FieldFormat(const xbase::FieldDef&)> provider_;
     std::vector<FieldLink*> links_;
     bool needsResync_ = false;
+    bool heldElsewhere_ = false;
     std::string viewKey_;
 };
 

@@ -1,4 +1,7 @@
 #include "ui/DbControls.h"
+#include <QToolTip>
+#include <QFormLayout>
+#include <QApplication>
 #include "ui/Text.h"
 #include "base/Format.h"
 #include "base/Text1252.h"
@@ -120,6 +123,11 @@ void DbEdit::applyMask() {
     if (ownMaxLength_ > 0) limit = ownMaxLength_;
     else if (const auto* fd = link_.fieldDef(); fd && fd->type == xbase::FieldType::Char) limit = fd->width;
     if (qm.isEmpty() && maxLength() != limit) QLineEdit::setMaxLength(limit);
+    // A short field gets a box of its width, so that the box shows how much it takes.
+    if (limit <= 30) {
+        const int w = fontMetrics().horizontalAdvance(QLatin1Char('W')) * (limit + 1) + 12;
+        if (maximumWidth() != w) setMaximumWidth(std::max(w, 40));
+    }
 }
 
 void DbEdit::show(const QString& text) {
@@ -186,7 +194,14 @@ void DbEdit::onEdited(const QString& typed) {
         else accepted_ = t;
         return;
     }
+    // While the row is held elsewhere the box keeps what is typed, for the next try.
+    if (held_) { accepted_ = t; return; }
     if (!link_.beginChange()) {
+        if (link_.dataSource() && link_.dataSource()->heldElsewhere()) {
+            held_ = true;
+            accepted_ = t;
+            return;
+        }
         revert();
         return;
     }
@@ -212,6 +227,8 @@ void DbEdit::onEdited(const QString& typed) {
         if (!tt) { revert(); return; }
         text = *tt;
         if (isDateField()) { accepted_ = t; return; }
+        // A ruled field is checked whole, when it is left.
+        if (rule_) { accepted_ = t; return; }
         // A number goes in while it reads as one; a cleared box blanks the field when left.
         if (isNumberField() && !base::parseNumber(text)) {
             accepted_ = t;
@@ -256,6 +273,13 @@ bool DbEdit::store() {
         if (isNumberField()) {
             if (auto why = numberRefusal(text)) {
                 refuseNumber(*why);
+                return false;
+            }
+        }
+        if (rule_) {
+            // The typed text stays in the box to be mended.
+            if (auto why = rule_(text)) {
+                link_.refuse(*why);
                 return false;
             }
         }
@@ -318,12 +342,30 @@ void DbEdit::focusInEvent(QFocusEvent* e) {
 void DbEdit::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     if (!isControlFocusChange(e->reason())) return;
+    if (held_) {
+        // Another try at the row; held still, the text stays and the box keeps the focus.
+        held_ = false;
+        link_.setPending(true);
+        if (!link_.commit()) {
+            held_ = link_.dataSource() && link_.dataSource()->heldElsewhere();
+            if (held_) link_.refocus();
+            return;
+        }
+    }
     if (!link_.commit()) return;
     load();
     emit exited();
 }
 
 void DbEdit::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && held_) {
+        held_ = false;
+        link_.setPending(false);
+        link_.reload();
+        selectAll();
+        e->accept();
+        return;
+    }
     if (e->key() == Qt::Key_Escape && link_.bound() && (link_.pending() || origin_)) {
         // Esc takes back the whole entry: the field gets the value it had when typing began
         // (a number goes in as it is typed, so it may hold part of the entry by now).
@@ -336,7 +378,35 @@ void DbEdit::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    // A character past the field's width is not taken: say so rather than drop it unseen.
+    if (inputMask().isEmpty() && maxLength() < 32767 && !hasSelectedText() && !isReadOnly() &&
+        QLineEdit::text().size() >= maxLength() && !e->text().isEmpty() && e->text().at(0).isPrint() &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QApplication::beep();
+        QToolTip::showText(mapToGlobal(rect().bottomLeft()),
+                           QStringLiteral("%1 holds %2 characters.").arg(toQ(fieldCaption())).arg(maxLength()), this);
+        e->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(e);
+}
+
+std::string DbEdit::fieldCaption() const {
+    // The caption of the label that names this box, else the field's name.
+    if (QWidget* p = parentWidget())
+        for (QLabel* l : p->findChildren<QLabel*>())
+            if (l->buddy() == this && !l->text().isEmpty()) {
+                QString t = l->text();
+                t.remove(QLatin1Char('&'));
+                t = t.trimmed();
+                if (t.endsWith(QLatin1Char(':'))) t.chop(1);
+                return fromQ(t);
+            }
+    if (QWidget* p = parentWidget())
+        if (auto* form = qobject_cast<QFormLayout*>(p->layout()))
+            if (auto* l = qobject_cast<QLabel*>(form->labelForField(const_cast<DbEdit*>(this))))
+                return fromQ(l->text().remove(QLatin1Char('&')).trimmed());
+    return link_.fieldName().empty() ? fromQ(objectName()) : link_.fieldName();
 }
 
 // ---------------------------------------------------------------- DbCheckBox

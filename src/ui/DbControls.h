@@ -9,6 +9,7 @@
 #include "ui/EditMask.h"
 #include "ui/FieldLink.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -49,6 +50,11 @@ public:
     void setDataReadOnly(bool on);
     // A number typed below zero is refused (an amount, a rate, a term).
     void setNonNegative(bool on) { nonNegative_ = on; }
+    // What the field must hold for later work: the rule may put the typed text into its stored
+    // form and gives the refusal (naming the field) of a text it cannot use. With a rule, the
+    // text goes into the row when the control is left (or the row posted), not as it is typed.
+    using EntryRule = std::function<std::optional<std::string>(std::string& text)>;
+    void setEntryRule(EntryRule rule) { rule_ = std::move(rule); }
     bool dataReadOnly() const { return dataReadOnly_; }
 
     // The text as the program reads it (Windows-1252); for a masked edit, the stored form.
@@ -77,6 +83,8 @@ private:
     // Tells why, puts back the value the field held before this entry and keeps the focus.
     void refuseNumber(const std::string& message);
     EditMask mask() const;
+    // The caption a user knows the box by.
+    std::string fieldCaption() const;
     bool isDateField() const;
     bool isNumberField() const;
 
@@ -89,6 +97,8 @@ private:
     QString accepted_;   // the text last accepted, to go back to on a refusal
     bool loading_ = false;
     bool nonNegative_ = false;
+    EntryRule rule_;
+    bool held_ = false;  // the row is held elsewhere: the typed text waits in the box
     std::optional<std::string> origin_;  // the field's value when this entry began
 };
 

@@ -4,6 +4,10 @@
 #include "ui/Text.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QWindow>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +18,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -294,6 +299,24 @@ void ReportPreview::btnExportClick() {
     std::string file = *path;
     if (file.size() < 4 || QString::fromStdString(file.substr(file.size() - 4)).toLower() != QStringLiteral(".pdf")) file += ".pdf";
     exportPdf(file);
+}
+
+void ReportPreview::showInFront() {
+    show();
+    QWidget* over = QApplication::activeModalWidget();
+    if (over && over != this && windowModality() == Qt::NonModal && windowHandle() && over->windowHandle()) {
+        // A modal dialog blocks every window but its own: the preview counts as the dialog's
+        // (so that it is not kept behind, unreachable) until the dialog closes, and stays open.
+        windowHandle()->setTransientParent(over->windowHandle());
+        QPointer<ReportPreview> self(this);
+        auto release = [self] {
+            if (self && self->windowHandle()) self->windowHandle()->setTransientParent(nullptr);
+        };
+        if (auto* dialog = qobject_cast<QDialog*>(over)) connect(dialog, &QDialog::finished, this, release);
+        connect(over, &QObject::destroyed, this, release);
+    }
+    raise();
+    activateWindow();
 }
 
 void ReportPreview::btnCloseClick() { close(); }

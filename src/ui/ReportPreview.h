@@ -29,6 +29,11 @@ public:
     // 70 from the top, centred across.
     static QRect defaultGeometry(const QRect& screen);
 
+    // Shows the window in front with the focus, without waiting for it. Opened over a modal
+    // dialog, it belongs to that dialog (else the dialog would keep it behind, unreachable)
+    // until the dialog closes; it stays open then, as an ordinary window.
+    void showInFront();
+
     void setCopies(int copies);
     int copies() const { return copies_; }
 

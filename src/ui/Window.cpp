@@ -1,9 +1,12 @@
 #include "ui/Window.h"
+#include "ui/DataSource.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
 #include "xbase/Transaction.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +14,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -26,9 +31,60 @@ void ModalWindow::setDefaultButton(QPushButton* b) {
     }
 }
 
-void ModalWindow::setCancelButton(QPushButton* b) { cancel_ = b; }
+namespace {
+// The property that marks a button given its own modal result.
+const char* const kButtonResultProperty = "qvButtonResult";
+
+// The rows of the window's data sources that are being edited or inserted.
+std::vector<xbase::Table*> pendingEdits(QWidget* window) {
+    std::vector<xbase::Table*> tables;
+    for (DataSource* src : window->findChildren<DataSource*>()) {
+        xbase::Table* t = src->table();
+        if (!t || std::find(tables.begin(), tables.end(), t) != tables.end()) continue;
+        const xbase::State st = src->state();
+        if (st == xbase::State::Edit || st == xbase::State::Insert) tables.push_back(t);
+    }
+    return tables;
+}
+} // namespace
+
+bool cancelPendingEdits(QWidget* window) {
+    const std::vector<xbase::Table*> tables = pendingEdits(window);
+    if (tables.empty()) return false;
+    bool changed = false;
+    for (xbase::Table* t : tables) changed = DataSource::commitControlsOf(*t) || changed;
+    if (changed && prompt().yesNo("Cancel the changes made to this record?", Answer::No) != Answer::Yes)
+        return true;
+    for (xbase::Table* t : tables) {
+        try {
+            if (t->state() == xbase::State::Edit || t->state() == xbase::State::Insert) t->cancel();
+        } catch (const std::exception& e) {
+            prompt().error(e.what());
+        }
+    }
+    return true;
+}
+
+void ModalWindow::setCancelButton(QPushButton* b) {
+    if (cancel_ == b) return;
+    cancel_ = b;
+    if (!b) return;
+    // A cancel button closes the window with mrCancel once its own handlers ran, unless it has
+    // a result of its own, one of them vetoed (mrNone) or already closed the window.
+    connect(b, &QPushButton::clicked, this, [this, b] {
+        if (b->property(kButtonResultProperty).isValid()) return;
+        const int before = result_;
+        QTimer::singleShot(0, this, [this, b, before] {
+            if (cancel_ != b) return;
+            bool vetoed = vetoed_;
+            vetoed_ = false;
+            if (!vetoed && isVisible() && result_ == before) done(mrCancel);
+        });
+    });
+}
 
 void ModalWindow::setButtonResult(QPushButton* b, int r) {
+    b->setProperty(kButtonResultProperty, r);
     connect(b, &QPushButton::clicked, this, [this, r] {
         // The button's own handlers may run before or after this one; the window closes once
         // they all ran, unless one of them set the result back to mrNone.
@@ -73,9 +129,15 @@ void ModalWindow::done(int r) {
 void ModalWindow::reject() { done(mrCancel); }
 
 void ModalWindow::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && cancel_) {
-        if (cancel_->isVisible() && cancel_->isEnabled()) cancel_->click();
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        // Esc first ends a pending edit; with none it does what the cancel button does.
         e->accept();
+        if (cancelPendingEdits(this)) return;
+        if (cancel_) {
+            if (cancel_->isVisible() && cancel_->isEnabled()) cancel_->click();
+            return;
+        }
+        done(mrCancel);
         return;
     }
     QDialog::keyPressEvent(e);
@@ -110,6 +172,20 @@ void MdiChild::bringForward() {
     if (s->isMinimized()) s->showNormal();
     if (QMdiArea* area = s->mdiArea()) area->setActiveSubWindow(s);
     s->raise();
+}
+
+void MdiChild::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        // Esc first ends a pending edit; with none it closes the window as its Close button does.
+        e->accept();
+        if (cancelPendingEdits(this)) return;
+        if (QMdiSubWindow* s = subWindow())
+            s->close();
+        else
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void MdiChild::closeEvent(QCloseEvent* e) {
@@ -159,6 +235,62 @@ QMdiSubWindow* addMdiChild(QMdiArea* area, MdiChild* child) {
     s->show();
     area->setActiveSubWindow(s);
     return s;
+}
+
+namespace {
+
+// The visible, enabled button of window whose caption's mnemonic is key.
+QAbstractButton* mnemonicButton(QWidget* window, int key) {
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || !b->isEnabled()) continue;
+        const QString text = b->text();
+        for (qsizetype i = text.indexOf(QLatin1Char('&')); i >= 0 && i + 1 < text.size();
+             i = text.indexOf(QLatin1Char('&'), i + 2)) {
+            const QChar c = text.at(i + 1);
+            if (c == QLatin1Char('&')) continue;
+            if (QKeySequence(c.toUpper().unicode())[0].key() == key) return b;
+            break;
+        }
+    }
+    return nullptr;
+}
+
+class ChildMnemonics : public QObject {
+public:
+    explicit ChildMnemonics(QMdiArea* area) : QObject(area), area_(area) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::ShortcutOverride || !area_) return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->modifiers() != Qt::AltModifier) return false;
+        const int key = ke->key();
+        if (!((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        QMdiSubWindow* sub = area_->activeSubWindow();
+        if (!w || !sub || !sub->widget() || (w != sub && !sub->isAncestorOf(w))) return false;
+        QAbstractButton* b = mnemonicButton(sub->widget(), key);
+        if (!b) return false;
+        // The key is the child's now; the button is pressed once the key's delivery is over.
+        e->accept();
+        QPointer<QAbstractButton> button(b);
+        QTimer::singleShot(0, b, [button] {
+            if (button && button->isVisible() && button->isEnabled()) {
+                button->setFocus(Qt::ShortcutFocusReason);
+                button->click();
+            }
+        });
+        return true;
+    }
+
+private:
+    QPointer<QMdiArea> area_;
+};
+
+} // namespace
+
+void installChildMnemonics(QMdiArea* area) {
+    if (area) new ChildMnemonics(area);
 }
 
 bool closeAllMdiChildren(QMdiArea* area) {

@@ -23,8 +23,14 @@ namespace ui {
 // The results a modal window closes with.
 enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
 
-// A dialog shown modally. Enter presses the default button, Esc the cancel button (closing
-// with mrCancel when there is none); closing from the title bar gives mrCancel. A button given a
+// Cancels the pending edit or insert of every data source of window, asking first when a row
+// or a control holds changes. False when nothing was pending (true also when the user chose to
+// keep the changes).
+bool cancelPendingEdits(QWidget* window);
+
+// A dialog shown modally. Enter presses the default button, Esc ends a pending edit or else
+// presses the cancel button (closing with mrCancel when there is none); a cancel button without
+// a result of its own closes the window with mrCancel after its handlers ran; closing from the title bar gives mrCancel. A button given a
 // result closes the window with it after its own click handlers ran, unless one of them set the
 // result back to mrNone.
 class ModalWindow : public QDialog {
@@ -78,6 +84,8 @@ protected:
     // Asked before the window closes; false keeps it open.
     virtual bool canClose() { return true; }
     void closeEvent(QCloseEvent* e) override;
+    // Esc cancels a pending edit (asking when fields changed), else closes the window.
+    void keyPressEvent(QKeyEvent* e) override;
 
     // What a window that refreshes itself on activation does when it is shown: activated runs
     // each time the window becomes the active child of its MDI area (and at once when it
@@ -116,6 +124,10 @@ T* openSingleMdiChild(QMdiArea* area, Make make) {
     addMdiChild(area, c);
     return c;
 }
+
+// Alt+letter of a button in the active child window presses that button, before the main
+// window's menus see the key (Alt+C of "&Close" closes the child rather than open a menu).
+void installChildMnemonics(QMdiArea* area);
 
 // Closes every child; false when one refused to close.
 bool closeAllMdiChildren(QMdiArea* area);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +18,17 @@ public:
 private:
     std::string file_;
     std::string reason_;
+};
+
+// A record that another user or window holds for its change (the record wait ran out).
+class RecordInUse : public Error {
+public:
+    RecordInUse(std::string file, std::uint32_t recNo, std::string reason)
+        : Error(std::move(file), std::move(reason)), recNo_(recNo) {}
+    std::uint32_t recNo() const { return recNo_; }
+
+private:
+    std::uint32_t recNo_;
 };
 
 } // namespace xbase

@@ -181,8 +181,8 @@ void TableLocks::unlockJournal() { release(lockbyte::Journal); }
 
 void TableLocks::lockRecord(std::uint32_t recNo) {
     if (!acquire(lockbyte::Record + recNo, LockType::Write, lockWaits().record))
-        throw Error(file_, "record " + std::to_string(recNo) +
-                               " is in use by another user or window; try again later");
+        throw RecordInUse(file_, recNo,
+                          "record " + std::to_string(recNo) + " is in use by another user or window; try again later");
 }
 
 bool TableLocks::tryLockRecord(std::uint32_t recNo) {

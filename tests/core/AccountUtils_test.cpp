@@ -206,11 +206,17 @@ TEST_F(AccountUtils, ResetClearsEveryLogOnAndRaisesTheRecoveryUser)
     folder.setCompany({{"CUR_CHOICE", "99"}});
     ASSERT_TRUE(folder.exists("USERS.CDX"));
     {
+        // Those still logged on are named first; No logs nobody off.
         TfrmReset w(nullptr, folder.path());
+        qvtest::prompts().answer(K::YesNo, ui::Answer::No, "These users are still logged on:\n    SU\n    BOB\n\nLog them off?");
+        w.OKBtnClick();
+        EXPECT_FALSE(w.property("ResetCompleted").toBool());
+        EXPECT_EQ(folder.column("USERS", "SETTINGS"), (Strings{"", "W"}));
+        qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "BOB");
         w.OKBtnClick();   // no UserC.dbf: no message
         EXPECT_TRUE(w.property("ResetCompleted").toBool());
     }
-    EXPECT_TRUE(qvtest::prompts().records().empty());
+    EXPECT_EQ(qvtest::prompts().records().size(), 2u);
     EXPECT_EQ(folder.column("USERS", "NAME"), (Strings{"SU", "BOB"}));
     EXPECT_EQ(folder.column("USERS", "LEVEL"), (Strings{"5", "3"}));
     EXPECT_EQ(folder.column("USERS", "LOGGED_ON"), (Strings{"False", "False"}));

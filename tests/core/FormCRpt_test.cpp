@@ -5,13 +5,16 @@
 #include "support/DataFolderFixture.h"
 #include "support/ScriptedPrompt.h"
 #include "ui/ReportPreview.h"
+#include "ui/Window.h"
 #include "xbase/Table.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +226,31 @@ TEST_F(ReportRunner, ThePreviewWindowOfTheScreen)
     ReportWindowClosed = false;
     p->close();
     EXPECT_TRUE(ReportWindowClosed);
+}
+
+TEST_F(ReportRunner, APreviewFromADialogThatClosesAfterOkIsInFrontAndStays)
+{
+    // A report dialog: OK runs the report and closes the dialog.
+    auto* dialog = new ui::ModalWindow;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    dialog->setButtonResult(ok, ui::mrOk);
+    QObject::connect(ok, &QPushButton::clicked, dialog, [this] {
+        runner.ExecuteReport("Loan List", "", "QV_RUNNER.RPT", ".", "", -1, "", {}, {}, {}, {}, {}, {}, {}, 1);
+    });
+    dialog->open();
+    dialog->activateWindow();
+    QApplication::processEvents();
+    ok->click();
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_EQ(OpenPreviews().size(), 1u);
+    ui::ReportPreview* p = OpenPreviews().front();
+    EXPECT_EQ(QApplication::activeWindow(), p);
+    EXPECT_EQ(p->windowModality(), Qt::NonModal) << "nothing is left blocking the main window";
+    EXPECT_EQ(p->windowHandle()->transientParent(), nullptr);
 }
 
 TEST_F(ReportRunner, AMissingReportFileIsNamedAndNothingRuns)

@@ -103,7 +103,7 @@ TEST_F(Logon, RefusalsLeaveTheRowsAlone)
         {"   ", "ABC", "User Name Blank Is Not Allowed!"},
         {"su", "abd", "Password For User SU Is Incorrect!"},
         {"su", "", "Password For User SU Is Incorrect!"},
-        {"clerk", "pw", "User CLERK Already Logged On. Use QVRESET To Log Everyone Off"},
+        {"clerk", "pw", "User CLERK Already Logged On. Run quorvane --reset To Log Everyone Off"},
         // Filled up to 8, the name is no prefix of a longer one.
         {"cler", "pw", "User CLER Is Not Found. An administrator sets the master password in Setup; new users are then "
                          "added at the logon."},

@@ -12,6 +12,8 @@
 #include "core/Placeholders.h"
 #include "core/Passwords.h"
 #include "core/Setup.h"
+#include "servicing/AchExport.h"
+#include "ui/DbControls.h"
 #include "core/UpperEdit.h"
 #include "core/Users.h"
 #include "support/DataFolderFixture.h"
@@ -225,6 +227,81 @@ TEST_F(SetupWindow, TheOptionBoxesLoadAndCloseStoresTheStringsAndTheDataModuleSe
     close();
     EXPECT_EQ(folder.company("DEF_PPP2"), "");
     EXPECT_EQ(folder.company("DEF_D_P"), "$");
+}
+
+TEST_F(SetupWindow, WhatSetupSavesTakesEffectAtOnceForTheAchFile)
+{
+    // Start-up read an empty company row; the user fills it in Setup in the same run.
+    folder.setCompany({{"CO_NAME", ""}, {"ID", ""}, {"TRUST_ACCT", ""}});
+    data->CompanyName.clear();
+    TFrmSetup& s = open();
+    auto* name = s.findChild<QLineEdit*>(QStringLiteral("EditCO_NAME"));
+    auto* id = s.findChild<QLineEdit*>(QStringLiteral("EditID"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(id, nullptr);
+    for (auto [box, text] : {std::pair{name, "First Lending"}, std::pair{id, "941234567"}}) {
+        box->setFocus();
+        QTest::keyClicks(box, QString::fromLatin1(text));
+    }
+    close();
+
+    EXPECT_EQ(data->CompanyName, "First Lending");
+    HeldTable bank(*data, data->tblBankTrust);
+    const servicing::AchOriginRow origin = servicing::ReadAchOrigin(*data);
+    EXPECT_EQ(origin.origin.companyName, "First Lending");
+    EXPECT_EQ(origin.origin.taxId, "941234567");
+}
+
+TEST_F(SetupWindow, TheTaxIdAndTheMicrFieldsRefuseAtEntryWhatTheAchFileAndTheCheckCannotUse)
+{
+    TFrmSetup& s = open();
+    s.show();
+    QApplication::setActiveWindow(&s);
+    settle();
+    auto box = [&](const char* name) {
+        auto* e = s.findChild<ui::DbEdit*>(QString::fromLatin1(name));
+        EXPECT_NE(e, nullptr) << name;
+        return e;
+    };
+    // Types text into a box and leaves it by Tab.
+    auto type = [&](ui::DbEdit* e, const char* text) {
+        e->setFocus(Qt::TabFocusReason);
+        settle();
+        e->selectAll();
+        QTest::keyClicks(e, QString::fromLatin1(text));
+        QTest::keyClick(e, Qt::Key_Tab);
+        settle();
+    };
+
+    type(box("EditID"), "94-1234567");
+    EXPECT_EQ(box("EditID")->text(), "941234567") << "the dash is taken out, not shifted into the id";
+
+    s.TabSetup->setActivePage(s.tsMicr);
+    settle();
+    qvtest::prompts().expectMessage(K::Error, "Bank MICR ABA#: the check digit");
+    type(box("EditTR_BKIDM"), "021000022");
+    EXPECT_EQ(box("EditTR_BKIDM")->text(), "021000022") << "the typed number stays to be mended";
+    EXPECT_TRUE(box("EditTR_BKIDM")->hasFocus());
+    type(box("EditTR_BKIDM"), "021000021");
+    qvtest::prompts().expectMessage(K::Error, "Bank Code:");
+    type(box("EditTR_BKCODE"), "1A");
+    EXPECT_EQ(box("EditTR_BKCODE")->text(), "1A");
+    type(box("EditTR_BKCODE"), "12-");
+    // The box of a three-character field is as wide as three characters, and says so when full.
+    EXPECT_EQ(box("EditTR_BKCODE")->maxLength(), 3);
+    EXPECT_LT(box("EditTR_BKCODE")->maximumWidth(), box("EditTR_BKNAME")->width());
+    close();
+
+    EXPECT_EQ(folder.company("ID"), "941234567");
+    xbase::Table bank(core::FileInFolder(folder.path(), "BANKTRST.DBF"));
+    bank.open(xbase::OpenMode::ReadOnly);
+    bool found = false;
+    for (bank.first(); !bank.eof(); bank.next())
+        if (bank.asString("TR_BKIDM") == "021000021") {
+            found = true;
+            EXPECT_EQ(bank.asString("TR_BKCODE"), "12-");
+        }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(SetupWindow, APickListOffersItsTextsAndItsChoiceGivesTheFirstCharacter)

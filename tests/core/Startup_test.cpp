@@ -169,7 +169,7 @@ TEST_F(StartUp, AnOldMemoFileEndsTheProgram)
 }
 
 namespace {
-const std::string kCompanyRefusal = "Could Not open COMPANY.DBF -  Please try again or run QV Reset.\n\n";
+const std::string kCompanyRefusal = "Could Not open COMPANY.DBF -  Please try again or run quorvane --reset.\n\n";
 }
 
 TEST_F(StartUp, ACompanyTableThatCannotBeOpenedEndsTheProgramNamingFileAndCause)
@@ -232,7 +232,7 @@ TEST_F(StartUp, AnUpdateInProgressEndsTheProgramWithoutStartingAnother)
 {
     // Older than the program, yet no structure update may start while one runs.
     folder.setCompany({{"CUR_CHOICE", "99"}, {"LASTUPD", "11.99"}});
-    qvtest::prompts().expectMessage("Update Is In Progress -  Please wait or run QV Reset.\n\n" +
+    qvtest::prompts().expectMessage("Update Is In Progress -  Please wait or run quorvane --reset.\n\n" +
                                     folder.file("COMPANY.DBF") + ": a structure update is marked as running");
     EXPECT_EQ(main->FormCreate(), Result::Refused);  // no update window was scripted
     EXPECT_EQ(folder.company("CUR_CHOICE"), "99");
@@ -457,7 +457,7 @@ TEST_F(StartUp, TheLogonAsksAgainUntilItSucceedsOrIsCancelled)
     logon("ADMIN", "WRONG");
     qvtest::prompts().expectMessage("Password For User ADMIN Is Incorrect!");
     logon("CLERK", "PW");
-    qvtest::prompts().expectMessage("User CLERK Already Logged On. Use QVRESET To Log Everyone Off");
+    qvtest::prompts().expectMessage("User CLERK Already Logged On. Run quorvane --reset To Log Everyone Off");
     logon("NOBODY", "X");
     qvtest::prompts().expectMessage("User NOBODY Is Not Found");
     logon("", "");

@@ -97,3 +97,33 @@ TEST(ScriptsRun, StartsTheProgramOnItsDemoFolderWhereAFirstUserLogsOn)
     main->close();
     TfrmMain::SetDataPath({});
 }
+
+namespace {
+
+// What scripts/setup would install, one package a line.
+QStringList SetupList(const QStringList& arguments)
+{
+    QProcess setup;
+    setup.start(QStringLiteral(QV_SOURCE_DIR "/scripts/setup"), arguments + QStringList{QStringLiteral("--list")});
+    EXPECT_TRUE(setup.waitForFinished(30000));
+    EXPECT_EQ(setup.exitCode(), 0);
+    return QString::fromUtf8(setup.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST(ScriptsRun, TheProgramsSetupInstallsNothingOnlyTheTestsUse)
+{
+    // scripts/run runs the plain setup; scripts/test the one with --tests.
+    const QStringList program = SetupList({});
+    const QStringList tests = SetupList({QStringLiteral("--tests")});
+    for (const char* p : {"qt6-base-dev", "libsodium-dev", "libjpeg62-turbo-dev", "libcsv-dev"}) {
+        EXPECT_TRUE(program.contains(QString::fromLatin1(p))) << p;
+        EXPECT_TRUE(tests.contains(QString::fromLatin1(p))) << p;
+    }
+    for (const char* p : {"nodejs", "npm", "libgtest-dev", "libbenchmark-dev", "poppler-utils", "python3-dbfread",
+                          "clang", "npm: tests/servicing/ach"}) {
+        EXPECT_FALSE(program.contains(QString::fromLatin1(p))) << p;
+        EXPECT_TRUE(tests.contains(QString::fromLatin1(p))) << p;
+    }
+}

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QWindow>
 #include <QPushButton>
 
 namespace {
@@ -101,6 +103,34 @@ TEST_F(CouponWindows, TheScheduleWindowPrintsTheWholeLoan)
     const std::string text = qvtest::PdfText(p->model());
     for (const char* s : {"Whole Loan", "1,028.61", "1,036.78", "A100"})
         EXPECT_NE(text.find(s), std::string::npos) << s;
+}
+
+TEST_F(CouponWindows, TheSchedulePreviewOpensInFrontOfItsModalWindowAndOutlivesIt)
+{
+    data->CurAccount = "A100";
+    auto* w = new TfrmBorrInvAmort;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    w->activateWindow();
+    settle();
+    w->ckbWholeLoan->setChecked(true);
+    w->ckbWholeLoanClick();
+    w->PreviewBtn->click();
+    settle();
+    QPointer<ui::ReportPreview> p = ShownPreview();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), p.data()) << "the preview has the focus, in front of the schedule window";
+    ASSERT_NE(p->windowHandle(), nullptr);
+    EXPECT_EQ(p->windowHandle()->transientParent(), w->windowHandle()) << "the schedule window cannot keep it behind";
+
+    w->CancelBtn->click();
+    settle();
+    ASSERT_FALSE(p.isNull()) << "the preview stays when its window closes";
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_EQ(p->windowHandle()->transientParent(), nullptr) << "then it is an ordinary window";
+    EXPECT_EQ(QApplication::activeWindow(), p.data());
+    p->close();
 }
 
 } // namespace

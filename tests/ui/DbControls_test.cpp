@@ -169,23 +169,43 @@ TEST_F(DbControls, TextTheTablesCodePageCannotHoldIsRefusedAtEntry) {
     EXPECT_TRUE(prompts().saw("U+2192"));
 }
 
-TEST_F(DbControls, ARowAnotherCursorIsEditingRefusesTheChangeWithTheEnginesReason) {
+TEST_F(DbControls, ARowAnotherCursorIsEditingIsNamedByItsAccountAndTheTypedTextWaitsInTheBox) {
     LoanWindow w(*loans);
     show(w);
     xbase::Table other(path("LOAN.DBF"));
     other.open();
     other.first();
     other.edit();                                   // holds the record lock
-    prompts().expectMessage(K::Error, "LOAN.DBF");
+    prompts().expectMessage(K::Error, "Account A100 is being changed by another user or window. What you typed is kept");
     enter(w.EditNAME);
-    QTest::keyClicks(w.EditNAME, QStringLiteral("X"));
-    EXPECT_EQ(prompts().pending(), 0u);
+    QTest::keyClick(w.EditNAME, Qt::Key_End);
+    QTest::keyClicks(w.EditNAME, QStringLiteral("XY"));
+    EXPECT_EQ(prompts().pending(), 0u) << "one message, not one per key";
     EXPECT_EQ(loans->state(), xbase::State::Browse);
+    EXPECT_EQ(w.EditNAME->text(), "SMITHXY");
+
+    // Left while still held: told again, the text and the focus stay.
+    prompts().expectMessage(K::Error, "(LOAN.DBF, record 1)");
+    leave(w.EditNAME);
+    QApplication::processEvents();
+    EXPECT_EQ(w.EditNAME->text(), "SMITHXY");
+    EXPECT_EQ(QApplication::focusWidget(), w.EditNAME);
+
+    // Once the other has finished, leaving stores it.
+    other.cancel();
+    leave(w.EditNAME);
+    EXPECT_EQ(loans->state(), xbase::State::Edit);
+    EXPECT_EQ(loans->asString("NAME"), "SMITHXY");
+    w.nav->click(ui::NavButton::Cancel);
+
+    // Esc takes the waiting entry back.
+    other.edit();
+    prompts().expectMessage(K::Error, "Account A100");
+    enter(w.EditNAME);
+    QTest::keyClicks(w.EditNAME, QStringLiteral("Z"));
+    QTest::keyClick(w.EditNAME, Qt::Key_Escape);
     EXPECT_EQ(w.EditNAME->text(), "SMITH");
     other.cancel();
-    QTest::keyClicks(w.EditNAME, QStringLiteral("Y"));
-    EXPECT_EQ(loans->state(), xbase::State::Edit);
-    w.nav->click(ui::NavButton::Cancel);
 }
 
 TEST_F(DbControls, TextThatIsNoNumberOrDateIsRefusedOnLeavingAndKeepsTheFocus) {

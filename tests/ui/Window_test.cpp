@@ -6,6 +6,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QVBoxLayout>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -88,6 +94,52 @@ TEST_F(WindowKit, ASingleInstanceChildIsBroughtForwardInsteadOfOpenedTwice) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(open);
     EXPECT_TRUE(area->subWindowList().isEmpty());
+}
+
+TEST_F(WindowKit, AltLetterOfTheActiveChildsButtonWinsOverTheMainMenu) {
+    QMainWindow main;
+    QMenu* servicing = main.menuBar()->addMenu(QStringLiteral("&Servicing"));
+    int menuTriggered = 0;
+    QObject::connect(servicing, &QMenu::aboutToShow, [&] { ++menuTriggered; });
+    QAction* other = servicing->addAction(QStringLiteral("Other"));
+    other->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));  // a menu command on the same key
+    int otherTriggered = 0;
+    QObject::connect(other, &QAction::triggered, [&] { ++otherTriggered; });
+    main.addAction(other);
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    ui::installChildMnemonics(area);
+    main.resize(800, 600);
+    show(main);
+    auto* child = new ui::MdiChild;
+    auto* edit = new QLineEdit(child);
+    auto* save = new QPushButton(QStringLiteral("&Save"), child);
+    auto* close = new QPushButton(QStringLiteral("&Close"), child);
+    auto* lay = new QVBoxLayout(child);
+    for (QWidget* w : std::initializer_list<QWidget*>{edit, save, close}) lay->addWidget(w);
+    int saves = 0, closes = 0;
+    QObject::connect(save, &QPushButton::clicked, [&] { ++saves; });
+    QObject::connect(close, &QPushButton::clicked, [&] { ++closes; });
+    ui::addMdiChild(area, child);
+    QApplication::processEvents();
+    enter(edit);
+
+    QTest::keyClick(edit, Qt::Key_S, Qt::AltModifier);
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(menuTriggered, 0);
+    EXPECT_EQ(otherTriggered, 0);
+
+    // A letter no button of the child has still reaches the menus.
+    enter(edit);
+    QTest::keyClick(edit, Qt::Key_C, Qt::AltModifier | Qt::ShiftModifier);
+    close->hide();
+    QTest::keyClick(edit, Qt::Key_C, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(otherTriggered, 1);
 }
 
 TEST_F(WindowKit, AChildIsActivatedWhenItBecomesTheActiveChildAgain) {
