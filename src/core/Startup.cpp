@@ -182,9 +182,9 @@ std::string IndexFileFault(const std::string& folder, const std::string& baseNam
     }
     if (!FileExistsInFolder(folder, cdx))
         return "missing";
+    // The whole verification: the file's structure, and every tag against the rows.
     try {
-        auto index = xbase::CdxIndex::open(FileInFolder(folder, cdx), xbase::CdxIndex::Access::ReadOnly);
-        index->verify();
+        table.verifyIndex();
     } catch (const std::exception& e) {
         return e.what();
     }

@@ -2,6 +2,7 @@
 
 #include "core/Vem32.h"
 #include "base/Text1252.h"
+#include "xbase/Transaction.h"
 #include "xbase/Table.h"
 
 #include <algorithm>
@@ -109,6 +110,8 @@ AchHistory ReadAchHistoryRange(xbase::Table& chkHist, base::Date from, base::Dat
 void MarkAchExported(xbase::Table& chkHist, const AchHistory& history, const std::vector<InvestorCredit>& credits,
                      const std::vector<std::size_t>& written)
 {
+    // The marks of one file stand together: all of its credits marked, or none.
+    xbase::Transaction tx;
     for (std::size_t w : written)
         for (std::size_t row : credits.at(w).rows) {
             chkHist.go(history.recNos.at(row));
@@ -116,6 +119,7 @@ void MarkAchExported(xbase::Table& chkHist, const AchHistory& history, const std
             chkHist.setString("DIRECT_ACH", "A");
             chkHist.post();
         }
+    tx.commit();
 }
 
 std::vector<AchLoan> ReadAchLoans(xbase::Table& property, xbase::Table& loan, xbase::Table& borrower)

@@ -18,6 +18,7 @@
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
 #include "ui/Prompt.h"
+#include "xbase/Transaction.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
 
@@ -531,12 +532,15 @@ void TfrmAdjustment::reprint()
         return;
     if (ui::prompt().yesNo(PrintedQuestion, ui::Answer::No) != ui::Answer::Yes)
         return;
+    // The company's next number and the check's entries move together.
+    xbase::Transaction tx;
     xbase::Table& co = Data->tblCompany;
     co.first();
     co.edit();
     co.setInteger("CHK_NUM", *n + 1);
     co.post();
     servicing::RenumberCheck(t, investor, oldNumber, *n, today);
+    tx.commit();
 }
 
 // ---- TfrmFindCheck ----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "records/NewAccount.h"
 #include "servicing/AchRows.h"
 #include "xbase/Table.h"
+#include "xbase/Transaction.h"
 
 #include <cctype>
 
@@ -334,6 +335,29 @@ void RecomputeInvested(TData& data, const std::string& first, const std::string&
     share.setIndexTag("ACCOUNT");
     if (status)
         status("");
+}
+
+long PayCheckRun(TData& data, const CheckRunChoice& c, long n)
+{
+    long brokerNumber = 0;
+    HeldTable company(data, data.tblCompany);
+    xbase::Transaction tx;
+    const FeeTotals fees = CollectFees(data, c.checkDate, n);
+    if (!fees.total().isZero()) {
+        brokerNumber = n;
+        InsertBrokerEntry(data, fees, n, c.checkDate, c.holdDate);
+        ++n;
+    }
+    MarkNsfPrinted(data.tblServFile, c.holdDate);
+    MoveToHistory(data);
+    xbase::Table& co = data.tblCompany;
+    co.first();
+    co.edit();
+    co.setInteger("CHK_NUM", n);
+    co.setDate("CHK_DATE", c.checkDate);
+    co.post();
+    tx.commit();
+    return brokerNumber;
 }
 
 } // namespace servicing

@@ -64,6 +64,12 @@ bool AllAmountsZero(const xbase::Table& chkFile);
 long NumberChecks(TData& data, const CheckRunChoice& choice, long first, const ServicingBank& bank,
                   xbase::Table& tempChk);
 
+// The payment of a confirmed run as one transaction: the fee marks and printed payments, the
+// broker's entry (number n, when there are fees), the printed NSF rows, the history rows, the
+// deletion of the paid entries and COMPANY.CHK_NUM / CHK_DATE. Returns the broker check's number
+// (0: no fees to pay); COMPANY.CHK_NUM becomes the number after the last check.
+long PayCheckRun(TData& data, const CheckRunChoice& choice, long n);
+
 // Entries carrying the number of a run (CHK_PAID).
 int NumberedEntries(xbase::Table& chkFile);
 // Every entry back to pending: no number, no check date, not paid.

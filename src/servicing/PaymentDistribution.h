@@ -15,6 +15,13 @@
 
 namespace servicing {
 
+// A message for the user that the distribution found; shown once the transaction
+// that wrote the payment has ended.
+struct Notice {
+    enum class Kind { Information, Warning, Error } kind = Kind::Warning;
+    std::string text;
+};
+
 // The SERVFILE fields the distribution reads. Texts without trailing blanks.
 struct DistPayment {
     std::string ACCOUNT, COMMENTS, PAST_CODE, OTHER_V, LOAN_STAT;

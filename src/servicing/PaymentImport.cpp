@@ -10,6 +10,7 @@
 #include "servicing/PaymentPosting.h"
 #include "servicing/PaymentState.h"
 #include "ui/Prompt.h"
+#include "xbase/Transaction.h"
 #include "xbase/Table.h"
 
 #include <QFile>
@@ -439,8 +440,9 @@ int ImportInvestorDaysInPeriod(const FeeShare& share, const FeeLoan& loan, int p
     return InvestorDaysInPeriod(share, loan, pmtNum, 'I', start, end, options);
 }
 
-void PostImportedPayment(TData& d, const ImportRow& in, bool extended)
+std::vector<Notice> PostImportedPayment(TData& d, const ImportRow& in, bool extended)
 {
+    std::vector<Notice> notices;
     xbase::Table& loan = d.tblLoans;
     xbase::Table& borrower = d.tblBorrowers;
     xbase::Table& sf = d.tblServFile;
@@ -450,8 +452,8 @@ void PostImportedPayment(TData& d, const ImportRow& in, bool extended)
     if (!loan.findKey(key) || !borrower.findKey(key))
         throw std::runtime_error("Loan # " + in.ACCOUNT + " does not exist.");
     // The loan's record first: held elsewhere, the row stops here with nothing written.
+    xbase::Transaction tx;
     loan.edit();
-    bool rowPosted = false;
     try {
         // Only the newest row of the account keeps the mark; it gives the carried values.
         LimitToAccount(sf, in.ACCOUNT);
@@ -549,12 +551,11 @@ void PostImportedPayment(TData& d, const ImportRow& in, bool extended)
         if (!r.row.OTHER_VAMT.isZero())
             sf.setString("OTHER_V", company.asString("IMP_VENDOR"));
         sf.post();
-        rowPosted = true;
         for (const BreakdownMessage& m : r.messages)
             if (m.text == MsgZeroReceived)
-                ui::prompt().information(m.text);
+                notices.push_back({Notice::Kind::Information, m.text});
         if (d.DebugMode())
-            ui::prompt().information("Payment for " + in.ACCOUNT + "\r" + r.diagnostic);
+            notices.push_back({Notice::Kind::Information, "Payment for " + in.ACCOUNT + "\r" + r.diagnostic});
 
         const FeePeriod period = ImportFeePeriod(loan.asString("PIPESTAT"), perPeriod, pmtNum, intPaidTo,
                                                  loan.asDate("DATE_FUND"));
@@ -568,22 +569,24 @@ void PostImportedPayment(TData& d, const ImportRow& in, bool extended)
         c.companyAccount = d.CompanyAccount;
         share.setRange(key, key);
         try {
-            DistributePayment(d, c, false, false, prior.PAST_DUE);
+            const DistributionOutcome out = DistributePayment(d, c, false, false, prior.PAST_DUE);
+            notices.insert(notices.end(), out.notices.begin(), out.notices.end());
         } catch (...) {
             share.cancelRange();
             throw;
         }
         share.cancelRange();
-    } catch (const std::exception& e) {
+        tx.commit();
+    } catch (const std::exception&) {
         if (Editing(sf))
             sf.cancel();
         if (Editing(loan))
             loan.cancel();
         sf.cancelRange();
-        if (rowPosted)
-            throw ImportPartlyPosted(e.what());
+        tx.rollback();
         throw;
     }
+    return notices;
 }
 
 ImportRunOutcome ImportPaymentBatch(TData& d, xbase::Table& work, const std::vector<std::string>& headers,
@@ -618,24 +621,17 @@ ImportRunOutcome ImportPaymentBatch(TData& d, xbase::Table& work, const std::vec
         const auto row = ReadImportRow(work, *columns, rowNumber, &error);
         if (row && row->ACCOUNT.empty())
             continue;
+        std::vector<Notice> notices;
         try {
             if (!row)
                 throw std::runtime_error(error);
-            PostImportedPayment(d, *row, columns->extended);
-        } catch (const ImportPartlyPosted& e) {
-            // The payment row stands: the row leaves the batch so that no later run posts it again.
+            // The payment and the removal of its row from the batch stand together: a row either
+            // posted and gone, or not posted at all and still in the batch.
+            xbase::Transaction tx;
+            notices = PostImportedPayment(d, *row, columns->extended);
             work.go(recNo);
             work.deleteRecord();
-            ++out.posted;
-            out.message = "Import stopped at row " + std::to_string(rowNumber) + " (account # " + row->ACCOUNT +
-                          "): the payment was posted, but not all of it went through: " + e.what() +
-                          "\rCheck its loan and its check entries. " + std::to_string(out.posted) +
-                          (out.posted == 1 ? " payment was" : " payments were") +
-                          " posted and removed from the import table; the rest are still in it.";
-            if (out.posted == 1 && afterFirstPost)
-                afterFirstPost();
-            d.SetIndexName(d.tblChkFile, "INV_NUM");
-            return out;
+            tx.commit();
         } catch (const std::exception& e) {
             out.message = "Import stopped at row " + std::to_string(rowNumber) +
                           (row ? " (account # " + row->ACCOUNT + ")" : std::string()) + ": " + e.what() + "\r" +
@@ -644,9 +640,14 @@ ImportRunOutcome ImportPaymentBatch(TData& d, xbase::Table& work, const std::vec
             d.SetIndexName(d.tblChkFile, "INV_NUM");
             return out;
         }
-        // Posted: the row leaves the batch, so no later run posts it again.
-        work.go(recNo);
-        work.deleteRecord();
+        for (const Notice& n : notices) {
+            if (n.kind == Notice::Kind::Information)
+                ui::prompt().information(n.text);
+            else if (n.kind == Notice::Kind::Warning)
+                ui::prompt().warning(n.text);
+            else
+                ui::prompt().error(n.text);
+        }
         if (++out.posted == 1 && afterFirstPost)
             afterFirstPost();
     }

@@ -124,15 +124,10 @@ struct ImportRunOutcome {
 ImportRunOutcome ImportPaymentBatch(TData& data, xbase::Table& work, const std::vector<std::string>& headers,
                                     const std::string& lockboxType, const std::function<void()>& afterFirstPost);
 
-// A payment whose row was written but whose loan update or distribution then failed.
-class ImportPartlyPosted : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Posts one payment (the loan's record is locked first, so a loan held elsewhere stops the row
-// before anything of it is written).
-void PostImportedPayment(TData& data, const ImportRow& row, bool extended);
+// Posts one payment as one transaction (the loan's record is locked first, so a loan held
+// elsewhere stops the row before anything of it is written; any later failure takes back all of
+// it). The messages for the user, to show once the transaction has ended.
+std::vector<Notice> PostImportedPayment(TData& data, const ImportRow& row, bool extended);
 
 // The "Imported Loans Report" over the work table (its base name): the company and the lockbox
 // type, and the header names as HDR1 to HDR18, each as a quoted formula text.

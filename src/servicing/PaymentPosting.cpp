@@ -2,17 +2,22 @@
 
 #include "base/Format.h"
 #include "core/DataMod.h"
+#include "core/AuditLog.h"
 #include "core/Main.h"
 #include "records/Incremental.h"
 #include "records/NewAccount.h"
+#include "servicing/PaymentRows.h"
 #include "servicing/PaymentState.h"
+#include "servicing/Unapplied.h"
 #include "trust/Register.h"
 #include "ui/Prompt.h"
+#include "xbase/Transaction.h"
 
 #include <QApplication>
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace servicing {
 
@@ -220,10 +225,10 @@ void AddCheckEntry(xbase::Table& c, const CheckEntry& e, const EntryStamp& stamp
         if (!stamp.WEBQVMISC.empty())
             c.setString("WEBQVMISC", stamp.WEBQVMISC);
         c.post();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         if (Editing(c))
             c.cancel();
-        ui::prompt().error("Entry Not Posted - Could Not Create Check Entry");
+        throw std::runtime_error(std::string(MsgEntryNotPosted) + "\r" + e.what());
     }
 }
 
@@ -258,6 +263,58 @@ std::vector<StoredEntry> PaymentEntries(xbase::Table& c, const std::string& acco
     return out;
 }
 
+bool AskToDistribute(const xbase::Table& sf, const DistRules& rules)
+{
+    if (sf.asBoolean("POSTED") || !rules.ask)
+        return true;
+    const std::string comments = sf.asString("COMMENTS");
+    if (rules.repayForms && NsfAdjustmentTest(comments))
+        ui::prompt().information(MsgNsfNotPosted);
+    if (rules.repayForms && RepayTestUpper(comments))
+        ui::prompt().information(MsgRepayPosts);
+    return ui::prompt().yesNo(QuestionDistribute) == ui::Answer::Yes;
+}
+
+namespace {
+
+// The posted payments of the account received on the day whose impound went to the company's
+// impound vendor, the current one left out: each owns one deposit of that day.
+int PostedImpoundsOfDay(xbase::Table& sf, const DistPayment& payment, const std::string& impoundVendor)
+{
+    const xbase::Bookmark here = sf.bookmark();
+    int n = 0;
+    for (sf.first(); !sf.eof(); sf.next()) {
+        if (sf.bookmark().recNo == here.recNo || sf.asString("ACCOUNT") != payment.ACCOUNT ||
+            sf.asDate("DATE_REC") != payment.DATE_REC || !sf.asBoolean("POSTED") ||
+            sf.asCurrency("OTHER_VAMT").isZero() || sf.asString("OTHER_V") != impoundVendor)
+            continue;
+        ++n;
+    }
+    sf.gotoBookmark(here);
+    return n;
+}
+
+// What a post of this payment that never marked it posted left behind goes before the payment
+// is distributed again: its entries and its impound deposit. Posting again replaces them, so
+// the money is never paid twice.
+void RemoveWhatAnEarlierPostLeft(TData& d, const DistPayment& payment)
+{
+    DeleteCheckEntries(d.tblChkFile, payment.ACCOUNT, payment.PMT_NUM, payment.PMT_NUM_2);
+    std::string impoundVendor;
+    {
+        HeldTable company(d, d.tblCompany);
+        d.tblCompany.first();
+        impoundVendor = d.tblCompany.asString("IMP_VENDOR");
+    }
+    if (impoundVendor.empty())
+        return;
+    trust::RemoveLeftImpoundDeposits(d, payment.ACCOUNT, payment.DATE_REC, [&] {
+        return PostedImpoundsOfDay(d.tblServFile, payment, impoundVendor);
+    });
+}
+
+} // namespace
+
 DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPaydownShares, bool lateFeesToBroker,
                                       Currency previousPastDue)
 {
@@ -266,6 +323,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
     xbase::Table& loan = d.tblLoans;
     xbase::Table& share = d.tblShare;
     xbase::Table& chk = d.tblChkFile;
+    xbase::Transaction tx;
     if (Editing(sf))
         sf.post();
     DistPayment payment = ReadDistPayment(sf);
@@ -281,17 +339,13 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
 
     bool throughPosting = false;  // came through D6: the payment is marked posted
     // A form without a review leaves a payment that is posted already as it is.
-    if (payment.POSTED && !rules.review)
+    if (payment.POSTED && !rules.review) {
+        tx.commit();
         return out;
+    }
     if (!payment.POSTED) {
-        if (rules.ask) {
-            if (nsfAdjustment)
-                ui::prompt().information(MsgNsfNotPosted);
-            if (repayUpper)
-                ui::prompt().information(MsgRepayPosts);
-            if (ui::prompt().yesNo(QuestionDistribute) != ui::Answer::Yes)
-                return out;
-        }
+        RemoveWhatAnEarlierPostLeft(d, payment);
+        chk.setIndexTag("inv_num");
         MainPanel("NOW POSTING...");
         if (distLoan.NOTESEL_D && payment.PMT_NUM != 0 && context.noteSaleRecalc)
             MainPanel("Recomputing Investor's Principal & Interest...");
@@ -365,10 +419,10 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
                             share.setFloat("INV_LATE", company.asFloat("GET_LATE"));
                             share.post();
                         }
-                    } catch (const std::exception&) {
+                    } catch (const std::exception& e) {
                         if (Editing(share))
                             share.cancel();
-                        ui::prompt().error("Please verify your distribution entry!");
+                        throw std::runtime_error(std::string(MsgVerifyDistributionEntry) + "\r" + e.what());
                     }
                 }
             }
@@ -377,7 +431,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
                 std::vector<StoredEntry> stored =
                     PaymentEntries(chk, payment.ACCOUNT, payment.PMT_NUM, payment.PMT_NUM_2);
                 if (split.zeroPaymentWarning)
-                    ui::prompt().warning(MsgIncrementalZero);
+                    out.notices.push_back({Notice::Kind::Warning, MsgIncrementalZero});
                 // Only an impound of the company's impound vendor is a deposit of its trust account.
                 trust::PostImpoundDeposit(
                     d, {payment.ACCOUNT, payment.DATE_REC, payment.OTHER_V, payment.OTHER_VAMT, rules.companyRules});
@@ -389,10 +443,10 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
                     const RemainderNotice n = RemainderNoticeOf(r, out.caption);
                     // Without a review the warning stands for the caption: it alone is not beeped.
                     if (rules.review || !n.fundingWarning)
-                        QApplication::beep();
+                        out.beep = true;
                     out.caption = n.caption;
                     if (n.fundingWarning)
-                        ui::prompt().warning(MsgFundingWarning);
+                        out.notices.push_back({Notice::Kind::Warning, MsgFundingWarning});
                     std::vector<CheckEntry> before = entries;
                     SettleOddCents(entries, r);
                     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -416,13 +470,16 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
         payment.PRINTED = false;
     }
     out.distributed = true;
-    if (payment.PRINTED || nsfAdjustment)
+    if (payment.PRINTED || nsfAdjustment) {
+        tx.commit();
         return out;
+    }
     std::vector<StoredEntry> stored = PaymentEntries(chk, payment.ACCOUNT, payment.PMT_NUM, payment.PMT_NUM_2);
     if (stored.empty()) {
         EditRow(sf);
         sf.setBoolean("POSTED", false);
         sf.post();
+        tx.commit();
         return out;
     }
     for (StoredEntry& s : stored) {
@@ -438,6 +495,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
         }
     }
     out.review = rules.review;
+    tx.commit();
     return out;
 }
 
@@ -446,10 +504,95 @@ void AfterReview(TData& d)
     xbase::Table& sf = d.tblServFile;
     const DistPayment p = ReadDistPayment(sf);
     if (PaymentEntries(d.tblChkFile, p.ACCOUNT, p.PMT_NUM, p.PMT_NUM_2).empty()) {
+        xbase::Transaction tx;
         EditRow(sf);
         sf.setBoolean("POSTED", false);
         sf.post();
+        tx.commit();
     }
+}
+
+PostOutcome PostPayment(TData& d, const PostPlan& plan)
+{
+    xbase::Table& sf = d.tblServFile;
+    xbase::Table& loan = d.tblLoans;
+    PostOutcome out;
+    out.paymentStatus = plan.paymentStatus;
+    auto letter = [](const std::string& s) { return s.empty() ? ' ' : s[0]; };
+    // The tables the post opens on its way are held until the transaction has ended, so none of
+    // them is closed in the middle of it.
+    HeldTable audit(d, d.tblTaud);
+    HeldTable unapplied(d, d.tblUnApplied);
+    HeldTable company(d, d.tblCompany);
+    HeldTable trust1(d, d.tblTrust1);
+    HeldTable vendors(d, d.tblVendors);
+    HeldTable banks(d, d.tblBankTrust);
+    xbase::Transaction tx;
+    try {
+        if (Editing(sf))
+            sf.post();
+        const std::string account = sf.asString("ACCOUNT");
+        const int pmtNum = static_cast<int>(sf.asInteger("PMT_NUM"));
+        const int pmtNum2 = static_cast<int>(sf.asInteger("PMT_NUM_2"));
+        // Step 3: the over- or under-payment of a row being added.
+        if (plan.writeUnapplied) {
+            xbase::Table& una = d.tblUnApplied;
+            UnappliedEntry e;
+            e.account = account;
+            e.date = base::Date::today();
+            e.amount = sf.asCurrency("OTHER_OWED");
+            e.code = sf.asString("PAST_CODE");
+            e.desc = sf.asString("COMMENTS");
+            e.user = plan.userName;
+            WriteUnappliedEntry(una, e);
+        }
+        // Step 4: the loan's status after its newest payment.
+        if (sf.asBoolean("LAST_REC")) {
+            const char before = letter(loan.asString("LOAN_STAT"));
+            const char after = StatusAfterPayment(before, letter(sf.asString("LOAN_STAT")), sf.asCurrency("PAST_DUE"));
+            if (after != before) {
+                EditRow(loan);
+                loan.setString("LOAN_STAT", std::string(1, after));
+                loan.post();
+                out.paymentStatus = after;
+                EditRow(sf);
+                sf.setString("LOAN_STAT", std::string(1, after));
+                sf.post();
+            }
+        }
+        // Step 6: the paid-off mark the user asked for.
+        if (plan.markPaidOff) {
+            EditRow(loan);
+            loan.setString("PIPESTAT", "P");
+            loan.clearField("NEXT_PMT");
+            loan.setDate("PIPESTAT_D", base::Date::today());
+            loan.post();
+        }
+        // Step 8: the distribution.
+        if (plan.distribute) {
+            DistContext c = plan.context;
+            c.paymentStatus = out.paymentStatus;
+            out.distribution =
+                DistributePayment(d, c, plan.addPaydownShares, plan.lateFeesToBroker, plan.previousPastDue);
+        }
+        // Step 9: the audit row; step 12: the loan's status.
+        core::WriteAuditLog(d, account, plan.adding ? "ADD" : "EDIT", PaymentAuditText(plan.adding, pmtNum, pmtNum2),
+                            base::Date::today());
+        EditRow(loan);
+        loan.setString("LOAN_STAT", std::string(1, out.paymentStatus));
+        loan.post();
+        tx.commit();
+    } catch (...) {
+        for (xbase::Table* t : {&sf, &loan, &d.tblChkFile, &d.tblShare, &d.tblTrust1, &d.tblUnApplied, &d.tblTaud})
+            if (Editing(*t))
+                t->cancel();
+        tx.rollback();
+        for (xbase::Table* t : {&sf, &loan})
+            if (t->isOpen() && t->recNo() != 0)
+                t->refresh();
+        throw;
+    }
+    return out;
 }
 
 PaymentFee ComputePaymentFee(TData& d, PaymentWindowState& state)
@@ -577,6 +720,7 @@ void SetPaymentHoldDate(xbase::Table& sf, xbase::Table& chk, const std::string& 
 {
     const xbase::Bookmark here = sf.bookmark();
     if (SeekPayment(sf, account, pmtNum, pmtNum2)) {
+        xbase::Transaction tx;
         sf.edit();
         sf.setDate("HOLD_DATE", holdDate);
         sf.post();
@@ -586,6 +730,7 @@ void SetPaymentHoldDate(xbase::Table& sf, xbase::Table& chk, const std::string& 
             chk.setDate("HOLD_DATE", holdDate);
             chk.post();
         }
+        tx.commit();
         chk.first();
     }
     sf.gotoBookmark(here);

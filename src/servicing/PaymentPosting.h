@@ -31,7 +31,8 @@ struct EntryStamp {
 };
 
 // Adds the amounts to the investor's pending entry of the payment, or creates the entry. The
-// table's current tag is "inv_num".
+// table's current tag is "inv_num". Raises an error naming MsgEntryNotPosted when the entry
+// cannot be written (the transaction of the post then takes back all of it).
 void AddCheckEntry(xbase::Table& chkFile, const CheckEntry& entry, const EntryStamp& stamp);
 
 // The pending entries of one payment, with their record numbers.
@@ -47,16 +48,53 @@ struct DistributionOutcome {
     bool distributed = false;  // entries written (or the payment was already posted)
     bool review = false;       // the review window is to open over the payment's entries
     std::string caption;       // the review's status text
+    bool beep = false;         // the remainder called for a beep
+    std::vector<Notice> notices;
 };
 
-// ServPost up to the review: the questions, the entries, the paydown, the impound deposit, the
-// odd cents, POSTED and the review's rounding. The payment row, the loan row and the account's
-// share rows are the data module's current ones. previousPastDue is PAST_DUE of the row before.
+// D3: the notes and the question that come before the distribution of a payment not posted yet,
+// asked before any write. False when the user declined (nothing is to be distributed). A payment
+// posted already, or a form that asks nothing, goes on without a question.
+bool AskToDistribute(const xbase::Table& servFile, const DistRules& rules);
+
+// ServPost up to the review, without a question or a message: the entries, the paydown, the
+// impound deposit, the odd cents, POSTED and the review's rounding. The payment row, the loan row
+// and the account's share rows are the data module's current ones. previousPastDue is PAST_DUE
+// of the row before. Entries and an impound deposit that a payment not marked posted left behind
+// (an older version's interrupted post) are replaced, never added onto. Runs inside the caller's
+// transaction (or its own).
 DistributionOutcome DistributePayment(TData& data, DistContext context, bool addPaydownShares,
                                       bool lateFeesToBroker, base::Currency previousPastDue);
 
 // After the review: no entry of the payment left makes it not posted.
 void AfterReview(TData& data);
+
+// Everything the second press of Post Payment writes, decided before it begins: the user's
+// answers and the window's state.
+struct PostPlan {
+    char paymentStatus = 'C';         // PaymentStatus after step 1
+    bool adding = false;              // AddingPayment: the audit kind, the unapplied entry
+    bool writeUnapplied = false;      // the over- or under-payment of a row being added
+    std::string userName;
+    bool markPaidOff = false;         // "Should this loan be marked as PAID OFF ?" answered Yes
+    bool distribute = false;          // the distribution runs (answered Yes, or posted already)
+    DistContext context;
+    bool addPaydownShares = false;
+    bool lateFeesToBroker = false;
+    base::Currency previousPastDue;
+};
+
+struct PostOutcome {
+    char paymentStatus = 'C';  // PaymentStatus as the post left it
+    DistributionOutcome distribution;
+};
+
+// Post Payment's writes as one transaction: the unapplied entry, the loan and row status, the
+// paid-off mark, the distribution, the audit row and the loan's final status. A failure leaves
+// every table as it was and raises; pressing Post again then posts the payment once. The
+// payment row and the loan row are the data module's current ones; the row itself is saved by
+// the caller before.
+PostOutcome PostPayment(TData& data, const PostPlan& plan);
 
 // ---- the fee step -----------------------------------------------------------------------
 
@@ -95,7 +133,8 @@ std::string DistributionErrorText(base::Currency received, base::Currency total,
 
 // The PRINTED flag of a payment row (false when there is none); the current row is kept.
 bool IsPaymentPrinted(xbase::Table& servFile, const std::string& account, int pmtNum, int pmtNum2);
-// HOLD_DATE on a payment row and on its pending entries; nothing when the row does not exist.
+// HOLD_DATE on a payment row and on its pending entries, in one transaction; nothing when the
+// row does not exist.
 void SetPaymentHoldDate(xbase::Table& servFile, xbase::Table& chkFile, const std::string& account, int pmtNum,
                         int pmtNum2, base::Date holdDate);
 
@@ -104,5 +143,7 @@ inline constexpr const char* MsgPaydownSeparately =
     "Please enter principal paydown payments seperately on incremental funded loans";
 inline constexpr const char* MsgVerifyPaydown = "Please verify that each Investor`s Distribution is reduced!";
 inline constexpr const char* QuestionPaidOff = "Should this loan be marked as PAID OFF ?";
+inline constexpr const char* MsgEntryNotPosted = "Entry Not Posted - Could Not Create Check Entry";
+inline constexpr const char* MsgVerifyDistributionEntry = "Please verify your distribution entry!";
 
 } // namespace servicing

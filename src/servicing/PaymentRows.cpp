@@ -1,9 +1,12 @@
 #include "servicing/PaymentRows.h"
 #include "base/Rounding.h"
 
+#include "core/AuditLog.h"
+#include "core/DataMod.h"
 #include "core/Vem32.h"
 #include "records/NewAccount.h"
 #include "xbase/Table.h"
+#include "xbase/Transaction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,6 +224,46 @@ int DeleteCheckEntries(xbase::Table& chk, std::string_view account, int pmtNum, 
     chk.setIndexTag("inv_num");
     chk.first();
     return n;
+}
+
+UndoOutcome UndoPayment(TData& d, bool excalc)
+{
+    xbase::Table& sf = d.tblServFile;
+    xbase::Table& loan = d.tblLoans;
+    UndoOutcome out;
+    const std::string account = sf.asString("ACCOUNT");
+    const int pmtNum = static_cast<int>(sf.asInteger("PMT_NUM"));
+    const int pmtNum2 = static_cast<int>(sf.asInteger("PMT_NUM_2"));
+    HeldTable audit(d, d.tblTaud);
+    xbase::Transaction tx;
+    try {
+        if (sf.asBoolean("LAST_REC"))
+            out.loan = RestoreLoanBeforeNewest(sf, loan, excalc);
+        if (sf.asBoolean("POSTED"))
+            DeleteCheckEntries(d.tblChkFile, account, pmtNum, pmtNum2);
+        core::WriteAuditLog(d, account, "DEL",
+                            "DELETED PAYMENT #" + std::to_string(pmtNum) + "." + std::to_string(pmtNum2));
+        if (sf.state() != xbase::State::Browse)
+            sf.cancel();
+        sf.deleteRecord();
+        out.noneLeft = sf.isEmpty();
+        if (out.noneLeft) {
+            BeginChange(loan);
+            loan.setCurrency("REM_BAL", loan.asCurrency("LOANAMT"));
+            loan.post();
+        }
+        tx.commit();
+    } catch (...) {
+        for (xbase::Table* t : {&sf, &loan, &d.tblChkFile})
+            if (t->isOpen() && t->state() != xbase::State::Browse)
+                t->cancel();
+        tx.rollback();
+        for (xbase::Table* t : {&sf, &loan})
+            if (t->isOpen() && t->recNo() != 0)
+                t->refresh();
+        throw;
+    }
+    return out;
 }
 
 void PutNextPaymentBack(xbase::Table& sf, xbase::Table& loan)

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+class TData;
+
 namespace xbase {
 class Table;
 }
@@ -91,6 +93,16 @@ UndoResult RestoreLoanBeforeNewest(xbase::Table& servFile, xbase::Table& loan, b
 // Deletes the pending check entries of account whose PMT_NUM and PMT_NUM_2 match; the count.
 // The table is left on tag "inv_num", without a range, on its first entry.
 int DeleteCheckEntries(xbase::Table& chkFile, std::string_view account, int pmtNum, int pmtNum2);
+
+// The undo of the current payment row (deleting it) as one transaction: the loan restored when
+// it is the newest row, the pending entries of a posted payment deleted, the audit row, the row
+// itself, and the loan's balance put back to its amount when no payment is left. A failure leaves
+// every table as it was and raises. noneLeft tells whether the account has no payment left.
+struct UndoOutcome {
+    UndoResult loan;
+    bool noneLeft = false;
+};
+UndoOutcome UndoPayment(TData& data, bool excalc);
 
 // After a new row was cancelled: LOAN.NEXT_PMT back to the newest row's NEXT_DUE (the ranged
 // ledger's last row), or DATE_PMT_1 when the account has no rows; posted.

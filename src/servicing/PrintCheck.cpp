@@ -12,6 +12,7 @@
 #include "servicing/CheckRun.h"
 #include "ui/DatePicker.h"
 #include "ui/Prompt.h"
+#include "xbase/Transaction.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
 
@@ -329,13 +330,19 @@ bool TfrmPrintCheck::RunChecks(long first, std::optional<ui::BusyCursor>& busy)
             return false;
         }
         // Numbers of a run that was never confirmed would join this run's checks.
-        if (const int left = servicing::NumberedEntries(chk); left > 0) {
+        const int left = servicing::NumberedEntries(chk);
+        if (left > 0)
             ui::prompt().warning(std::to_string(left) +
                                  " check entries still carry the numbers of an earlier check run that was not "
                                  "confirmed. Their numbers are cleared before this run.");
-            servicing::ClearNumbering(chk);
+        // The numbering is one transaction: entries numbered all or none.
+        {
+            xbase::Transaction tx;
+            if (left > 0)
+                servicing::ClearNumbering(chk);
+            n = servicing::NumberChecks(*Data, c, n, bank, temp);
+            tx.commit();
         }
-        n = servicing::NumberChecks(*Data, c, n, bank, temp);
         temp.close();
     }
     const bool canadian = Data->Options.OptCanadianFeatures() == 'Y';
@@ -346,7 +353,9 @@ bool TfrmPrintCheck::RunChecks(long first, std::optional<ui::BusyCursor>& busy)
         true);
     // Checks that never reached a preview were not printed.
     if (!shown || ui::prompt().yesNo(PrintedQuestion, ui::Answer::Yes) != ui::Answer::Yes) {
+        xbase::Transaction tx;
         servicing::ClearNumbering(chk);
+        tx.commit();
         return false;
     }
     busy.emplace();
@@ -356,34 +365,35 @@ bool TfrmPrintCheck::RunChecks(long first, std::optional<ui::BusyCursor>& busy)
 
 void TfrmPrintCheck::PayChecks(const servicing::CheckRunChoice& c, long n)
 {
-    xbase::Table& chk = Data->tblChkFile;
-    const servicing::FeeTotals fees = servicing::CollectFees(*Data, c.checkDate, n);
-    if (!fees.total().isZero()) {
-        servicing::InsertBrokerEntry(*Data, fees, n, c.checkDate, c.holdDate);
-        ++n;
+    // The payment of the run is one transaction: the fee marks, the broker entry, the printed
+    // marks, the history rows, the deletion of the paid entries and the company's next number.
+    // The broker check prints, and its messages show, once it has ended.
+    const long brokerNumber = servicing::PayCheckRun(*Data, c, n);
+    if (brokerNumber == 0) {
+        ui::prompt().information("No fees to pay.");
+    } else {
+        // The broker's entry is in the history now: the check prints from there.
+        xbase::Table& hist = Data->tblChkHist;
+        const std::string tag = hist.indexTag();
+        hist.setIndexTag("");
+        bool found = false;
+        for (hist.last(); !hist.bof() && hist.recNo() != 0; hist.prior())
+            if (hist.asString("INV_NUM") == "BROKER" && hist.asInteger("CHK_NUM") == brokerNumber) {
+                found = true;
+                break;
+            }
         xbase::Table temp;
-        if (OpenTempChk(temp)) {
+        if (found && OpenTempChk(temp)) {
             temp.emptyTable();
-            servicing::CopyToTempChk(chk, temp, servicing::ReadServicingBank(Data->tblBankTrust), false, false);
+            servicing::CopyToTempChk(hist, temp, servicing::ReadServicingBank(Data->tblBankTrust), false, false);
             temp.close();
+            hist.setIndexTag(tag);
             RunCheckReport("Print Servicing Fee Check", "CFLSt", Data->Options.OptCanadianFeatures() == 'Y', {}, {},
                            false);
         } else {
+            hist.setIndexTag(tag);
             ui::prompt().error("Cannot create temporary file. Please make sure no other user printing checks!");
         }
-    } else {
-        ui::prompt().information("No fees to pay.");
-    }
-    servicing::MarkNsfPrinted(Data->tblServFile, c.holdDate);
-    servicing::MoveToHistory(*Data);
-    {
-        HeldTable company(*Data, Data->tblCompany);
-        xbase::Table& co = Data->tblCompany;
-        co.first();
-        co.edit();
-        co.setInteger("CHK_NUM", n);
-        co.setDate("CHK_DATE", c.checkDate);
-        co.post();
     }
     setModalResult(ui::mrOk);
     if (!isModal())

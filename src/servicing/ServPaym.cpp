@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "core/DataMod.h"
+#include "core/AuditLog.h"
 #include "core/Main.h"
 #include "core/MainCommands.h"
 #include "core/PassMDlg.h"
@@ -20,6 +21,7 @@
 #include "ui/LookupCombo.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
+#include "xbase/Transaction.h"
 
 #include "servicing/PaymentDialogs.h"
 #include "servicing/PaymentPosting.h"
@@ -657,27 +659,27 @@ bool TfrmServPaym::PaymentNavBeforeAction(ui::NavButton b)
                 go = false;
                 return;
             }
-            const std::string account = sf.asString("ACCOUNT");
-            const int pmtNum = static_cast<int>(sf.asInteger("PMT_NUM"));
-            const int pmtNum2 = static_cast<int>(sf.asInteger("PMT_NUM_2"));
-            if (sf.asBoolean("LAST_REC")) {
-                servicing::UndoResult undo;
-                {
-                    ui::ControlsDisabled quiet(sf);
-                    undo = servicing::RestoreLoanBeforeNewest(sf, loan, TfrmMain::IniSwitch("EXCALC=TRUE"));
-                }
-                if (undo.previousRow) {
-                    if (loan.asBoolean("INCR_LOAN") && !sf.asCurrency("PRINCIPAL").isZero())
-                        ui::prompt().warning("Please adjust Incremental Payments and Investor Distribution accordingly!");
-                    if (!loan.asCurrency("DRE_IMP_MO").isZero() && !sf.asCurrency("OTHER_VAMT").isZero())
-                        ui::prompt().warning("Verify Impound Transactions in Other Bank Accounts");
-                }
+            // The undo as one transaction: the loan put back, the entries, the audit row and the
+            // payment row itself go together; its warnings come after.
+            const bool incrementalPaydown = loan.asBoolean("INCR_LOAN") && !sf.asCurrency("PRINCIPAL").isZero();
+            const bool impound = !loan.asCurrency("DRE_IMP_MO").isZero() && !sf.asCurrency("OTHER_VAMT").isZero();
+            servicing::UndoOutcome undo;
+            {
+                ui::ControlsDisabled quietEntries(d.tblChkFile);
+                ui::ControlsDisabled quiet(sf);
+                undo = servicing::UndoPayment(d, TfrmMain::IniSwitch("EXCALC=TRUE"));
             }
-            if (sf.asBoolean("POSTED"))
-                servicing::DeleteCheckEntries(d.tblChkFile, account, pmtNum, pmtNum2);
+            State.NoPaymentRows = undo.noneLeft;
+            if (undo.loan.previousRow) {
+                if (incrementalPaydown)
+                    ui::prompt().warning("Please adjust Incremental Payments and Investor Distribution accordingly!");
+                if (impound)
+                    ui::prompt().warning("Verify Impound Transactions in Other Bank Accounts");
+            }
             MainPanel("Payment Deleted...");
-            TfrmMain::WriteAuditLog(account, "DEL",
-                                    "DELETED PAYMENT #" + std::to_string(pmtNum) + "." + std::to_string(pmtNum2));
+            // The row is gone already: the navigator has nothing left to do but the window's part.
+            PaymentNavClick(NavButton::Delete);
+            go = false;
         }) && go;
         break;
     case NavButton::Edit:
@@ -733,15 +735,8 @@ void TfrmServPaym::PaymentNavClick(ui::NavButton b)
         setStatusText(" ");
         break;
     case NavButton::Delete:
-        Guarded([&] {
-            if (sf.isEmpty()) {
-                State.NoPaymentRows = true;
-                if (!Editing(loan))
-                    loan.edit();
-                loan.setCurrency("REM_BAL", loan.asCurrency("LOANAMT"));
-                loan.post();
-            }
-        });
+        // The undo's writes (the loan's balance when no payment is left among them) were made
+        // with the row's deletion, before this.
         PostBtn->setEnabled(false);
         setBrowsing(true);
         break;
@@ -1089,7 +1084,9 @@ void TfrmServPaym::Unappli(bool WriteEntry)
                 e.code = sf.asString("PAST_CODE");
                 e.desc = sf.asString("COMMENTS");
                 e.user = d.UserName;
+                xbase::Transaction tx;
                 servicing::WriteUnappliedEntry(una, e);
+                tx.commit();
             }
         });
         if (ready) {
@@ -1529,34 +1526,14 @@ void TfrmServPaym::PostBtnClick()
     int pmtNum = 0, pmtNum2 = 0;
     base::Currency amtRec;
     std::string pastCode;
+    // The row as typed is saved first, as a field exit saves it; the post itself comes after the
+    // questions, in one transaction.
     bool ok = Guarded([&] {
         const std::string rowStatus = sf.asString("LOAN_STAT");
         State.PaymentStatus = letter(rowStatus.empty() ? loan.asString("LOAN_STAT") : rowStatus);
         if (Editing(sf)) {
             ui::DataSource::commitControlsOf(sf);
             sf.post();
-        }
-    });
-    if (!ok)
-        return;
-    TotPay();
-    if (!sf.asCurrency("OTHER_OWED").isZero() || State.PaymentStatus != 'C')
-        Unappli(State.AddingPayment);
-    ok = Guarded([&] {
-        if (sf.asBoolean("LAST_REC")) {
-            const char before = letter(loan.asString("LOAN_STAT"));
-            const char after = servicing::StatusAfterPayment(before, letter(sf.asString("LOAN_STAT")),
-                                                             sf.asCurrency("PAST_DUE"));
-            if (after != before) {
-                if (!Editing(loan))
-                    loan.edit();
-                loan.setString("LOAN_STAT", std::string(1, after));
-                loan.post();
-                State.PaymentStatus = after;
-                sf.edit();
-                sf.setString("LOAN_STAT", std::string(1, after));
-                sf.post();
-            }
         }
         account = sf.asString("ACCOUNT");
         pmtNum = static_cast<int>(sf.asInteger("PMT_NUM"));
@@ -1566,33 +1543,61 @@ void TfrmServPaym::PostBtnClick()
     });
     if (!ok)
         return;
+    TotPay();
+    const bool unapplied = !sf.asCurrency("OTHER_OWED").isZero() || State.PaymentStatus != 'C';
+
+    // The questions and warnings, before anything is written.
     const std::string mismatch =
         servicing::DistributionErrorText(amtRec, State.BreakdownTotal, sf.asCurrency("PAST_DUE"));
     if (!mismatch.empty()) {
         QApplication::beep();
         ui::prompt().warning(mismatch);
     }
-    if (sf.asCurrency("NEW_BAL").isZero() && loan.asString("PIPESTAT") != "P" &&
-        ui::prompt().yesNo(servicing::QuestionPaidOff, ui::Answer::Yes) == ui::Answer::Yes) {
-        Guarded([&] {
-            if (!Editing(loan))
-                loan.edit();
-            loan.setString("PIPESTAT", "P");
-            loan.clearField("NEXT_PMT");
-            loan.setDate("PIPESTAT_D", base::Date::today());
-            loan.post();
-        });
-    }
+    servicing::PostPlan plan;
+    plan.markPaidOff = sf.asCurrency("NEW_BAL").isZero() && loan.asString("PIPESTAT") != "P" &&
+                       ui::prompt().yesNo(servicing::QuestionPaidOff, ui::Answer::Yes) == ui::Answer::Yes;
     if (loan.asBoolean("INCR_LOAN") && d.Options.OptIncrementalOnLoanAmount() != 'Y' &&
         !sf.asCurrency("PRINCIPAL").isZero()) {
         State.AddPaydownShares = true;
         ui::prompt().information(servicing::MsgVerifyPaydown);
     }
-    if (!amtRec.isZero() || pastCode == "APL" || pastCode == "PAY")
-        ServPost();
-    TfrmMain::WriteAuditLog(account, State.AddingPayment ? "ADD" : "EDIT",
-                            servicing::PaymentAuditText(State.AddingPayment, pmtNum, pmtNum2));
+    const bool distributes = !amtRec.isZero() || pastCode == "APL" || pastCode == "PAY";
+    plan.distribute = distributes && servicing::AskToDistribute(sf, {});
+    plan.paymentStatus = State.PaymentStatus;
+    plan.adding = State.AddingPayment;
+    plan.writeUnapplied = unapplied && State.AddingPayment;
+    plan.userName = d.UserName;
+    plan.context = distContext();
+    plan.addPaydownShares = State.AddPaydownShares;
+    plan.lateFeesToBroker = State.LateFeesToBroker;
+    plan.previousPastDue = previousPastDue();
+
+    servicing::PostOutcome out;
+    {
+        ui::ControlsDisabled quiet(d.tblChkFile);
+        ui::ControlsDisabled quietShares(d.tblShare);
+        ui::ControlsDisabled quietTrust(d.tblTrust1);
+        ok = Guarded([&] { out = servicing::PostPayment(d, plan); });
+    }
+    MainPanel("");
+    if (!ok) {
+        // Nothing of the post stands: the row stays open to Post again.
+        State.AddPaydownShares = false;
+        return;
+    }
+    State.PaymentStatus = out.paymentStatus;
     movedPmtNum_ = -1;
+
+    // After the transaction: the unapplied editor, the distribution's messages and review.
+    if (unapplied)
+        Unappli(false);
+    if (distributes && plan.distribute)
+        afterDistribution(out.distribution);
+    else {
+        State.FeeOnInitialPayment = true;
+        State.AddPaydownShares = false;
+    }
+
     bool bouncedPaid = false;
     if (EditPMT_NUM_2->text().trimmed() != QStringLiteral("0"))
         Guarded([&] {
@@ -1614,12 +1619,6 @@ void TfrmServPaym::PostBtnClick()
             });
     }
     State.AddingPayment = false;
-    Guarded([&] {
-        if (!Editing(loan))
-            loan.edit();
-        loan.setString("LOAN_STAT", std::string(1, State.PaymentStatus));
-        loan.post();
-    });
     setBrowsing(true);
     EdtUnaBtn->setEnabled(true);
     PaymentNav->setEnabled(true);
@@ -1627,7 +1626,7 @@ void TfrmServPaym::PostBtnClick()
     TotPay();
 }
 
-void TfrmServPaym::ServPost()
+servicing::DistContext TfrmServPaym::distContext() const
 {
     TData& d = *Data;
     servicing::DistContext c;
@@ -1646,16 +1645,43 @@ void TfrmServPaym::ServPost()
     c.FeeOnInitialPayment = State.FeeOnInitialPayment;
     c.companyAccount = d.CompanyAccount;
     c.noteSaleRecalc = TfrmMain::IniSwitch("EXCALC=TRUE");
+    return c;
+}
+
+void TfrmServPaym::ServPost()
+{
+    TData& d = *Data;
     servicing::DistributionOutcome out;
-    const base::Currency previous = previousPastDue();
-    {
+    bool ok = false;
+    if (servicing::AskToDistribute(d.tblServFile, {})) {
+        const servicing::DistContext c = distContext();
+        const base::Currency previous = previousPastDue();
         ui::ControlsDisabled quiet(d.tblChkFile);
         ui::ControlsDisabled quietShares(d.tblShare);
-        Guarded([&] {
+        ui::ControlsDisabled quietTrust(d.tblTrust1);
+        ok = Guarded([&] {
             out = servicing::DistributePayment(d, c, State.AddPaydownShares, State.LateFeesToBroker, previous);
         });
+        MainPanel("");
     }
-    MainPanel("");
+    if (ok)
+        afterDistribution(out);
+    State.FeeOnInitialPayment = true;
+    State.AddPaydownShares = false;
+}
+
+void TfrmServPaym::afterDistribution(const servicing::DistributionOutcome& out)
+{
+    TData& d = *Data;
+    if (out.beep)
+        QApplication::beep();
+    for (const servicing::Notice& n : out.notices) {
+        switch (n.kind) {
+        case servicing::Notice::Kind::Information: ui::prompt().information(n.text); break;
+        case servicing::Notice::Kind::Warning: ui::prompt().warning(n.text); break;
+        case servicing::Notice::Kind::Error: ui::prompt().error(n.text); break;
+        }
+    }
     if (out.review) {
         xbase::Table& chk = d.tblChkFile;
         const xbase::Table& sf = d.tblServFile;

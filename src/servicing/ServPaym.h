@@ -4,6 +4,7 @@
 // PaymentRows.h; this window reads its controls and the current rows, calls them and writes back.
 #include "ui/Window.h"
 
+#include "servicing/PaymentPosting.h"
 #include "servicing/PaymentState.h"
 #include "ui/DbNavigator.h"
 
@@ -140,6 +141,11 @@ private:
     void releaseTables();
     void loadHeader();
     void syncCleared();
+    // What the window knows when it distributes the current payment.
+    servicing::DistContext distContext() const;
+    // What comes after a distribution's transaction: its messages, the review of the entries and
+    // what the review leaves.
+    void afterDistribution(const servicing::DistributionOutcome& out);
 
     // The press of "Post Payment": its enter step ran on focus and whether it let the press on.
     bool postEnterRan_ = false;

@@ -9,6 +9,7 @@
 #include "trust/EscrowReports.h"
 #include "ui/DatePicker.h"
 #include "ui/Prompt.h"
+#include "xbase/Transaction.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
 
@@ -423,16 +424,24 @@ void TfrmImpoundStatement::PreviewBtnClick()
         v.paymentAndFee = loans.asCurrency("PAYMENT") + loans.asCurrency("BORR_FEE");
         v.newImpound = newImpound_;
         v.analysis = analysis_;
-        if (ckSave->isChecked() && ckSave->isEnabled()) {
+        // The save is one transaction, made before the statement shows: the new impound, the old
+        // one kept, and the marks of changed items cleared (the statement's rows were computed
+        // from the items as they were).
+        const bool save = ckSave->isChecked() && ckSave->isEnabled();
+        if (save) {
+            xbase::Transaction tx;
             loans.edit();
             try {
                 loans.setCurrency("DRE_IMP_LA", v.oldImpound);
                 loans.setCurrency("DRE_IMP_MO", newImpound_);
+                for (const char* mark : {"CH_IMP_HZ", "CH_IMP_FL", "CH_IMP_MI", "CH_IMP_TX", "CH_IMP_OT"})
+                    loans.setBoolean(mark, false);
                 loans.post();
             } catch (...) {
                 loans.cancel();
                 throw;
             }
+            tx.commit();
         }
         const bool history = ckHistory->isChecked();
         const int startMonth = v.yearStart.month();
@@ -448,18 +457,8 @@ void TfrmImpoundStatement::PreviewBtnClick()
         gen.reset();
         const auto f = trust::EscrowAnalysisFormulas(trust::ReadEscrowCompany(d), v);
         reports::RunReport(reports::Request("", reports::ReportFile("EscrowAnalysis.rpt"), folder, "", "", f));
-        if (ckSave->isChecked() && ckSave->isEnabled()) {
-            loans.edit();
-            try {
-                for (const char* mark : {"CH_IMP_HZ", "CH_IMP_FL", "CH_IMP_MI", "CH_IMP_TX", "CH_IMP_OT"})
-                    loans.setBoolean(mark, false);
-                loans.post();
-            } catch (...) {
-                loans.cancel();
-                throw;
-            }
+        if (save)
             items_ = trust::ReadImpoundItems(loans, propertyFound_ ? &d.tblProperties : nullptr);
-        }
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
         return;

@@ -1,6 +1,7 @@
 #include "trust/Reconcile.h"
 
 #include "xbase/Table.h"
+#include "xbase/Transaction.h"
 
 #include <charconv>
 #include <vector>
@@ -78,6 +79,7 @@ bool ClearedMark(const std::string& mark)
 int MarkAllEntries(xbase::Table& trust1, const std::function<void()>& step)
 {
     const std::vector<std::uint32_t> rows = Rows(trust1);
+    xbase::Transaction tx;
     for (std::uint32_t r : rows) {
         trust1.go(r);
         trust1.edit();
@@ -86,12 +88,15 @@ int MarkAllEntries(xbase::Table& trust1, const std::function<void()>& step)
         if (step)
             step();
     }
+    tx.commit();
     return static_cast<int>(rows.size());
 }
 
 int CommitClearedMarks(xbase::Table& trust1, const std::function<void()>& step)
 {
     int committed = 0;
+    // The reconciliation's marks stand together: all of them cleared, or none.
+    xbase::Transaction tx;
     for (std::uint32_t r : Rows(trust1)) {
         trust1.go(r);
         if (ClearedMark(trust1.asString("CLEARED_T"))) {
@@ -104,6 +109,7 @@ int CommitClearedMarks(xbase::Table& trust1, const std::function<void()>& step)
         if (step)
             step();
     }
+    tx.commit();
     return committed;
 }
 

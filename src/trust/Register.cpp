@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <vector>
 
 namespace trust {
@@ -310,6 +311,62 @@ bool PostImpoundDeposit(TData& data, const ImpoundPayment& p)
         throw;
     }
     return true;
+}
+
+int RemoveLeftImpoundDeposits(TData& data, const std::string& account, base::Date received,
+                              const std::function<int()>& keep)
+{
+    std::string impoundAccount, impoundVendor;
+    {
+        HeldTable company(data, data.tblCompany);
+        data.tblCompany.first();
+        impoundAccount = Trimmed(data.tblCompany.asString("IMP_ACCT"));
+        impoundVendor = Trimmed(data.tblCompany.asString("IMP_VENDOR"));
+    }
+    if (impoundVendor.empty())
+        return 0;
+    HeldTable register1(data, data.tblTrust1);
+    xbase::Table& t = data.tblTrust1;
+    const std::string tag = t.indexTag();
+    const auto range = t.range();
+    const std::string filter = t.filter();
+    const xbase::Bookmark here = t.bookmark();
+    auto restore = [&] {
+        t.cancelRange();
+        t.setFilter(filter);
+        t.setIndexTag(tag);
+        if (range)
+            t.setRange(range->first, range->second);
+        if (here.valid())
+            t.gotoBookmark(here);
+    };
+    int seen = 0, removed = 0, kept = -1;
+    try {
+        t.setFilter("");
+        t.setIndexTag("ACCT_DATE");
+        const std::string key = Padded(account, FieldWidth(t, "ACCOUNT")) + received.toDbf();
+        t.setRange(key, key);
+        t.first();
+        while (!t.eof()) {
+            const bool left = Trimmed(t.asString("CODE")) == "I" && Trimmed(t.asString("TRUST_NAME")) == impoundAccount &&
+                              Trimmed(t.asString("VENDOR_NUM")) == impoundVendor &&
+                              Trimmed(t.asString("CLEARED")).empty() && ++seen > (kept < 0 ? (kept = keep()) : kept);
+            if (left) {
+                t.deleteRecord();
+                ++removed;
+                t.first();
+                seen = 0;
+                continue;
+            }
+            t.next();
+        }
+        // The walk starts over after each deletion: count the kept ones again.
+        restore();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    return removed;
 }
 
 } // namespace trust

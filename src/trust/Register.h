@@ -8,6 +8,7 @@
 #include "base/Date.h"
 
 #include <optional>
+#include <functional>
 #include <string>
 
 class TData;
@@ -113,5 +114,12 @@ struct ImpoundPayment {
 // vendor's name and address, CODE "I" and a blank DEP_DATE. TRUST1.DBF, VENDOR.DBF, BANKTRST.DBF
 // and COMPANY.DBF are acquired and given back. True when a row was written.
 bool PostImpoundDeposit(TData& data, const ImpoundPayment& payment);
+
+// The impound deposits of an account received on a day (the impound account's CODE "I" rows of
+// the company's impound vendor, not yet cleared) beyond the first keep() of them are deleted:
+// what a post that stopped before marking its payment posted left behind. keep is asked only
+// when there is such a deposit. The number deleted.
+int RemoveLeftImpoundDeposits(TData& data, const std::string& account, base::Date received,
+                              const std::function<int()>& keep);
 
 } // namespace trust

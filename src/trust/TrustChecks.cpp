@@ -8,6 +8,7 @@
 #include "records/Notes.h"
 #include "trust/Register.h"
 #include "xbase/Table.h"
+#include "xbase/Transaction.h"
 
 #include <stdexcept>
 
@@ -209,6 +210,8 @@ TrustCheckResult PrintTrustChecks(TData& data, const std::string& folder, base::
         throw std::runtime_error(kNoCheckWorkTable);
     work.setIndexTag("");
     trust1.setFilter("");
+    // The printed marks and the account's next number stand together.
+    xbase::Transaction tx;
     for (work.first(); !work.eof(); work.next()) {
         trust1.go(static_cast<std::uint32_t>(work.asInteger("REC_NUM")));
         trust1.edit();
@@ -225,13 +228,14 @@ TrustCheckResult PrintTrustChecks(TData& data, const std::string& folder, base::
             throw;
         }
     }
-    work.close();
     if (renumber) {
         bankTrust.go(bankRow);
         bankTrust.edit();
         bankTrust.setInteger("TR_CHK_NUM", last);
         bankTrust.post();
     }
+    tx.commit();
+    work.close();
     result.outcome = TrustCheckOutcome::Printed;
     return result;
 }

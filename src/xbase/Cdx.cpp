@@ -979,6 +979,7 @@ void CdxIndex::readAt(std::uint64_t offset, void* buf, std::size_t n) const {
 
 void CdxIndex::writeAt(std::uint64_t offset, const void* buf, std::size_t n) {
     if (journal_ && !aside_) journal_->save(detail::JournalFile::Index, fd_, offset, n);
+    detail::beforeWrite(fd_, buf, n, offset);
     const auto* p = static_cast<const std::uint8_t*>(buf);
     while (n > 0) {
         ssize_t r = ::pwrite(fd_, p, n, off_t(offset));
@@ -1012,9 +1013,31 @@ std::unique_ptr<CdxIndex> CdxIndex::open(const std::string& path, Access access)
             }
             t->pad_ = pad;
         }
+        idx->checkWhole();
         idx->dropCache();
     }
     return idx;
+}
+
+// The cheap part of the check at every open: an index cut short (a last page cut in part, or a
+// page number beyond the end) reads, but takes no writes (they would build on pages that are not
+// there) until it is rebuilt.
+void CdxIndex::checkWhole() {
+    cutShort_.clear();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return;
+    const auto size = std::uint64_t(st.st_size);
+    std::uint8_t h[8];
+    readAt(0, h, sizeof h);
+    const std::uint32_t freeHead = getLe32(h + 4);
+    if (size % kPageSize != 0)
+        cutShort_ = "the index file is cut short (" + std::to_string(size) + " bytes, not a whole number of pages)";
+    else if (freeHead != 0 && freeHead != kNone && !validPage(freeHead, size))
+        cutShort_ = "the index file is cut short (a page number points beyond its end)";
+}
+
+void CdxIndex::refuseWritesIfCut() const {
+    if (!cutShort_.empty()) throw Error(fileName_, cutShort_ + "; reindex the table");
 }
 
 std::unique_ptr<CdxIndex> CdxIndex::create(const std::string& path, Access access) {
@@ -1595,7 +1618,10 @@ std::uint32_t CdxIndex::writeTree(std::uint32_t start, KeyList& keys, int len, s
     return refs.pages.front();
 }
 
-void CdxIndex::rebuild(std::vector<KeyList>& keys) { rebuildInto(keys, nullptr); }
+void CdxIndex::rebuild(std::vector<KeyList>& keys) {
+    rebuildInto(keys, nullptr);
+    cutShort_.clear();
+}
 
 std::unique_ptr<detail::ReplacementFile> CdxIndex::rebuildAside(std::vector<KeyList>& keys) {
     if (access_ != Access::Exclusive) throw Error(fileName_, "rebuilding the index beside itself needs it open exclusively");
@@ -1606,6 +1632,7 @@ std::unique_ptr<detail::ReplacementFile> CdxIndex::rebuildAside(std::vector<KeyL
 
 void CdxIndex::adopt(int fd) {
     if (fd < 0) return;
+    cutShort_.clear();
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
     dropCache();
@@ -1726,6 +1753,7 @@ void CdxIndex::rebuildInto(std::vector<KeyList>& keys, std::unique_ptr<detail::R
 
 std::uint64_t CdxIndex::verify() {
     Scope scope(*this, false);
+    if (!cutShort_.empty()) damaged(cutShort_);
     std::set<std::uint32_t> seen;
     std::uint64_t total = 0;
     auto walk = [&](CdxTag& t) -> std::uint64_t {

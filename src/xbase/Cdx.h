@@ -251,6 +251,8 @@ public:
     void flush();
     // Walks every tag and raises Error on anything inconsistent; returns the entry count.
     std::uint64_t verify();
+    // Raises Error naming the file and the reindex when the open found the file cut short.
+    void refuseWritesIfCut() const;
     // Pages decoded and kept (for tuning).
     void setCacheLimit(std::size_t pages) { cacheLimit_ = pages; }
 
@@ -323,6 +325,8 @@ private:
     std::unordered_map<std::uint32_t, std::uint32_t> freed_;   // page -> next free page, unwritten
     std::vector<std::uint32_t> dirty_;                          // pages changed since the last flush
     std::size_t cacheLimit_ = 65536;
+    std::string cutShort_;   // why the file takes no writes (empty: it does)
+    void checkWhole();
     std::uint64_t tick_ = 0;
     std::uint64_t generation_ = 1;
     std::uint64_t fileEnd_ = 0;

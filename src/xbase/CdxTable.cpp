@@ -166,6 +166,7 @@ public:
         if (spec.keyLength < 1 || spec.keyLength > cdx::kMaxKeyLength)
             throw Error(cdxName(), "the key of tag " + spec.name + " is " + std::to_string(spec.keyLength) +
                                        " bytes long; at most 240 are allowed");
+        if (cdx_) cdx_->refuseWritesIfCut();
         if (!cdx_) {
             cdx_ = CdxIndex::create(path_, accessFor(file_));
             cdx_->setJournal(&file_.journal());
@@ -185,6 +186,7 @@ public:
     void deleteTag(std::string_view name) override {
         if (!file_.writable()) throw Error(file_.fileName(), "the table is open read-only");
         if (!cdx_) throw Error(cdxName(), "the index file is missing; reindex the table");
+        cdx_->refuseWritesIfCut();
         bool last;
         {
             CdxIndex::Scope scope(*cdx_, true);
@@ -219,7 +221,10 @@ public:
         cdx_->rebuild(lists);
     }
 
-    void beforeAppend(const unsigned char*) override { clearMissingFlag(); }
+    void beforeAppend(const unsigned char*) override {
+        clearMissingFlag();
+        if (cdx_) cdx_->refuseWritesIfCut();
+    }
 
     void afterAppend(std::uint32_t recNo, const unsigned char* image) override {
         if (!cdx_) return;
@@ -232,6 +237,7 @@ public:
     void beforeUpdate(std::uint32_t recNo, const unsigned char*, const unsigned char*) override {
         clearMissingFlag();
         if (!cdx_) return;
+        cdx_->refuseWritesIfCut();
         // The keys the index holds come from the record as it is in the file, which another
         // cursor may have changed since this edit began.
         disk_.resize(layout().recordLength());

@@ -1,5 +1,6 @@
 // The DBF half of TableFile: the header, field descriptors and records.
 #include "xbase/Table.h"
+#include "xbase/WriteFault.h"
 #include "xbase/detail/CodePageMap.h"
 #include "xbase/detail/ReplacementFile.h"
 #include "xbase/detail/StructuralIndex.h"
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -19,9 +21,21 @@
 #include <unistd.h>
 
 namespace xbase::detail {
+namespace {
+bool unwritableForTests = false;
+}
+} // namespace xbase::detail
+
+namespace xbase::writefault {
+void treatTablesAsUnwritable(bool on) { detail::unwritableForTests = on; }
+} // namespace xbase::writefault
+
+namespace xbase::detail {
 
 struct SharedFileState {
     std::atomic<std::uint64_t> generation{1};
+    // Advanced by every rollback: the count in the header may have gone down.
+    std::atomic<std::uint64_t> rollbacks{0};
 };
 
 namespace {
@@ -251,6 +265,139 @@ void TableFile::create(const std::string& requested, const std::vector<FieldDef>
         if (auto s = sharedStateFor(st.st_dev, st.st_ino, false)) s->generation.fetch_add(1);
 }
 
+void TableFile::noteRollback(std::uint64_t dev, std::uint64_t ino) {
+    if (auto s = sharedStateFor(static_cast<dev_t>(dev), static_cast<ino_t>(ino), false)) {
+        s->rollbacks.fetch_add(1);
+        s->generation.fetch_add(1);
+    }
+}
+
+TableFile::Leftover TableFile::recoverLeftover(const std::string& path, std::chrono::milliseconds wait) {
+    if (unwritableForTests) return Leftover::CannotWrite;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES || errno == EROFS || errno == EPERM ? Leftover::CannotWrite : Leftover::Done;
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }  // releases the journal lock
+    } closer{fd};
+    const std::string name = baseFileName(path);
+    if (!lockRange(fd, lockbyte::Journal, 1, LockType::Write, wait, name)) return Leftover::Busy;
+    TableLocks locks(fd, name);
+    Journal journal;
+    journal.attach(path, name, &locks, true);
+    journal.setMemoPath(resolvePath(memoPathFor(path)));
+    journal.setIndexPath(structuralIndexPath(path));
+    const bool rolledBack = journal.recover();
+    journal.detach(false);
+    struct stat st;
+    if (rolledBack && ::fstat(fd, &st) == 0) noteRollback(st.st_dev, st.st_ino);
+    return Leftover::Done;
+}
+
+namespace {
+bool copyFile(const std::string& from, const std::string& to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = out >= 0;
+    std::vector<char> buf(1 << 20);
+    while (ok) {
+        ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) { ok = n == 0; break; }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::write(out, buf.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            ok = w > 0;
+            done += w;
+        }
+    }
+    ::close(in);
+    if (out >= 0) ::close(out);
+    return ok;
+}
+
+void removeFolder(const std::string& dir) {
+    if (dir.empty()) return;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") ::unlink((dir + "/" + n).c_str());
+        }
+        ::closedir(d);
+    }
+    ::rmdir(dir.c_str());
+}
+} // namespace
+
+void TableFile::openSnapshot() {
+    const std::string journalPath = Journal::pathFor(path_);
+    const std::string memo = resolvePath(memoPathFor(path_)), index = structuralIndexPath(path_);
+    const char* tmp = std::getenv("TMPDIR");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvsnapshot-XXXXXX";
+        std::vector<char> name(tmpl.begin(), tmpl.end());
+        name.push_back('\0');
+        if (!mkdtemp(name.data())) fail(sysError("cannot make a copy of the table to read"));
+        const std::string dir = name.data();
+        auto journalBytes = [&] {
+            std::string b;
+            int fd = ::open(journalPath.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return b;
+            char c[4096];
+            ssize_t n;
+            while ((n = ::read(fd, c, sizeof c)) > 0) b.append(c, static_cast<std::size_t>(n));
+            ::close(fd);
+            return b;
+        };
+        const std::string before = journalBytes();
+        const std::string copy = dir + "/" + fileName_;
+        const std::string copyMemo = dir + "/" + baseFileName(memo), copyIndex = dir + "/" + baseFileName(index);
+        bool ok = copyFile(path_, copy) && copyFile(journalPath, Journal::pathFor(copy));
+        struct stat st;
+        if (ok && ::stat(memo.c_str(), &st) == 0) ok = copyFile(memo, copyMemo);
+        if (ok && ::stat(index.c_str(), &st) == 0) ok = copyFile(index, copyIndex);
+        // Nobody took the journal in the meantime (a writer rolls it back before it writes):
+        // the copies are the files as the stopped writer left them.
+        if (ok && journalBytes() == before) {
+            int fd = ::open(copy.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd < 0) {
+                removeFolder(dir);
+                fail(sysError("cannot read the copy of the table"));
+            }
+            try {
+                TableLocks locks(fd, fileName_);
+                Journal journal;
+                journal.attach(copy, fileName_, &locks, true);
+                journal.settleOthers(false);
+                journal.setMemoPath(copyMemo);
+                journal.setIndexPath(copyIndex);
+                journal.recover();
+                journal.detach(false);
+            } catch (...) {
+                ::close(fd);
+                removeFolder(dir);
+                throw;
+            }
+            ::close(fd);
+            int readFd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+            if (readFd < 0) {
+                removeFolder(dir);
+                fail(sysError("cannot read the copy of the table"));
+            }
+            lockFd_ = fd_;
+            fd_ = readFd;
+            path_ = copy;
+            snapshotDir_ = dir;
+            return;
+        }
+        removeFolder(dir);
+        if (!journal_.pending()) return;  // a writer rolled it back meanwhile: the file itself is right
+    }
+    fail("a change of the table was left unfinished by a program that stopped, and the table cannot be "
+         "written here to roll it back; try again");
+}
+
 void TableFile::open(const std::string& requested, OpenMode mode) {
     close();
     path_ = resolvePath(requested);
@@ -274,7 +421,14 @@ void TableFile::open(const std::string& requested, OpenMode mode) {
         journal_.setMemoPath(resolvePath(memoPathFor(path_)));
         journal_.setIndexPath(structuralIndexPath(path_));
         journal_.onRollback([this] { afterRollback(); });
-        if (writable()) {
+        // A table the open transaction of this thread already holds (opened again by a later
+        // step): its journal lock is the transaction's and nothing is left to roll back.
+        if (writable()) journal_.joinIfMember();
+        if (writable() && journal_.inTransaction()) {
+            HeaderLock header(locks_);
+            readHeader();
+            checkOpenedHeader();
+        } else if (writable()) {
             // A program that stopped in the middle of a post left its journal: the post is
             // undone (under the journal lock, so no living writer is in the middle of one) before
             // the header is read and checked against the file.
@@ -294,12 +448,15 @@ void TableFile::open(const std::string& requested, OpenMode mode) {
             ReplacementFile::removeLeftovers(path_);
             ReplacementFile::removeLeftovers(structuralIndexPath(path_));
         } else {
-            if (journal_.pending() && !rangeLockedElsewhere(fd_, lockbyte::Journal, 1, LockType::Write))
-                fail("a change of the table was left unfinished by a program that stopped; open the table "
-                     "for writing once to roll it back");
+            // A program that stopped in the middle of a change: rolled back here on a descriptor
+            // of its own where the file may be written, else read as it stood before the change.
+            if (journal_.pending() && !rangeLockedElsewhere(fd_, lockbyte::Journal, 1, LockType::Write)) {
+                if (recoverLeftover(path_, lockWaits().brief) == Leftover::CannotWrite) openSnapshot();
+            }
             readHeader();
         }
         if (layout_.hasMemo()) openMemo();
+        if (writable()) locks_.joinTransactions(&journal_);
     } catch (...) {
         close();
         throw;
@@ -322,6 +479,7 @@ void TableFile::openDescriptor() {
         if (!S_ISREG(st.st_mode)) fail("not a table");
         shared_ = sharedStateFor(st.st_dev, st.st_ino);
         seen_ = shared_->generation.load();
+        seenRollbacks_ = shared_->rollbacks.load();
         locks_.attach(fd_, fileName_);
         if (mode_ == OpenMode::Exclusive) locks_.lockOpenExclusive();
         else locks_.lockOpenShared();
@@ -341,7 +499,12 @@ void TableFile::close() {
         ::close(fd_);  // releases every lock this cursor held
     }
     if (memoFd_ >= 0) ::close(memoFd_);
-    fd_ = memoFd_ = -1;
+    if (lockFd_ >= 0) ::close(lockFd_);
+    fd_ = memoFd_ = lockFd_ = -1;
+    if (!snapshotDir_.empty()) {
+        removeFolder(snapshotDir_);
+        snapshotDir_.clear();
+    }
     locks_.detach();
     shared_.reset();
     cache_.clear();
@@ -365,6 +528,7 @@ void TableFile::preadAll(int fd, void* buf, std::size_t n, std::uint64_t off, co
 }
 
 void TableFile::pwriteAll(int fd, const void* buf, std::size_t n, std::uint64_t off, const std::string& file) const {
+    beforeWrite(fd, buf, n, off);
     const auto* p = static_cast<const unsigned char*>(buf);
     while (n > 0) {
         ssize_t r = ::pwrite(fd, p, n, static_cast<off_t>(off));
@@ -535,6 +699,14 @@ bool TableFile::sync() {
     if (!shared_) return false;
     std::uint64_t g = shared_->generation.load(std::memory_order_acquire);
     if (g == seen_) return false;
+    if (const std::uint64_t r = shared_->rollbacks.load(); r != seenRollbacks_) {
+        // A rollback may have taken rows away: the count on disk holds, also a smaller one.
+        seenRollbacks_ = r;
+        unsigned char h[8];
+        preadAll(fd_, h, sizeof h, 0, fileName_);
+        header_.recordCount = le32(&h[4]);
+        forgetKnown();
+    }
     reloadHeader();
     seen_ = g;
     return true;
@@ -677,6 +849,7 @@ void TableFile::truncateRecords(std::uint32_t count) {
     unsigned char eof = 0x1A;
     std::uint64_t end = header_.headerLength + static_cast<std::uint64_t>(count) * header_.recordLength;
     pwriteAll(fd_, &eof, 1, end, fileName_);
+    beforeWrite(-1, nullptr, 0, 0);
     if (::ftruncate(fd_, static_cast<off_t>(end + 1)) != 0) fail(sysError("cannot shorten the file"));
     if (knownSize_ != ~std::uint64_t(0)) {
         knownSize_ = end + 1;

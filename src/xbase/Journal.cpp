@@ -4,11 +4,17 @@
 #include "xbase/Error.h"
 #include "xbase/Lock.h"
 #include "xbase/Table.h"
+#include "xbase/WriteFault.h"
+#include "xbase/detail/TableFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <random>
 
 #include <fcntl.h>
@@ -27,6 +33,40 @@ Durability& durability() {
 namespace xbase::detail {
 
 namespace {
+// The write hook of the kill tests (xbase/WriteFault.h).
+bool faultArmed = false;
+bool faultTorn = false;
+long faultAt = 0;
+long faultCount = 0;
+} // namespace
+
+void beforeWrite(int fd, const void* data, std::size_t n, std::uint64_t offset) {
+    if (!faultArmed || ++faultCount != faultAt) return;
+    // A torn write: the first half of the bytes reached the file when the program stopped.
+    if (faultTorn && fd >= 0 && data && n > 1) (void)!::pwrite(fd, data, n / 2, static_cast<off_t>(offset));
+    ::kill(::getpid(), SIGKILL);
+    for (;;) ::pause();
+}
+
+} // namespace xbase::detail
+
+namespace xbase::writefault {
+void countWrites() {
+    detail::faultArmed = true;
+    detail::faultAt = 0;
+    detail::faultCount = 0;
+}
+void killAtWrite(long at, bool torn) {
+    countWrites();
+    detail::faultAt = at;
+    detail::faultTorn = torn;
+}
+long writesSoFar() { return detail::faultCount; }
+} // namespace xbase::writefault
+
+namespace xbase::detail {
+
+namespace {
 
 constexpr char kMagic[8] = {'Q', 'V', 'J', 'R', 'N', 'L', '0', '1'};
 constexpr std::size_t kHeaderSize = 48;
@@ -34,6 +74,10 @@ constexpr std::size_t kEntrySize = 40;
 constexpr std::uint32_t kEntryMagic = 0x454A5651;  // "QVJE"
 constexpr std::uint32_t kPost = 1, kPack = 2, kAppend = 3;
 constexpr std::uint8_t kData = 0, kSize = 1, kName = 2;
+// The first entry of a transaction's journal: the path of its transaction file. While that file
+// exists the transaction has not reached its commit point.
+constexpr std::uint8_t kTxnRef = 3;
+constexpr char kTxnMagic[8] = {'Q', 'V', 'T', 'X', 'N', '0', '0', '1'};
 
 std::uint64_t fnv(const unsigned char* p, std::size_t n, std::uint64_t h = 1469598103934665603ull) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -98,6 +142,7 @@ bool readAll(int fd, void* buf, std::size_t n, std::uint64_t off) {
 }
 
 bool writeAll(int fd, const void* buf, std::size_t n, std::uint64_t off) {
+    beforeWrite(fd, buf, n, off);
     const auto* p = static_cast<const unsigned char*>(buf);
     while (n > 0) {
         ssize_t r = ::pwrite(fd, p, n, static_cast<off_t>(off));
@@ -130,13 +175,37 @@ struct Entry {
 
 } // namespace
 
+// The transaction of this thread (docs/journal.md, "Transactions").
+struct TxnOps {
+    static void join(Journal& cursor);
+    static void joinIfMember(Journal& cursor);
+    static void postBegin(Journal& member);
+    static void postEnd(Journal& member);
+    static void forwardSave();
+    // The member's journal was written for the first time: the transaction file names it.
+    static void list(Journal& member);
+    static void fail(const std::string& file, const std::string& reason);
+    static bool holdsJournal(const std::string& journalPath);
+    static void commitAll();
+    static void rollbackAll();
+    static void endAll();
+    // The transaction file a journal's first entry names (empty: none). header: its 48 bytes.
+    static std::string txnFileOf(int journalFd, const unsigned char* header);
+    static bool carries(const std::string& journalPath, const std::string& txnFile);
+    static void settle(const std::string& txnFile, const std::string& selfJournal);
+};
+
 Journal::~Journal() {
+    if (joined_) leaveTransaction();
     if (fd_ >= 0) ::close(fd_);
+    for (int& fd : own_)
+        if (fd >= 0) ::close(fd);
 }
 
 void Journal::fail(const std::string& why) const { throw Error(name_, why); }
 
 void Journal::attach(const std::string& tablePath, const std::string& tableName, TableLocks* locks, bool writable) {
+    if (joined_) leaveTransaction();
     writable_ = writable;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -153,6 +222,7 @@ void Journal::attach(const std::string& tablePath, const std::string& tableName,
 }
 
 void Journal::detach(bool alone) {
+    if (joined_) leaveTransaction();
     if (appendRule_) {
         // Every append the rule covered is counted: the rule has nothing left to do.
         try {
@@ -164,7 +234,7 @@ void Journal::detach(bool alone) {
     fd_ = -1;
     // Nobody else has the table open, so nobody has the journal open: a program that opens the
     // table later makes a new one.
-    if (alone && !path_.empty() && !pending()) ::unlink(path_.c_str());
+    if (alone && !path_.empty() && !pending() && !TxnOps::holdsJournal(path_)) ::unlink(path_.c_str());
     depth_ = 0;
     rollbackListeners_.clear();
 }
@@ -179,6 +249,11 @@ void Journal::openFile(bool create) {
 }
 
 void Journal::begin() {
+    if (Journal* m = route()) {
+        TxnOps::postBegin(*m);
+        ++forwarded_;
+        return;
+    }
     if (depth_++ > 0 || !writable_) return;
     try {
         locks_->lockJournal();
@@ -239,7 +314,16 @@ void Journal::writeHeader(std::uint32_t kind) {
 void Journal::flushPending() {
     if (pending_.empty()) return;
     openFile(true);
-    if (!written_) {
+    const bool first = !written_;
+    if (first) {
+        if (member_) {
+            // The transaction file's name comes first: the entries after it count only while
+            // that file exists (the transaction has not reached its commit point).
+            std::vector<unsigned char> rest;
+            rest.swap(pending_);
+            appendEntry(JournalFile::Table, kTxnRef, 0, txnFile_);
+            pending_.insert(pending_.end(), rest.begin(), rest.end());
+        }
         writeHeader(kPost);
         written_ = true;
         appendRule_ = false;  // this header takes the place of the rule's
@@ -250,6 +334,8 @@ void Journal::flushPending() {
     pending_.clear();
     // The original bytes must be on disk before the bytes that replace them.
     if (durability().sync) syncFd(fd_);
+    // Named in the transaction file before the first byte of the table is written.
+    if (first && member_) TxnOps::list(*this);
 }
 
 void Journal::save(JournalFile file, int fd, std::uint64_t offset, std::uint64_t length) {
@@ -257,6 +343,11 @@ void Journal::save(JournalFile file, int fd, std::uint64_t offset, std::uint64_t
 }
 
 void Journal::save(JournalFile file, int fd, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) {
+    if (forwarded_ > 0) {
+        TxnOps::forwardSave();
+        joined_->save(file, fd, ranges);
+        return;
+    }
     if (depth_ == 0 || !writable_) return;
     for (std::size_t i = 0; i < ranges.size(); ++i)
         saveRange(file, fd, {ranges[i].first, ranges[i].second, nullptr}, ~std::uint64_t(0));
@@ -264,6 +355,11 @@ void Journal::save(JournalFile file, int fd, const std::vector<std::pair<std::ui
 }
 
 void Journal::save(JournalFile file, int fd, std::initializer_list<Range> ranges, std::uint64_t knownSize) {
+    if (forwarded_ > 0) {
+        TxnOps::forwardSave();
+        joined_->save(file, fd, ranges, knownSize);
+        return;
+    }
     if (depth_ == 0 || !writable_) return;
     for (const Range& r : ranges) saveRange(file, fd, r, knownSize);
     flushPending();
@@ -271,7 +367,9 @@ void Journal::save(JournalFile file, int fd, std::initializer_list<Range> ranges
 
 void Journal::saveRange(JournalFile file, int fd, const Range& range, std::uint64_t knownSize) {
     const int f = static_cast<int>(file);
-    fds_[f] = fd;
+    // A transaction's journal restores and flushes through descriptors of its own: the cursor
+    // that wrote may be closed before the transaction ends.
+    fds_[f] = member_ ? ownFd(f) : fd;
     if (!sized_[f]) {
         if (knownSize == ~std::uint64_t(0)) {
             struct stat st;
@@ -328,6 +426,7 @@ void Journal::saveRange(JournalFile file, int fd, const Range& range, std::uint6
 }
 
 bool Journal::coverAppend(int fd, const unsigned char* lengths) {
+    if (forwarded_ > 0 || member_) return false;  // a transaction's commit is its own
     if (depth_ == 0 || !writable_ || !locks_->alone() || durability().sync) return false;
     // Only an append that is the first write of its post: the rule knows nothing of memo blocks
     // or index pages.
@@ -360,7 +459,7 @@ bool Journal::cutUncounted(int fd, const std::string& layout, bool apply) {
     if (size == end + 1 && (!readAll(fd, &mark, 1, end) || mark == 0x1A)) return false;
     if (!apply) return true;
     static const unsigned char eof = 0x1A;
-    if (!writeAll(fd, &eof, 1, end) || ::ftruncate(fd, static_cast<off_t>(end + 1)) != 0)
+    if (!writeAll(fd, &eof, 1, end) || (beforeWrite(-1, nullptr, 0, 0), ::ftruncate(fd, static_cast<off_t>(end + 1))) != 0)
         fail("cannot roll back an unfinished change of " + tableName_ + ": " + std::strerror(errno));
     return true;
 }
@@ -374,6 +473,11 @@ void Journal::invalidate() {
 }
 
 void Journal::commit() {
+    if (forwarded_ > 0) {
+        --forwarded_;
+        TxnOps::postEnd(*joined_);
+        return;
+    }
     if (depth_ == 0) return;
     if (--depth_ > 0 || !writable_) return;
     if (failed_) {
@@ -394,6 +498,13 @@ void Journal::commit() {
 }
 
 void Journal::abort() {
+    if (forwarded_ > 0) {
+        // A write of the transaction failed: all of the transaction is taken back now.
+        --forwarded_;
+        TxnOps::postEnd(*joined_);
+        TxnOps::fail(tableName_, "the change could not be completed; nothing of it was kept");
+        return;
+    }
     if (depth_ == 0) return;
     if (!writable_) {
         --depth_;
@@ -420,6 +531,11 @@ bool Journal::pending() {
     if (fd < 0) return false;
     unsigned char h[kHeaderSize];
     bool valid = readAll(fd, h, sizeof h, 0) && std::memcmp(h, kMagic, 8) == 0 && get64(h + 40) == fnv(h, 40);
+    if (valid && get32(h + 8) == kPost) {
+        // A transaction's journal whose transaction file is gone was committed: nothing to undo.
+        std::string txnFile = TxnOps::txnFileOf(fd, h);
+        if (!txnFile.empty() && !exists(txnFile)) valid = false;
+    }
     if (valid && get32(h + 8) == kAppend) {
         // The append rule leaves something to undo only when the table holds more than it counts.
         unsigned char e[kEntrySize + 4];
@@ -477,6 +593,11 @@ void Journal::rollbackFromFile(bool own) {
         entries.push_back({e[4], e[5], get64(e + 8), std::string(reinterpret_cast<const char*>(e + kEntrySize), len)});
         at += kEntrySize + len;
     }
+    // A transaction's journal: undone only while its transaction file exists (before the commit
+    // point); after it the table stands as the transaction left it.
+    std::string txnFile;
+    if (!entries.empty() && entries.front().kind == kTxnRef) txnFile = entries.front().data;
+    const bool committed = !txnFile.empty() && !exists(txnFile);
 
     if (kind == kPack) {
         std::string newTable, newIndex;
@@ -508,7 +629,7 @@ void Journal::rollbackFromFile(bool own) {
             }
         } closer{fd, opened};
         if (fd >= 0 && cutUncounted(fd, layout, true)) syncFd(fd);
-    } else if (kind == kPost) {
+    } else if (kind == kPost && !committed) {
         int fds[3] = {-1, -1, -1};
         bool opened[3] = {false, false, false};
         auto fdFor = [&](int f) {
@@ -538,6 +659,7 @@ void Journal::rollbackFromFile(bool own) {
             if (e.kind != kSize) continue;
             int fd = fdFor(e.file);
             if (fd < 0) continue;
+            beforeWrite(-1, nullptr, 0, 0);
             if (::ftruncate(fd, static_cast<off_t>(e.offset)) != 0)
                 fail("cannot roll back an unfinished change of " + tableName_ + ": " + std::strerror(errno));
             if (e.file == static_cast<std::uint8_t>(JournalFile::Index) && e.offset >= 12) {
@@ -557,7 +679,11 @@ void Journal::rollbackFromFile(bool own) {
     }
     invalidate();
     syncFd(fd_);
+    if (committed) return;
     notifyRollback();
+    // The other tables of a transaction whose writer is gone are rolled back too, as far as
+    // nobody holds them; the transaction file goes once none of them needs it.
+    if (!txnFile.empty() && !own && settle_) TxnOps::settle(txnFile, path_);
 }
 
 void Journal::notifyRollback() {
@@ -566,6 +692,8 @@ void Journal::notifyRollback() {
 }
 
 void Journal::recordPack(const std::string& newTable, const std::string& newIndex) {
+    if (joined_ || transactionCollecting())
+        fail("a pack or rebuild of the table cannot be part of a transaction");
     locks_->lockJournal();
     appendRule_ = false;  // the pack's record takes its place (every covered append is counted)
     try {
@@ -602,6 +730,389 @@ JournalScope::JournalScope(Journal& j) : j_(j), exceptions_(std::uncaught_except
 JournalScope::~JournalScope() noexcept(false) {
     if (std::uncaught_exceptions() > exceptions_) j_.abort();
     else j_.commit();
+}
+
+// ---- transactions across tables
+
+struct TxnMember {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string tablePath;   // absolute: the transaction file names it
+    int fd = -1;             // the transaction's own descriptor of the table: its locks
+    TableLocks locks;
+    Journal journal;
+    std::vector<Journal*> cursors;
+    bool listed = false;
+    ~TxnMember() {
+        if (fd >= 0) ::close(fd);  // releases every lock the transaction held on the table
+    }
+};
+
+namespace {
+
+struct TxnState {
+    int depth = 0;
+    bool off = false;        // switched off for a comparison: every write journalled on its own
+    bool failed = false;
+    std::string failFile, failReason;
+    std::string path;        // the transaction file; created with the first write
+    int fd = -1;
+    std::uint64_t end = 0;
+    std::vector<std::unique_ptr<TxnMember>> members;
+};
+thread_local TxnState txn;
+std::atomic<bool> switchedOff{false};
+thread_local bool settling = false;
+
+std::string hex16(std::uint64_t v) {
+    static const char* digits = "0123456789abcdef";
+    std::string s(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) s[static_cast<std::size_t>(i)] = digits[v & 15];
+    return s;
+}
+
+std::string absolutePath(const std::string& p) {
+    std::error_code ec;
+    auto a = std::filesystem::absolute(p, ec);
+    return ec ? p : a.lexically_normal().string();
+}
+
+} // namespace
+
+bool transactionCollecting() { return txn.depth > 0 && !txn.off; }
+
+int transactionDepth() { return txn.depth; }
+
+void transactionSwitchOff(bool off) { switchedOff = off; }
+
+void transactionEnter() {
+    if (txn.depth++ > 0) return;
+    txn.off = switchedOff.load();
+    txn.failed = false;
+    txn.failFile.clear();
+    txn.failReason.clear();
+}
+
+void transactionLeave(bool commit) {
+    if (txn.depth == 0) return;
+    if (txn.depth > 1) {
+        --txn.depth;
+        // An inner part taken back takes back the whole.
+        if (!commit) TxnOps::fail({}, "the change was cancelled; nothing of it was kept");
+        return;
+    }
+    txn.depth = 0;
+    if (commit) {
+        TxnOps::commitAll();
+    } else {
+        if (!txn.failed) TxnOps::rollbackAll();
+        TxnOps::endAll();
+    }
+}
+
+Journal* Journal::route() {
+    if (forwarded_ > 0) return joined_;
+    if (member_ || !writable_ || depth_ > 0 || !transactionCollecting()) return nullptr;
+    joinTransaction();
+    return joined_;
+}
+
+void Journal::joinTransaction() {
+    if (member_ || !writable_ || joined_ || !transactionCollecting()) return;
+    TxnOps::join(*this);
+}
+
+void Journal::joinIfMember() { TxnOps::joinIfMember(*this); }
+
+void Journal::leaveTransaction() {
+    TxnMember* m = joinedMember_;
+    if (m) {
+        auto& c = m->cursors;
+        c.erase(std::remove(c.begin(), c.end(), this), c.end());
+    }
+    if (locks_ && locks_->delegate()) locks_->delegateTo(nullptr);
+    joined_ = nullptr;
+    joinedMember_ = nullptr;
+    forwarded_ = 0;
+}
+
+int Journal::ownFd(int file) {
+    if (own_[file] >= 0) return own_[file];
+    if (paths_[file].empty()) fail("a file of the table has no name");
+    own_[file] = ::open(paths_[file].c_str(), O_RDWR | O_CLOEXEC);
+    if (own_[file] < 0) fail("cannot open " + baseOf(paths_[file]) + ": " + std::strerror(errno));
+    return own_[file];
+}
+
+namespace {
+void attachCursor(TxnMember& m, Journal& cursor, TableLocks* locks) {
+    m.cursors.push_back(&cursor);
+    if (locks) locks->delegateTo(&m.locks);
+}
+} // namespace
+
+void TxnOps::joinIfMember(Journal& cursor) {
+    if (cursor.member_ || !cursor.writable_ || cursor.joined_ || !transactionCollecting() || !cursor.locks_) return;
+    struct stat st;
+    if (::fstat(cursor.locks_->fd(), &st) != 0) return;
+    for (auto& m : txn.members)
+        if (m->dev == st.st_dev && m->ino == st.st_ino) {
+            cursor.joined_ = &m->journal;
+            cursor.joinedMember_ = m.get();
+            cursor.appendRule_ = false;
+            attachCursor(*m, cursor, cursor.locks_);
+            return;
+        }
+}
+
+void TxnOps::join(Journal& cursor) {
+    if (txn.failed)
+        throw Error(cursor.tableName_, "the change was not made: " +
+                                           (txn.failReason.empty() ? std::string("an earlier step failed") : txn.failReason));
+    joinIfMember(cursor);
+    if (cursor.joined_) return;
+    struct stat st;
+    if (!cursor.locks_ || ::fstat(cursor.locks_->fd(), &st) != 0)
+        cursor.fail(std::string("cannot read the table: ") + std::strerror(errno));
+    auto m = std::make_unique<TxnMember>();
+    m->dev = st.st_dev;
+    m->ino = st.st_ino;
+    m->tablePath = absolutePath(cursor.paths_[0]);
+    try {
+        m->fd = ::open(cursor.paths_[0].c_str(), O_RDWR | O_CLOEXEC);
+        struct stat mine;
+        if (m->fd < 0) cursor.fail(std::string("cannot open the table: ") + std::strerror(errno));
+        if (::fstat(m->fd, &mine) != 0 || mine.st_dev != st.st_dev || mine.st_ino != st.st_ino)
+            cursor.fail("the table was replaced while it was being written; try again");
+        m->locks.attach(m->fd, cursor.tableName_);
+        m->locks.retainUntilReleaseAll();
+        // Marked open (shared) while the transaction holds it: whoever closes the table last
+        // then leaves its journal file in place. Not granted where a cursor of this program
+        // has it exclusively, and nobody else can open it then.
+        (void)lockRange(m->fd, lockbyte::Open, 1, LockType::Read, std::chrono::milliseconds(0), cursor.tableName_);
+        Journal& j = m->journal;
+        j.attach(cursor.paths_[0], cursor.tableName_, &m->locks, true);
+        j.member_ = true;
+        j.paths_[1] = cursor.paths_[1];
+        j.paths_[2] = cursor.paths_[2];
+        if (txn.path.empty()) txn.path = m->tablePath + "." + hex16(freshNonce()) + ".txn";
+        j.txnFile_ = txn.path;
+        // The journal lock (the brief wait) and the rollback of what a stopped writer left; held
+        // until the transaction ends.
+        j.begin();
+    } catch (const Error& e) {
+        fail(e.file(), e.reason());
+        throw;
+    } catch (...) {
+        fail(cursor.tableName_, "the change could not be completed; nothing of it was kept");
+        throw;
+    }
+    cursor.joined_ = &m->journal;
+    cursor.joinedMember_ = m.get();
+    cursor.appendRule_ = false;  // the rule in the journal file is taken away by the member's begin
+    attachCursor(*m, cursor, cursor.locks_);
+    txn.members.push_back(std::move(m));
+}
+
+void TxnOps::postBegin(Journal& member) {
+    if (txn.failed || member.depth_ == 0)
+        throw Error(member.tableName_, "the change was not made: " +
+                                           (txn.failReason.empty() ? std::string("an earlier step failed") : txn.failReason));
+    ++member.depth_;
+}
+
+void TxnOps::postEnd(Journal& member) {
+    if (member.depth_ > 1) --member.depth_;
+}
+
+void TxnOps::forwardSave() {
+    // A write after the transaction failed would stand alone: it is refused.
+    if (txn.failed) throw Error(txn.failFile, "the change was not made: " + txn.failReason);
+}
+
+bool TxnOps::holdsJournal(const std::string& journalPath) {
+    for (auto& m : txn.members)
+        if (m->journal.path_ == journalPath) return true;
+    return false;
+}
+
+void TxnOps::list(Journal& member) {
+    TxnMember* m = nullptr;
+    for (auto& x : txn.members)
+        if (&x->journal == &member) m = x.get();
+    if (!m || m->listed) return;
+    std::vector<unsigned char> rec(4 + m->tablePath.size() + 8);
+    put32(rec.data(), static_cast<std::uint32_t>(m->tablePath.size()));
+    std::memcpy(rec.data() + 4, m->tablePath.data(), m->tablePath.size());
+    put64(rec.data() + 4 + m->tablePath.size(),
+          fnv(reinterpret_cast<const unsigned char*>(m->tablePath.data()), m->tablePath.size()));
+    if (txn.fd < 0) {
+        txn.fd = ::open(txn.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (txn.fd < 0) member.fail("cannot create the transaction file " + baseOf(txn.path) + ": " + std::strerror(errno));
+        rec.insert(rec.begin(), kTxnMagic, kTxnMagic + 8);
+        txn.end = 0;
+    }
+    if (!writeAll(txn.fd, rec.data(), rec.size(), txn.end))
+        member.fail("cannot write the transaction file " + baseOf(txn.path) + ": " + std::strerror(errno));
+    txn.end += rec.size();
+    if (durability().sync) {
+        syncFd(txn.fd);
+        if (txn.end == rec.size()) syncFolder(folderOf(txn.path));
+    }
+    m->listed = true;
+}
+
+void TxnOps::fail(const std::string& file, const std::string& reason) {
+    if (txn.failed) return;
+    txn.failed = true;
+    txn.failFile = file;
+    txn.failReason = reason;
+    rollbackAll();
+    endAll();
+}
+
+void TxnOps::rollbackAll() {
+    bool whole = true;
+    for (auto it = txn.members.rbegin(); it != txn.members.rend(); ++it) {
+        TxnMember& m = **it;
+        if (!m.journal.written_) continue;
+        try {
+            m.journal.rollbackFromFile(true);
+            m.journal.written_ = false;
+        } catch (...) {
+            // The journal stays (its transaction file too): the next opener rolls it back.
+            whole = false;
+        }
+        TableFile::noteRollback(m.dev, m.ino);
+        auto cursors = m.cursors;
+        for (Journal* c : cursors) {
+            try {
+                c->notifyRollback();
+            } catch (...) {
+                // The cursor reads the file anew at its next step.
+            }
+        }
+    }
+    if (whole && txn.fd >= 0) {
+        beforeWrite(-1, nullptr, 0, 0);
+        ::unlink(txn.path.c_str());
+    }
+}
+
+void TxnOps::commitAll() {
+    if (txn.failed) {
+        std::string file = txn.failFile, reason = txn.failReason;
+        endAll();
+        throw Error(file, reason);
+    }
+    try {
+        if (durability().sync)
+            for (auto& m : txn.members)
+                if (m->journal.written_)
+                    for (int fd : m->journal.own_)
+                        if (fd >= 0) syncFd(fd);
+        if (txn.fd >= 0) {
+            // The commit point: from here on every table of the transaction stands as written.
+            beforeWrite(-1, nullptr, 0, 0);
+            if (::unlink(txn.path.c_str()) != 0 && errno != ENOENT)
+                throw Error(baseOf(txn.path), std::string("cannot complete the transaction: ") + std::strerror(errno));
+            if (durability().sync) syncFolder(folderOf(txn.path));
+        }
+    } catch (...) {
+        rollbackAll();
+        endAll();
+        throw;
+    }
+    for (auto& m : txn.members) {
+        if (!m->journal.written_) continue;
+        try {
+            m->journal.invalidate();  // left behind, it names a file that is gone: committed
+        } catch (...) {
+        }
+        m->journal.written_ = false;
+    }
+    endAll();
+}
+
+void TxnOps::endAll() {
+    for (auto& m : txn.members) {
+        auto cursors = m->cursors;
+        for (Journal* c : cursors) c->leaveTransaction();
+        m->journal.depth_ = 0;
+        // The journal file goes when nobody else has the table open.
+        try {
+            const bool alone = lockRange(m->fd, lockbyte::Open, 1, LockType::Write, std::chrono::milliseconds(0), {});
+            if (alone && !m->journal.pending()) ::unlink(m->journal.path_.c_str());
+        } catch (...) {
+        }
+        m->locks.releaseAll();
+    }
+    txn.members.clear();
+    if (txn.fd >= 0) ::close(txn.fd);
+    txn.fd = -1;
+    txn.end = 0;
+    txn.path.clear();
+}
+
+std::string TxnOps::txnFileOf(int journalFd, const unsigned char* h) {
+    unsigned char e[kEntrySize];
+    if (!readAll(journalFd, e, sizeof e, kHeaderSize) || get32(e) != kEntryMagic || e[5] != kTxnRef ||
+        get64(e + 24) != get64(h + 16))
+        return {};
+    const std::uint32_t len = get32(e + 16);
+    if (len == 0 || len > 4096) return {};
+    std::string data(len, '\0');
+    if (!readAll(journalFd, data.data(), len, kHeaderSize + kEntrySize)) return {};
+    if (fnv(reinterpret_cast<const unsigned char*>(data.data()), len, fnv(e, 32)) != get64(e + 32)) return {};
+    return data;
+}
+
+bool TxnOps::carries(const std::string& journalPath, const std::string& txnFile) {
+    int fd = ::open(journalPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    unsigned char h[kHeaderSize];
+    bool yes = readAll(fd, h, sizeof h, 0) && std::memcmp(h, kMagic, 8) == 0 && get64(h + 40) == fnv(h, 40) &&
+               get32(h + 8) == kPost && txnFileOf(fd, h) == txnFile;
+    ::close(fd);
+    return yes;
+}
+
+void TxnOps::settle(const std::string& txnFile, const std::string& selfJournal) {
+    if (settling) return;
+    struct Guard {
+        Guard() { settling = true; }
+        ~Guard() { settling = false; }
+    } guard;
+    int fd = ::open(txnFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    std::vector<unsigned char> all;
+    if (::fstat(fd, &st) == 0) {
+        all.resize(static_cast<std::size_t>(st.st_size));
+        if (!all.empty() && !readAll(fd, all.data(), all.size(), 0)) all.clear();
+    }
+    ::close(fd);
+    // A table is named before the first byte of it is written: one that a writer stopped while
+    // naming it (the file cut short) holds nothing of the transaction.
+    std::vector<std::string> tables;
+    const bool ours = all.size() >= 8 && std::memcmp(all.data(), kTxnMagic, 8) == 0;
+    for (std::size_t at = 8; ours && at + 4 <= all.size();) {
+        const std::uint32_t len = get32(all.data() + at);
+        if (at + 4 + len + 8 > all.size()) break;
+        const unsigned char* p = all.data() + at + 4;
+        if (fnv(p, len) != get64(p + len)) break;
+        tables.emplace_back(reinterpret_cast<const char*>(p), len);
+        at += 4 + len + 8;
+    }
+    // Every table that still holds a change of the transaction, and that nobody holds now, is
+    // rolled back here; one another program holds is rolled back by it.
+    for (const std::string& t : tables)
+        if (Journal::pathFor(t) != selfJournal && carries(Journal::pathFor(t), txnFile))
+            TableFile::recoverLeftover(t, std::chrono::milliseconds(0));
+    for (const std::string& t : tables)
+        if (carries(Journal::pathFor(t), txnFile)) return;
+    beforeWrite(-1, nullptr, 0, 0);
+    ::unlink(txnFile.c_str());
 }
 
 } // namespace xbase::detail

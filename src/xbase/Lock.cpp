@@ -1,6 +1,7 @@
 #include "xbase/Lock.h"
 
 #include "xbase/Error.h"
+#include "xbase/detail/Journal.h"
 
 #include <cerrno>
 #include <cstring>
@@ -89,10 +90,24 @@ void TableLocks::attach(int fd, std::string fileName) {
     file_ = std::move(fileName);
     held_.clear();
     alone_ = false;
+    journal_ = nullptr;
+    delegate_ = nullptr;
+}
+
+void TableLocks::releaseAll() {
+    for (auto& [byte, held] : held_)
+        if (!alone_ || byte == lockbyte::Open) unlockRange(fd_, byte, 1);
+    held_.clear();
 }
 
 bool TableLocks::acquire(std::int64_t byte, LockType type, std::chrono::milliseconds wait) {
     auto it = held_.find(byte);
+    if (it == held_.end() && byte != lockbyte::Open) {
+        // The first write lock of a cursor while a transaction is open makes it one of the
+        // transaction's (which may raise: the transaction failed, its journal lock is held).
+        if (!delegate_ && journal_ && detail::transactionCollecting()) journal_->joinTransaction();
+        if (delegate_) return delegate_->acquire(byte, type, wait);
+    }
     if (it != held_.end()) {
         if (type == LockType::Write && it->second.type == LockType::Read) {
             // Upgrading: the request replaces our read lock once no other reader holds one.
@@ -115,10 +130,16 @@ bool TableLocks::acquire(std::int64_t byte, LockType type, std::chrono::millisec
 
 void TableLocks::release(std::int64_t byte) {
     auto it = held_.find(byte);
-    if (it == held_.end())
+    if (it == held_.end()) {
+        if (delegate_) delegate_->release(byte);
         return;
+    }
     if (--it->second.count > 0)
         return;
+    if (retain_) {
+        it->second.count = 0;
+        return;
+    }
     held_.erase(it);
     if (!alone_ || byte == lockbyte::Open)
         unlockRange(fd_, byte, 1);

@@ -16,6 +16,10 @@
 // the file is closed.
 namespace xbase {
 
+namespace detail {
+class Journal;
+}
+
 namespace lockbyte {
 // The lock bytes lie far beyond any data a DBF file can hold; they are a name space, not data
 // (the locks are advisory, nothing stops a read or write of real bytes).
@@ -103,6 +107,19 @@ public:
     // locks are only counted, not taken.
     bool alone() const { return alone_; }
 
+    // Transactions (Transaction.h): the cursor's journal, asked to join this thread's transaction
+    // when the cursor takes its first write lock while one is open (set once the table is open).
+    void joinTransactions(detail::Journal* journal) { journal_ = journal; }
+    // While the cursor belongs to a transaction every write lock it does not hold itself is taken
+    // and released through the transaction's locks of the file, so that all cursors of the table
+    // in the transaction share one holder and the locks outlive a cursor closed before the commit.
+    void delegateTo(TableLocks* holder) { delegate_ = holder; }
+    TableLocks* delegate() const { return delegate_; }
+    // The transaction's holder keeps every lock until the transaction ends (releaseAll), whatever
+    // the cursors release before.
+    void retainUntilReleaseAll() { retain_ = true; }
+    void releaseAll();
+
 private:
     struct Held {
         int count = 0;
@@ -115,6 +132,9 @@ private:
     std::string file_;
     std::map<std::int64_t, Held> held_;
     bool alone_ = false;
+    bool retain_ = false;
+    detail::Journal* journal_ = nullptr;
+    TableLocks* delegate_ = nullptr;
 };
 
 // Scoped locks.

@@ -230,6 +230,7 @@ void TableFile::resetMemo() {
     unsigned char next[4];
     putBe32(next, static_cast<std::uint32_t>(firstBlock));
     pwriteAll(memoFd_, next, sizeof next, 0, memoName_);
+    beforeWrite(-1, nullptr, 0, 0);
     if (::ftruncate(memoFd_, static_cast<off_t>(firstBlock * bs)) != 0)
         throw Error(memoName_, std::string("cannot shorten: ") + std::strerror(errno));
     afterWrite();

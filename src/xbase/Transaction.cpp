@@ -1,12 +1,12 @@
+// The scope object of a transaction; the mechanism is the tables' journals (Journal.cpp,
+// docs/journal.md "Transactions").
 #include "xbase/Transaction.h"
+
+#include "xbase/detail/Journal.h"
 
 namespace xbase {
 
-namespace {
-thread_local int depth = 0;
-}
-
-Transaction::Transaction() { ++depth; }
+Transaction::Transaction() { detail::transactionEnter(); }
 
 Transaction::~Transaction()
 {
@@ -19,8 +19,8 @@ void Transaction::commit()
     if (done_)
         return;
     done_ = true;
+    detail::transactionLeave(true);  // raises when the writes could not be made to stand
     committed_ = true;
-    --depth;
 }
 
 void Transaction::rollback()
@@ -28,9 +28,11 @@ void Transaction::rollback()
     if (done_)
         return;
     done_ = true;
-    --depth;
+    detail::transactionLeave(false);
 }
 
-bool Transaction::active() { return depth > 0; }
+bool Transaction::active() { return detail::transactionDepth() > 0; }
+
+void Transaction::switchOff(bool off) { detail::transactionSwitchOff(off); }
 
 } // namespace xbase

@@ -25,6 +25,11 @@ public:
     // Whether a transaction is open on this thread: no question may be asked of a user then.
     static bool active();
 
+    // For the benchmark's comparison only: switched off, a Transaction collects nothing (each
+    // table's post is journalled and stands on its own, as without one); active() still holds.
+    // Takes effect for transactions begun afterwards.
+    static void switchOff(bool off);
+
 private:
     bool done_ = false;
     bool committed_ = false;

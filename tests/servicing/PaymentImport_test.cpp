@@ -518,25 +518,30 @@ TEST_F(PaymentImportTest, ARunStoppedByAHeldLoanPostsEveryPaymentOnce)
     EXPECT_FALSE(w->isVisible());
 }
 
-TEST_F(PaymentImportTest, APaymentWrittenBeforeItsDistributionFailedLeavesTheBatch)
+TEST_F(PaymentImportTest, ARowWhoseDistributionFailsLeavesNothingAndStaysInTheBatch)
 {
     addLoan("4001", {{"DRE_IMP_MO", "200"}});
     auto w = open(std::string(kPlainHeader) + "L,4001,1228.61,,03/05/2024,\r\nL,1001,1028.61,,03/05/2024,\r\n");
+    const std::string balance = field("LOAN", "4001", "REM_BAL");
     {
         // Another program holds the trust register: the impound deposit cannot be written.
         xbase::Table trust(folder.file("TRUST1.DBF"));
         trust.open(xbase::OpenMode::Exclusive);
         w->btnImportClick();
     }
-    EXPECT_TRUE(qvtest::prompts().saw("Import stopped at row 1 (account # 4001): the payment was posted"));
-    EXPECT_EQ(payments("4001"), 1u);
-    EXPECT_EQ(payments("1001"), 0u);
-    EXPECT_EQ(w->lblRecordsCount->text(), "Total Records: 1");
+    EXPECT_TRUE(qvtest::prompts().saw("Import stopped at row 1 (account # 4001)"));
+    EXPECT_TRUE(qvtest::prompts().saw("0 payments were posted"));
+    // The row's payment, its loan move and its entries went back with the deposit.
+    EXPECT_EQ(payments("4001"), 0u);
+    EXPECT_EQ(field("LOAN", "4001", "REM_BAL"), balance);
+    EXPECT_TRUE(columnOf("CHK_FILE", "4001", "INV_NUM").empty());
+    EXPECT_EQ(w->lblRecordsCount->text(), "Total Records: 2");
     qvtest::prompts().clear();
     qvtest::prompts().tolerateMessages();
     w->btnImportClick();
     EXPECT_EQ(payments("4001"), 1u);
     EXPECT_EQ(payments("1001"), 1u);
+    EXPECT_EQ(columnOf("TRUST1", "4001", "DEP_AMOUNT"), (std::vector<std::string>{"200"}));
 }
 
 // ---- the report of the work rows ------------------------------------------------------------

@@ -9,11 +9,16 @@
 #include "servicing/PaymentDialogs.h"
 #include "servicing/ReviewCheckEntry.h"
 #include "ui/DbControls.h"
+#include "xbase/Lock.h"
 #include "xbase/Table.h"
+#include "xbase/Transaction.h"
 
 #include <QStatusBar>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +42,8 @@ protected:
                                     {"PRCT_SHARE", fraction}, {"SRVC_D_P", "%"}, {"SRVC_FEE", "1"},
                                     {"DATE_IN", "20240101"}});
         core::setModalRunner([this](QDialog& d) {
+            // A window the user works in never opens while the post's transaction is open.
+            EXPECT_FALSE(xbase::Transaction::active()) << d.metaObject()->className();
             shown.push_back(d.metaObject()->className());
             if (auto* r = qobject_cast<TfrmReviewCheckEntry*>(&d))
                 caption = r->StatusBar->currentMessage().toStdString();
@@ -248,6 +255,61 @@ TEST_F(PaymentPostingTest, APaidOffLoanIsMarkedWhenTheUserSaysSo)
     EXPECT_EQ(field("LOAN", "100", "NEXT_PMT"), "");
     // Already paid off: no question.
     w->PostBtnClick();
+}
+
+// What an older version's post left of a payment it never marked posted (its entries, its
+// impound deposit) is replaced by the distribution, never added onto; the deposit of another
+// posted payment of the same day stays.
+TEST_F(PaymentPostingTest, ADistributionReplacesWhatAnUnfinishedPostOfItsPaymentLeft)
+{
+    addPayment({{"PMT_NUM", "1"}, {"POSTED", "T"}, {"LAST_REC", "F"}});
+    addPayment();
+    for (auto [inv, total] : {std::pair{"A1", "610"}, std::pair{"B2", "406.67"}})
+        folder.addRow("CHK_FILE", {{"ACCOUNT", "100"}, {"INV_NUM", inv}, {"PMT_NUM", "2"}, {"TOTAL_CHK", total}});
+    for (int i = 0; i < 2; ++i)
+        folder.addRow("TRUST1", {{"TRUST_NAME", "IMPOUNDS"}, {"ACCOUNT", "100"}, {"REC_DATE", "20240305"},
+                                 {"VENDOR_NUM", "IMPV"}, {"DEP_AMOUNT", "200"}, {"CODE", "I"}});
+    auto w = open();
+    w->EditSRVC_FEEEnter();
+    qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Distribute this Payment to Investors Now ?");
+    w->ServPost();
+    EXPECT_EQ(entries("TOTAL_CHK"), (std::vector<std::string>{"610", "406.67"}));
+    EXPECT_EQ(columnOf("TRUST1", "100", "DEP_AMOUNT"), (std::vector<std::string>{"200", "200"}));
+}
+
+// Another workstation holds the trust register's header through the post: the error shows once
+// nothing of the post stands, and pressing Post again posts the payment once.
+TEST_F(PaymentPostingTest, APostThatFailsLeavesNothingAndPostingAgainPostsOnce)
+{
+    addPayment();
+    auto w = open();
+    w->EditSRVC_FEEEnter();
+    w->State.BreakdownComputed = true;
+    const xbase::LockWaits saved = xbase::lockWaits();
+    xbase::lockWaits().brief = std::chrono::milliseconds(100);
+    const int fd = ::open(folder.file("TRUST1.DBF").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(xbase::lockRange(fd, xbase::lockbyte::Header, 1, xbase::LockType::Write,
+                                 std::chrono::milliseconds(0), "TRUST1.DBF"));
+    qvtest::prompts()
+        .answer(K::YesNo, ui::Answer::Yes, "Distribute this Payment to Investors Now ?")
+        .expectMessage(K::Error, "TRUST1");
+    w->PostBtnClick();
+    ::close(fd);
+    xbase::lockWaits() = saved;
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(entries("INV_NUM").empty());
+    EXPECT_TRUE(columnOf("TRUST1", "100", "CODE").empty());
+    EXPECT_TRUE(columnOf("TAUD", "100", "ENTRY").empty());
+    EXPECT_EQ(field("SERVFILE", "100", "POSTED"), "False");
+    EXPECT_EQ(field("SHARE", "100", "DAYS_IN"), "0");
+
+    qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Distribute this Payment to Investors Now ?");
+    w->PostBtnClick();
+    EXPECT_EQ(entries("TOTAL_CHK"), (std::vector<std::string>{"610", "406.67"}));
+    EXPECT_EQ(columnOf("TRUST1", "100", "DEP_AMOUNT"), (std::vector<std::string>{"200"}));
+    EXPECT_EQ(columnOf("TAUD", "100", "ENTRY"), (std::vector<std::string>{"UPDATED PAYMENT #2.0"}));
+    EXPECT_EQ(field("SERVFILE", "100", "POSTED"), "True");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/ModalScript.h"
 
+#include "xbase/Transaction.h"
+
 #include <QApplication>
 #include <QDialog>
 
@@ -51,6 +53,12 @@ void ModalScript::tick()
     QWidget* w = QApplication::activeModalWidget();
     if (!w || !w->isVisible())
         return;
+    // A window that waits for the user never opens inside a transaction: the transaction would
+    // hold its tables' locks for as long as the user looks.
+    if (xbase::Transaction::active() && reportedInTransaction_ != w) {
+        reportedInTransaction_ = w;
+        ADD_FAILURE() << "the modal window " << w->objectName().toStdString() << " opened while a transaction is open";
+    }
     if (steps_.empty() || !steps_.front().matches(w)) {
         waitOn(w, steps_.empty() ? nullptr : steps_.front().type.c_str());
         return;

@@ -2,7 +2,8 @@
 // Drives the modal windows that a test's code opens: each step waits for the next modal window
 // of its type and acts on it from within that window's own event loop (types into it, clicks
 // its buttons). A modal window that no step expects is closed after a few seconds and fails
-// the test, so nothing waits for ever.
+// the test, so nothing waits for ever. A modal window that opens while a transaction is open
+// fails the test.
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -44,6 +45,7 @@ private:
     QTimer timer_;
     bool settling_ = false;
     QPointer<QWidget> waitingOn_;
+    QPointer<QWidget> reportedInTransaction_;
     int waitedTicks_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "support/ScriptedPrompt.h"
 
+#include "xbase/Transaction.h"
+
 #include <gtest/gtest.h>
 
 namespace qvtest {
@@ -58,6 +60,10 @@ bool ScriptedPrompt::saw(const std::string& part) const {
 
 std::optional<ScriptedPrompt::Step> ScriptedPrompt::take(Kind kind, const std::string& text, const std::string& title) {
     records_.push_back(Record{kind, text, title});
+    // A transaction holds the locks of every table it wrote: a user who leaves a question open
+    // would keep other workstations waiting.
+    if (xbase::Transaction::active())
+        ADD_FAILURE() << "prompt (" << kindName(kind) << ") \"" << text << "\" asked while a transaction is open";
     if (!queue_.empty()) {
         const Step& s = queue_.front();
         bool kindOk = s.anyMessage ? isMessage(kind) : s.kind == kind;

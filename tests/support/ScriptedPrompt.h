@@ -10,7 +10,8 @@ namespace qvtest {
 
 // A Prompt for tests: every prompt is recorded, and each one must match the next scripted
 // answer (kind and, when given, a part of its text). A prompt that nothing scripted fails the
-// running test with its text and gets a neutral answer (Cancel, No, nothing chosen).
+// running test with its text and gets a neutral answer (Cancel, No, nothing chosen). A prompt
+// asked while a table transaction is open (xbase::Transaction::active()) fails the test too.
 class ScriptedPrompt : public ui::Prompt {
 public:
     enum class Kind { Information, Warning, Error, YesNo, YesNoCancel, OkCancel, YesCancel, Input, OpenFile, SaveFile, Folder };

@@ -1,6 +1,7 @@
 // A table survives a program killed in the middle of writing it, and damaged or truncated files
 // give errors, never crashes or writes beyond their end.
 #include "xbase/Table.h"
+#include "xbase/WriteFault.h"
 
 #include "XbaseTest.h"
 
@@ -357,13 +358,22 @@ TEST(CrashSafety, AnAppendCutShortOnATableOpenExclusivelyIsUndone) {
         xbtest::writeFile(path, k.bytes);
         xbtest::writeFile(path + ".journal", journal);
         {
+            // A reader that may not write the file reads it as the counted rows stand, and
+            // writes nothing.
+            writefault::treatTablesAsUnwritable(true);
             Table ro(path);
-            if (k.reader) {
-                ASSERT_NO_THROW(ro.open(OpenMode::ReadOnly));
-                EXPECT_EQ(ro.recordCount(), 3u);
-            } else {
-                EXPECT_THROW(ro.open(OpenMode::ReadOnly), Error);
-            }
+            EXPECT_NO_THROW(ro.open(OpenMode::ReadOnly));
+            writefault::treatTablesAsUnwritable(false);
+            EXPECT_EQ(ro.recordCount(), 3u);
+            ro.close();
+            EXPECT_EQ(xbtest::readFile(path), k.bytes);
+        }
+        {
+            // One that may rolls the append back first.
+            Table ro(path);
+            ASSERT_NO_THROW(ro.open(OpenMode::ReadOnly));
+            EXPECT_EQ(ro.recordCount(), 3u);
+            EXPECT_EQ(xbtest::readFile(path), k.reader ? k.bytes : whole);
         }
         Table t(path);
         ASSERT_NO_THROW(t.open(OpenMode::Shared));

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -193,4 +194,56 @@ TEST(IndexTrust, AHeldIndexLockMakesOpensAndPostsGiveUpNamingTheCdx) {
     t.open();
     EXPECT_EQ(t.recordCount(), 3u);
     EXPECT_NO_THROW(t.verifyIndex());
+}
+
+// An index cut short (its last page cut in part, or its free list pointing beyond its end) opens
+// and reads, but refuses every write naming the reindex, writes nothing, and fails the full
+// verification of the start-up check; the reindex makes it whole again.
+TEST(IndexTrust, AnIndexCutShortTakesNoWritesUntilItIsReindexed) {
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"cut by half a page", [](std::string& cdx) { cdx.resize(cdx.size() - 256); }},
+        {"free list beyond the end", [](std::string& cdx) {
+             const std::uint32_t beyond = static_cast<std::uint32_t>(cdx.size() + 512 * 4);
+             for (int i = 0; i < 4; ++i) cdx[static_cast<std::size_t>(4 + i)] = static_cast<char>((beyond >> (8 * i)) & 0xFF);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("T.DBF"), cdxPath = dir.file("T.CDX");
+        createTable(path, "N,Numeric,6,0;NAME,Char,12;");
+        {
+            Table t(path);
+            t.open(OpenMode::Exclusive);
+            t.addTag("NAME", "NAME");
+        }
+        fill(path, 400);  // pages added at the end as leaves split
+        std::string cdx = xbtest::readFile(cdxPath);
+        c.damage(cdx);
+        xbtest::writeFile(cdxPath, cdx);
+        const std::string rows = xbtest::readFile(path);
+
+        Table t(path);
+        ASSERT_NO_THROW(t.open(OpenMode::Shared));
+        t.setIndexTag("NAME");
+        t.go(1);
+        expectError([&] { t.edit(); t.setString("NAME", "changed"); t.post(); }, "T.CDX", "reindex the table");
+        t.cancel();
+        expectError([&] { t.append(); t.setInteger("N", 999); t.post(); }, "T.CDX", "reindex the table");
+        t.cancel();
+        expectError([&] { t.verifyIndex(); }, "T.CDX", "cut short");
+        EXPECT_EQ(xbtest::readFile(path), rows);
+        EXPECT_EQ(xbtest::readFile(cdxPath), cdx);
+        t.reindex();
+        EXPECT_NO_THROW(t.verifyIndex());
+        t.append();
+        t.setInteger("N", 999);
+        t.setString("NAME", "new");
+        t.post();
+        EXPECT_TRUE(t.findKey("new"));
+    }
 }

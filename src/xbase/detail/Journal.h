@@ -18,6 +18,22 @@ class TableLocks;
 // stopped in the middle of a post, and is rolled back: the three files are as before that post.
 namespace xbase::detail {
 
+// Whether this thread has a transaction open that collects writes (Transaction.h; not while
+// transactions are switched off for a comparison).
+bool transactionCollecting();
+// The transaction of this thread: entered by every Transaction object, left by its commit or
+// rollback; only the outermost leave ends it (commit: may raise Error, everything then undone).
+void transactionEnter();
+void transactionLeave(bool commit);
+int transactionDepth();
+void transactionSwitchOff(bool off);
+// Before every write of the engine to a table's files, journals and transaction files: the
+// test hook of xbase/WriteFault.h.
+void beforeWrite(int fd, const void* data, std::size_t n, std::uint64_t offset);
+
+struct TxnMember;
+struct TxnOps;
+
 enum class JournalFile : std::uint8_t { Table = 0, Memo = 1, Index = 2 };
 
 class Journal {
@@ -46,7 +62,15 @@ public:
             if (it->first == id) { rollbackListeners_.erase(it); return; }
     }
 
-    bool active() const { return depth_ > 0; }
+    bool active() const { return depth_ > 0 || forwarded_ > 0; }
+    // Makes this cursor's journal one of the open transaction's (its writes go to the
+    // transaction's journal of the file, its locks to the transaction's holder).
+    void joinTransaction();
+    // Joins only where the open transaction already holds the file (a table opened again by a
+    // later step): its journal lock is the transaction's, nothing is left to roll back.
+    void joinIfMember();
+    // Whether this cursor's writes go to a transaction now.
+    bool inTransaction() const { return joined_ != nullptr; }
     // The outermost begin takes the journal lock (and rolls back what a stopped writer left).
     void begin();
     // Before bytes [offset, offset + length) of a file are written through fd: their original
@@ -78,6 +102,9 @@ public:
     // Whether a journal holds a post that was not finished (for read-only opens, which cannot
     // roll it back).
     bool pending();
+    // Off: a rollback of a transaction's journal leaves the transaction's other tables alone (a
+    // private copy being rolled back).
+    void settleOthers(bool on) { settle_ = on; }
 
     // A pack's two new files, written in full, about to be renamed over the table and its index:
     // the journal records them so that a program stopped between the renames is completed by the
@@ -98,6 +125,11 @@ private:
     bool cutUncounted(int fd, const std::string& layout, bool apply);
     void notifyRollback();
     [[noreturn]] void fail(const std::string& why) const;
+    friend struct TxnOps;
+    // The transaction's journal this cursor's posts go to now (null: its own).
+    Journal* route();
+    void leaveTransaction();
+    int ownFd(int file);
 
     std::string path_, name_, tableName_;
     std::string paths_[3];
@@ -119,6 +151,16 @@ private:
     std::map<std::uint64_t, std::uint64_t> saved_[3];   // start -> end of the ranges saved
     std::vector<std::pair<int, std::function<void()>>> rollbackListeners_;
     int lastListener_ = 0;
+
+    // A transaction's journal of one file (owned by the transaction) ...
+    bool member_ = false;
+    std::string txnFile_;        // the transaction file its first write names
+    int own_[3] = {-1, -1, -1};  // its own descriptors of the three files (a cursor may close)
+    bool settle_ = true;         // a rollback also finishes the other tables of its transaction
+    // ... and a cursor's journal joined to one.
+    Journal* joined_ = nullptr;
+    TxnMember* joinedMember_ = nullptr;
+    int forwarded_ = 0;          // posts of this cursor under way in the transaction
 };
 
 // A post's span: begin on construction, commit at the end, or abort when left by an exception.

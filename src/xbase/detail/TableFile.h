@@ -6,6 +6,7 @@
 #include "xbase/Lock.h"
 #include "xbase/detail/Journal.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -130,6 +131,16 @@ public:
 
     [[noreturn]] void fail(const std::string& reason) const { throw Error(fileName_, reason); }
 
+    // The cursors of this program on the file (device, inode) read its header anew, also a
+    // count that went down: a rollback took rows away.
+    static void noteRollback(std::uint64_t dev, std::uint64_t ino);
+    // Rolls back what a program that stopped left in the journal of the table at path, on a
+    // descriptor of its own (for a read-only cursor, and for the other tables of a stopped
+    // transaction). CannotWrite: the file may not be written here; Busy: a living writer holds
+    // the journal after `wait`.
+    enum class Leftover { Done, CannotWrite, Busy };
+    static Leftover recoverLeftover(const std::string& path, std::chrono::milliseconds wait);
+
     // The locks this cursor holds on the file (docs/locking.md): the open mode from open() to
     // close(), the header around an append, the memo file around placing a memo; record locks
     // are the cursor's to take around an edit.
@@ -144,6 +155,7 @@ public:
 
 private:
     void openDescriptor();
+    void openSnapshot();
     void readHeader();
     void openMemo();
     void afterWrite();
@@ -168,6 +180,12 @@ private:
     std::uint32_t memoBlockSize_ = 0;
     std::shared_ptr<SharedFileState> shared_;
     std::uint64_t seen_ = 0;
+    std::uint64_t seenRollbacks_ = 0;
+    // Read-only, where a stopped writer's change cannot be rolled back in the file itself: the
+    // cursor reads a private copy as it stood before that change (snapshotDir_), and keeps its
+    // open lock on the table's own descriptor (lockFd_).
+    int lockFd_ = -1;
+    std::string snapshotDir_;
     bool dateStamped_ = false;
     TableLocks locks_;
     Journal journal_;

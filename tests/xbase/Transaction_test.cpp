@@ -1,0 +1,488 @@
+// One transaction across several tables: all of its writes stand together or none of them, in
+// this program (commit, rollback, an exception, a failed write) and when the writer is killed at
+// any of its file writes, plain or torn. The suite runs chosen kill points; every point is
+// Transaction.DISABLED_KilledAtEveryWriteFullRound, run with --gtest_also_run_disabled_tests.
+#include "xbase/Lock.h"
+#include "xbase/Table.h"
+#include "xbase/Transaction.h"
+#include "xbase/WriteFault.h"
+
+#include "XbaseTest.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace xbase;
+using xbtest::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFields = "N,Numeric,10,0;NAME,Char,20;KEY,Char,12;TXT,Memo;";
+
+std::string tablePath(const std::string& dir, char name) { return dir + "/" + std::string(1, name) + ".DBF"; }
+
+// A, B (both indexed, with memos) and C (no index) with a few rows each.
+void buildFolder(const std::string& dir) {
+    for (char name : {'A', 'B', 'C'}) {
+        createTable(tablePath(dir, name), kFields, {CodePage::Win1252, 64});
+        Table t(tablePath(dir, name));
+        t.open(OpenMode::Exclusive);
+        for (int i = 1; i <= 6; ++i) {
+            t.append();
+            t.setInteger("N", i);
+            t.setString("NAME", std::string(1, name) + " row " + std::to_string(i));
+            t.setString("KEY", "K" + std::to_string(100 - i));
+            t.setString("TXT", "memo " + std::to_string(i) + std::string(static_cast<std::size_t>(i * 40), '.'));
+            t.post();
+        }
+        if (name != 'C') {
+            t.addTag("N", "N");
+            t.addTag("KEY", "KEY");
+        }
+    }
+}
+
+// What one user action writes: appends, an edit that moves a key, a memo edit, a delete, over
+// three tables, each opened and closed inside the transaction (A twice, the second time after
+// it was closed with its writes still uncommitted).
+void action(const std::string& dir, const std::function<void()>& beforeCommit = {}) {
+    Transaction tx;
+    {
+        Table a(tablePath(dir, 'A'));
+        a.open(OpenMode::Shared);
+        a.append();
+        a.setInteger("N", 7);
+        a.setString("NAME", "A row 7");
+        a.setString("KEY", "K007");
+        a.setString("TXT", "memo of the new row " + std::string(150, '+'));
+        a.post();
+        a.go(3);
+        a.edit();
+        a.setString("KEY", "K000");
+        a.post();
+    }
+    {
+        Table b(tablePath(dir, 'B'));
+        b.open(OpenMode::Shared);
+        b.go(2);
+        b.deleteRecord();
+        b.go(4);
+        b.edit();
+        b.setString("TXT", "changed " + std::string(300, '#'));
+        b.post();
+    }
+    {
+        Table c(tablePath(dir, 'C'));
+        c.open(OpenMode::Exclusive);
+        c.append();
+        c.setInteger("N", 7);
+        c.setString("NAME", "C row 7");
+        c.post();
+    }
+    {
+        Table a(tablePath(dir, 'A'));
+        a.open(OpenMode::Shared);
+        a.go(5);
+        a.edit();
+        a.setString("NAME", "A row 5 changed");
+        a.post();
+    }
+    if (beforeCommit) beforeCommit();
+    tx.commit();
+}
+
+// Every row (deleted ones too) with its fields and memo, each tag's order, and the index
+// checked against the rows.
+std::string dump(const std::string& dir, OpenMode mode = OpenMode::Shared) {
+    std::string out;
+    for (char name : {'A', 'B', 'C'}) {
+        Table t(tablePath(dir, name));
+        t.open(mode);
+        t.setShowDeleted(true);
+        out += std::string(1, name) + ":";
+        for (t.first(); !t.eof(); t.next())
+            out += std::to_string(t.recNo()) + (t.isDeleted() ? "*" : " ") + std::to_string(t.asInteger("N")) + "|" +
+                   t.asString("NAME") + "|" + t.asString("KEY") + "|" + t.asString("TXT") + ";";
+        for (const std::string& tag : t.tagNames()) {
+            t.setIndexTag(tag);
+            out += tag + "=";
+            for (t.first(); !t.eof(); t.next()) out += std::to_string(t.recNo()) + ",";
+        }
+        t.verifyIndex();
+        out += "\n";
+    }
+    return out;
+}
+
+std::vector<std::string> leftovers(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string n = e.path().filename().string();
+        if (n.find(".journal") != std::string::npos || n.find(".txn") != std::string::npos) names.push_back(n);
+    }
+    return names;
+}
+
+void copyFolder(const std::string& from, const std::string& to) {
+    fs::remove_all(to);
+    fs::copy(from, to, fs::copy_options::recursive);
+}
+
+// The action in a child process; returns its wait status.
+int runChild(const std::function<void()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        try {
+            body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "child: %s\n", e.what());
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+struct Counts {
+    long beforeCommit = 0, total = 0;
+};
+
+// The writes of one uninterrupted action: those before the commit call and all of them.
+Counts countAction(const std::string& dir) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    int status = runChild([&] {
+        writefault::countWrites();
+        long before = 0;
+        action(dir, [&] { before = writefault::writesSoFar(); });
+        long both[2] = {before, writefault::writesSoFar()};
+        if (::write(fds[1], both, sizeof both) != sizeof both) _exit(2);
+    });
+    Counts c;
+    long both[2] = {0, 0};
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && ::read(fds[0], both, sizeof both) == sizeof both)
+        c = {both[0], both[1]};
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return c;
+}
+
+class TransactionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = lockWaits();
+        lockWaits().brief = std::chrono::milliseconds(400);
+        lockWaits().record = std::chrono::milliseconds(200);
+        origin_ = dir_.file("origin");
+        fs::create_directory(origin_);
+        buildFolder(origin_);
+        before_ = dump(origin_);
+        const std::string done = dir_.file("done");
+        copyFolder(origin_, done);
+        action(done);
+        after_ = dump(done);
+        ASSERT_NE(before_, after_);
+    }
+    void TearDown() override { lockWaits() = saved_; }
+
+    // Kills the action at write k (plain or torn) and checks the folder as the next program
+    // finds it: the first open (of A only, or read-only) already gives all-before or all-after.
+    void killAt(long k, bool torn, const Counts& counts, bool readOnlyFirst) {
+        SCOPED_TRACE("kill at write " + std::to_string(k) + (torn ? " torn" : "") +
+                     (readOnlyFirst ? ", read-only first" : ""));
+        const std::string work = dir_.file("work");
+        copyFolder(origin_, work);
+        int status = runChild([&] {
+            writefault::killAtWrite(k, torn);
+            action(work);
+        });
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        // The commit point is the first write of commit(): up to it everything is undone.
+        const std::string& expected = k <= counts.beforeCommit + 1 ? before_ : after_;
+        if (readOnlyFirst) {
+            EXPECT_EQ(dump(work, OpenMode::ReadOnly), expected);
+        } else {
+            // Opening one table finishes the rollback of the others: read them from copies that
+            // were never opened for writing.
+            {
+                Table a(tablePath(work, 'A'));
+                a.open(OpenMode::Shared);
+            }
+            const std::string copy = dir_.file("copy");
+            copyFolder(work, copy);
+            writefault::treatTablesAsUnwritable(true);
+            std::string seen;
+            try {
+                seen = dump(copy, OpenMode::ReadOnly);
+            } catch (...) {
+                writefault::treatTablesAsUnwritable(false);
+                throw;
+            }
+            writefault::treatTablesAsUnwritable(false);
+            EXPECT_EQ(seen, expected);
+            fs::remove_all(copy);
+        }
+        EXPECT_EQ(dump(work), expected);
+        EXPECT_TRUE(leftovers(work).empty()) << leftovers(work).front();
+    }
+
+    TempDir dir_;
+    std::string origin_, before_, after_;
+    LockWaits saved_;
+};
+
+TEST_F(TransactionTest, CommitMakesAllStandAndEveryOtherEndTakesAllBack) {
+    const std::string work = dir_.file("work");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> run;
+        bool stands;
+    };
+    const std::vector<Case> cases = {
+        {"commit", [](const std::string& d) { action(d); }, true},
+        {"no commit (an early return)", [](const std::string& d) {
+             Transaction outer;
+             action(d);  // joins the outer one: its commit is not the commit point
+         }, false},
+        {"an exception after the writes",
+         [](const std::string& d) {
+             try {
+                 action(d, [] { throw std::runtime_error("stop"); });
+             } catch (const std::runtime_error&) {
+             }
+         }, false},
+        {"an inner part rolled back", [](const std::string& d) {
+             Transaction outer;
+             action(d);
+             {
+                 Transaction inner;
+                 Table c(tablePath(d, 'C'));
+                 c.open();
+                 c.go(1);
+                 c.deleteRecord();
+                 inner.rollback();
+             }
+             EXPECT_THROW(outer.commit(), Error);
+             EXPECT_FALSE(outer.committed());
+         }, false},
+        {"a write that fails (a row locked elsewhere) in the middle", [](const std::string& d) {
+             Table other(tablePath(d, 'B'));
+             other.open();
+             other.go(4);
+             other.edit();  // another window holds row 4
+             EXPECT_THROW(action(d), Error);
+             other.cancel();
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        copyFolder(origin_, work);
+        c.run(work);
+        EXPECT_FALSE(Transaction::active());
+        EXPECT_EQ(dump(work), c.stands ? after_ : before_);
+        EXPECT_TRUE(leftovers(work).empty());
+    }
+}
+
+TEST_F(TransactionTest, AfterAFailedWriteNothingMoreOfTheTransactionIsWritten) {
+    const std::string work = dir_.file("work");
+    copyFolder(origin_, work);
+    Transaction tx;
+    Table a(tablePath(work, 'A'));
+    a.open();
+    a.go(1);
+    a.edit();
+    a.setString("NAME", "changed");
+    a.post();
+    {
+        // Another window holds B's header: the append waits the brief wait and fails.
+        Table b(tablePath(work, 'B'));
+        b.open();
+        int fd = ::open(tablePath(work, 'B').c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_TRUE(lockRange(fd, lockbyte::Header, 1, LockType::Write, std::chrono::milliseconds(0), "B"));
+        b.append();
+        b.setInteger("N", 9);
+        EXPECT_THROW(b.post(), Error);
+        b.cancel();
+        ::close(fd);
+    }
+    // A's change was taken back at once; a later write of the same action is refused.
+    a.go(1);
+    EXPECT_EQ(a.asString("NAME"), "A row 1");
+    a.go(2);
+    EXPECT_THROW(a.edit(), Error);
+    EXPECT_THROW(tx.commit(), Error);
+    a.close();
+    EXPECT_EQ(dump(work), before_);
+}
+
+TEST_F(TransactionTest, SwitchedOffEachPostStandsOnItsOwn) {
+    const std::string work = dir_.file("work");
+    copyFolder(origin_, work);
+    Transaction::switchOff(true);
+    try {
+        action(work, [] { throw std::runtime_error("stop"); });
+    } catch (const std::runtime_error&) {
+    }
+    Transaction::switchOff(false);
+    EXPECT_EQ(dump(work), after_);
+}
+
+// A second program holds B's header: B's append waits the brief wait and fails, and nothing of
+// the action stands; once the holder lets go the same action goes through.
+TEST_F(TransactionTest, ATableHeldElsewhereFailsTheWholeActionAndARetryGoesThrough) {
+    const std::string work = dir_.file("work");
+    copyFolder(origin_, work);
+    int go[2], held[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(held), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        char c = 0;
+        (void)!::read(go[0], &c, 1);
+        int fd = ::open(tablePath(work, 'B').c_str(), O_RDWR | O_CLOEXEC);
+        bool ok = fd >= 0 && lockRange(fd, lockbyte::Header, 1, LockType::Write, std::chrono::milliseconds(0), "B");
+        c = ok ? 'y' : 'n';
+        (void)!::write(held[1], &c, 1);
+        (void)!::read(go[0], &c, 1);
+        _exit(0);
+    }
+    char c = 'g';
+    // The action writes A, then appends to B (opened before the holder took the header).
+    Table b(tablePath(work, 'B'));
+    b.open();
+    auto appendToB = [&] {
+        Transaction tx;
+        {
+            Table a(tablePath(work, 'A'));
+            a.open();
+            a.go(1);
+            a.edit();
+            a.setString("NAME", "paid");
+            a.post();
+        }
+        b.append();
+        b.setInteger("N", 9);
+        b.post();
+        tx.commit();
+    };
+    (void)!::write(go[1], &c, 1);  // now take the header
+    ASSERT_EQ(::read(held[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    try {
+        appendToB();
+        ADD_FAILURE() << "the post went through while the header was held";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("try again later"), std::string::npos) << e.what();
+    }
+    b.cancel();
+    {
+        Table a(tablePath(work, 'A'));
+        a.open(OpenMode::ReadOnly);
+        a.go(1);
+        EXPECT_EQ(a.asString("NAME"), "A row 1");
+    }
+    (void)!::write(go[1], &c, 1);  // let go
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(dump(work), before_);
+    appendToB();
+    b.close();
+    Table a(tablePath(work, 'A'));
+    a.open(OpenMode::ReadOnly);
+    a.go(1);
+    EXPECT_EQ(a.asString("NAME"), "paid");
+    b.open(OpenMode::ReadOnly);
+    EXPECT_EQ(b.recordCount(), 7u);
+}
+
+// Two programs each run 200 actions over the same three tables at the same time (each its own
+// rows): the second waits for the first's transaction, never the other way round as well, so
+// every action goes through.
+TEST_F(TransactionTest, TwoProgramsRunningTheSameActionOnTheirOwnRowsAllGoThrough) {
+    lockWaits() = saved_;  // the waits the program has
+    const std::string work = dir_.file("work");
+    copyFolder(origin_, work);
+    auto program = [&](int who) {
+        pid_t pid = fork();
+        if (pid != 0) return pid;
+        try {
+            Table a(tablePath(work, 'A')), b(tablePath(work, 'B')), c(tablePath(work, 'C'));
+            a.open();
+            b.open();
+            c.open();
+            for (int i = 0; i < 200; ++i) {
+                Transaction tx;
+                a.append();
+                a.setInteger("N", 1000 * (who + 1) + i);
+                a.setString("KEY", "W" + std::to_string(who) + "-" + std::to_string(i));
+                a.post();
+                b.go(static_cast<std::uint32_t>(1 + who));
+                b.edit();
+                b.setString("NAME", "run " + std::to_string(i));
+                b.post();
+                c.append();
+                c.setInteger("N", 1000 * (who + 1) + i);
+                c.post();
+                tx.commit();
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "program %d: %s\n", who, e.what());
+            _exit(1);
+        }
+        _exit(0);
+    };
+    const pid_t first = program(0), second = program(1);
+    for (pid_t pid : {first, second}) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    Table a(tablePath(work, 'A')), c(tablePath(work, 'C'));
+    a.open(OpenMode::ReadOnly);
+    c.open(OpenMode::ReadOnly);
+    EXPECT_EQ(a.recordCount(), 406u);
+    EXPECT_EQ(c.recordCount(), 406u);
+    EXPECT_NO_THROW(a.verifyIndex());
+    a.setIndexTag("KEY");
+    EXPECT_TRUE(a.findKey("W0-199"));
+    EXPECT_TRUE(a.findKey("W1-199"));
+    EXPECT_TRUE(leftovers(work).empty());
+}
+
+// Chosen points: the first writes, inside the writes of the tables, the write before the commit
+// point, the commit point, the first write after it and the last.
+TEST_F(TransactionTest, KilledAtChosenWritesLeavesAllBeforeOrAllAfter) {
+    const std::string countDir = dir_.file("count");
+    copyFolder(origin_, countDir);
+    const Counts n = countAction(countDir);
+    ASSERT_GT(n.beforeCommit, 10);
+    ASSERT_GT(n.total, n.beforeCommit + 1);
+    for (long k : {1L, 2L, 3L, n.beforeCommit / 3, n.beforeCommit / 2, n.beforeCommit, n.beforeCommit + 1,
+                   n.beforeCommit + 2, n.total}) {
+        killAt(k, false, n, false);
+        killAt(k, true, n, k % 2 == 0);
+    }
+}
+
+TEST_F(TransactionTest, DISABLED_KilledAtEveryWriteFullRound) {
+    const std::string countDir = dir_.file("count");
+    copyFolder(origin_, countDir);
+    const Counts n = countAction(countDir);
+    ASSERT_GT(n.total, 0);
+    std::printf("%ld writes, %ld before the commit\n", n.total, n.beforeCommit);
+    for (long k = 1; k <= n.total; ++k)
+        for (bool torn : {false, true})
+            for (bool readOnlyFirst : {false, true}) killAt(k, torn, n, readOnlyFirst);
+}
+
+} // namespace
