@@ -120,18 +120,20 @@ Outcome RunEngine(int accounts, double& seconds)
         h.close();
         xbase::Table f(plain);
         f.open(xbase::OpenMode::Exclusive);
-        for (int i = 0; i < accounts; ++i)
-            for (int r = 0; r < 2 * kMonths; ++r) {
-                const Row row = RowOf(i, r);
-                f.append();
-                f.setString("ACCOUNT", std::to_string(100000 + i));
-                f.setString("INV_NUM", row.inv);
-                f.setInteger("CHK_NUM", row.chkNum);
-                f.setDate("CHK_DATE", MonthDate(r / 2));
-                f.setCurrency("TOTAL_CHK", base::Currency::fromRaw(row.cents * (base::Currency::Scale / 100)));
-                f.setBoolean("DIRECT_DEP", true);
-                f.post();
-            }
+        // Month after month, as the check runs write them.
+        for (int m = 0; m < kMonths; ++m)
+            for (int i = 0; i < accounts; ++i)
+                for (int r = 2 * m; r < 2 * m + 2; ++r) {
+                    const Row row = RowOf(i, r);
+                    f.append();
+                    f.setString("ACCOUNT", std::to_string(100000 + i));
+                    f.setString("INV_NUM", row.inv);
+                    f.setInteger("CHK_NUM", row.chkNum);
+                    f.setDate("CHK_DATE", MonthDate(r / 2));
+                    f.setCurrency("TOTAL_CHK", base::Currency::fromRaw(row.cents * (base::Currency::Scale / 100)));
+                    f.setBoolean("DIRECT_DEP", true);
+                    f.post();
+                }
         f.close();
         std::filesystem::rename(plain, core::FileInFolder(folder, "CHK_HIST.DBF"));
         std::filesystem::remove(core::FileInFolder(folder, "CHK_HIST.CDX"));
@@ -232,18 +234,19 @@ Outcome RunPeer(int accounts, double& seconds)
     sqlite3_finalize(st);
     sqlite3_prepare_v2(db, "INSERT INTO chk_hist(account, inv_num, chk_num, chk_date, total_chk, direct_dep) VALUES(?,?,?,?,?,1)",
                        -1, &st, nullptr);
-    for (int i = 0; i < accounts; ++i)
-        for (int r = 0; r < 2 * kMonths; ++r) {
-            const Row row = RowOf(i, r);
-            const std::string account = std::to_string(100000 + i), date = Dtos(MonthDate(r / 2));
-            sqlite3_bind_text(st, 1, account.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, row.inv.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(st, 3, row.chkNum);
-            sqlite3_bind_text(st, 4, date.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(st, 5, row.cents);
-            Check(sqlite3_step(st), db, "insert");
-            sqlite3_reset(st);
-        }
+    for (int m = 0; m < kMonths; ++m)
+        for (int i = 0; i < accounts; ++i)
+            for (int r = 2 * m; r < 2 * m + 2; ++r) {
+                const Row row = RowOf(i, r);
+                const std::string account = std::to_string(100000 + i), date = Dtos(MonthDate(r / 2));
+                sqlite3_bind_text(st, 1, account.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, row.inv.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int64(st, 3, row.chkNum);
+                sqlite3_bind_text(st, 4, date.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int64(st, 5, row.cents);
+                Check(sqlite3_step(st), db, "insert");
+                sqlite3_reset(st);
+            }
     sqlite3_finalize(st);
     Exec(db, "COMMIT");
 
@@ -344,6 +347,7 @@ int main(int argc, char** argv)
         std::printf("figure investor_ach_file_sqlite_%d: %.3f s\n", n, peer);
         std::printf("ratio investor_ach_file_%d: %.2f\n", n, engine / peer);
         ours.push_back(engine);
+        std::fflush(stdout);
     }
     if (ours.size() == 2 && ours[0] > 0)
         std::printf("ratio investor_ach_file_growth: %.2f (sizes %.1fx)\n", ours[1] / ours[0],

@@ -230,6 +230,7 @@ int main(int argc, char** argv)
         std::printf("figure payment_check_sqlite_%d: %.3f s\n", n, peer);
         std::printf("ratio payment_check_%d: %.2f\n", n, engine / peer);
         ours.push_back(engine);
+        std::fflush(stdout);
     }
     if (ours.size() == 2 && ours[0] > 0)
         std::printf("ratio payment_check_growth: %.2f (sizes %.1fx)\n", ours[1] / ours[0], double(sizes[1]) / sizes[0]);

@@ -111,14 +111,21 @@ void MarkAchExported(xbase::Table& chkHist, const AchHistory& history, const std
                      const std::vector<std::size_t>& written)
 {
     // The marks of one file stand together: all of its credits marked, or none.
-    xbase::Transaction tx;
+    // In record order: a check run writes a range's rows one after another, and the row locks the
+    // transaction keeps until its commit then lie side by side and stay one lock of the file in
+    // place of one per row (which would make every further lock slower).
+    std::vector<std::uint32_t> recNos;
     for (std::size_t w : written)
-        for (std::size_t row : credits.at(w).rows) {
-            chkHist.go(history.recNos.at(row));
-            chkHist.edit();
-            chkHist.setString("DIRECT_ACH", "A");
-            chkHist.post();
-        }
+        for (std::size_t row : credits.at(w).rows)
+            recNos.push_back(history.recNos.at(row));
+    std::sort(recNos.begin(), recNos.end());
+    xbase::Transaction tx;
+    for (std::uint32_t recNo : recNos) {
+        chkHist.go(recNo);
+        chkHist.edit();
+        chkHist.setString("DIRECT_ACH", "A");
+        chkHist.post();
+    }
     tx.commit();
 }
 
