@@ -178,7 +178,7 @@ AchExportOutcome WriteInvestorAchFile(TData& data, const AchExportRequest& reque
     out.error = AchOriginError(origin);
     if (!out.error.empty())
         return out;
-    const AchHistory history = ReadAchHistory(data.tblChkHist);
+    const AchHistory history = ReadAchHistoryRange(data.tblChkHist, request.from, request.to);
     const std::vector<AchInvestor> investors = ReadAchInvestors(data.tblInvestors);
     const std::string already =
         AlreadyExportedText(InvestorCreditsOf(history.rows, request.from, request.to, investors));
@@ -291,7 +291,7 @@ std::string BuildInvestorAchList(TData& data, base::Date from, base::Date to)
 {
     std::string fileName;
     const std::string path = workTablePath(data, fileName);
-    const AchHistory history = ReadAchHistory(data.tblChkHist);
+    const AchHistory history = ReadAchHistoryRange(data.tblChkHist, from, to);
     const std::vector<AchInvestor> investors = ReadAchInvestors(data.tblInvestors);
     const std::vector<InvestorCredit> credits = InvestorCreditsOf(history.rows, from, to, investors);
     try {

@@ -1,8 +1,11 @@
 #include "servicing/AchRows.h"
 
 #include "core/Vem32.h"
+#include "base/Text1252.h"
 #include "xbase/Transaction.h"
 #include "xbase/Table.h"
+
+#include <algorithm>
 
 namespace servicing {
 
@@ -45,18 +48,84 @@ AchHistory ReadAchHistory(xbase::Table& chkHist)
     return h;
 }
 
+AchHistory ReadAchHistoryRange(xbase::Table& chkHist, base::Date from, base::Date to)
+{
+    const std::string tag = chkHist.indexTag();
+    bool byDate = base::cp1252::upper(tag) == "CHK_NUM";
+    if (byDate) {
+        byDate = false;
+        for (const std::string& t : chkHist.tagNames())
+            byDate = byDate || base::cp1252::upper(t) == "CHK_DATE1";
+    }
+    if (!byDate) {
+        AchHistory all = ReadAchHistory(chkHist);
+        AchHistory h;
+        for (std::size_t i = 0; i < all.rows.size(); ++i)
+            if (!(all.rows[i].chkDate < from) && !(all.rows[i].chkDate > to)) {
+                h.rows.push_back(std::move(all.rows[i]));
+                h.recNos.push_back(all.recNos[i]);
+            }
+        return h;
+    }
+    const xbase::Bookmark here = chkHist.bookmark();
+    struct Read {
+        AchHistoryRow row;
+        std::uint32_t recNo;
+    };
+    std::vector<Read> read;
+    try {
+        chkHist.setIndexTag("CHK_DATE1");
+        for (chkHist.findNearest(from); !chkHist.eof(); chkHist.next()) {
+            AchHistoryRow r;
+            r.chkDate = chkHist.asDate("CHK_DATE");
+            if (r.chkDate > to)
+                break;
+            r.invNum = chkHist.asString("INV_NUM");
+            r.chkNum = static_cast<long>(chkHist.asInteger("CHK_NUM"));
+            r.total = chkHist.asCurrency("TOTAL_CHK");
+            r.directDep = chkHist.asBoolean("DIRECT_DEP");
+            r.exported = chkHist.asString("DIRECT_ACH") == "A";
+            read.push_back({std::move(r), chkHist.recNo()});
+        }
+    } catch (...) {
+        chkHist.setIndexTag(tag);
+        throw;
+    }
+    chkHist.setIndexTag(tag);
+    if (here.valid())
+        chkHist.gotoBookmark(here);
+    std::sort(read.begin(), read.end(), [](const Read& a, const Read& b) {
+        return a.row.chkNum != b.row.chkNum ? a.row.chkNum < b.row.chkNum : a.recNo < b.recNo;
+    });
+    AchHistory h;
+    h.rows.reserve(read.size());
+    h.recNos.reserve(read.size());
+    for (Read& r : read) {
+        h.rows.push_back(std::move(r.row));
+        h.recNos.push_back(r.recNo);
+    }
+    return h;
+}
+
 void MarkAchExported(xbase::Table& chkHist, const AchHistory& history, const std::vector<InvestorCredit>& credits,
                      const std::vector<std::size_t>& written)
 {
     // The marks of one file stand together: all of its credits marked, or none.
-    xbase::Transaction tx;
+    // In record order: a check run writes a range's rows one after another, and the row locks the
+    // transaction keeps until its commit then lie side by side and stay one lock of the file in
+    // place of one per row (which would make every further lock slower).
+    std::vector<std::uint32_t> recNos;
     for (std::size_t w : written)
-        for (std::size_t row : credits.at(w).rows) {
-            chkHist.go(history.recNos.at(row));
-            chkHist.edit();
-            chkHist.setString("DIRECT_ACH", "A");
-            chkHist.post();
-        }
+        for (std::size_t row : credits.at(w).rows)
+            recNos.push_back(history.recNos.at(row));
+    std::sort(recNos.begin(), recNos.end());
+    xbase::Transaction tx;
+    for (std::uint32_t recNo : recNos) {
+        chkHist.go(recNo);
+        chkHist.edit();
+        chkHist.setString("DIRECT_ACH", "A");
+        chkHist.post();
+    }
     tx.commit();
 }
 

@@ -23,6 +23,11 @@ struct AchHistory {
     std::vector<std::uint32_t> recNos;
 };
 AchHistory ReadAchHistory(xbase::Table& chkHist);
+// The rows dated from..to (both inclusive) in the same order: on tag "chk_num" with a "chk_date1"
+// tag to seek by, only the range's rows are read (in check-number order, then record order, as
+// the tag orders equal numbers); in any other order every row is read, as ReadAchHistory does.
+// The table's tag and position stay as they were.
+AchHistory ReadAchHistoryRange(xbase::Table& chkHist, base::Date from, base::Date to);
 // DIRECT_ACH "A" on the rows of the credits the file holds (written: indexes into credits).
 void MarkAchExported(xbase::Table& chkHist, const AchHistory& history, const std::vector<InvestorCredit>& credits,
                      const std::vector<std::size_t>& written);

@@ -166,10 +166,10 @@ std::string ImportColumnName(const std::vector<std::string>& headers, const std:
     return {};
 }
 
-bool AccountAlreadyInBatch(const std::vector<std::string>& seen, const std::string& account)
+bool AccountAlreadyInBatch(const std::unordered_set<std::string>& seen, const std::string& account)
 {
     const std::string a = Trim(account);
-    return !a.empty() && std::find(seen.begin(), seen.end(), a) != seen.end();
+    return !a.empty() && seen.count(a) != 0;
 }
 
 std::string ImportColumns::field(const std::string& name) const
@@ -291,7 +291,7 @@ std::optional<std::string> CheckPaymentBatch(TData& d, xbase::Table& work, const
     d.SetIndexName(borrower, "account");
     d.SetIndexName(loan, "account");
     d.SetIndexName(sf, "account");
-    std::vector<std::string> seen;
+    std::unordered_set<std::string> seen;
     std::string previous;
     int rowNumber = 0;
     const xbase::Bookmark here = work.bookmark();
@@ -365,7 +365,7 @@ std::optional<std::string> CheckPaymentBatch(TData& d, xbase::Table& work, const
                 break;
             }
         }
-        seen.push_back(account);
+        seen.insert(account);
         previous = account;
     }
     if (here.valid())

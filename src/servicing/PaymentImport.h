@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class TData;
@@ -57,7 +58,9 @@ std::string ImportColumnName(const std::vector<std::string>& headers, const std:
 // The same without a message: the missing-column refusal, or empty when the column is there.
 std::string MissingColumnText(const std::vector<std::string>& headers, const std::string& name);
 
-bool AccountAlreadyInBatch(const std::vector<std::string>& seen, const std::string& account);
+// Whether the (trimmed, non-empty) account is among the batch's accounts seen so far; a set so that
+// a batch of any size is checked in linear time.
+bool AccountAlreadyInBatch(const std::unordered_set<std::string>& seen, const std::string& account);
 
 // One work row, converted.
 struct ImportRow {
