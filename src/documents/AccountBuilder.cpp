@@ -230,6 +230,40 @@ const std::vector<MergeFieldRead>& CommercialReads()
 
 // ---- the setters ---------------------------------------------------------------------------
 
+namespace {
+// The debug switch's boxes of a build in progress: the build is one transaction, and no question or
+// message waits for a user while it holds its tables, so they are shown once it has ended.
+std::vector<std::string>* pendingDebugBoxes = nullptr;
+
+void DebugBox(const std::string& text)
+{
+    if (pendingDebugBoxes)
+        pendingDebugBoxes->push_back(text);
+    else
+        ui::prompt().information(text);
+}
+
+// Collects the boxes for the scope of a build and shows them when it ends, committed or not.
+class DebugBoxesAfterBuild {
+public:
+    DebugBoxesAfterBuild() { pendingDebugBoxes = &boxes_; }
+    ~DebugBoxesAfterBuild()
+    {
+        pendingDebugBoxes = nullptr;
+        for (const std::string& b : boxes_)
+            try {
+                ui::prompt().information(b);
+            } catch (...) {
+            }
+    }
+    DebugBoxesAfterBuild(const DebugBoxesAfterBuild&) = delete;
+    DebugBoxesAfterBuild& operator=(const DebugBoxesAfterBuild&) = delete;
+
+private:
+    std::vector<std::string> boxes_;
+};
+} // namespace
+
 void SetFieldFromMergeValue(xbase::Table& target, std::string_view field, const std::string& value, int record,
                             bool debug)
 {
@@ -245,7 +279,7 @@ void SetFieldFromMergeValue(xbase::Table& target, std::string_view field, const 
         case T::Float:
         case T::Integer:
             if (debug)
-                ui::prompt().information(" Numeric: " + n);
+                DebugBox(" Numeric: " + n);
             if (def->type == T::Integer || def->decimals == 0)
                 target.setInteger(field, static_cast<std::int64_t>(std::llround(vem32::ParseMoneyText(value))));
             else
@@ -253,7 +287,7 @@ void SetFieldFromMergeValue(xbase::Table& target, std::string_view field, const 
             break;
         case T::Date: {
             if (debug)
-                ui::prompt().information(" date: " + n);
+                DebugBox(" date: " + n);
             const std::string text = vem32::ParseMonthNameDate(value);
             if (text.empty())
                 target.clearField(field);
@@ -264,12 +298,12 @@ void SetFieldFromMergeValue(xbase::Table& target, std::string_view field, const 
         case T::Char:
         case T::Memo:
             if (debug)
-                ui::prompt().information(" String: " + n);
+                DebugBox(" String: " + n);
             target.setString(field, value);
             break;
         default:
             if (debug)
-                ui::prompt().information("Unknown type: " + n);
+                DebugBox("Unknown type: " + n);
             target.setString(field, value);
             break;
         }
@@ -735,6 +769,7 @@ void BuildAccountFromMergeValues(const std::vector<std::string>& values, const A
     tables.Take(d.tblShare, "ACCOUNT");
     tables.Take(d.tblInvestors, "INV_NUM");
     const Builder b(values, build);
+    DebugBoxesAfterBuild boxes;
     // One account's rows stand together or not at all: the build is one transaction.
     xbase::Transaction tx;
     try {
