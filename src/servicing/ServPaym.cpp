@@ -1737,7 +1737,7 @@ void TfrmServPaym::afterDistribution(const servicing::DistributionOutcome& out)
         CloseBtn->setText(QStringLiteral("&Done"));
     }
     if (out.distributed)
-        Guarded([&] { servicing::AskNoteSaleBalance(d, c.noteSaleRecalc); });
+        Guarded([&] { servicing::AskNoteSaleBalance(d, TfrmMain::IniSwitch("EXCALC=TRUE")); });
     State.FeeOnInitialPayment = true;
     State.AddPaydownShares = false;
 }
