@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -207,6 +209,8 @@ BackupOutcome BackupTables(const std::string& dataFolder, const std::string& bac
             if (!CopyOne(hooks, from, FileInFolder(backupFolder, NameOf(from)))) {
                 out.ok = false;
                 failed.push_back(NameOf(from));
+            } else {
+                out.files.push_back(NameOf(from));
             }
         }
         if (base::cp1252::upper(name) == "USERS")
@@ -215,6 +219,20 @@ BackupOutcome BackupTables(const std::string& dataFolder, const std::string& bac
             hooks.step();
     }
     hold.Release();
+    // The folder's own report files and templates belong to the set as much as the tables: a
+    // restored folder whose reports were edited since would otherwise print with today's.
+    const std::vector<std::string> reports = ReportAndTemplateFiles(dataFolder);
+    if (!reports.empty() && hooks.tableStarted)
+        hooks.tableStarted("Backing up report files and templates");
+    for (const std::string& file : reports) {
+        // By their exact names: a folder may hold two that differ only in case.
+        if (!CopyOne(hooks, dataFolder + "/" + file, backupFolder + "/" + file)) {
+            out.ok = false;
+            failed.push_back(file);
+        } else {
+            out.files.push_back(file);
+        }
+    }
     if (users && FileExistsInFolder(backupFolder, "USERS.DBF")) {
         try {
             ClearLogonMarkers(backupFolder);
@@ -249,6 +267,8 @@ std::vector<std::string> OtherSetFiles(const std::string& backupFolder, const st
     for (const std::string& n : names)
         for (const std::string& f : TableFileNames(n))
             wanted.push_back(base::cp1252::upper(f));
+    for (const std::string& f : ReportAndTemplateFiles(backupFolder))
+        wanted.push_back(base::cp1252::upper(f));
     std::vector<std::string> other;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(backupFolder, ec)) {
@@ -332,6 +352,20 @@ void VerifyStagedTable(const std::string& stage, const std::string& baseName)
             (void)t.asString(f);
     t.verifyIndex();
     t.close();
+}
+
+bool SameBytes(const std::string& a, const std::string& b)
+{
+    std::error_code ea;
+    std::error_code eb;
+    const auto sa = fs::file_size(a, ea);
+    const auto sb = fs::file_size(b, eb);
+    if (ea || eb || sa != sb)
+        return false;
+    std::ifstream fa(a, std::ios::binary);
+    std::ifstream fb(b, std::ios::binary);
+    return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
 }
 
 bool PlainRename(const std::string& from, const std::string& to)
@@ -421,6 +455,25 @@ BackupOutcome RestoreTables(const std::string& dataFolder, const std::string& ba
             !hooks.confirmOtherCompany(setCompany, ownCompany))
             return fail("Restore cancelled: the set is of another company. Nothing was replaced.");
     }
+    // The set's report files and templates replace the folder's own only when the user says so:
+    // they may have been edited since the backup. Those the folder holds as they are need no word.
+    std::vector<std::string> reports;
+    // By their exact names: a folder may hold two that differ only in case.
+    for (const std::string& file : ReportAndTemplateFiles(backupFolder))
+        if (!SameBytes(backupFolder + "/" + file, dataFolder + "/" + file))
+            reports.push_back(file);
+    if (!reports.empty() && hooks.confirmReportFiles && hooks.confirmReportFiles(reports)) {
+        std::vector<Staged> group;
+        for (const std::string& file : reports) {
+            const std::string temp = stage + "/" + file;
+            if (!CopyOne(hooks, backupFolder + "/" + file, temp))
+                return fail("The file " + file + " could not be copied from " + backupFolder +
+                            ". No table was restored; every table is as it was.");
+            group.push_back({temp, dataFolder + "/" + file, kept + "/" + file});
+        }
+        staged.push_back(std::move(group));
+        out.reportFilesRestored = true;
+    }
 
     // The files the set replaces go aside, the set's take their place; a step that fails puts
     // every one back.
@@ -461,6 +514,7 @@ BackupOutcome RestoreTables(const std::string& dataFolder, const std::string& ba
             }
             placed.push_back(&s);
             out.replacedAny = true;
+            out.files.push_back(NameOf(s.target));
         }
         if (!failure.empty())
             break;
@@ -471,6 +525,8 @@ BackupOutcome RestoreTables(const std::string& dataFolder, const std::string& ba
     if (!failure.empty()) {
         const bool back = putBack();
         out.replacedAny = !back;
+        out.files.clear();
+        out.reportFilesRestored = false;
         out.message = "The restore did not go through: " + failure + ".\n" +
                       (back ? std::string("Every replaced file was put back; every table is as it was.")
                             : "Not every replaced file could be put back: they are in " + kept + ".");

@@ -35,6 +35,10 @@ struct BackupHooks {
     // Runs once every file of the set is in place (the reindex): the error text it returns puts
     // every replaced file back, so its failure is the restore's.
     std::function<std::string()> finish;
+    // Asked, before any file is replaced, when the set holds report files or templates that the
+    // data folder lacks or holds otherwise (their names given); true puts those back too. Empty:
+    // the folder keeps its own.
+    std::function<bool(const std::vector<std::string>& files)> confirmReportFiles;
 };
 
 // What a run reports besides its result: the text to show when it refused or failed, and whether
@@ -43,6 +47,11 @@ struct BackupOutcome {
     bool ok = false;
     bool replacedAny = false;
     std::string message;
+    // The files a run that went through wrote: into the set (backup) or into the data folder
+    // (restore), by file name in the order written.
+    std::vector<std::string> files;
+    // Restore: the set's report files and templates were put back.
+    bool reportFilesRestored = false;
 };
 
 // Whether two names denote one folder (trailing separators, "." and "..", symbolic links).
@@ -75,7 +84,8 @@ private:
 std::vector<std::string> TableFileNames(const std::string& baseName);
 
 // Copies the tables' files from the data folder into the backup folder (each file when it exists,
-// replacing the target of any case), then clears the logon markers in the copied USERS.DBF.
+// replacing the target of any case), then the folder's report files and templates, then clears
+// the logon markers in the copied USERS.DBF.
 // Refused with a message when both name one folder or a table is in use elsewhere.
 BackupOutcome BackupTables(const std::string& dataFolder, const std::string& backupFolder,
                            const std::vector<std::string>& names, const BackupHooks& hooks = {});
@@ -86,7 +96,8 @@ BackupOutcome BackupTables(const std::string& dataFolder, const std::string& bac
 // a staging folder and each table opened there and verified (rows, memo texts, index tags): a set
 // that fails replaces nothing. The replaced files are kept aside until the restore, hooks.finish
 // included, has succeeded, and all put back when any step fails. A successful restore also ends
-// a structure update's journal: the folder is now the set's.
+// a structure update's journal: the folder is now the set's. The set's report files and templates
+// come back with the tables only when hooks.confirmReportFiles says so.
 BackupOutcome RestoreTables(const std::string& dataFolder, const std::string& backupFolder,
                             const std::vector<std::string>& names, const BackupHooks& hooks = {});
 
@@ -94,7 +105,8 @@ BackupOutcome RestoreTables(const std::string& dataFolder, const std::string& ba
 // program's) that the folder lacks and the set holds.
 std::vector<std::string> RestoreNames(const std::string& dataFolder, const std::string& backupFolder,
                                       const std::vector<std::string>& listed, const std::vector<std::string>& known);
-// The files of the set that are no file of the named tables: a restore lists them, never copies them.
+// The files of the set that are no file of the named tables, nor report files or templates: a
+// restore lists them, never copies them.
 std::vector<std::string> OtherSetFiles(const std::string& backupFolder, const std::vector<std::string>& names);
 // Whether the folder's COMPANY.LASTUPD is older than the program's version (false when unreadable).
 bool FolderVersionIsOlder(const std::string& folder);

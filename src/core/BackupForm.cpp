@@ -39,6 +39,15 @@ std::string DataFolder()
     return TfrmMain::DataPath();
 }
 
+// The files of a run, as the closing message lists them.
+std::string FileList(const std::vector<std::string>& files)
+{
+    std::string list;
+    for (const std::string& f : files)
+        list += (list.empty() ? "" : ", ") + f;
+    return list;
+}
+
 bool True(const QVariant& v)
 {
     return v.toString().compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
@@ -196,6 +205,7 @@ void TfrmBackup::ContinueBtnClick()
 {
     const bool restore = RestoreMode();
     Succeeded = true;
+    Summary.clear();
     bool ran = false;  // the copies started (their failure is then reported as such)
     bool replaced = false;
     bool olderSet = false;
@@ -231,6 +241,7 @@ void TfrmBackup::ContinueBtnClick()
             };
             hooks.step = [this] { ProgressBar->setValue(ProgressBar->value() + 1); };
             core::BackupOutcome out;
+            bool askedReports = false;
             if (!restore) {
                 out = core::BackupTables(DataFolder(), BackupFolder, names, hooks);
                 ran = true;
@@ -256,6 +267,16 @@ void TfrmBackup::ContinueBtnClick()
                                                   "\".\r\rRestore it all the same?",
                                               ui::Answer::No) == ui::Answer::Yes;
                 };
+                hooks.confirmReportFiles = [this, &askedReports](const std::vector<std::string>& files) {
+                    askedReports = true;
+                    std::string list;
+                    for (const std::string& f : files)
+                        list += "\n    " + f;
+                    return ui::prompt().yesNo("The backup set in " + BackupFolder +
+                                                  " also holds report files and templates:" + list +
+                                                  "\n\nPut them back in place of the data folder's own?",
+                                              ui::Answer::No) == ui::Answer::Yes;
+                };
                 hooks.finish = [this, &olderSet]() -> std::string {
                     // A set of an older version keeps its index files until the structure update
                     // brings its tables to today's layouts; its tags may not fit them before.
@@ -274,6 +295,22 @@ void TfrmBackup::ContinueBtnClick()
                 Succeeded = out.ok;
                 if (!out.message.empty())
                     ui::prompt().warning(out.message);
+            }
+            if (ran && out.ok) {
+                if (!restore) {
+                    Summary = "Backup Data Finished Successfully!\n\nFolder: " + BackupFolder + "\n" +
+                              std::to_string(out.files.size()) + " files: " + FileList(out.files);
+                } else {
+                    Summary = "Restore Data Finished Successfully!\n\nFrom: " + BackupFolder + "\nInto: " +
+                              DataFolder() + "\n" + std::to_string(out.files.size()) +
+                              " files: " + FileList(out.files);
+                    if (out.reportFilesRestored)
+                        Summary += "\nThe report files and templates of the set were put back.";
+                    else if (askedReports)
+                        Summary += "\nThe data folder kept its own report files and templates.";
+                    if (!olderSet)
+                        Summary += "\nThe index files were built anew.";
+                }
             }
         }
         if (Succeeded && !restore && Data) {
@@ -309,6 +346,8 @@ void TfrmBackup::ContinueBtnClick()
         if (Succeeded) {
             lblPanel->setText(QStringLiteral("Backup Data Finished Successfully!"));
             QCoreApplication::processEvents();
+            if (!Unattended && !Summary.empty())
+                ui::prompt().information(Summary);
         } else if (ran) {
             ui::prompt().error(restore ? "Restore Data Failed!" : "Backup Data Failed!");
             CancelBtn->setVisible(true);
@@ -325,6 +364,7 @@ namespace core {
 bool RunAutomaticBackup(QWidget* parent, std::string* folder)
 {
     QPointer<TfrmBackup> w = new TfrmBackup(parent);
+    w->Unattended = true;
     w->show();
     QCoreApplication::processEvents();
     bool ok = false;

@@ -31,6 +31,11 @@ public:
 
     std::string BackupFolder;
     bool Succeeded = false;
+    // Run by the program itself (the structure update's backup): no closing message, the caller
+    // reports.
+    bool Unattended = false;
+    // The closing message of the last run that went through: what was done and where.
+    std::string Summary;
 
     // The mode the opener chose: the caption holds "RESTORE".
     bool RestoreMode() const;

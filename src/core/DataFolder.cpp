@@ -7,6 +7,7 @@
 #include "xbase/Connection.h"
 #include "xbase/Table.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -183,6 +184,24 @@ std::vector<std::string> LetterTemplateFiles(const std::string& folder)
     return files;
 }
 
+const std::vector<std::string>& FixedTemplateNames()
+{
+    static const std::vector<std::string> names = {"851D-S20.Doc", "IFUNDTMP.TXT", "HELOCSTMT.TXT"};
+    return names;
+}
+
+std::vector<std::string> ReportAndTemplateFiles(const std::string& folder)
+{
+    std::vector<std::string> files = ReportFiles(folder);
+    for (const std::string& name : LetterTemplateFiles(folder))
+        files.push_back(name);
+    for (const std::string& name : FixedTemplateNames())
+        if (!folder.empty() && FileExistsInFolder(folder, name))
+            files.push_back(fs::path(FileInFolder(folder, name)).filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 void LayOutDataFolder(const std::string& folder, const DataFolderOptions& options)
 {
     std::error_code ec;
@@ -223,7 +242,9 @@ void LayOutDataFolder(const std::string& folder, const DataFolderOptions& option
     std::vector<std::string> shipped = ReportFiles(options.reportFolder);
     // The fixed files the program reads from the data folder: the 851D document, the
     // funding statements' texts and the completion sound.
-    for (const char* name : {"851D-S20.Doc", "IFUNDTMP.TXT", "HELOCSTMT.TXT", "Complete.wav"})
+    std::vector<std::string> fixed = FixedTemplateNames();
+    fixed.push_back("Complete.wav");
+    for (const std::string& name : fixed)
         if (!options.reportFolder.empty() && FileExistsInFolder(options.reportFolder, name))
             shipped.push_back(fs::path(FileInFolder(options.reportFolder, name)).filename().string());
     // The late letters' templates lie beside the report files and are edited in place.

@@ -54,5 +54,10 @@ void LayOutDataFolder(const std::string& folder, const DataFolderOptions& option
 std::vector<std::string> ReportFiles(const std::string& folder);
 // The late letter templates (LATETMP1.TXT ... , any case) of a folder, by file name.
 std::vector<std::string> LetterTemplateFiles(const std::string& folder);
+// The fixed document templates the program reads from the data folder.
+const std::vector<std::string>& FixedTemplateNames();
+// The report files, letter templates and fixed document templates a folder holds, by file name,
+// sorted: what a backup copies besides the tables.
+std::vector<std::string> ReportAndTemplateFiles(const std::string& folder);
 
 } // namespace core

@@ -32,6 +32,7 @@ core::ReindexHooks HooksOf(TIndexDlg& dlg)
 {
     core::ReindexHooks hooks;
     hooks.tableStarted = [&dlg](const std::string& fileName) {
+        ++dlg.TablesIndexed;
         dlg.TableName->setText(ui::toQ(fileName));
         QCoreApplication::processEvents();
     };
@@ -98,6 +99,7 @@ void TIndexDlg::OKBtnClick()
         return;
     FailList.clear();
     StopError.clear();
+    TablesIndexed = 0;
     // The run lets the message queue run between tables: no second run, no closing meanwhile.
     const bool okEnabled = OKBtn->isEnabled();
     const bool cancelEnabled = CancelBtn->isEnabled();
@@ -124,6 +126,10 @@ void TIndexDlg::OKBtnClick()
     }
     if (!FailList.empty())
         ui::prompt().warning(core::ReindexFailureMessage(FailList));
+    else if (!Unattended)
+        ui::prompt().information("Reindex Finished Successfully!\n\nThe index files of " +
+                                 std::to_string(TablesIndexed) + " tables in " + Data->ConnectionPath() +
+                                 " were built anew.");
     close();
 }
 
@@ -135,6 +141,7 @@ std::string RunIndexDlg(QWidget* parent)
     AutoReindex = false;
     QPointer<TIndexDlg> dlg = new TIndexDlg(parent);
     if (unattended) {
+        dlg->Unattended = true;
         dlg->OKBtn->setEnabled(false);
         dlg->CancelBtn->setEnabled(false);
         dlg->show();

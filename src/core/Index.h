@@ -25,6 +25,10 @@ public:
     std::string FailList;
     // The error that stopped the last run (a table another program holds); empty otherwise.
     std::string StopError;
+    // Started by the program (start-up check, restore, structure update): no closing message.
+    bool Unattended = false;
+    // The tables whose index files the last run built.
+    int TablesIndexed = 0;
 
     void FormShow();
     // The reindex of the data module's tables; Continue runs it, and so does the unattended way.

@@ -247,6 +247,14 @@ void TfrmReset::OKBtnClick()
                                         std::filesystem::path(folder_).lexically_normal();
     setProperty("ResetCompleted", ownFolder);
     core::WriteResetAudit(folder_, Data && !Standalone ? Data->UserName : std::string(), "ALL USERS LOGGED OFF");
+    std::string done = "Reset Finished Successfully!\n\nEvery user of " + folder_ + " is logged off";
+    if (!on.empty()) {
+        std::string names;
+        for (const std::string& name : on)
+            names += (names.empty() ? "" : ", ") + name;
+        done += " (" + names + " were still logged on)";
+    }
+    ui::prompt().information(done + ".");
     accept();
 }
 

@@ -212,11 +212,15 @@ TEST_F(AccountUtils, ResetClearsEveryLogOnAndRaisesTheRecoveryUser)
         w.OKBtnClick();
         EXPECT_FALSE(w.property("ResetCompleted").toBool());
         EXPECT_EQ(folder.column("USERS", "SETTINGS"), (Strings{"", "W"}));
-        qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "BOB");
-        w.OKBtnClick();   // no UserC.dbf: no message
+        // No UserC.dbf: no message but the closing one, which says where and who.
+        qvtest::prompts()
+            .answer(K::YesNo, ui::Answer::Yes, "BOB")
+            .expectMessage(K::Information, "Reset Finished Successfully!\n\nEvery user of " + folder.path() +
+                                               " is logged off (SU, BOB were still logged on).");
+        w.OKBtnClick();
         EXPECT_TRUE(w.property("ResetCompleted").toBool());
     }
-    EXPECT_EQ(qvtest::prompts().records().size(), 2u);
+    EXPECT_EQ(qvtest::prompts().records().size(), 3u);
     EXPECT_EQ(folder.column("USERS", "NAME"), (Strings{"SU", "BOB"}));
     EXPECT_EQ(folder.column("USERS", "LEVEL"), (Strings{"5", "3"}));
     EXPECT_EQ(folder.column("USERS", "LOGGED_ON"), (Strings{"False", "False"}));

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,6 +98,7 @@ TEST_F(Backup, TheCopyHoldsNoLoggedOnUserWhileTheDataFolderKeepsThem)
     folder.writeFile("BORROWER.BAK", "old rows");
     folder.setCompany({{"LASTUPD", "12.420"}});
 
+    qvtest::prompts().expectMessage(K::Information, "Backup Data Finished Successfully!");
     EXPECT_TRUE(runWindow(false, backupFolder));
 
     EXPECT_EQ(column(backupFolder, "USERS.DBF", "SETTINGS"), (Strings{"", "", "", ""}));
@@ -120,6 +122,36 @@ TEST_F(Backup, TheCopyHoldsNoLoggedOnUserWhileTheDataFolderKeepsThem)
     EXPECT_EQ(ui::fromQ(again.lblLastBackup->text()), "Last Backup on " + base::Date::today().toMdy());
 }
 
+TEST_F(Backup, TheSetHoldsTheReportFilesAndTheMessageNamesTheFolderAndTheFiles)
+{
+    folder.writeFile("MyList.Rpt", "report as edited");
+    folder.writeFile("LATETMP2.TXT", "second letter");
+    folder.writeFile("IFUNDTMP.TXT", "funding text");
+    folder.writeFile("SCRATCH.TXT", "no file of the program");
+
+    qvtest::prompts().expectMessage(K::Information, "Backup Data Finished Successfully!\n\nFolder: " + backupFolder + "\n");
+    ASSERT_TRUE(runWindow(false, backupFolder));
+    const std::string text = qvtest::prompts().records().back().text;
+    for (const char* file : {"COMPANY.DBF", "LOAN.CDX", "NOTES.FPT", "MyList.Rpt", "LATETMP2.TXT", "IFUNDTMP.TXT"})
+        EXPECT_NE(text.find(file), std::string::npos) << file << " in " << text;
+    EXPECT_EQ(text.find("SCRATCH.TXT"), std::string::npos);
+    EXPECT_EQ(Bytes(backupFolder + "/MyList.Rpt"), "report as edited");
+    EXPECT_EQ(Bytes(backupFolder + "/LATETMP2.TXT"), "second letter");
+    EXPECT_EQ(Bytes(backupFolder + "/IFUNDTMP.TXT"), "funding text");
+    EXPECT_FALSE(fs::exists(backupFolder + "/SCRATCH.TXT"));
+
+    // The structure update's own backup makes the same set without a message.
+    const std::string automatic = sets.path().toStdString() + "/auto";
+    folder.setCompany({{"BACKUPDIR", automatic}});
+    fs::create_directories(automatic);
+    qvtest::prompts().clear();
+    std::string made;
+    ASSERT_TRUE(core::RunAutomaticBackup(nullptr, &made));
+    EXPECT_EQ(made, automatic);
+    EXPECT_EQ(Bytes(automatic + "/MyList.Rpt"), "report as edited");
+    EXPECT_TRUE(qvtest::prompts().records().empty());
+}
+
 TEST_F(Backup, ARemovedOrTooLongFolderIsNeitherOfferedNorStored)
 {
     folder.setCompany({{"BACKUPDIR", sets.path().toStdString() + "/gone"}});
@@ -128,6 +160,7 @@ TEST_F(Backup, ARemovedOrTooLongFolderIsNeitherOfferedNorStored)
 
     // A folder the field cannot hold whole is used, but the field keeps its value.
     const std::string deep = sets.path().toStdString() + "/" + std::string(60, 'd');
+    qvtest::prompts().expectMessage(K::Information, "Backup Data Finished Successfully!");
     EXPECT_TRUE(runWindow(false, deep));
     EXPECT_TRUE(fs::exists(deep + "/LOAN.DBF"));
     EXPECT_EQ(folder.company("BACKUPDIR"), sets.path().toStdString() + "/gone");
@@ -195,6 +228,7 @@ TEST_F(Backup, ARestoreBringsBackTheSetWithIndexesThatFindItsRows)
     folder.addRow("BORROWER", {{"ACCOUNT", "1001"}, {"BREF_NUM", "SMITH"}});
     folder.addRow("BORROWER", {{"ACCOUNT", "1002"}, {"BREF_NUM", "JONES"}});
     folder.addRow("LOAN", {{"ACCOUNT", "1001"}});
+    qvtest::prompts().expectMessage(K::Information, "Backup Data Finished Successfully!");
     ASSERT_TRUE(runWindow(false, backupFolder));
     // Afterwards the data folder changes: a row more, a row gone.
     folder.addRow("BORROWER", {{"ACCOUNT", "1003"}, {"BREF_NUM", "LATER"}});
@@ -206,7 +240,10 @@ TEST_F(Backup, ARestoreBringsBackTheSetWithIndexesThatFindItsRows)
     EXPECT_FALSE(runWindow(true, backupFolder));
     EXPECT_EQ(folder.column("BORROWER", "ACCOUNT").size(), 3u);
 
-    qvtest::prompts().answer(K::YesCancel, ui::Answer::Yes, "Current data will be overwritten.");
+    qvtest::prompts()
+        .answer(K::YesCancel, ui::Answer::Yes, "Current data will be overwritten.")
+        .expectMessage(K::Information, "Restore Data Finished Successfully!\n\nFrom: " + backupFolder + "\nInto: " +
+                                           folder.path());
     EXPECT_TRUE(runWindow(true, backupFolder));
     EXPECT_EQ(folder.column("BORROWER", "ACCOUNT"), (Strings{"1001", "1002"}));
     EXPECT_EQ(folder.column("LOAN", "ACCOUNT"), (Strings{"1001"}));
@@ -363,6 +400,44 @@ TEST_F(Restore, AMissingTableComesFromTheSetAndOtherFilesAreOnlyListed)
     EXPECT_EQ(folder.column("LOAN", "ACCOUNT"), (Strings{"1001"}));
     EXPECT_TRUE(qvtest::prompts().saw("not restored:\nMYNOTES.TXT"));
     EXPECT_FALSE(folder.exists("MYNOTES.TXT"));
+}
+
+TEST_F(Restore, TheSetsReportFilesComeBackOnlyWhenTheUserSaysYesAskedBeforeAnyFileIsReplaced)
+{
+    std::ofstream(backupFolder + "/MYLIST.RPT") << "report of the set";
+    std::ofstream(backupFolder + "/LATETMP1.TXT") << "letter of the set";
+    folder.writeFile("LATETMP1.TXT", "letter of the folder");
+
+    // Through the window: No keeps the folder's own, the tables are restored all the same.
+    qvtest::prompts().tolerateMessages(false);
+    qvtest::prompts()
+        .answer(K::YesCancel, ui::Answer::Yes, "Current data will be overwritten.")
+        .answer(K::YesNo, ui::Answer::No, "also holds report files and templates:")
+        .expectMessage(K::Information, "The data folder kept its own report files and templates.");
+    ASSERT_TRUE(runWindow(true, backupFolder));
+    EXPECT_TRUE(qvtest::prompts().saw("\n    MYLIST.RPT\n"));
+    EXPECT_EQ(folder.column("BORROWER", "ACCOUNT"), (Strings{"1001"}));
+    EXPECT_EQ(Bytes(folder.file("LATETMP1.TXT")), "letter of the folder");
+    EXPECT_FALSE(folder.exists("MYLIST.RPT"));
+    EXPECT_FALSE(qvtest::prompts().saw("not restored"));
+
+    // Yes puts them back; the question comes while every table is still the folder's.
+    folder.addRow("BORROWER", {{"ACCOUNT", "1002"}});
+    const std::string before = Bytes(folder.file("BORROWER.DBF"));
+    core::BackupHooks hooks;
+    Strings asked;
+    hooks.confirmReportFiles = [&](const Strings& files) {
+        asked = files;
+        EXPECT_EQ(Bytes(folder.file("BORROWER.DBF")), before);
+        return true;
+    };
+    const core::BackupOutcome out = core::RestoreTables(folder.path(), backupFolder, names(), hooks);
+    ASSERT_TRUE(out.ok) << out.message;
+    EXPECT_TRUE(out.reportFilesRestored);
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "MYLIST.RPT"), asked.end());
+    EXPECT_EQ(Bytes(folder.file("MYLIST.RPT")), "report of the set");
+    EXPECT_EQ(Bytes(folder.file("LATETMP1.TXT")), "letter of the set");
+    EXPECT_EQ(folder.column("BORROWER", "ACCOUNT"), (Strings{"1001"}));
 }
 
 TEST_F(Restore, AWorkstationLoggedOnElsewhereRefusesEvenWhenItHoldsNoFile)

@@ -259,6 +259,17 @@ TEST_F(Reindex, ATagThatCannotBeBuiltIsNamedAtTheEndAndTheRunGoesOn)
     EXPECT_EQ(OpenIndexWindow(), nullptr);
 }
 
+TEST_F(Reindex, ContinueEndsWithWhatWasDoneAndWhere)
+{
+    auto* dlg = new TIndexDlg;
+    dlg->show();
+    // INVENTORY.DBF is not part of a new data folder: 37 of the 38 tables.
+    qvtest::prompts().expectMessage(K::Information, "Reindex Finished Successfully!\n\nThe index files of 37 tables in " +
+                                                        folder.path() + " were built anew.");
+    dlg->OKBtnClick();
+    EXPECT_EQ(OpenIndexWindow(), nullptr);
+}
+
 TEST_F(Reindex, ContinueIsDisabledForReadOnlyUsers)
 {
     for (bool readOnly : {false, true}) {

@@ -229,8 +229,9 @@ TEST_F(Repairs, StandaloneWithoutAMasterPasswordTheRepairsNeedALevelFourLogon)
 
     TfrmReset reset(nullptr, folder.path());
     reset.Standalone = true;
-    // The repairs' logon left BOSS logged on: the reset names him and asks first.
-    qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "These users are still logged on:\n    BOSS");
+    qvtest::prompts()
+        .answer(K::YesNo, ui::Answer::Yes, "These users are still logged on:\n    BOSS")
+        .expectMessage(K::Information, "Reset Finished Successfully!");
     reset.OKBtnClick();
     EXPECT_EQ(folder.column("TAUD", "ENTRY"),
               (Strings{"SOCIAL SECURITY NUMBERS GONE", "REMAINING BALANCES RESET", "ALL USERS LOGGED OFF"}));
