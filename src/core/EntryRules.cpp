@@ -22,17 +22,25 @@ bool onlyOf(const std::string& text, bool (*allowed)(char))
     return std::all_of(text.begin(), text.end(), allowed);
 }
 
-// The routing check: weights 3, 7, 1 over the first eight digits give the ninth.
-char routingCheckDigit(const std::string& digits)
-{
-    static const int weights[] = {3, 7, 1, 3, 7, 1, 3, 7};
-    int sum = 0;
-    for (int i = 0; i < 8; ++i)
-        sum += (digits[static_cast<std::size_t>(i)] - '0') * weights[i];
-    return static_cast<char>('0' + (10 - sum % 10) % 10);
-}
+char routingCheckDigit(const std::string& digits) { return *RoutingCheckDigit(digits); }
 
 } // namespace
+
+// Weights 3, 7, 1 over the first eight digits give the ninth.
+std::optional<char> RoutingCheckDigit(std::string_view digits)
+{
+    if (digits.size() < 8)
+        return std::nullopt;
+    static const int weights[] = {3, 7, 1, 3, 7, 1, 3, 7};
+    int sum = 0;
+    for (int i = 0; i < 8; ++i) {
+        const char c = digits[static_cast<std::size_t>(i)];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        sum += (c - '0') * weights[i];
+    }
+    return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
 
 std::optional<std::string> TaxIdEntry(std::string& text, const std::string& caption)
 {

@@ -5,6 +5,7 @@
 // of a text that work could not use; nullopt when the text is taken.
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace core {
 
@@ -13,6 +14,10 @@ std::optional<std::string> TaxIdEntry(std::string& text, const std::string& capt
 // A US routing number (Canadian features off): 8 digits, or 9 whose last is the check digit;
 // blanks are taken out. With Canadian features on, a transit number keeps its dashes (digits,
 // dashes and blanks).
+// The ninth digit of a US routing number from its first eight; none when fewer than eight digits
+// lead the text. The one rule the entry checks and the ACH files use.
+std::optional<char> RoutingCheckDigit(std::string_view digits);
+
 std::optional<std::string> RoutingEntry(std::string& text, const std::string& caption, bool canadian);
 // What the MICR line can print: digits, blanks and the dash.
 std::optional<std::string> MicrEntry(std::string& text, const std::string& caption);

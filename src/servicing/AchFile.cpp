@@ -1,5 +1,7 @@
 #include "servicing/AchFile.h"
 
+#include "core/EntryRules.h"
+
 #include "base/Text1252.h"
 
 #include <algorithm>
@@ -137,17 +139,8 @@ void dueDaysIn(int periodsPerYear, base::Date balloon, base::Date nextPayment, b
 
 std::string AbaCheckDigit(std::string_view routing)
 {
-    if (routing.size() < 8)
-        return "error";
-    static const int weights[8] = {3, 7, 1, 3, 7, 1, 3, 7};
-    int sum = 0;
-    for (int i = 0; i < 8; ++i) {
-        const char c = routing[static_cast<std::size_t>(i)];
-        if (c < '0' || c > '9')
-            return "error";
-        sum += (c - '0') * weights[i];
-    }
-    return std::string(1, static_cast<char>('0' + (10 - sum % 10) % 10));
+    const std::optional<char> d = core::RoutingCheckDigit(routing);
+    return d ? std::string(1, *d) : std::string("error");
 }
 
 bool AbaRoutingUsable(std::string_view routing)
