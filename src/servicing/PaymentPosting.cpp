@@ -13,6 +13,7 @@
 #include "trust/Register.h"
 #include "ui/Prompt.h"
 #include "xbase/Transaction.h"
+#include "servicing/PostingUndo.h"
 
 #include <QApplication>
 
@@ -328,6 +329,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
     if (Editing(sf))
         sf.post();
     DistPayment payment = ReadDistPayment(sf);
+    const PostingKey key = PostingKeyOf(sf);
     const DistRules& rules = context.rules;
     const bool repayUpper = rules.repayForms && RepayTestUpper(payment.COMMENTS);
     const bool nsfAdjustment = rules.repayForms && NsfAdjustmentTest(payment.COMMENTS);
@@ -357,6 +359,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
             throughPosting = true;
         } else {
             throughPosting = true;
+            RecordFieldBefore(d, key, loan, "NOTESEL_R");
             EditRow(loan);
             loan.setCurrency("NOTESEL_R", figures.Q);
             loan.post();
@@ -368,6 +371,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
                 if (share.asString("ACCOUNT") != payment.ACCOUNT)
                     continue;
                 if (share.asInteger("DAYS_IN") == 0) {
+                    RecordFieldBefore(d, key, share, "DAYS_IN");
                     share.edit();
                     share.setInteger("DAYS_IN", 30);
                     share.post();
@@ -436,8 +440,10 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
                 if (split.zeroPaymentWarning)
                     out.notices.push_back({Notice::Kind::Warning, MsgIncrementalZero});
                 // Only an impound of the company's impound vendor is a deposit of its trust account.
-                trust::PostImpoundDeposit(
-                    d, {payment.ACCOUNT, payment.DATE_REC, payment.OTHER_V, payment.OTHER_VAMT, rules.companyRules});
+                HeldTable trust1(d, d.tblTrust1);
+                if (trust::PostImpoundDeposit(d, {payment.ACCOUNT, payment.DATE_REC, payment.OTHER_V,
+                                                  payment.OTHER_VAMT, rules.companyRules}))
+                    RecordAddedRow(d, key, d.tblTrust1);
                 std::vector<CheckEntry> entries;
                 for (const StoredEntry& s : stored)
                     entries.push_back(s.entry);
@@ -552,6 +558,10 @@ PostOutcome PostPayment(TData& d, const PostPlan& plan)
         const std::string account = sf.asString("ACCOUNT");
         const int pmtNum = static_cast<int>(sf.asInteger("PMT_NUM"));
         const int pmtNum2 = static_cast<int>(sf.asInteger("PMT_NUM_2"));
+        // What the undo of the payment puts back besides what the row before tells.
+        const PostingKey key = PostingKeyOf(sf);
+        for (const char* f : {"LOAN_STAT", "PIPESTAT", "PIPESTAT_D"})
+            RecordFieldBefore(d, key, loan, f);
         // Step 3: the over- or under-payment of a row being added.
         if (plan.writeUnapplied) {
             xbase::Table& una = d.tblUnApplied;
@@ -562,7 +572,8 @@ PostOutcome PostPayment(TData& d, const PostPlan& plan)
             e.code = sf.asString("PAST_CODE");
             e.desc = sf.asString("COMMENTS");
             e.user = plan.userName;
-            WriteUnappliedEntry(una, e);
+            if (WriteUnappliedEntry(una, e))
+                RecordAddedRow(d, key, una);
         }
         // Step 4: the loan's status after its newest payment.
         if (sf.asBoolean("LAST_REC")) {
@@ -600,11 +611,13 @@ PostOutcome PostPayment(TData& d, const PostPlan& plan)
         loan.setString("LOAN_STAT", std::string(1, out.paymentStatus));
         loan.post();
         tx.commit();
+        PostingRecordsKept();
     } catch (...) {
         for (xbase::Table* t : {&sf, &loan, &d.tblChkFile, &d.tblShare, &d.tblTrust1, &d.tblUnApplied, &d.tblTaud})
             if (Editing(*t))
                 t->cancel();
         tx.rollback();
+        DropPostingRecordsMade();
         for (xbase::Table* t : {&sf, &loan})
             if (t->isOpen() && t->recNo() != 0)
                 t->refresh();

@@ -5,11 +5,13 @@
 #include "core/DataMod.h"
 #include "core/Vem32.h"
 #include "records/NewAccount.h"
+#include "servicing/PostingUndo.h"
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace servicing {
 
@@ -235,10 +237,23 @@ UndoOutcome UndoPayment(TData& d, bool excalc)
     const int pmtNum = static_cast<int>(sf.asInteger("PMT_NUM"));
     const int pmtNum2 = static_cast<int>(sf.asInteger("PMT_NUM_2"));
     HeldTable audit(d, d.tblTaud);
+    const PostingKey key = PostingKeyOf(sf);
+    const bool newest = sf.asBoolean("LAST_REC");
+    if (newest)
+        if (const std::string refusal = PostingUndoRefusal(d, key); !refusal.empty())
+            throw std::runtime_error(refusal);
     xbase::Transaction tx;
     try {
-        if (sf.asBoolean("LAST_REC"))
+        if (newest) {
             out.loan = RestoreLoanBeforeNewest(sf, loan, excalc);
+            // What the posting wrote besides the row and its entries: the trust deposit, the
+            // unapplied entry, the share and loan fields it overwrote, whose values from before
+            // the posting stand over what the row before tells. The cursors read them again.
+            TakeBackPosting(d, key);
+            for (xbase::Table* t : {&loan, &d.tblShare, &d.tblTrust1, &d.tblUnApplied})
+                if (t->isOpen() && t->recNo() != 0 && t->state() == xbase::State::Browse)
+                    t->refresh();
+        }
         if (sf.asBoolean("POSTED"))
             DeleteCheckEntries(d.tblChkFile, account, pmtNum, pmtNum2);
         core::WriteAuditLog(d, account, "DEL",
@@ -258,8 +273,8 @@ UndoOutcome UndoPayment(TData& d, bool excalc)
             if (t->isOpen() && t->state() != xbase::State::Browse)
                 t->cancel();
         tx.rollback();
-        for (xbase::Table* t : {&sf, &loan})
-            if (t->isOpen() && t->recNo() != 0)
+        for (xbase::Table* t : {&sf, &loan, &d.tblShare, &d.tblTrust1, &d.tblUnApplied})
+            if (t->isOpen() && t->recNo() != 0 && t->state() == xbase::State::Browse)
                 t->refresh();
         throw;
     }

@@ -22,6 +22,7 @@
 #include "ui/LookupCombo.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
+#include "servicing/PostingUndo.h"
 #include "xbase/Transaction.h"
 
 #include "servicing/PaymentDialogs.h"
@@ -650,6 +651,17 @@ bool TfrmServPaym::PaymentNavBeforeAction(ui::NavButton b)
                 ui::prompt().warning(refusal);
                 go = false;
                 return;
+            }
+            // What the posting wrote must all go back, or none of it.
+            if (sf.asBoolean("LAST_REC")) {
+                if (const std::string refusal =
+                        servicing::PostingUndoRefusal(d, servicing::PostingKeyOf(sf));
+                    !refusal.empty()) {
+                    QApplication::beep();
+                    ui::prompt().warning(refusal);
+                    go = false;
+                    return;
+                }
             }
             if (printed) {
                 QApplication::beep();

@@ -21,6 +21,7 @@
 #include "servicing/PaymentPosting.h"
 #include "servicing/PaymentRows.h"
 #include "servicing/PaymentState.h"
+#include "servicing/PostingUndo.h"
 #include "ui/Prompt.h"
 #include "xbase/Lock.h"
 #include "xbase/Table.h"
@@ -85,6 +86,13 @@ void openTables(TData& d)
     d.SetIndexName(d.tblShare, "ACCOUNT");
     d.SetIndexName(d.tblChkFile, "inv_num");
     d.SetIndexName(d.tblInvestors, "inv_num");
+    // The posting's undo record, as the program opens it, settling what a stopped run left.
+    const std::string records = d.tblServFile.path().substr(0, d.tblServFile.path().rfind('/') + 1) +
+                                std::string(servicing::PostingUndoFileName);
+    if (::access(records.c_str(), F_OK) == 0) {
+        static xbase::Table undoRecords(records);
+        undoRecords.open();
+    }
 }
 
 // The payment window over the account, standing on the payment: false when there is no such row.

@@ -17,6 +17,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <map>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -423,6 +424,174 @@ TEST_F(PaymentPostingTest, APostThatFailsLeavesNothingAndPostingAgainPostsOnce)
     EXPECT_EQ(columnOf("TRUST1", "100", "DEP_AMOUNT"), (std::vector<std::string>{"200"}));
     EXPECT_EQ(columnOf("TAUD", "100", "ENTRY"), (std::vector<std::string>{"UPDATED PAYMENT #2.0"}));
     EXPECT_EQ(field("SERVFILE", "100", "POSTED"), "True");
+}
+
+// The undo of the newest posted payment takes back all that its posting wrote: every table's
+// live rows are, field for field, what they were before the payment was entered (rows marked
+// deleted aside), but the audit log, which records the undo.
+class PostingUndoTest : public PaymentPostingTest {
+protected:
+    using Rows = std::vector<std::vector<std::string>>;
+    using Snapshot = std::map<std::string, Rows>;
+
+    void SetUp() override
+    {
+        PaymentPostingTest::SetUp();
+        // The payment before, which the loan's fields stand on.
+        addPayment({{"PMT_NUM", "1"}, {"DATE_DUE", "20240201"}, {"NEXT_DUE", "20240301"}, {"INT_PAID_2", "20240201"},
+                    {"DATE_REC", "20240205"}, {"DEP_DATE", "20240205"}, {"AMT_REC", "1000"}, {"PRINCIPAL", "0"},
+                    {"OTHER_VAMT", "0"}, {"NEW_BAL", "100000"}, {"POSTED", "T"}});
+        xbase::Table loan(folder.file("LOAN.DBF"));
+        loan.open();
+        loan.first();
+        loan.edit();
+        loan.setDate("NEXT_PMT", base::Date::fromYmd(2024, 3, 1));
+        loan.setDate("LAST_DEP", base::Date::fromYmd(2024, 2, 5));
+        loan.setInteger("LAST_PNUM", 1);
+        loan.setCurrency("LAST_PAMT", base::Currency::fromInt(1000));
+        loan.setCurrency("NOTESEL_R", base::Currency::fromInt(75000));
+        loan.post();
+        // An unapplied entry of the borrower from before, which the undo leaves alone.
+        folder.addRow("UNAPPLI", {{"ACCOUNT", "100"}, {"AMOUNT", "-10"}, {"CODE", "INT"}, {"DATE", "20240205"}});
+    }
+
+    Snapshot snapshot() const
+    {
+        Snapshot out;
+        for (const auto& f : std::filesystem::directory_iterator(folder.path())) {
+            std::string name = f.path().filename().string();
+            std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+            if (f.path().extension() != ".DBF" && f.path().extension() != ".dbf")
+                continue;
+            if (name == "TAUD.DBF")
+                continue;
+            xbase::Table t(f.path().string());
+            t.open(xbase::OpenMode::ReadOnly);
+            Rows& rows = out[name];
+            for (t.first(); !t.eof(); t.next()) {
+                std::vector<std::string> row;
+                for (int i = 0; i < static_cast<int>(t.fields().size()); ++i)
+                    row.push_back(t.fields()[static_cast<std::size_t>(i)].name + "=" + t.asString(i));
+                rows.push_back(row);
+            }
+        }
+        return out;
+    }
+
+    // A table made on the way counts as empty before.
+    static void expectSame(const Snapshot& before, const Snapshot& after, const std::string& kind)
+    {
+        for (const auto& [name, rows] : after) {
+            const auto b = before.find(name);
+            EXPECT_EQ(rows, b == before.end() ? Rows{} : b->second) << kind << ": " << name;
+        }
+        for (const auto& [name, rows] : before)
+            EXPECT_TRUE(after.count(name)) << kind << ": " << name;
+    }
+
+    std::unique_ptr<TfrmServPaym> post(qvtest::FieldValues extra, bool adding)
+    {
+        addPayment(std::move(extra));
+        auto w = open();
+        w->State.AddingPayment = adding;
+        w->EditSRVC_FEEEnter();
+        w->State.BreakdownComputed = true;
+        qvtest::prompts().tolerateMessages();
+        qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Distribute this Payment to Investors Now ?");
+        w->PostBtnClick();
+        EXPECT_EQ(columnOf("SERVFILE", "100", "POSTED").back(), "True");
+        return w;
+    }
+
+    void undo(TfrmServPaym& w)
+    {
+        data->tblServFile.last();
+        qvtest::prompts().answer(K::YesCancel, ui::Answer::Yes, "ARE YOU SURE YOU WANT TO DELETE THIS PAYMENT?");
+        w.PaymentNav->click(ui::NavButton::Delete);
+    }
+
+    // On the account's newest row of the table.
+    void setField(const char* table, const char* name, const char* value)
+    {
+        xbase::Table t(folder.file(std::string(table) + ".DBF"));
+        t.open();
+        std::uint32_t newest = 0;
+        for (t.first(); !t.eof(); t.next())
+            if (t.asString("ACCOUNT") == "100")
+                newest = t.recNo();
+        ASSERT_NE(newest, 0u) << table;
+        t.go(newest);
+        t.edit();
+        if (std::string(name) == "PAID")
+            t.setBoolean(name, std::string(value) == "T");
+        else
+            t.setString(name, value);
+        t.post();
+    }
+};
+
+TEST_F(PostingUndoTest, AnUndoTakesBackEveryTableThePostingChanged)
+{
+    struct Case {
+        const char* kind;
+        qvtest::FieldValues row;
+        bool adding;
+    } cases[] = {
+        {"impound", {}, false},
+        {"unapplied", {{"OTHER_OWED", "-128.61"}, {"PAST_CODE", "INT"}, {"COMMENTS", "short interest"}}, true},
+        {"on time", {{"OTHER_VAMT", "0"}, {"AMT_REC", "1100"}}, false},
+        {"late", {{"OTHER_VAMT", "0"}, {"LATE_FEES", "50"}, {"AMT_REC", "1150"}, {"PAST_DUE", "12.5"}}, false},
+    };
+    for (const Case& c : cases) {
+        const Snapshot before = snapshot();
+        auto w = post(c.row, c.adding);
+        // The posting wrote where the undo must reach.
+        EXPECT_EQ(field("SHARE", "100", "DAYS_IN"), "30") << c.kind;
+        EXPECT_NE(field("LOAN", "100", "NOTESEL_R"), "75000") << c.kind;
+        if (std::string(c.kind) == "impound")
+            EXPECT_EQ(columnOf("TRUST1", "100", "DEP_AMOUNT"), (std::vector<std::string>{"200"}));
+        if (std::string(c.kind) == "unapplied")
+            EXPECT_EQ(columnOf("UNAPPLI", "100", "AMOUNT"), (std::vector<std::string>{"-10", "-128.61"}));
+        undo(*w);
+        w.reset();
+        settle();
+        expectSame(before, snapshot(), c.kind);
+        EXPECT_EQ(columnOf("TAUD", "100", "ADD_EDIT").back(), "DEL") << c.kind;
+    }
+}
+
+TEST_F(PostingUndoTest, WhatCanNoLongerBeTakenBackStopsTheUndoBeforeAnyChange)
+{
+    auto w = post({{"OTHER_OWED", "-128.61"}, {"PAST_CODE", "INT"}}, true);
+    struct Case {
+        const char* table;
+        const char* name;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {"TRUST1", "CLEARED", "X",
+         "The impound deposit of 200.00 \"Monthly Impounds\" in IMPOUNDS was cleared in a reconciliation."},
+        {"UNAPPLI", "PAID", "T", "The unapplied entry of -128.61 \"INT\" was used by a later payment."},
+    };
+    for (const Case& c : cases) {
+        setField(c.table, c.name, c.value);
+        const Snapshot before = snapshot();
+        const auto audit = columnOf("TAUD", "100", "ENTRY");
+        qvtest::prompts().tolerateMessages(false);
+        qvtest::prompts().expectMessage(K::Warning, c.message);
+        data->tblServFile.last();
+        w->PaymentNav->click(ui::NavButton::Delete);
+        EXPECT_EQ(qvtest::prompts().pending(), 0u) << c.table;
+        expectSame(before, snapshot(), c.table);
+        EXPECT_EQ(columnOf("TAUD", "100", "ENTRY"), audit) << c.table;
+        setField(c.table, c.name, c.name == std::string("PAID") ? "F" : "");
+    }
+    // Both standing again: the undo goes through.
+    qvtest::prompts().tolerateMessages();
+    undo(*w);
+    EXPECT_EQ(columnOf("SERVFILE", "100", "PMT_NUM"), (std::vector<std::string>{"1"}));
+    EXPECT_TRUE(columnOf("TRUST1", "100", "CODE").empty());
+    EXPECT_EQ(columnOf("UNAPPLI", "100", "AMOUNT"), (std::vector<std::string>{"-10"}));
 }
 
 } // namespace

@@ -1,0 +1,290 @@
+#include "servicing/PostingUndo.h"
+
+#include "core/DataMod.h"
+#include "xbase/Table.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include <unistd.h>
+
+namespace servicing {
+
+namespace {
+
+constexpr std::string_view kFields = "SF_REC    ,Numeric,10,0;"
+                                     "ACCOUNT   ,Char,10;"
+                                     "PMT_NUM   ,Numeric,6,0;"
+                                     "PMT_NUM_2 ,Numeric,6,0;"
+                                     "TBL       ,Char,12;"
+                                     "REC       ,Numeric,10,0;"
+                                     "KIND      ,Char,1;"   // F: a field's value before, A: a row added
+                                     "FIELD     ,Char,10;"
+                                     "BLANK     ,Logical;"
+                                     "VALUE     ,Char,60;";
+
+// The data folder is the one the payment ledger is open in.
+std::string FolderFile(const TData& d, std::string_view name)
+{
+    return (std::filesystem::path(d.tblServFile.path()).parent_path() / std::string(name)).string();
+}
+
+std::string TableName(const xbase::Table& t)
+{
+    std::string name = std::filesystem::path(t.path()).filename().string();
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// The record table this thread made in the posting under way, if it did.
+thread_local std::string madeHere;
+
+// The record table, made when missing. It is made under another name and linked into place, so
+// two workstations making it at once never replace each other's rows.
+std::unique_ptr<xbase::Table> OpenRecords(const TData& d, bool create)
+{
+    const std::string path = FolderFile(d, PostingUndoFileName);
+    if (!std::filesystem::exists(path)) {
+        if (!create)
+            return nullptr;
+        const std::string made = path + "." + std::to_string(::getpid()) + ".new";
+        xbase::createTable(made, kFields);
+        const int linked = ::link(made.c_str(), path.c_str());
+        if (linked == 0)
+            madeHere = path;
+        std::error_code ignored;
+        std::filesystem::remove(made, ignored);
+        if (linked != 0 && !std::filesystem::exists(path))
+            throw std::runtime_error("The undo record " + std::string(PostingUndoFileName) + " cannot be made.");
+    }
+    auto t = std::make_unique<xbase::Table>(path);
+    t->open();
+    return t;
+}
+
+bool Matches(const xbase::Table& r, const PostingKey& key)
+{
+    return static_cast<std::uint32_t>(r.asInteger("SF_REC")) == key.servFileRec && r.asString("ACCOUNT") == key.account &&
+           r.asInteger("PMT_NUM") == key.pmtNum && r.asInteger("PMT_NUM_2") == key.pmtNum2;
+}
+
+struct Record {
+    std::uint32_t rec = 0;  // of the record table
+    std::string table;
+    std::uint32_t row = 0;
+    char kind = 'F';
+    std::string field;
+    bool blank = false;
+    std::string value;
+};
+
+std::vector<Record> RecordsOf(xbase::Table& r, const PostingKey& key)
+{
+    std::vector<Record> out;
+    for (r.first(); !r.eof(); r.next()) {
+        if (!Matches(r, key))
+            continue;
+        const std::string kind = r.asString("KIND");
+        out.push_back({r.recNo(), r.asString("TBL"), static_cast<std::uint32_t>(r.asInteger("REC")),
+                       kind.empty() ? 'F' : kind[0], r.asString("FIELD"), r.asBoolean("BLANK"), r.asString("VALUE")});
+    }
+    return out;
+}
+
+const xbase::FieldDef& FieldOf(const xbase::Table& t, std::string_view name)
+{
+    const int i = t.fieldIndex(name);
+    if (i < 0)
+        throw std::runtime_error(TableName(t) + " has no field " + std::string(name) + ".");
+    return t.fields()[static_cast<std::size_t>(i)];
+}
+
+std::string ValueText(const xbase::Table& t, std::string_view name)
+{
+    const xbase::FieldDef& f = FieldOf(t, name);
+    switch (f.type) {
+    case xbase::FieldType::Numeric:
+    case xbase::FieldType::Float:
+    case xbase::FieldType::Integer: {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", f.decimals, t.asFloat(name));
+        return buf;
+    }
+    case xbase::FieldType::Date:
+        return t.asDate(name).toDbf();
+    case xbase::FieldType::Logical:
+        return t.asBoolean(name) ? "T" : "F";
+    default:
+        return t.asString(name);
+    }
+}
+
+void PutValue(xbase::Table& t, const Record& r)
+{
+    if (r.blank) {
+        t.clearField(r.field);
+        return;
+    }
+    const xbase::FieldDef& f = FieldOf(t, r.field);
+    switch (f.type) {
+    case xbase::FieldType::Numeric:
+    case xbase::FieldType::Float:
+    case xbase::FieldType::Integer:
+        t.setFloat(r.field, std::stod(r.value));
+        break;
+    case xbase::FieldType::Date:
+        t.setDate(r.field, base::Date::fromDbf(r.value));
+        break;
+    case xbase::FieldType::Logical:
+        t.setBoolean(r.field, r.value == "T");
+        break;
+    default:
+        t.setString(r.field, r.value);
+    }
+}
+
+void Append(const TData& d, const PostingKey& key, const xbase::Table& table, char kind, std::string_view field, bool blank,
+            const std::string& value)
+{
+    auto r = OpenRecords(d, true);
+    r->append();
+    r->setInteger("SF_REC", key.servFileRec);
+    r->setString("ACCOUNT", key.account);
+    r->setInteger("PMT_NUM", key.pmtNum);
+    r->setInteger("PMT_NUM_2", key.pmtNum2);
+    r->setString("TBL", TableName(table));
+    r->setInteger("REC", table.recNo());
+    r->setString("KIND", std::string(1, kind));
+    r->setString("FIELD", field);
+    r->setBoolean("BLANK", blank);
+    r->setString("VALUE", value);
+    r->post();
+}
+
+std::unique_ptr<xbase::Table> OpenAt(const TData& d, const std::string& table, std::uint32_t row)
+{
+    auto t = std::make_unique<xbase::Table>(FolderFile(d, table));
+    t->open();
+    t->setShowDeleted(true);
+    t->go(row);
+    return t;
+}
+
+std::string Trim(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+} // namespace
+
+PostingKey PostingKeyOf(const xbase::Table& sf)
+{
+    return {sf.recNo(), sf.asString("ACCOUNT"), static_cast<int>(sf.asInteger("PMT_NUM")),
+            static_cast<int>(sf.asInteger("PMT_NUM_2"))};
+}
+
+void RecordFieldBefore(TData& d, const PostingKey& key, const xbase::Table& table, std::string_view field)
+{
+    if (auto r = OpenRecords(d, false)) {
+        for (const Record& e : RecordsOf(*r, key))
+            if (e.kind == 'F' && e.table == TableName(table) && e.row == table.recNo() && e.field == field)
+                return;  // the value from before the first change stands
+    }
+    Append(d, key, table, 'F', field, table.isBlank(field), ValueText(table, field));
+}
+
+void RecordAddedRow(TData& d, const PostingKey& key, const xbase::Table& table)
+{
+    std::string value;
+    if (table.hasField("DEP_AMOUNT"))
+        value = ValueText(table, "DEP_AMOUNT");
+    else if (table.hasField("AMOUNT"))
+        value = ValueText(table, "AMOUNT");
+    Append(d, key, table, 'A', {}, false, value);
+}
+
+std::string PostingUndoRefusal(TData& d, const PostingKey& key)
+{
+    auto r = OpenRecords(d, false);
+    if (!r)
+        return {};
+    std::string lines;
+    for (const Record& e : RecordsOf(*r, key)) {
+        if (e.kind != 'A')
+            continue;
+        auto t = OpenAt(d, e.table, e.row);
+        if (t->isDeleted())
+            continue;  // removed since: nothing of it is left to take back
+        if (e.table == "TRUST1.DBF" && !Trim(t->asString("CLEARED")).empty())
+            lines += "The impound deposit of " + t->asCurrency("DEP_AMOUNT").toString(2) + " \"" +
+                     Trim(t->asString("DESC")) + "\" in " + Trim(t->asString("TRUST_NAME")) +
+                     " was cleared in a reconciliation.\r";
+        if (e.table == "UNAPPLI.DBF" && (t->asBoolean("PAID") || ValueText(*t, "AMOUNT") != e.value))
+            lines += "The unapplied entry of " + base::Currency::fromDouble(std::stod(e.value)).toString(2) + " \"" +
+                     Trim(t->asString("CODE")) + "\" was used by a later payment.\r";
+    }
+    if (lines.empty())
+        return {};
+    return "This payment cannot be deleted, what it posted cannot all be taken back:\r" + lines +
+           "Nothing was changed.";
+}
+
+void TakeBackPosting(TData& d, const PostingKey& key)
+{
+    if (const std::string refusal = PostingUndoRefusal(d, key); !refusal.empty())
+        throw std::runtime_error(refusal);
+    auto r = OpenRecords(d, false);
+    if (!r)
+        return;
+    const std::vector<Record> records = RecordsOf(*r, key);
+    // Newest first: a field changed twice gets the value from before the first change last.
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        auto t = OpenAt(d, it->table, it->row);
+        if (t->isDeleted())
+            continue;
+        if (it->kind == 'A') {
+            t->deleteRecord();
+        } else {
+            t->edit();
+            PutValue(*t, *it);
+            t->post();
+        }
+    }
+    for (const Record& e : records) {
+        r->go(e.rec);
+        r->deleteRecord();
+    }
+}
+
+void PostingRecordsKept()
+{
+    madeHere.clear();
+}
+
+void DropPostingRecordsMade()
+{
+    const std::string path = std::move(madeHere);
+    madeHere.clear();
+    if (path.empty())
+        return;
+    try {
+        // Only while no other program has it open, and it holds no row at all.
+        xbase::Table t(path);
+        t.open(xbase::OpenMode::Exclusive);
+        if (t.recordCount() == 0)
+            std::filesystem::remove(path);
+        t.close();
+    } catch (const std::exception&) {
+        // In use elsewhere: it stays, empty, for the next posting.
+    }
+}
+
+} // namespace servicing
