@@ -7,6 +7,12 @@
 #include "base/Clock.h"
 #include "base/Currency.h"
 #include "base/Date.h"
+#include "core/DataMod.h"
+#include "core/Main.h"
+#include "core/ReportRunner.h"
+#include "report/Report.h"
+#include "reports/BalanceReports.h"
+#include "support/PdfText.h"
 #include "xbase/Table.h"
 
 #include <QTemporaryDir>
@@ -17,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +93,34 @@ TEST(DemoFolder, BalancesAndChecksAgreeWithThePaymentsPostedAndPaid)
     eachRow(folder, "INVESTOR.DBF", [&](xbase::Table& t) { ach += t.asBoolean("DIRECT_DEP") ? 1 : 0; });
     EXPECT_EQ(ach, 1);
     EXPECT_FALSE(std::filesystem::exists(tmp.path().toStdString() + "/.demo.demo-part"));
+
+    // The loan balance report of the day prints each of those balances.
+    std::vector<std::string> balances;
+    eachRow(folder, "LOAN.DBF", [&](xbase::Table& t) {
+        balances.push_back(t.asCurrency("REM_BAL").toString());
+        balances.back().insert(balances.back().size() - 6, ",");  // 119801.87 -> 119,801.87
+    });
+    TfrmMain::SetDataPath(folder);
+    TData data;
+    data.Connect(folder);
+    data.UserName = "ADMIN";
+    data.UserLevel = 5;
+    data.UserFolder = folder + "/USERS/ADMIN";
+    std::filesystem::create_directories(data.UserFolder);
+    std::filesystem::copy_file(folder + "/TRPT_GEN.DBF", data.UserFolder + "/TRPT_GEN.DBF");
+    reports::DialogValues v;
+    v.asOfDate = Date::today();
+    v.endAcct = "ZZZ";
+    v.companyName = "Harbor Demo Mortgage";
+    const core::ReportRequest request = reports::LoanBalRuns(data, v).runs.at(0);
+    TfrmMain::SetDataPath({});
+    report::Report r = report::Report::load(core::ReportFilePath(folder, request.reportFile));
+    core::ApplyReportSettings(r, request, core::ReportTablePath(folder, request.dataPath));
+    const std::string text = qvtest::PdfText(r.run());
+    for (const std::string& b : balances)
+        EXPECT_NE(text.find(b), std::string::npos) << b << "\n" << text;
+    for (const char* name : {"Lee", "Marsh", "Nash", "Ortiz"})
+        EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 
 TEST(DemoFolder, IsLaidOutOnlyInAnEmptyOrMissingFolder)
