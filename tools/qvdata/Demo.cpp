@@ -69,8 +69,7 @@ struct DemoLoan {
     std::vector<std::tuple<const char*, const char*, const char*>> shares;
 };
 
-// Amortized (A), interest only (I), amortized at rate x 365/360 (5) and amortized with per diem
-// interest (D).
+// Amortized over 30 and 20 years (A), interest only (I) and amortized at rate x 365/360 (5).
 const std::vector<DemoLoan>& Loans()
 {
     static const std::vector<DemoLoan> loans = {
