@@ -1,6 +1,10 @@
 // qvdata: the data-folder tool of the installation.
 //   qvdata new DIR   lays out a new, empty data folder in DIR
+//   qvdata demo DIR  lays out the demo company in DIR, dated from today
+#include "Demo.h"
 #include "core/DataFolder.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +16,9 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: qvdata new DIR\n"
-                         "  new DIR   lay out a new, empty data folder in DIR (created when missing)\n");
+    std::fprintf(stderr, "usage: qvdata new|demo DIR\n"
+                         "  new DIR   lay out a new, empty data folder in DIR (created when missing)\n"
+                         "  demo DIR  lay out the demo company, its payments posted and paid, in DIR\n");
     return 2;
 }
 
@@ -35,17 +40,25 @@ std::string ReportFolder(const char* argv0)
 
 int main(int argc, char* argv[])
 {
-    if (argc != 3 || std::string(argv[1]) != "new")
+    const std::string mode = argc == 3 ? argv[1] : "";
+    if (mode != "new" && mode != "demo")
         return Usage();
     const std::string folder = argv[2];
     try {
-        core::DataFolderOptions options;
-        options.reportFolder = ReportFolder(argv[0]);
-        core::LayOutDataFolder(folder, options);
+        if (mode == "demo") {
+            QCoreApplication app(argc, argv);
+            qvdemo::LayOutDemoFolder(folder, ReportFolder(argv[0]));
+        } else {
+            core::DataFolderOptions options;
+            options.reportFolder = ReportFolder(argv[0]);
+            core::LayOutDataFolder(folder, options);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qvdata: %s\n", e.what());
         return 1;
     }
-    std::printf("qvdata: laid out a new data folder in %s\n", folder.c_str());
+    std::printf(mode == "demo" ? "qvdata: laid out the demo company in %s\n"
+                               : "qvdata: laid out a new data folder in %s\n",
+                folder.c_str());
     return 0;
 }
