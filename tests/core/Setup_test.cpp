@@ -359,6 +359,18 @@ TEST_F(SetupWindow, OpeningMakesTheServicingAccountRowOnceAndTheMicrPageShowsIt)
     EXPECT_EQ(folder.column("BANKTRST", "TRUST_NAME"), (std::vector<std::string>{"IMPOUND", "SERVACCT"}));
 }
 
+TEST_F(SetupWindow, TheAchTypeReadsWithItsMeaningBesideTheStoredCode)
+{
+    folder.setCompany({{"ACH_TYPE", "PPD"}});
+    TFrmSetup& s = open();
+    auto* ach = s.findChild<ui::DbComboBox*>(QStringLiteral("EditACH_TYPE"));
+    ASSERT_NE(ach, nullptr);
+    EXPECT_EQ(ach->currentText(), "PPD = Prearranged Payment and Deposit");
+    EXPECT_EQ(ach->value(), "PPD");
+    EXPECT_EQ(ach->itemText(ach->findData(QStringLiteral("CCD"))), "CCD = Corporate Credit or Debit");
+    close();
+}
+
 TEST_F(SetupWindow, TheUsersGridAddsNoUserAndEditsOnlyThroughItsNavigator)
 {
     folder.addUser("ANN", 5, "ABC");
@@ -370,6 +382,8 @@ TEST_F(SetupWindow, TheUsersGridAddsNoUserAndEditsOnlyThroughItsNavigator)
     settle();
     ui::DbGrid* grid = s.DBGrid1;
     ASSERT_EQ(grid->rows(), 2);
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "Level");
     EXPECT_FALSE(grid->datasetModel()->flags(grid->datasetModel()->index(0, 0)) & Qt::ItemIsEditable);
     grid->setFocus();
     grid->setCurrentIndex(grid->datasetModel()->index(1, 0));
