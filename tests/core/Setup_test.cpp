@@ -359,7 +359,7 @@ TEST_F(SetupWindow, OpeningMakesTheServicingAccountRowOnceAndTheMicrPageShowsIt)
     EXPECT_EQ(folder.column("BANKTRST", "TRUST_NAME"), (std::vector<std::string>{"IMPOUND", "SERVACCT"}));
 }
 
-TEST_F(SetupWindow, TheAchTypeReadsWithItsMeaningBesideTheStoredCode)
+TEST_F(SetupWindow, TheAchTypeReadsWithItsMeaningAndAChoiceShowsAndStoresItsCode)
 {
     folder.setCompany({{"ACH_TYPE", "PPD"}});
     TFrmSetup& s = open();
@@ -367,8 +367,11 @@ TEST_F(SetupWindow, TheAchTypeReadsWithItsMeaningBesideTheStoredCode)
     ASSERT_NE(ach, nullptr);
     EXPECT_EQ(ach->currentText(), "PPD = Prearranged Payment and Deposit");
     EXPECT_EQ(ach->value(), "PPD");
-    EXPECT_EQ(ach->itemText(ach->findData(QStringLiteral("CCD"))), "CCD = Corporate Credit or Debit");
+    // The first choice starts the company row's edit, which re-reads it: the box keeps the choice.
+    ach->setCurrentIndex(ach->findData(QStringLiteral("CCD")));
+    EXPECT_EQ(ach->currentText(), "CCD = Corporate Credit or Debit");
     close();
+    EXPECT_EQ(folder.column("COMPANY", "ACH_TYPE").at(0), "CCD");
 }
 
 TEST_F(SetupWindow, TheUsersGridAddsNoUserAndEditsOnlyThroughItsNavigator)
