@@ -448,7 +448,9 @@ void TFrmSetup::buildDefaults()
     auto* ach = new ui::DbComboBox(QStringLiteral("EditACH_TYPE"), tsDefaults);
     ach->setDataSource(&src);
     ach->setDataField("ACH_TYPE");
-    ach->setValues({"CCD", "PPD"});
+    // The entry class of the investors' credits in the ACH file, read with what it stands for.
+    ach->addValue("CCD = Corporate Credit or Debit", "CCD");
+    ach->addValue("PPD = Prearranged Payment and Deposit", "PPD");
     ach->setToolTip(QStringLiteral("For ACH payments to investors"));
     right->addRow(QStringLiteral("ACH Type"), ach);
 

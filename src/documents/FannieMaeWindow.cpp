@@ -25,6 +25,7 @@ TfrmUTIL_FNMAE32::TfrmUTIL_FNMAE32(QWidget* parent) : TfrmCsvImport(documents::C
     for (const documents::FannieMaeField& f : documents::FannieMaeFields()) {
         ui::GridColumn c;
         c.field = f.name;
+        c.title = f.name;   // the import file's own column name, which the user matches to the file
         c.width = std::clamp(f.width * 7 + 16, 60, 240);
         columns.push_back(c);
     }

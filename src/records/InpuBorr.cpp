@@ -549,6 +549,7 @@ void TfrmInpuBorr::buildPages()
                 c->setLookupSource(lookup);
                 c->setLookupField("VALUE");
                 c->setListFields({"VALUE", "MEANING"}, {"Code", "Meaning"});
+                c->setMeaningField("MEANING");
                 c->setDataSource(src);
                 c->setDataField(f.field);
                 w = c;

@@ -173,6 +173,7 @@ void TfrmInveInp2::buildWindow()
             auto* grid = new QGridLayout(box);
             return groups.emplace(caption, std::make_pair(grid, 0)).first->second;
         };
+        QHBoxLayout* line = nullptr;  // the line the next Beside field joins
         for (const records::InvestorField& f : records::InvestorWindowFields()) {
             if (std::string_view(f.page) != info.name)
                 continue;
@@ -218,21 +219,43 @@ void TfrmInveInp2::buildWindow()
             }
             if (*f.hint)
                 w->setToolTip(Q(f.hint));
-            const int row = cell / 2;
-            const int column = (cell % 2) * 2;
+            QLabel* caption = nullptr;
             if (f.control != FieldControl::CheckBox && *f.caption) {
-                auto* caption = new QLabel(Q(f.caption), box);
+                caption = new QLabel(Q(f.caption), box);
                 caption->setObjectName(QStringLiteral("lbl") + name);
                 caption->setBuddy(w);
                 captions_[w] = caption;
                 controls_[ui::fromQ(caption->objectName())] = caption;
-                grid->addWidget(caption, row, column);
             }
-            grid->addWidget(w, row, column + 1);
+            if (f.place == records::FieldPlace::Beside && line) {
+                // The line's own caption stands in the grid; those beside it stand on the line.
+                if (caption)
+                    line->addWidget(caption);
+                line->addWidget(w, 1);
+            } else if (f.place == records::FieldPlace::Line) {
+                if (cell % 2)
+                    ++cell;
+                const int row = cell / 2;
+                if (caption)
+                    grid->addWidget(caption, row, 0);
+                auto* holder = new QWidget(box);
+                line = new QHBoxLayout(holder);
+                line->setContentsMargins(0, 0, 0, 0);
+                line->addWidget(w, 3);
+                grid->addWidget(holder, row, 1, 1, 3);
+                cell += 2;
+            } else {
+                line = nullptr;
+                const int row = cell / 2;
+                const int column = (cell % 2) * 2;
+                if (caption)
+                    grid->addWidget(caption, row, column);
+                grid->addWidget(w, row, column + 1);
+                ++cell;
+            }
             controls_[f.name] = w;
             if (auto* e = qobject_cast<ui::DbEdit*>(w))
                 SetEntryRule(*e, f.field, Q(f.caption));
-            ++cell;
         }
         if (std::string_view(info.name) == "tsAddlInfo") {
             auto* extras = new QWidget(pageWidget);

@@ -8,6 +8,10 @@
 
 namespace records {
 
+// Where a control stands in its group: in the next of the two cells of a row, on a line of its
+// own across the row, or beside the control before it on that line (city, state and ZIP).
+enum class FieldPlace { Cell, Line, Beside };
+
 struct InvestorField {
     const char* page;     // PageInfo::name
     const char* group;    // caption of the group box it stands in ("" none)
@@ -17,6 +21,7 @@ struct InvestorField {
     const char* name;     // the control's object name
     const char* hint;
     bool upper;           // typed in capitals
+    FieldPlace place = FieldPlace::Cell;
 };
 
 std::span<const PageInfo> InvestorWindowPages();

@@ -174,6 +174,18 @@ BreakdownLoan ReadBreakdownLoan(const xbase::Table& t)
     return l;
 }
 
+const std::vector<PastDueCode>& PastDueCodes()
+{
+    static const std::vector<PastDueCode> codes = {
+        {"BOR", "Borrower fee not covered"}, {"DUE", "Nothing received"},
+        {"IMP", "Impound not covered"},      {"INT", "Interest not covered"},
+        {"LFE", "Late fee not covered"},     {"NSF", "NSF reversal"},
+        {"PAY", "Credit used or kept"},      {"PRN", "Principal not covered"},
+        {"RPA", "Repay of an NSF"},          {"UNA", "Money left over"},
+    };
+    return codes;
+}
+
 std::string AddToPrincipalQuestion(Currency leftOver)
 {
     return "Add $" + base::formatCurrency("###,###,##0.00", leftOver) + " to Principal?";

@@ -88,6 +88,13 @@ using AddToPrincipal = std::function<bool(base::Currency leftOver)>;
 // The question the payment window asks for AddToPrincipal.
 std::string AddToPrincipalQuestion(base::Currency leftOver);
 
+// The past-due codes a payment row's PAST_CODE holds, each with what it means to a user.
+struct PastDueCode {
+    const char* code;
+    const char* meaning;
+};
+const std::vector<PastDueCode>& PastDueCodes();
+
 struct BreakdownMessage {
     enum class Kind { Information, Warning };
     Kind kind = Kind::Information;

@@ -227,7 +227,8 @@ TfrmServPaym::TfrmServPaym(QWidget* parent) : ui::ModalWindow(parent)
         AddEdit(g, 13, 2, QStringLiteral("Principal Owed"), "edtPRINC_OWED", srcServFile, "PRINC_OWED", sb);
     g->addWidget(new QLabel(QStringLiteral("Past Due Code"), sb), 14, 0);
     DBComboBox1 = new ui::DbComboBox(QStringLiteral("DBComboBox1"), sb);
-    DBComboBox1->setValues({"BOR", "DUE", "IMP", "INT", "LFE", "NSF", "PAY", "PRN", "RPA", "UNA"});
+    for (const servicing::PastDueCode& c : servicing::PastDueCodes())
+        DBComboBox1->addValue(std::string(c.code) + " = " + c.meaning, c.code);
     DBComboBox1->setDataSource(srcServFile);
     DBComboBox1->setDataField("PAST_CODE");
     g->addWidget(DBComboBox1, 14, 1);

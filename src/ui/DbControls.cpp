@@ -530,6 +530,13 @@ void DbComboBox::chosen(int index) {
         return;
     }
     link_.setPending(false);
+    // Going into edit mode re-reads the row, which put the box back on the value before the
+    // choice; the box shows what was chosen and stored.
+    if (currentIndex() != index) {
+        loading_ = true;
+        setCurrentIndex(index);
+        loading_ = false;
+    }
     accepted_ = currentText();
 }
 

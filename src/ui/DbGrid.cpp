@@ -8,6 +8,8 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 
+#include <cctype>
+
 namespace ui {
 namespace {
 
@@ -16,6 +18,37 @@ bool isNumberType(xbase::FieldType t) {
 }
 
 } // namespace
+
+std::string GridCaption(std::string_view field) {
+    static const std::unordered_map<std::string_view, std::string_view> known = {
+        {"ACCOUNT", "Account #"},      {"INV_NUM", "Investor #"},        {"INV_NAME", "Investor Name"},
+        {"AMT_INVEST", "Amount Invested"}, {"PAYMENT", "Payment"},       {"PRCT_SHARE", "Percent Share"},
+        {"SRVC_FEE", "Servicing Fee"}, {"SRVC_DIFF", "Diff Servicing Fee"}, {"SRVC_D_P", "Fee $ or %"},
+        {"SRVC_MIN", "Minimum Fee"},   {"INV_PPP", "Inv PPP"},           {"INV_LATE", "Inv Late Fee"},
+        {"DATE_IN", "Date In"},        {"DAYS_IN", "Days In"},           {"DATE_OUT", "Date Out"},
+        {"REC_POS", "Position"},       {"REC_NUM", "Record #"},          {"Q_SENT", "Form Sent"},
+        {"Q_RETURNED", "Returned"},    {"Q_REVIEWED", "Reviewed"},       {"FILE", "File Name"},
+        {"PUB_DATE", "Date Published"}, {"YR_1", "1 Year"},              {"YR_2", "2 Years"},
+        {"YR_3", "3 Years"},           {"YR_5", "5 Years"},              {"YR_7", "7 Years"},
+        {"YR_10", "10 Years"},         {"YR_20", "20 Years"},            {"YR_30", "30 Years"},
+    };
+    std::string name(field);
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (auto it = known.find(name); it != known.end()) return std::string(it->second);
+    std::string out;
+    bool start = true;
+    for (char ch : name) {
+        if (ch == '_') {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+            start = true;
+            continue;
+        }
+        out += start ? ch : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        start = false;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
 
 // ---------------------------------------------------------------- DatasetModel
 
@@ -69,7 +102,16 @@ QString DatasetModel::cell(int column) const {
     int f = fields_[static_cast<std::size_t>(column)];
     if (f < 0) return QString();
     const GridColumn& c = shown_[static_cast<std::size_t>(column)];
-    return toQ(c.shown ? c.shown(src_->editText(f)) : src_->displayText(f));
+    if (c.shown) return toQ(c.shown(src_->editText(f)));
+    return logicalText(f, src_->displayText(f));
+}
+
+// A logical field reads Yes or No in a grid, as a user says it ("True"/"False" are the
+// program's words); typing Y or N (or T or F) into the cell stores it.
+QString DatasetModel::logicalText(int field, const std::string& text) const {
+    if (text.empty() || src_->dataset()->fields()[static_cast<std::size_t>(field)].type != xbase::FieldType::Logical)
+        return toQ(text);
+    return src_->dataset()->asBoolean(field) ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
 void DatasetModel::reload() {
@@ -174,7 +216,8 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
         int f = fields_[static_cast<std::size_t>(c)];
         if (isCurrent(r) && f >= 0) {
             const GridColumn& col = shown_[static_cast<std::size_t>(c)];
-            return toQ(col.shown ? col.shown(src_->editText(f)) : src_->editText(f));
+            if (col.shown) return toQ(col.shown(src_->editText(f)));
+            return logicalText(f, src_->editText(f));
         }
         if (r < static_cast<int>(rows_.size())) return rows_[static_cast<std::size_t>(r)].cells[static_cast<std::size_t>(c)];
         return {};
@@ -195,7 +238,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation o, int role) cons
     if (o == Qt::Vertical) return {};
     if (section < 0 || section >= static_cast<int>(shown_.size())) return {};
     const GridColumn& c = shown_[static_cast<std::size_t>(section)];
-    return toQ(c.title.empty() ? c.field : c.title);
+    return toQ(c.title.empty() ? GridCaption(c.field) : c.title);
 }
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -15,9 +16,13 @@ namespace ui {
 
 class Dataset;
 
+// The caption a grid column of the field shows when its window names none: the field's usual
+// name ("INV_NUM" is "Investor #"), else its words in ordinary case ("CHK_DATE" is "Chk Date").
+std::string GridCaption(std::string_view field);
+
 struct GridColumn {
     std::string field;
-    std::string title;      // the field name when empty
+    std::string title;      // GridCaption(field) when empty
     int width = 0;          // pixels; 0 = fit the contents
     bool readOnly = false;
     // The text the cell and its editor show for the stored text, in place of the field itself
@@ -70,6 +75,7 @@ private:
     std::vector<int> fieldNumbers() const;
     bool isCurrent(int row) const;
     QString cell(int column) const;
+    QString logicalText(int field, const std::string& text) const;
 
     QPointer<DataSource> src_;
     std::vector<GridColumn> columns_;

@@ -71,6 +71,11 @@ void LookupCombo::setDisplayField(std::string name) {
     rebuild();
 }
 
+void LookupCombo::setMeaningField(std::string name) {
+    meaningField_ = std::move(name);
+    rebuild();
+}
+
 std::string LookupCombo::lookupValue() const { return key_; }
 
 void LookupCombo::setLookupValue(std::string_view key) {
@@ -108,14 +113,25 @@ void LookupCombo::rebuild() {
     std::vector<std::string> shown = listFields_.empty() ? std::vector<std::string>{keyField_} : listFields_;
     std::vector<int> cols;
     for (const auto& f : shown) cols.push_back(ds->fieldIndex(f));
+    // The key with its meaning stands in a last column, out of the list's sight.
+    int meaning = meaningField_.empty() ? -1 : ds->fieldIndex(meaningField_);
+    const bool withMeaning = meaning >= 0;
     loading_ = true;
-    model_->setColumnCount(static_cast<int>(cols.size()));
+    model_->setColumnCount(static_cast<int>(cols.size()) + (withMeaning ? 1 : 0));
     try {
         lookup_->walk([&](Dataset& d) {
             rows_.push_back(Row{d.position(), rtrim(d.asString(key))});
             QList<QStandardItem*> items;
             for (int c : cols) {
                 auto* item = new QStandardItem(c >= 0 ? toQ(lookup_->displayText(c)) : QString());
+                item->setEditable(false);
+                items.append(item);
+            }
+            if (withMeaning) {
+                std::string text = rows_.back().key;
+                std::string m = rtrim(lookup_->displayText(meaning));
+                if (!m.empty()) text += " = " + m;
+                auto* item = new QStandardItem(toQ(text));
                 item->setEditable(false);
                 items.append(item);
             }
@@ -143,6 +159,10 @@ void LookupCombo::rebuild() {
     if (!displayField_.empty())
         for (std::size_t i = 0; i < shown.size(); ++i)
             if (base::cp1252::upper(shown[i]) == base::cp1252::upper(displayField_)) display = static_cast<int>(i);
+    if (withMeaning) {
+        display = static_cast<int>(cols.size());
+        view_->setColumnHidden(display, true);
+    }
     setModelColumn(display);
     loading_ = false;
     dirty_ = false;

@@ -37,6 +37,9 @@ public:
     void setListFields(std::vector<std::string> fields, std::vector<std::string> titles = {},
                        std::vector<int> widths = {});
     void setDisplayField(std::string name);
+    // The closed box shows the key with the meaning the lookup row gives it ("H = HELOC / Credit
+    // Line"), so a stored code reads as what it means; "" shows the display field alone.
+    void setMeaningField(std::string name);
 
     // The key of the chosen row ("" when none).
     std::string lookupValue() const;
@@ -71,6 +74,7 @@ private:
     std::vector<std::string> listFields_, titles_;
     std::vector<int> widths_;
     std::string displayField_;
+    std::string meaningField_;
     struct Row {
         std::uint64_t pos;
         std::string key;

@@ -359,6 +359,21 @@ TEST_F(SetupWindow, OpeningMakesTheServicingAccountRowOnceAndTheMicrPageShowsIt)
     EXPECT_EQ(folder.column("BANKTRST", "TRUST_NAME"), (std::vector<std::string>{"IMPOUND", "SERVACCT"}));
 }
 
+TEST_F(SetupWindow, TheAchTypeReadsWithItsMeaningAndAChoiceShowsAndStoresItsCode)
+{
+    folder.setCompany({{"ACH_TYPE", "PPD"}});
+    TFrmSetup& s = open();
+    auto* ach = s.findChild<ui::DbComboBox*>(QStringLiteral("EditACH_TYPE"));
+    ASSERT_NE(ach, nullptr);
+    EXPECT_EQ(ach->currentText(), "PPD = Prearranged Payment and Deposit");
+    EXPECT_EQ(ach->value(), "PPD");
+    // The first choice starts the company row's edit, which re-reads it: the box keeps the choice.
+    ach->setCurrentIndex(ach->findData(QStringLiteral("CCD")));
+    EXPECT_EQ(ach->currentText(), "CCD = Corporate Credit or Debit");
+    close();
+    EXPECT_EQ(folder.column("COMPANY", "ACH_TYPE").at(0), "CCD");
+}
+
 TEST_F(SetupWindow, TheUsersGridAddsNoUserAndEditsOnlyThroughItsNavigator)
 {
     folder.addUser("ANN", 5, "ABC");
@@ -370,6 +385,8 @@ TEST_F(SetupWindow, TheUsersGridAddsNoUserAndEditsOnlyThroughItsNavigator)
     settle();
     ui::DbGrid* grid = s.DBGrid1;
     ASSERT_EQ(grid->rows(), 2);
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "Level");
     EXPECT_FALSE(grid->datasetModel()->flags(grid->datasetModel()->index(0, 0)) & Qt::ItemIsEditable);
     grid->setFocus();
     grid->setCurrentIndex(grid->datasetModel()->index(1, 0));

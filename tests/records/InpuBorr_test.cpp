@@ -255,6 +255,7 @@ TEST_F(LoanWindow, TheCodesOfANewDataFolderFillTheLoansPickLists)
         EXPECT_EQ(list->rowCount(), c.codes);
         EXPECT_EQ(list->lookupValue(), c.value);
         EXPECT_EQ(list->model()->index(list->currentIndex(), 1).data().toString(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(list->currentText(), QString::fromLatin1(c.value) + " = " + QString::fromLatin1(c.shown));
     }
     closeQuietly(w);
 }

@@ -137,6 +137,42 @@ TEST_F(InvestorWindow, OpensOnTheCurrentInvestorAndASecondOpenBringsTheSameWindo
     EXPECT_EQ(data->UseCount(data->tblCompany), 0);
 }
 
+TEST_F(InvestorWindow, TheAddressBlockReadsStreetThenCityStateAndZipEachWithItsCaption)
+{
+    TfrmInveInp2* w = open("INV1");
+    ASSERT_NE(w, nullptr);
+    w->resize(900, 700);
+    settle();
+    const char* order[] = {"i_inv_street", "i_inv_city", "i_inv_state", "i_inv_zip"};
+    const char* captions[] = {"Address", "City", "State", "ZIP"};
+    std::vector<QRect> at;
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(order[i]);
+        QWidget* c = w->control(order[i]);
+        ASSERT_NE(c, nullptr);
+        auto* label = w->captionOf(c);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), captions[i]);
+        EXPECT_EQ(label->buddy(), c);
+        at.push_back(QRect(c->mapTo(w, QPoint(0, 0)), c->size()));
+        // Each caption stands to the left of its box, on its line.
+        const QPoint l = label->mapTo(w, QPoint(0, 0));
+        EXPECT_LT(l.x(), at.back().left());
+        EXPECT_LT(std::abs(l.y() + label->height() / 2 - at.back().center().y()), at.back().height());
+    }
+    EXPECT_EQ(text(w, "i_inv_street"), "1 Oak St");
+    EXPECT_EQ(text(w, "i_inv_zip"), "93701");
+    EXPECT_GE(at[1].top(), at[0].bottom());          // the city line below the street
+    EXPECT_EQ(at[2].center().y(), at[1].center().y()); // city, state and ZIP on one line, in that order
+    EXPECT_EQ(at[3].center().y(), at[1].center().y());
+    EXPECT_LT(at[1].right(), at[2].left());
+    EXPECT_LT(at[2].right(), at[3].left());
+    // Nothing else stands between the street and the city line.
+    const QPoint co = w->control("i_inv_co")->mapTo(w, QPoint(0, 0));
+    EXPECT_LT(co.y(), at[0].top());
+    closeWindow(w);
+}
+
 TEST_F(InvestorWindow, AnEditIsStoredAndSameInTheFirstPayToLineRepeatsTheAddress)
 {
     TfrmInveInp2* w = open("INV1");

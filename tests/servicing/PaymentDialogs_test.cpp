@@ -284,6 +284,20 @@ TEST_F(PaymentDialogsTest, TheHoldDialogWantsWholePaymentNumbers)
     EXPECT_EQ(dlg.edtHoldDate->date(), Date::fromYmd(2024, 4, 1));
 }
 
+TEST_F(PaymentDialogsTest, ThePastDueCodeReadsWithItsMeaningAndStoresTheCode)
+{
+    auto w = open();
+    ui::DbComboBox* codes = w->DBComboBox1;
+    ASSERT_EQ(codes->count(), 10);
+    EXPECT_EQ(codes->itemText(codes->findData(QStringLiteral("UNA"))), "UNA = Money left over");
+    EXPECT_EQ(codes->itemText(codes->findData(QStringLiteral("NSF"))), "NSF = NSF reversal");
+    w->AddPmtBtnClick();
+    ASSERT_TRUE(w->State.AddingPayment);
+    codes->setCurrentIndex(codes->findData(QStringLiteral("INT")));
+    EXPECT_EQ(rows().asString("PAST_CODE"), "INT");
+    EXPECT_EQ(codes->currentText(), "INT = Interest not covered");
+}
+
 TEST_F(PaymentDialogsTest, TheStatusAndThePaymentNumberFillTheNewRow)
 {
     auto w = open();

@@ -111,16 +111,58 @@ TEST_F(DbGrids, AnEditableGridWritesTheCellAndPostsWhenItMovesToAnotherRow) {
     loans->cancel();
 }
 
-TEST_F(DbGrids, WithoutColumnsEveryFieldIsShownUnderItsName) {
+TEST_F(DbGrids, WithoutColumnsEveryFieldIsShownUnderAReadableCaption) {
     ui::DbGrid grid;
     grid.setDataSource(&src);
     ASSERT_EQ(grid.model()->columnCount(), 3);
-    EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal).toString(), "AMOUNT");
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), "Account #");
+    EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal).toString(), "Amount");
+    // A column without a title takes the same caption; one its window names keeps that name.
+    grid.setColumns({{"NAME"}, {"AMOUNT", "AMT $"}});
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), "AMT $");
+    grid.setColumns({});
     loans->close();
     EXPECT_EQ(grid.rows(), 0);
     loans->open();
     loans->first();
     EXPECT_EQ(grid.rows(), 3);
+}
+
+TEST_F(DbGrids, ALogicalColumnReadsYesOrNoAndTypingYOrNStoresIt) {
+    auto flags = makeTable("FLAGS.DBF", "CODE,Char,4;ACTIVE,Logical,1;", {{"A", "T"}, {"B", "F"}, {"C", ""}});
+    ui::DataSource fs{*flags};
+    ui::DbGrid grid;
+    grid.setDataSource(&fs);
+    grid.setColumns({{"CODE", "Code", 0, true}, {"ACTIVE", "Active", 0, false}});
+    grid.resize(300, 200);
+    show(grid);
+    ASSERT_EQ(grid.rows(), 3);
+    EXPECT_EQ(grid.cellText(0, 1), "Yes");
+    EXPECT_EQ(grid.cellText(1, 1), "No");
+    EXPECT_EQ(grid.cellText(2, 1), "No");   // a blank logical is false
+    EXPECT_EQ(grid.model()->data(grid.model()->index(0, 1), Qt::EditRole).toString(), "Yes");
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cellCenter(grid, 1, 1));
+    ASSERT_EQ(flags->asString("CODE"), "B");
+    typeToFocus(QStringLiteral("Y"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(flags->asBoolean("ACTIVE"));
+    EXPECT_EQ(grid.cellText(1, 1), "Yes");
+    flags->cancel();
+    // A column whose window shows the field its own way keeps that.
+    grid.setColumns({{"ACTIVE", "Active", 0, false, [](const std::string& s) { return s == "T" ? "on" : "off"; }}});
+    EXPECT_EQ(grid.cellText(0, 0), "on");
+}
+
+TEST(GridCaptions, AKnownFieldHasItsNameAndAnyOtherItsWordsInOrdinaryCase) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"INV_NUM", "Investor #"}, {"inv_num", "Investor #"}, {"YR_10", "10 Years"},
+        {"CHK_DATE", "Chk Date"},  {"TITLE", "Title"},        {"SRVC__FEE_", "Srvc Fee"},
+        {"C1", "C1"},              {"", ""},
+    };
+    for (const auto& [field, caption] : cases) EXPECT_EQ(ui::GridCaption(field), caption) << field;
 }
 
 TEST_F(DbGrids, ShowsAQuerysRowsAndFollowsItsCursor) {

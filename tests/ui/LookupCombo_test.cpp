@@ -29,6 +29,35 @@ protected:
     }
 };
 
+TEST_F(LookupCombos, ACodeShowsItsMeaningBesideItAndChoosingStoresTheCodeOnly) {
+    auto codes = makeTable("LOOKUP.DBF", "VALUE,Char,4;MEANING,Char,30;",
+                           {{"A", "Amortized"}, {"H", "HELOC / Credit Line"}, {"Z", ""}});
+    auto held = makeTable("HELD.DBF", "TYPE_LOAN,Char,1;", {{"H"}});
+    ui::DataSource srcCodes{*codes}, srcHeld{*held};
+    ui::LookupCombo c;
+    c.setLookupSource(&srcCodes);
+    c.setLookupField("VALUE");
+    c.setListFields({"VALUE", "MEANING"}, {"Code", "Meaning"});
+    c.setMeaningField("MEANING");
+    c.setDataSource(&srcHeld);
+    c.setDataField("TYPE_LOAN");
+    show(c);
+    EXPECT_EQ(c.currentText(), "H = HELOC / Credit Line");
+    auto* view = qobject_cast<QTableView*>(c.view());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->model()->index(1, 1).data().toString(), "HELOC / Credit Line");   // the list keeps its columns
+    EXPECT_TRUE(view->isColumnHidden(2));
+    EXPECT_FALSE(view->isColumnHidden(1));
+
+    enter(&c);
+    QTest::keyClick(&c, Qt::Key_Up);
+    EXPECT_EQ(c.currentText(), "A = Amortized");
+    EXPECT_EQ(held->asString("TYPE_LOAN"), "A");
+    held->post();
+    c.setLookupValue("Z");
+    EXPECT_EQ(c.currentText(), "Z");   // a code without a meaning reads as itself
+}
+
 TEST_F(LookupCombos, ChoosingARowWritesItsKeyAndPutsTheLookupOnThatRow) {
     ui::LookupCombo wwDBLookupCombo1(QStringLiteral("wwDBLookupCombo1"), nullptr);
     setUp(wwDBLookupCombo1);
