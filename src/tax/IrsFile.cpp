@@ -317,20 +317,26 @@ std::string NameControl(const std::string& source)
     return out;
 }
 
+namespace {
+// Whether a stored number matches a pattern of "N" (a digit) and other characters.
+bool Matches(const std::string& t, const char* p)
+{
+    if (t.size() != std::strlen(p))
+        return false;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (p[i] == 'N' ? !IsDigit(t[i]) : t[i] != p[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 std::string TinType(const std::string& stored)
 {
     const std::string t = Trim(stored);
-    auto pattern = [&t](const char* p) {
-        if (t.size() != std::strlen(p))
-            return false;
-        for (std::size_t i = 0; i < t.size(); ++i)
-            if (p[i] == 'N' ? !IsDigit(t[i]) : t[i] != p[i])
-                return false;
-        return true;
-    };
-    if (pattern("NN-NNNNNNN"))
+    if (Matches(t, "NN-NNNNNNN"))
         return "1";
-    if (pattern("NNN-NN-NNNN"))
+    if (Matches(t, "NNN-NN-NNNN"))
         return "2";
     return " ";
 }
@@ -351,17 +357,6 @@ std::string TinDigits(const std::string& stored)
 bool ValidTin(const std::string& stored) { return !TinDigits(stored).empty(); }
 
 namespace {
-
-// Whether a stored number matches a pattern of "N" (a digit) and other characters.
-bool Matches(const std::string& t, const char* p)
-{
-    if (t.size() != std::strlen(p))
-        return false;
-    for (std::size_t i = 0; i < t.size(); ++i)
-        if (p[i] == 'N' ? !IsDigit(t[i]) : t[i] != p[i])
-            return false;
-    return true;
-}
 
 int Number2(const std::string& t, std::size_t at) { return (t[at] - '0') * 10 + (t[at + 1] - '0'); }
 
