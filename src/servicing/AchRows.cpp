@@ -31,18 +31,25 @@ std::vector<AchInvestor> ReadAchInvestors(xbase::Table& investors)
     return out;
 }
 
+namespace {
+AchHistoryRow HistoryRowOf(const xbase::Table& chkHist)
+{
+    AchHistoryRow r;
+    r.invNum = chkHist.asString("INV_NUM");
+    r.chkNum = static_cast<long>(chkHist.asInteger("CHK_NUM"));
+    r.chkDate = chkHist.asDate("CHK_DATE");
+    r.total = chkHist.asCurrency("TOTAL_CHK");
+    r.directDep = chkHist.asBoolean("DIRECT_DEP");
+    r.exported = chkHist.asString("DIRECT_ACH") == "A";
+    return r;
+}
+} // namespace
+
 AchHistory ReadAchHistory(xbase::Table& chkHist)
 {
     AchHistory h;
     for (chkHist.first(); !chkHist.eof(); chkHist.next()) {
-        AchHistoryRow r;
-        r.invNum = chkHist.asString("INV_NUM");
-        r.chkNum = static_cast<long>(chkHist.asInteger("CHK_NUM"));
-        r.chkDate = chkHist.asDate("CHK_DATE");
-        r.total = chkHist.asCurrency("TOTAL_CHK");
-        r.directDep = chkHist.asBoolean("DIRECT_DEP");
-        r.exported = chkHist.asString("DIRECT_ACH") == "A";
-        h.rows.push_back(std::move(r));
+        h.rows.push_back(HistoryRowOf(chkHist));
         h.recNos.push_back(chkHist.recNo());
     }
     return h;
@@ -76,16 +83,9 @@ AchHistory ReadAchHistoryRange(xbase::Table& chkHist, base::Date from, base::Dat
     try {
         chkHist.setIndexTag("CHK_DATE1");
         for (chkHist.findNearest(from); !chkHist.eof(); chkHist.next()) {
-            AchHistoryRow r;
-            r.chkDate = chkHist.asDate("CHK_DATE");
-            if (r.chkDate > to)
+            if (chkHist.asDate("CHK_DATE") > to)
                 break;
-            r.invNum = chkHist.asString("INV_NUM");
-            r.chkNum = static_cast<long>(chkHist.asInteger("CHK_NUM"));
-            r.total = chkHist.asCurrency("TOTAL_CHK");
-            r.directDep = chkHist.asBoolean("DIRECT_DEP");
-            r.exported = chkHist.asString("DIRECT_ACH") == "A";
-            read.push_back({std::move(r), chkHist.recNo()});
+            read.push_back({HistoryRowOf(chkHist), chkHist.recNo()});
         }
     } catch (...) {
         chkHist.setIndexTag(tag);
