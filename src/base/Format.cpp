@@ -1,4 +1,5 @@
 #include "base/Format.h"
+#include "base/Trim.h"
 
 #include <array>
 #include <charconv>
@@ -13,12 +14,6 @@ namespace {
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 // A quoted run starting at pattern[i] (a ' or "): appends its text and returns the index after
 // the closing quote (or the end when it is not closed).
@@ -420,18 +415,18 @@ std::string formatDateTime(std::string_view pattern, const DateTime& value) {
 }
 
 std::optional<long double> parseNumber(std::string_view text) {
-    std::string_view s = trimBlanks(text);
+    std::string s = base::trim(text, base::kBlanksAndTabs);
     bool negative = false;
     if (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
         negative = true;
-        s = trimBlanks(s.substr(1, s.size() - 2));
+        s = base::trim(s.substr(1, s.size() - 2), base::kBlanksAndTabs);
     }
     if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
         if (negative) return std::nullopt;
         negative = s.front() == '-';
-        s = trimBlanks(s.substr(1));
+        s = base::trim(s.substr(1), base::kBlanksAndTabs);
     }
-    if (!s.empty() && s.front() == '$') s = trimBlanks(s.substr(1));
+    if (!s.empty() && s.front() == '$') s = base::trim(s.substr(1), base::kBlanksAndTabs);
     std::string clean;
     bool point = false, digit = false;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -449,18 +444,18 @@ std::optional<long double> parseNumber(std::string_view text) {
 }
 
 std::optional<Date> parseDate(std::string_view text) {
-    std::string_view s = trimBlanks(text);
+    std::string s = base::trim(text, base::kBlanksAndTabs);
     // An empty edit mask ("__/__/____") is a blank date too.
     bool blank = true;
     for (char c : s) if (c != ' ' && c != '_' && c != '/' && c != '-') { blank = false; break; }
     if (blank) return Date();
 
-    std::array<std::string_view, 3> part;
+    std::array<std::string, 3> part;
     std::size_t count = 0, start = 0;
     for (std::size_t i = 0; i <= s.size(); ++i) {
         if (i == s.size() || s[i] == '/' || s[i] == '-') {
             if (count == 3) return std::nullopt;
-            part[count++] = trimBlanks(s.substr(start, i - start));
+            part[count++] = base::trim(s.substr(start, i - start), base::kBlanksAndTabs);
             start = i + 1;
         }
     }

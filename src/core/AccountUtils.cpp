@@ -6,6 +6,7 @@
 #include "xbase/Query.h"
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
+#include "base/Trim.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,16 +22,6 @@ std::string Upper(std::string_view s)
     for (char& c : u)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return u;
-}
-
-std::string Trimmed(std::string_view s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
-    return std::string(s.substr(b, e - b));
 }
 
 // Vendor numbers are indexed by UPPER(): "v100" and "V100" are the one vendor.
@@ -51,7 +42,7 @@ std::string KeyOf(xbase::Table& table, std::string_view field, std::string_view 
     const int width = table.fields()[static_cast<std::size_t>(i)].width;
     if (width > 0 && v.size() > static_cast<std::size_t>(width))
         v.resize(static_cast<std::size_t>(width));
-    v = Trimmed(v);
+    v = base::trim(v);
     return CaseBlind(field) ? Upper(v) : v;
 }
 
@@ -59,13 +50,13 @@ bool NoteTaken(xbase::Table& table, NoteRows notes)
 {
     if (notes == NoteRows::All || !table.hasField("CODE"))
         return true;
-    const bool investorNote = Upper(Trimmed(table.asString("CODE"))) == "INV_NOTE";
+    const bool investorNote = Upper(base::trim(table.asString("CODE"))) == "INV_NOTE";
     return notes == NoteRows::InvestorNotes ? investorNote : !investorNote;
 }
 
 bool RowMatches(xbase::Table& table, std::string_view field, const std::string& key, NoteRows notes)
 {
-    std::string v = Trimmed(table.asString(field));
+    std::string v = base::trim(table.asString(field));
     if (CaseBlind(field))
         v = Upper(v);
     return v == key && NoteTaken(table, notes);
@@ -274,7 +265,7 @@ bool HoldsKey(xbase::Table& table, std::string_view field, std::string_view valu
 
 bool DeleteOrphanRows(TData& data, xbase::Table& table, std::string_view field, std::string_view value)
 {
-    if (!Trimmed(value).empty())
+    if (!base::trim(value).empty())
         return DeleteKeyRows(table, field, value);
     // The statement opens the tables itself: ours give them up meanwhile and take them back after.
     const std::string file = table.fileName();
@@ -313,7 +304,7 @@ AccountRunResult DeleteAccount(TData& d, AccountKind kind, const std::string& ke
     // The delete of one key is one transaction: all its rows go, or none. The orphan cleaning
     // runs statements of the free query and stays table by table.
     std::optional<xbase::Transaction> tx;
-    if (!Trimmed(key).empty())
+    if (!base::trim(key).empty())
         tx.emplace();
     auto del = [&](xbase::Table& t, const char* field, NoteRows notes = NoteRows::All) {
         if (!DeleteKeyRows(t, field, key, notes))
@@ -327,7 +318,7 @@ AccountRunResult DeleteAccount(TData& d, AccountKind kind, const std::string& ke
         if (!ClearKeyValue(t, field, key))
             AddFailure(r, t);
     };
-    const bool withKey = !Trimmed(key).empty();
+    const bool withKey = !base::trim(key).empty();
     const bool inventory = HasInventory(d);
     switch (kind) {
     case AccountKind::Borrower:

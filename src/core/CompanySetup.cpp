@@ -16,12 +16,6 @@ constexpr std::string_view kServicingAccount = "SERVACCT";
 
 } // namespace
 
-void EnsureEditing(xbase::Table& table)
-{
-    if (table.state() != xbase::State::Edit && table.state() != xbase::State::Insert)
-        table.edit();
-}
-
 std::array<std::string, 30> AdvancedOptionBoxes(std::string_view defPpp2)
 {
     const std::string padded = OptionStrings::padded(defPpp2);
@@ -107,7 +101,7 @@ PasswordChange ApplyPasswordBox(xbase::Table& table, std::string_view field, con
     if (typed->empty()) {
         if (table.asString(field).empty())
             return PasswordChange::Unchanged;
-        EnsureEditing(table);
+        table.editRow();
         table.setString(field, "");
         return PasswordChange::Removed;
     }
@@ -115,7 +109,7 @@ PasswordChange ApplyPasswordBox(xbase::Table& table, std::string_view field, con
         ui::prompt().warning(PasswordNeedsUpdateMessage(caption));
         return PasswordChange::Refused;
     }
-    EnsureEditing(table);
+    table.editRow();
     SetPasswordField(table, field, *typed);
     return PasswordChange::Stored;
 }

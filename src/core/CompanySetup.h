@@ -59,8 +59,6 @@ PasswordChange ApplyPasswordBox(xbase::Table& table, std::string_view field, con
 // The message of a refused password: the field keeps its value until the tables are updated.
 std::string PasswordNeedsUpdateMessage(std::string_view caption);
 
-// Puts the current row into edit mode unless it is being edited or inserted already.
-void EnsureEditing(xbase::Table& table);
 
 // Creates "debug.txt" in the folder when it is not there; false (after the message
 // "Unexpected error have occured during file creation") when it cannot be created.

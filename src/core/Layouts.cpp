@@ -1,6 +1,8 @@
 #include "core/Layouts.h"
 
 #include "core/LayoutsData.h"
+#include "base/Trim.h"
+#include "core/Installation.h"
 
 #include <map>
 #include <stdexcept>
@@ -23,14 +25,6 @@ std::string BaseName(std::string_view fileName)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return base;
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 const std::map<std::string, std::string_view, std::less<>>& FixedLayouts()
@@ -62,7 +56,7 @@ const std::string_view* ChosenLayout(const std::string& base, const LayoutOption
     if (base == "WEBQVIPO") {
         if (options.expandedWebFields != '2')
             return &kWebQvIPo;
-        return Trimmed(options.customerCode) == "JOSTEVIK" ? &kWebQvIPoExpandedJostevik : &kWebQvIPoExpanded;
+        return core::IsInstallation(options.customerCode, "JOSTEVIK") ? &kWebQvIPoExpandedJostevik : &kWebQvIPoExpanded;
     }
     return nullptr;
 }

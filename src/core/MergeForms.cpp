@@ -7,6 +7,7 @@
 #include "core/Vem32.h"
 #include "xbase/Field.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -19,16 +20,6 @@
 namespace core {
 
 namespace {
-
-std::string Trimmed(std::string_view text)
-{
-    std::size_t b = 0, e = text.size();
-    while (b < e && text[b] == ' ')
-        ++b;
-    while (e > b && text[e - 1] == ' ')
-        --e;
-    return std::string(text.substr(b, e - b));
-}
 
 // The display patterns of the forms that are one pattern.
 const std::map<std::string_view, std::string_view>& Patterns()
@@ -101,7 +92,6 @@ FeeSplit LoanFees(const MergeContext& c)
         return {};
     return SplitFees(*loan);
 }
-
 
 // The loan row of the document; null when the writer has none at hand.
 const xbase::Table* LoanRow(const MergeContext& c)
@@ -414,7 +404,7 @@ std::vector<std::string> Terms(std::string_view condition)
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = condition.find(" and ", start);
-        terms.push_back(Trimmed(condition.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start)));
+        terms.push_back(base::trim(condition.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start)));
         if (at == std::string_view::npos)
             return terms;
         start = at + 5;
@@ -452,13 +442,13 @@ bool ParseTerm(const std::string& term, FieldTest& out)
     out = FieldTest{};
     if (t.rfind("not ", 0) == 0) {
         out.test = Test::False;
-        t = Trimmed(t.substr(4));
+        t = base::trim(t.substr(4));
     } else if (const auto p = t.find(' '); p != std::string::npos) {
-        const std::string rest = Trimmed(t.substr(p + 1));
+        const std::string rest = base::trim(t.substr(p + 1));
         const auto q = rest.find(' ');
         if (q == std::string::npos || !ParseOp(rest.substr(0, q), out.op))
             return false;
-        const std::string value = Trimmed(rest.substr(q + 1));
+        const std::string value = base::trim(rest.substr(q + 1));
         out.test = Test::Compare;
         if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') {
             out.text = true;

@@ -8,6 +8,7 @@
 #include "xbase/Field.h"
 #include "xbase/Lock.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,13 +50,6 @@ bool FieldInLayouts(std::string_view tableField)
     } catch (const std::exception&) {
     }
     return false;
-}
-
-std::string TrimRight(std::string text)
-{
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
 }
 
 } // namespace
@@ -1272,7 +1266,7 @@ std::vector<std::string> MergeValues(xbase::Table& table)
     std::vector<std::string> values;
     values.reserve(table.recordCount());
     for (table.first(); !table.eof(); table.next())
-        values.push_back(TrimRight(table.asString("FIELD_VALU")));
+        values.push_back(base::trimRight(table.asString("FIELD_VALU")));
     return values;
 }
 

@@ -3,6 +3,7 @@
 #include "core/DataFolder.h"
 #include "xbase/Connection.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,16 +17,6 @@ namespace fs = std::filesystem;
 namespace core {
 
 namespace {
-
-std::string Trimmed(const std::string& s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
-    return s.substr(b, e - b);
-}
 
 void Step(const RepairProgress& progress, int done, int all)
 {
@@ -44,7 +35,7 @@ RepairResult ResetRemainingBalances(const std::string& folder, const RepairProgr
         {
             auto borrowers = connection.openTable("BORROWER.DBF", xbase::OpenMode::ReadOnly);
             for (borrowers->first(); !borrowers->eof(); borrowers->next())
-                inactive.emplace(Trimmed(borrowers->asString("ACCOUNT")), borrowers->asBoolean("INACTIVE"));
+                inactive.emplace(base::trim(borrowers->asString("ACCOUNT")), borrowers->asBoolean("INACTIVE"));
         }
         auto loans = connection.openTable("LOAN.DBF", xbase::OpenMode::Shared);
         loans->setIndexTag("");
@@ -52,9 +43,9 @@ RepairResult ResetRemainingBalances(const std::string& folder, const RepairProgr
         int done = 0;
         for (loans->first(); !loans->eof(); loans->next()) {
             Step(progress, ++done, all);
-            const auto b = inactive.find(Trimmed(loans->asString("ACCOUNT")));
+            const auto b = inactive.find(base::trim(loans->asString("ACCOUNT")));
             const bool borrowerInactive = b != inactive.end() && b->second;
-            if (borrowerInactive || Trimmed(loans->asString("PIPESTAT")) == "P") {
+            if (borrowerInactive || base::trim(loans->asString("PIPESTAT")) == "P") {
                 loans->edit();
                 loans->setString("PIPESTAT", "P");
                 loans->setFloat("REM_BAL", 0);

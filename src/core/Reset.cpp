@@ -15,6 +15,7 @@
 #include "ui/Text.h"
 #include "xbase/Connection.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -40,16 +41,6 @@ std::string Upper(std::string s)
     return s;
 }
 
-std::string Trimmed(const std::string& s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
-    return s.substr(b, e - b);
-}
-
 void ClearMarkers(xbase::Table& t)
 {
     t.edit();
@@ -61,7 +52,7 @@ void ClearMarkers(xbase::Table& t)
 
 std::string RecoveryUserName()
 {
-    const std::string name = Trimmed(settings::Text(settings::RecoveryUser));
+    const std::string name = base::trim(settings::Text(settings::RecoveryUser));
     return name.empty() ? std::string("SU") : Upper(name);
 }
 
@@ -75,9 +66,9 @@ std::vector<std::string> LoggedOnUsers(const std::string& folder, const std::str
         auto users = connection.openTable("USERS.DBF", xbase::OpenMode::ReadOnly);
         users->setIndexTag("");
         for (users->first(); !users->eof(); users->next()) {
-            const std::string name = Upper(Trimmed(users->asString("NAME")));
+            const std::string name = Upper(base::trim(users->asString("NAME")));
             const bool on = users->asBoolean("LOGGED_ON") || users->asString("SETTINGS").rfind('W', 0) == 0;
-            if (on && !name.empty() && name != Upper(Trimmed(except)))
+            if (on && !name.empty() && name != Upper(base::trim(except)))
                 names.push_back(name);
         }
     } catch (const std::exception&) {
@@ -108,7 +99,7 @@ ResetOutcome ResetLogons(const std::string& folder)
                     const std::string pw = users->asString("PW");
                     if (!IsPasswordHash(pw))
                         users->setString("PW", NormalizedPassword(pw));
-                    if (Trimmed(name) == recovery)
+                    if (base::trim(name) == recovery)
                         users->setInteger("LEVEL", 5);
                     users->post();
                 }
@@ -264,7 +255,7 @@ namespace core {
 
 std::string RepairLogon(const std::string& folder, const std::string& name, const std::string& password)
 {
-    const std::string wanted = Trimmed(Upper(name));
+    const std::string wanted = base::trim(Upper(name));
     if (wanted.empty())
         return "No user name was given.";
     xbase::Connection connection(folder);
@@ -274,7 +265,7 @@ std::string RepairLogon(const std::string& folder, const std::string& name, cons
         auto users = connection.openTable("USERS.DBF", xbase::OpenMode::ReadOnly);
         users->setIndexTag("");
         for (users->first(); !users->eof(); users->next()) {
-            if (Trimmed(Upper(users->asString("NAME"))) != wanted)
+            if (base::trim(Upper(users->asString("NAME"))) != wanted)
                 continue;
             // A logged-on marker is no reason to refuse: the reset is the way out of stale ones.
             if (!PasswordMatches(users->asString("PW"), password))
@@ -323,7 +314,7 @@ bool PassRepairGates(bool standalone, const std::string& folder, std::string* us
         return false;
     }
     if (user)
-        *user = Trimmed(Upper(*name));
+        *user = base::trim(Upper(*name));
     return true;
 }
 

@@ -612,7 +612,7 @@ void TFrmSetup::SaveAPRFEES()
     std::array<bool, 31> ticked{};
     for (std::size_t i = 0; i < ckbxAPR.size(); ++i)
         ticked[i] = ckbxAPR[i]->isChecked();
-    core::EnsureEditing(company);
+    company.editRow();
     company.setString("DEF_PPP", core::AprFeeString(ticked));
     company.post();
     Data->Options.assign(Data->AdvancedOptions(), company.asString("DEF_PPP"));
@@ -624,7 +624,7 @@ void TFrmSetup::SaveAdvSetup()
     std::array<std::string, 30> boxes;
     for (std::size_t i = 0; i < Edit.size(); ++i)
         boxes[i] = Edit[i]->value();
-    core::EnsureEditing(company);
+    company.editRow();
     company.setString("DEF_PPP2", core::AdvancedOptionString(boxes));
     company.setString("DEF_D_P", core::ServicingFeeKind(company.asString("DEF_D_P")));
     company.post();
@@ -834,7 +834,7 @@ void TFrmSetup::setfolderClick()
     if (!chosen)
         return;
     try {
-        core::EnsureEditing(company);
+        company.editRow();
         company.setString("IMG_DIR", *chosen);
         if (frmMain)
             frmMain->ImageFolder = *chosen;

@@ -6,6 +6,7 @@
 #include "xbase/Cdx.h"
 #include "xbase/Lock.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <QDir>
 #include <QSettings>
@@ -52,18 +53,9 @@ bool Names(const std::string& reported, const std::string& file)
            });
 }
 
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 int ToInteger(std::string_view text)
 {
-    const std::string_view t = Trim(text);
+    const std::string t = base::trim(text);
     int value = 0;
     const char* first = t.data();
     const char* last = t.data() + t.size();
@@ -84,13 +76,6 @@ std::string MinorDigits(std::string minor, int digits)
     while (static_cast<int>(minor.size()) < digits)
         minor += '0';
     return minor;
-}
-
-
-void EditRow(xbase::Table& t)
-{
-    if (t.state() == xbase::State::Browse)
-        t.edit();
 }
 
 } // namespace
@@ -144,13 +129,13 @@ CompanySettings ReadCompanySettings(TData& data)
     s.databaseVersion = t.asString("LASTUPD");
     if (SplitVersion(s.databaseVersion).size() != 2) {
         s.databaseVersion = "11.0";
-        EditRow(t);
+        t.editRow();
         t.setString("LASTUPD", s.databaseVersion);
         t.post();
     }
 
-    if (!Trim(t.asString("CO_PA")).empty()) {
-        EditRow(t);
+    if (!base::trim(t.asString("CO_PA")).empty()) {
+        t.editRow();
         t.clearField("CO_PA");
         t.post();
         s.passwordCleared = true;

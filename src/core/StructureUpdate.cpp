@@ -16,6 +16,7 @@
 #include "core/UpdateJournal.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,14 +33,6 @@ namespace {
 std::string Upper(std::string_view s)
 {
     return base::cp1252::upper(s);
-}
-
-std::string Trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : s.substr(b);
 }
 
 void Status(const UpdateHooks& h, const std::string& text)
@@ -522,7 +515,7 @@ void pCombineTrust(TData& data, const UpdateHooks& hooks, UpdateJournal& journal
     Checkpoint(hooks, "trust names set");
     OpenTable banks(folder, "BANKTRST.DBF");
     for (banks.t.first(); !banks.t.eof(); banks.t.next()) {
-        const std::string name = Trimmed(banks.t.asString("TRUST_NAME"));
+        const std::string name = base::trim(banks.t.asString("TRUST_NAME"));
         if (Upper(name) == "TRUST1")
             continue;
         if (!ValidLedgerName(name)) {
@@ -543,7 +536,7 @@ void pCombineTrust(TData& data, const UpdateHooks& hooks, UpdateJournal& journal
                 bool removed = false;
                 trust.t.setShowDeleted(true);
                 for (trust.t.first(); !trust.t.eof(); trust.t.next()) {
-                    if (!trust.t.isDeleted() && Trimmed(trust.t.asString("TRUST_NAME")) == name) {
+                    if (!trust.t.isDeleted() && base::trim(trust.t.asString("TRUST_NAME")) == name) {
                         trust.t.deleteRecord();
                         removed = true;
                     }
@@ -583,7 +576,7 @@ void pUpdateIncrFlag(TData& data, const UpdateHooks&, UpdateJournal&)
     OpenTable loans(Folder(data), "LOAN.DBF");
     xbase::Table& t = loans.t;
     for (t.first(); !t.eof(); t.next()) {
-        if (Trimmed(t.asString("PIPESTAT")) == "N" && t.asCurrency("REM_BAL") > base::Currency()) {
+        if (base::trim(t.asString("PIPESTAT")) == "N" && t.asCurrency("REM_BAL") > base::Currency()) {
             t.edit();
             t.setString("PIPESTAT", "S");
             t.setBoolean("INCR_LOAN", true);
@@ -600,16 +593,16 @@ void pUpdateBInactive(TData& data, const UpdateHooks& hooks, UpdateJournal&)
     OpenTable borrowers(folder, "BORROWER.DBF");
     std::map<std::string, std::uint32_t> byAccount;
     for (borrowers.t.first(); !borrowers.t.eof(); borrowers.t.next())
-        byAccount.emplace(Trimmed(borrowers.t.asString("ACCOUNT")), borrowers.t.recNo());
+        byAccount.emplace(base::trim(borrowers.t.asString("ACCOUNT")), borrowers.t.recNo());
     const bool debug = data.DebugMode();
     if (debug)
         ui::prompt().information("1");
     OpenTable loans(folder, "LOAN.DBF", xbase::OpenMode::ReadOnly);
     for (loans.t.first(); !loans.t.eof(); loans.t.next()) {
         const bool report = loans.t.asBoolean("REPORT");
-        if (report && Trimmed(loans.t.asString("PIPESTAT")) != "I")
+        if (report && base::trim(loans.t.asString("PIPESTAT")) != "I")
             continue;
-        const std::string account = Trimmed(loans.t.asString("ACCOUNT"));
+        const std::string account = base::trim(loans.t.asString("ACCOUNT"));
         const auto it = byAccount.find(account);
         if (it == byAccount.end())
             continue;
@@ -633,14 +626,14 @@ void pUpdateBLast(TData& data, const UpdateHooks& hooks, UpdateJournal&)
     OpenTable pays(folder, "SERVFILE.DBF", xbase::OpenMode::ReadOnly);
     for (pays.t.first(); !pays.t.eof(); pays.t.next())
         if (pays.t.asBoolean("LAST_REC"))
-            lastRow.emplace(Trimmed(pays.t.asString("ACCOUNT")), pays.t.recNo());
+            lastRow.emplace(base::trim(pays.t.asString("ACCOUNT")), pays.t.recNo());
     OpenTable loans(folder, "LOAN.DBF");
     xbase::Table& t = loans.t;
     if (hooks.detailStart)
         hooks.detailStart(t.recordCount());
     for (t.first(); !t.eof(); t.next()) {
         try {
-            const auto it = lastRow.find(Trimmed(t.asString("ACCOUNT")));
+            const auto it = lastRow.find(base::trim(t.asString("ACCOUNT")));
             if (it != lastRow.end()) {
                 pays.t.go(it->second);
                 t.edit();
@@ -752,12 +745,12 @@ void pUpdateNotes(TData& data, const UpdateHooks& hooks, UpdateJournal& journal)
 void pUpdateTRCode(TData& data, const UpdateHooks& hooks, UpdateJournal&)
 {
     Status(hooks, "Updating Impound Codes...");
-    const std::string impoundAccount = Trimmed(CompanyText(data, "IMP_ACCT"));
+    const std::string impoundAccount = base::trim(CompanyText(data, "IMP_ACCT"));
     OpenTable trust(Folder(data), "TRUST1.DBF");
     xbase::Table& t = trust.t;
     for (t.first(); !t.eof(); t.next()) {
-        const bool impoundVendor = !impoundAccount.empty() && Trimmed(t.asString("VENDOR_NUM")) == impoundAccount;
-        if (impoundVendor || Trimmed(t.asString("DESC")) == "Monthly Impounds") {
+        const bool impoundVendor = !impoundAccount.empty() && base::trim(t.asString("VENDOR_NUM")) == impoundAccount;
+        if (impoundVendor || base::trim(t.asString("DESC")) == "Monthly Impounds") {
             t.edit();
             t.setString("CODE", "I");
             t.post();
@@ -795,7 +788,7 @@ const std::vector<Migration>& Migrations()
 bool MigrationDue(const std::string& storedVersion, const char* migrationVersion)
 {
     // Three minor digits, the width LASTUPD holds: "10.030" is older than "10.033".
-    return IsOlderVersion(migrationVersion, Trimmed(storedVersion), 3);
+    return IsOlderVersion(migrationVersion, base::trim(storedVersion), 3);
 }
 
 // ---- Continue ---------------------------------------------------------------------------------

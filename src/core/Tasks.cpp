@@ -12,6 +12,7 @@
 #include "ui/Prompt.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,25 +29,6 @@
 #include <optional>
 
 namespace {
-
-std::string Trimmed(std::string_view s)
-{
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
-
-bool HasRow(const xbase::Table& t)
-{
-    return t.isOpen() && !t.isEmpty() && !t.eof() && t.recNo() >= 1;
-}
-
-void EditRow(xbase::Table& t)
-{
-    if (t.state() == xbase::State::Browse)
-        t.edit();
-}
 
 } // namespace
 
@@ -67,7 +49,7 @@ std::string TaskFilter(const std::string& userName, bool showAllUsers, bool incl
 {
     std::string filter;
     if (!showAllUsers)
-        filter = "ALLTRIM(ASSIGN2) == " + XbaseTextLiteral(Trimmed(userName));
+        filter = "ALLTRIM(ASSIGN2) == " + XbaseTextLiteral(base::trim(userName));
     if (!includeCompleted)
         filter += (filter.empty() ? "" : " .AND. ") + std::string(".NOT. COMPLETED");
     return filter;
@@ -84,7 +66,7 @@ std::string TaskSortTag(std::string_view choice)
 
 bool TaskBelongsTo(const xbase::Table& tasks, const std::string& userName)
 {
-    return Trimmed(tasks.asString("ASSIGN2")) == Trimmed(userName);
+    return base::trim(tasks.asString("ASSIGN2")) == base::trim(userName);
 }
 
 } // namespace core
@@ -254,7 +236,7 @@ void TfrmTasks::showDetails(bool newTask)
 void TfrmTasks::wwDBGrid1DblClick()
 {
     const xbase::Table& t = Data->tblTasks;
-    if (!HasRow(t))
+    if (!t.onRowBeforeEnd())
         return;
     showDetails(false);
 }
@@ -264,7 +246,7 @@ bool TfrmTasks::DBNavigator1BeforeAction(ui::NavButton b)
     xbase::Table& t = Data->tblTasks;
     switch (b) {
     case ui::NavButton::Edit:
-        if (!HasRow(t)) {
+        if (!t.onRowBeforeEnd()) {
             ui::prompt().warning(core::MsgNoTaskSelected);
             return false;
         }
@@ -279,7 +261,7 @@ bool TfrmTasks::DBNavigator1BeforeAction(ui::NavButton b)
         }
         return true;
     case ui::NavButton::Delete:
-        if (!HasRow(t))
+        if (!t.onRowBeforeEnd())
             return false;
         if (!core::TaskBelongsTo(t, Data->UserName)) {
             ui::prompt().warning(core::MsgNotYourTask);
@@ -456,7 +438,7 @@ void TfrmTaskDetails::fillDefaults()
     if (s != xbase::State::Edit && s != xbase::State::Insert)
         return;
     try {
-        if (Trimmed(t.asString("ASSIGN2")).empty())
+        if (base::trim(t.asString("ASSIGN2")).empty())
             t.setString("ASSIGN2", Data->UserName);
         if (t.asDate("DATE_DUE").isBlank())
             t.setDate("DATE_DUE", base::Date::today());
@@ -499,7 +481,7 @@ void TfrmTaskDetails::CloseBtnClick()
 void TfrmTaskDetails::btnLoanClick()
 {
     xbase::Table& t = Data->tblTasks;
-    const std::string account = HasRow(t) || t.state() == xbase::State::Insert ? Trimmed(t.asString("ACCOUNT")) : "";
+    const std::string account = t.onRowBeforeEnd() || t.state() == xbase::State::Insert ? base::trim(t.asString("ACCOUNT")) : "";
     if (account.empty()) {
         ui::prompt().warning(core::MsgSelectLoan);
         return;
@@ -520,8 +502,8 @@ void TfrmTaskDetails::ViewBtnClick()
     std::string folder;
     try {
         ui::DataSource::settleEdit(t);
-        if (HasRow(t))
-            folder = Trimmed(t.asString("IMAGE_NAME"));
+        if (t.onRowBeforeEnd())
+            folder = base::trim(t.asString("IMAGE_NAME"));
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
         return;
@@ -535,11 +517,11 @@ void TfrmTaskDetails::btnChgDirClick()
     if (!t.isOpen())
         return;
     const std::optional<std::string> folder =
-        core::ChooseFolder(Trimmed(t.asString("IMAGE_NAME")), 60, "IMAGE_NAME");
+        core::ChooseFolder(base::trim(t.asString("IMAGE_NAME")), 60, "IMAGE_NAME");
     if (!folder)
         return;
     try {
-        EditRow(t);
+        t.editRow();
         t.setString("IMAGE_NAME", *folder);
         ui::DataSource::settleEdit(t);
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "core/DataMod.h"
 #include "core/Layouts.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,13 +16,6 @@
 namespace core {
 
 namespace {
-
-std::string_view TrimRight(std::string_view s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
 
 // Creates the work table after deleting its stale index file. A table that another program
 // (or cursor) still has open is not replaced under it: it is opened exclusively first.
@@ -60,7 +54,7 @@ bool CreateTempChkE(const std::string& dataFolder)
 
 std::string NextTrustNoteNumber(xbase::Table& notes, std::string_view account)
 {
-    const std::string_view wanted = TrimRight(account);
+    const std::string wanted = base::trimRight(account);
     std::string key(wanted);
     key.resize(10, ' ');
     key += "TR";

@@ -10,6 +10,7 @@
 #include "xbase/Field.h"
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
+#include "base/Trim.h"
 
 #include <array>
 #include <cmath>
@@ -23,24 +24,10 @@ namespace {
 
 using S = MergeSetter;
 
-std::string Trim(std::string_view text)
-{
-    const auto b = text.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    return std::string(text.substr(b, text.find_last_not_of(' ') - b + 1));
-}
-
 const xbase::FieldDef* FieldOf(const xbase::Table& table, std::string_view field)
 {
     const int at = table.fieldIndex(field);
     return at < 0 ? nullptr : &table.fields()[static_cast<std::size_t>(at)];
-}
-
-void EnsureEdit(xbase::Table& table)
-{
-    if (table.state() != xbase::State::Edit && table.state() != xbase::State::Insert)
-        table.edit();
 }
 
 void ClearQuietly(xbase::Table& table, std::string_view field)
@@ -270,7 +257,7 @@ void SetFieldFromMergeValue(xbase::Table& target, std::string_view field, const 
     const xbase::FieldDef* def = FieldOf(target, field);
     if (!def)
         return;
-    EnsureEdit(target);
+    target.editRow();
     using T = xbase::FieldType;
     const std::string n = std::to_string(record);
     try {
@@ -316,7 +303,7 @@ void SetBooleanFromMergeValue(xbase::Table& target, std::string_view field, cons
 {
     if (!FieldOf(target, field))
         return;
-    EnsureEdit(target);
+    target.editRow();
     // The document writers mark a true flag with "XX"; the logical records read "True".
     target.setBoolean(field, value == "True" || value == "XX");
 }
@@ -325,7 +312,7 @@ void SetFieldIfMergeFlag(xbase::Table& target, std::string_view field, const std
 {
     if (value.empty() || (value[0] != 'X' && value[0] != 'x') || !FieldOf(target, field))
         return;
-    EnsureEdit(target);
+    target.editRow();
     target.setString(field, std::string(1, letter));
 }
 
@@ -336,20 +323,20 @@ CityLine SplitCityLine(std::string_view line)
     CityLine out;
     const auto comma = line.find(',');
     if (comma == std::string_view::npos) {
-        out.city = Trim(line);
+        out.city = base::trim(line);
         return out;
     }
-    out.city = Trim(line.substr(0, comma));
+    out.city = base::trim(line.substr(0, comma));
     if (comma + 2 < line.size())
-        out.state = Trim(line.substr(comma + 2, 2));
+        out.state = base::trim(line.substr(comma + 2, 2));
     if (comma + 4 < line.size())
-        out.zip = Trim(line.substr(comma + 4));
+        out.zip = base::trim(line.substr(comma + 4));
     return out;
 }
 
 int LienPositionOf(std::string_view text)
 {
-    const std::string word = base::cp1252::upper(Trim(text));
+    const std::string word = base::cp1252::upper(base::trim(text));
     if (word == "FIRST")
         return 1;
     if (word == "SECOND")
@@ -484,7 +471,7 @@ public:
     }
     static void Text(xbase::Table& t, std::string_view field, const std::string& text)
     {
-        EnsureEdit(t);
+        t.editRow();
         try {
             t.setString(field, text);
         } catch (const std::exception&) {
@@ -514,7 +501,7 @@ public:
     void Borrower(xbase::Table& b) const
     {
         RowOf(b);
-        EnsureEdit(b);
+        b.editRow();
         for (const MergeFieldRead& r : BorrowerReads()) {
             Read(b, r);
             if (r.record == 15)
@@ -527,7 +514,7 @@ public:
 
     void FixedLoanValues(xbase::Table& l) const
     {
-        EnsureEdit(l);
+        l.editRow();
         l.setString("LOAN_STAT", "C");
         l.setString("PIPESTAT", "A");
         l.setBoolean("REPORT", true);
@@ -537,7 +524,7 @@ public:
 
     void LienPosition(xbase::Table& l) const
     {
-        EnsureEdit(l);
+        l.editRow();
         l.setInteger("POSITION", LienPositionOf(V(65)));
     }
 
@@ -551,7 +538,7 @@ public:
                 Value(l, f.field, f.first);
                 continue;
             }
-            if (!Trim(V(f.first)).empty()) {
+            if (!base::trim(V(f.first)).empty()) {
                 Value(l, f.field, f.first);
                 if (f.position > 0)
                     ppp1[static_cast<std::size_t>(f.position - 1)] = 'Y';
@@ -565,7 +552,7 @@ public:
     // The prepayment penalty as the loan variables wrote it: 257 marks it, 666 to 668 its terms.
     void Penalty(xbase::Table& l) const
     {
-        EnsureEdit(l);
+        l.editRow();
         const bool used = V(257) == "XX";
         l.setBoolean("PPP_USED", used);
         if (!used)
@@ -599,7 +586,7 @@ public:
     void Property(xbase::Table& p) const
     {
         RowOf(p);
-        EnsureEdit(p);
+        p.editRow();
         for (const MergeFieldRead& r : PropertyReads()) {
             Read(p, r);
             if (r.record == 252)
@@ -610,11 +597,11 @@ public:
 
     void LegalDescription(xbase::Table& notes) const
     {
-        const std::string account = records::TrimAccount(build_.account);
+        const std::string account = base::trim(build_.account);
         bool found = false;
         if (notes.findKey(records::AccountKey(build_.account)))
-            for (; !notes.eof() && records::TrimAccount(notes.asString("ACCOUNT")) == account; notes.next())
-                if (Trim(notes.asString("CODE")) == "LEGAL_DE") {
+            for (; !notes.eof() && base::trim(notes.asString("ACCOUNT")) == account; notes.next())
+                if (base::trim(notes.asString("CODE")) == "LEGAL_DE") {
                     found = true;
                     break;
                 }
@@ -638,10 +625,10 @@ public:
     // (the Calyx import) keeps everything in slot k's own records.
     void Encumbrances(xbase::Table& e) const
     {
-        const std::string account = records::TrimAccount(build_.account);
-        if (!Trim(V(143)).empty() && e.findKey(records::AccountKey(build_.account))) {
+        const std::string account = base::trim(build_.account);
+        if (!base::trim(V(143)).empty() && e.findKey(records::AccountKey(build_.account))) {
             std::vector<std::uint32_t> rows;
-            for (; !e.eof() && records::TrimAccount(e.asString("ACCOUNT")) == account; e.next())
+            for (; !e.eof() && base::trim(e.asString("ACCOUNT")) == account; e.next())
                 rows.push_back(e.recNo());
             for (std::uint32_t rec : rows) {
                 e.go(rec);
@@ -651,10 +638,10 @@ public:
         std::array<bool, 4> used{};
         bool anyRemaining = false;
         for (int j = 0; j < 4; ++j)
-            anyRemaining = anyRemaining || !Trim(V(181 + j)).empty();
+            anyRemaining = anyRemaining || !base::trim(V(181 + j)).empty();
         for (int k = 0; k < 4; ++k) {
             const std::string holder = V(143 + k);
-            if (Trim(holder).empty())
+            if (base::trim(holder).empty())
                 continue;
             int match = -1;
             for (int j = 0; j < 4 && match < 0; ++j)
@@ -662,11 +649,11 @@ public:
                     used[static_cast<std::size_t>(j)] = true;
                     match = j;
                 }
-            const bool own = !Trim(V(147 + k)).empty();
+            const bool own = !base::trim(V(147 + k)).empty();
             e.insert();
             e.setString("ACCOUNT", build_.account);
             e.post();
-            EnsureEdit(e);
+            e.editRow();
             Value(e, "ORIG_NATUR", own || match < 0 ? 135 + k : 151 + match);
             Value(e, "ORIG_TYPE", own || match < 0 ? 139 + k : 177 + match);
             Value(e, "ORIG_WHO", 143 + k);
@@ -718,7 +705,7 @@ public:
             share.setString("INV_NUM", number);
             share.post();
         }
-        EnsureEdit(share);
+        share.editRow();
         ReadAll(share, ShareReads());
         // The documents show the share as a percentage; the row keeps the fraction.
         try {
@@ -732,7 +719,7 @@ public:
     void Commercial(xbase::Table& c) const
     {
         RowOf(c);
-        EnsureEdit(c);
+        c.editRow();
         ReadAll(c, CommercialReads());
         c.post();
     }
@@ -780,9 +767,9 @@ void BuildAccountFromMergeValues(const std::vector<std::string>& values, const A
             b.Property(d.tblProperties);
             b.LegalDescription(d.tblNotes);
             b.Encumbrances(d.tblEncum);
-            if (!Trim(b.V(37)).empty())
+            if (!base::trim(b.V(37)).empty())
                 b.InvestorAndShare(d.tblInvestors, d.tblShare);
-            if (Trim(d.tblLoans.asString("COMM_OTHLN")) == "C")
+            if (base::trim(d.tblLoans.asString("COMM_OTHLN")) == "C")
                 b.Commercial(d.tblCommerce);
         }
     } catch (...) {

@@ -12,6 +12,7 @@
 #include "ui/DbNavigator.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
+#include "core/Installation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -186,7 +187,7 @@ TfrmAcctLinkExp::~TfrmAcctLinkExp()
 
 void TfrmAcctLinkExp::FormCreate()
 {
-    customerVariant_ = Data->CompanyAccount == documents::kCustomerVariantAccount;
+    customerVariant_ = core::IsInstallation(Data->CompanyAccount, documents::kCustomerVariantAccount);
     for (xbase::Table* t : {&Data->tblAcctLink, &Data->tblServFile, &Data->tblChkHist, &Data->tblShare})
         held_.push_back(std::make_unique<HeldTable>(*Data, *t));
     if (customerVariant_)

@@ -9,6 +9,7 @@
 #include "documents/CalyxPointImport.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
+#include "base/Trim.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,14 +29,6 @@ namespace documents {
 namespace {
 
 constexpr const char* kCsvFilter = "(*.CSV) CSV File|*.CSV|(*.*) All Files|*.*";
-
-std::string Trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 } // namespace
 
@@ -97,7 +90,7 @@ std::string CheckImportHeaderLine(const std::string& firstLine, ImportHeaderKind
     if (kind == ImportHeaderKind::Other)
         return {};
     std::vector<std::string> items;
-    const std::string line = base::cp1252::upper(Trim(firstLine));
+    const std::string line = base::cp1252::upper(base::trim(firstLine, base::kWhiteSpace));
     std::size_t start = 0;
     for (;;) {
         const auto comma = line.find(',', start);
@@ -111,7 +104,7 @@ std::string CheckImportHeaderLine(const std::string& firstLine, ImportHeaderKind
         start = comma + 1;
     }
     const char* third = kind == ImportHeaderKind::LoanCsv ? "MR_MRS" : "AMT_REC";
-    if (items.size() < 3 || Trim(items[2]) != third)
+    if (items.size() < 3 || base::trim(items[2], base::kWhiteSpace) != third)
         return MsgInvalidStructure;
     return {};
 }

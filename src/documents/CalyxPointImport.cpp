@@ -6,6 +6,7 @@
 #include "ui/Prompt.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <QLineEdit>
 
@@ -22,16 +23,6 @@ namespace {
 bool IsBlank(char c)
 {
     return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string TrimBlanks(std::string_view s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return std::string(s.substr(b, e - b));
 }
 
 constexpr std::size_t kMaxFieldDigits = 8;  // CAL_NUM Numeric 8.0
@@ -56,7 +47,7 @@ CalyxReading ReadCalyxPointText(std::string_view text)
         std::size_t lead = 0;
         while (lead < raw.size() && IsBlank(raw[lead]))
             ++lead;
-        const std::string line = TrimBlanks(raw);
+        const std::string line = base::trim(raw, base::kBlanksAndControls);
         if (line.empty())
             continue;
         const auto bar = line.find('|');

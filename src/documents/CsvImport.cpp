@@ -2,6 +2,7 @@
 
 #include "base/Date.h"
 #include "base/Text1252.h"
+#include "base/Trim.h"
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
 
@@ -15,14 +16,6 @@
 namespace documents {
 
 namespace {
-
-std::string Trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 std::string PadRight(std::string s, std::size_t n)
 {
@@ -111,7 +104,7 @@ int ImportRows::columnOf(const std::string& name) const
 {
     const std::string wanted = base::cp1252::upper(name);
     for (std::size_t i = 0; i < columns.size(); ++i)
-        if (base::cp1252::upper(Trim(columns[i])) == wanted)
+        if (base::cp1252::upper(base::trim(columns[i], base::kWhiteSpace)) == wanted)
             return static_cast<int>(i);
     return -1;
 }
@@ -231,7 +224,7 @@ ImportRows LoadImportTable(const std::string& path, const std::vector<std::strin
 std::string CheckImportValue(const std::string& account, const ValueCheck& check, const std::string& text,
                              int line, int column, bool termLimit)
 {
-    const std::string value = Trim(text);
+    const std::string value = base::trim(text, base::kWhiteSpace);
     if (value.empty())
         return {};
     const std::string_view kind = check.kind;
@@ -277,7 +270,7 @@ std::string CheckImportValue(const std::string& account, const ValueCheck& check
 
 bool ParseImportLogical(const std::string& text, std::string& stored)
 {
-    const std::string v = base::cp1252::upper(Trim(text));
+    const std::string v = base::cp1252::upper(base::trim(text, base::kWhiteSpace));
     stored.clear();
     if (v.empty())
         return true;
@@ -299,6 +292,7 @@ bool ParseImportLogical(const std::string& text, std::string& stored)
 #include "core/DataMod.h"
 #include "records/Investors.h"
 #include "records/NewAccount.h"
+#include "core/Installation.h"
 
 namespace documents {
 
@@ -345,7 +339,7 @@ public:
     explicit ColumnLookup(const ImportRows& rows)
     {
         for (std::size_t i = 0; i < rows.columns.size(); ++i)
-            byName_.emplace(base::cp1252::upper(Trim(rows.columns[i])), static_cast<int>(i));
+            byName_.emplace(base::cp1252::upper(base::trim(rows.columns[i], base::kWhiteSpace)), static_cast<int>(i));
     }
     int of(const std::string& name) const
     {
@@ -404,7 +398,7 @@ private:
 RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, bool variant, const ColumnLookup& lookup)
 {
     const Planner p(rows, r, lookup);
-    RowPlan plan{r, r < rows.lines.size() ? rows.lines[r] : 0, base::cp1252::upper(Trim(p.value("ACCOUNT"))), {}};
+    RowPlan plan{r, r < rows.lines.size() ? rows.lines[r] : 0, base::cp1252::upper(base::trim(p.value("ACCOUNT"), base::kWhiteSpace)), {}};
     std::vector<Copy> borrower, loan, property, commerc, encumber;
     for (const char* n : kBorrowerColumns)
         p.byName(borrower, n);
@@ -460,7 +454,7 @@ RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, b
         notepur.field = "NOTEPUR";
         loan.push_back(notepur);
         Copy noted = customOf(5);
-        if (!Trim(noted.value).empty()) {
+        if (!base::trim(noted.value, base::kWhiteSpace).empty()) {
             noted.field = "NOTED";
             loan.push_back(noted);
         }
@@ -470,7 +464,7 @@ RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, b
         p.byName(encumber, "ACCOUNT");
         encumber.back().value = plan.account;
         Copy bal = customOf(8);
-        if (!Trim(bal.value).empty()) {
+        if (!base::trim(bal.value, base::kWhiteSpace).empty()) {
             bal.field = "ORIG_BAL";
             encumber.push_back(bal);
         }
@@ -504,7 +498,7 @@ std::string CheckAgainstField(const std::string& account, const xbase::FieldDef&
         return refused("the value holds a TAB character");
     if (c.value.find('\0') != std::string::npos)
         return refused("the value holds a NUL character");
-    const std::string v = Trim(c.value);
+    const std::string v = base::trim(c.value, base::kWhiteSpace);
     if (v.empty())
         return {};
     switch (f.type) {
@@ -529,7 +523,7 @@ std::string CheckAgainstField(const std::string& account, const xbase::FieldDef&
 
 void Store(xbase::Table& t, const xbase::FieldDef& f, const std::string& text)
 {
-    const std::string v = Trim(text);
+    const std::string v = base::trim(text, base::kWhiteSpace);
     switch (f.type) {
     case xbase::FieldType::Numeric:
     case xbase::FieldType::Float:
@@ -686,7 +680,7 @@ bool PlanLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind, Import
         out.messages.push_back(MsgValidationProblem);
         return false;
     };
-    const bool variant = kind == CsvImportKind::Loan && d.CompanyAccount == "KAVROLENTI";
+    const bool variant = kind == CsvImportKind::Loan && core::IsInstallation(d.CompanyAccount, "KAVROLENTI");
     d.SetIndexName(d.tblLoans, "ACCOUNT");
     d.SetIndexName(d.tblBorrowers, "ACCOUNT");
     const ColumnLookup lookup(rows);
@@ -751,7 +745,7 @@ std::vector<xbase::Table*> LoanTables(TData& d, CsvImportKind kind)
 {
     std::vector<xbase::Table*> tables = {&d.tblBorrowers, &d.tblLoans, &d.tblProperties, &d.tblCommerce,
                                          &d.tblCompany};
-    if (kind == CsvImportKind::Loan && d.CompanyAccount == "KAVROLENTI")
+    if (kind == CsvImportKind::Loan && core::IsInstallation(d.CompanyAccount, "KAVROLENTI"))
         tables.push_back(&d.tblEncum);
     return tables;
 }
@@ -765,7 +759,7 @@ bool PlanInvestorImport(TData& d, const ImportRows& rows, ImportOutcome& out, st
     for (std::size_t r = 0; r < rows.values.size(); ++r) {
         if (progress)
             progress(r);
-        const std::string number = Trim(rows.value(r, "INV_NUM"));
+        const std::string number = base::trim(rows.value(r, "INV_NUM"), base::kWhiteSpace);
         if (number.empty())
             continue;
         const int line = r < rows.lines.size() ? rows.lines[r] : 0;
@@ -832,7 +826,7 @@ ImportOutcome RunLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind
     out.valid = PlanLoanImport(d, rows, kind, out, toWrite, progress);
     if (!out.valid || !write)
         return out;
-    const bool variant = kind == CsvImportKind::Loan && d.CompanyAccount == "KAVROLENTI";
+    const bool variant = kind == CsvImportKind::Loan && core::IsInstallation(d.CompanyAccount, "KAVROLENTI");
     const ColumnLookup lookup(rows);
     ImportOutcome w = WritePlans(
         d, toWrite.size(), [&](std::size_t i) { return PlanLoanRow(rows, toWrite[i], kind, variant, lookup); },

@@ -16,6 +16,7 @@
 #include "records/NewAccount.h"
 #include "ui/DbGrid.h"
 #include "ui/Prompt.h"
+#include "base/Trim.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -79,14 +80,6 @@ documents::SingleAllRunner& Runner()
 {
     static documents::SingleAllRunner runner;
     return runner;
-}
-
-std::string Trimmed(const std::string& text)
-{
-    const auto b = text.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return text.substr(b, text.find_last_not_of(' ') - b + 1);
 }
 
 std::string Money(base::Currency value)
@@ -560,9 +553,9 @@ void TfrmDocPrep::WriteLoanTermVariables()
     TData& d = *Data;
     xbase::Table& loan = d.tblLoans;
     // The account's own loan row, wherever the table stands now.
-    const std::string account = records::TrimAccount(d.CurAccount);
+    const std::string account = base::trim(d.CurAccount);
     loanFound_ = loan.isOpen() && !account.empty() &&
-                 ((!loan.eof() && records::TrimAccount(loan.asString("ACCOUNT")) == account) ||
+                 ((!loan.eof() && base::trim(loan.asString("ACCOUNT")) == account) ||
                   loan.findKey(records::AccountKey(account)));
     if (!loanFound_) {
         // The row that happens to be current is another borrower's: its terms stay out.
@@ -610,7 +603,7 @@ void TfrmDocPrep::WritePropertyVariables()
     TData& d = *Data;
     // Another account's property would describe this loan's security: without the account's own
     // row the property records stay blank.
-    propertyFound_ = SeekAccount(d.tblProperties, records::TrimAccount(d.CurAccount));
+    propertyFound_ = SeekAccount(d.tblProperties, base::trim(d.CurAccount));
     if (propertyFound_)
         WriteSection(core::MergeSection::Property);
     else
@@ -624,11 +617,11 @@ void TfrmDocPrep::WriteLegalAndLienVariables()
 {
     TData& d = *Data;
     xbase::Table& notes = d.tblNotes;
-    const std::string account = records::TrimAccount(d.CurAccount);
+    const std::string account = base::trim(d.CurAccount);
     std::string legal, clause;
     bool haveLegal = false, haveClause = false;
     if (SeekAccount(notes, account)) {
-        for (; !notes.eof() && records::TrimAccount(notes.asString("ACCOUNT")) == account; notes.next())
+        for (; !notes.eof() && base::trim(notes.asString("ACCOUNT")) == account; notes.next())
             if (notes.asString("CODE") == "LEGAL_DE") {
                 haveLegal = true;
                 legal = core::CleanNoteText(notes.asString("COMMENT"));
@@ -676,7 +669,7 @@ void TfrmDocPrep::WriteStepRateVariables()
     in.optionMaximum = loan.asFloat("DRE_OPT_MX");
     in.rate = loan.asFloat("RATE");
     in.payment = loan.asCurrency("PAYMENT").real();
-    in.type = Trimmed(loan.asString("TYPE_LOAN"));
+    in.type = base::trim(loan.asString("TYPE_LOAN"));
     in.term = static_cast<int>(loan.asInteger("TERM"));
     figures_ = documents::ComputeDisclosureFigures(in);
     WriteSection(core::MergeSection::Disclosure);
@@ -690,10 +683,10 @@ void TfrmDocPrep::WriteEncumbranceSlots()
     TData& d = *Data;
     xbase::Table& enc = d.tblEncum;
     lienAddendum_ = false;
-    const std::string account = records::TrimAccount(d.CurAccount);
+    const std::string account = base::trim(d.CurAccount);
     if (enc.isOpen() && !account.empty() && enc.findKey(records::AccountKey(account))) {
         int i = 0;
-        for (; !enc.eof() && records::TrimAccount(enc.asString("ACCOUNT")) == account; enc.next()) {
+        for (; !enc.eof() && base::trim(enc.asString("ACCOUNT")) == account; enc.next()) {
             ++i;
             if (enc.asBoolean("EXPECTED")) {
                 FillExpectedLienSlot();
@@ -771,7 +764,7 @@ void TfrmDocPrep::WriteFeeTotals()
     xbase::Table& loan = Data->tblLoans;
     if (!refinancePayoff_) {
         refinancePayoff_ = base::Currency{};
-        if (Trimmed(loan.asString("P_OR_R")) == "R") {
+        if (base::trim(loan.asString("P_OR_R")) == "R") {
             const std::string answer =
                 ui::prompt().input("Enter Amount", "Amount to pay off Refinance $", "0.00").value_or("0.00");
             refinancePayoff_ = base::Currency::fromReal(core::RefinancePayoffOf(answer));
@@ -785,7 +778,7 @@ void TfrmDocPrep::WriteInvestorShareVariables()
     TData& d = *Data;
     xbase::Table& share = d.tblShare;
     Proceed = false;
-    const std::string account = records::TrimAccount(d.CurAccount);
+    const std::string account = base::trim(d.CurAccount);
     if (!share.isOpen() || account.empty() || !share.findKey(records::AccountKey(account))) {
         WriteSection(core::MergeSection::NoShareRows);
         ui::prompt().information("No distribution found for Loan# " + d.CurAccount);
@@ -796,8 +789,8 @@ void TfrmDocPrep::WriteInvestorShareVariables()
     int result = ui::mrNo;
     bool oneRow = true;
     bool noteAmount = false;
-    for (; !share.eof() && records::TrimAccount(share.asString("ACCOUNT")) == account; share.next()) {
-        d.CurInvestor = Trimmed(share.asString("INV_NUM"));
+    for (; !share.eof() && base::trim(share.asString("ACCOUNT")) == account; share.next()) {
+        d.CurInvestor = base::trim(share.asString("INV_NUM"));
         // Another investor's row would head the dialog and fill the letter: go on to the next.
         if (!SeekInvestor(d.CurInvestor)) {
             ui::prompt().information("Unable to find Investor " + d.CurInvestor);
@@ -809,8 +802,8 @@ void TfrmDocPrep::WriteInvestorShareVariables()
             continue;
         TfrmSingleAll dialog(frmMain);
         const xbase::Table& inv = d.tblInvestors;
-        dialog.lblInvTitle->setText(Qt1252("Create Document for Investor " + Trimmed(inv.asString("INV_NUM")) + " - " +
-                                           Trimmed(inv.asString("INV_NAME"))));
+        dialog.lblInvTitle->setText(Qt1252("Create Document for Investor " + base::trim(inv.asString("INV_NUM")) + " - " +
+                                           base::trim(inv.asString("INV_NAME"))));
         const std::string dated = share.isBlank("DATE_IN") ? std::string()
                                                             : base::formatDate("mm/dd/yyyy", share.asDate("DATE_IN"));
         dialog.rbItem->setText(Qt1252("This Amount " + Money(share.asCurrency("AMT_INVEST")) + "  Dated " + dated));
@@ -837,7 +830,7 @@ void TfrmDocPrep::WriteInvestorShareVariables()
             core::ShareRowData r;
             r.amountInvested = share.asCurrency("AMT_INVEST");
             r.fraction = share.asFloat("PRCT_SHARE");
-            r.feeKind = Trimmed(share.asString("SRVC_D_P"));
+            r.feeKind = base::trim(share.asString("SRVC_D_P"));
             r.fee = share.asFloat("SRVC_FEE");
             r.feeMinimum = share.asCurrency("SRVC_MIN");
             r.prepaymentShare = share.asFloat("INV_PPP");
@@ -850,8 +843,8 @@ void TfrmDocPrep::WriteInvestorShareVariables()
             const std::string investor = d.CurInvestor;
             std::string key = records::AccountKey(account) + investor;
             if (share.findKey(key))
-                for (; !share.eof() && records::TrimAccount(share.asString("ACCOUNT")) == account &&
-                       Trimmed(share.asString("INV_NUM")) == investor;
+                for (; !share.eof() && base::trim(share.asString("ACCOUNT")) == account &&
+                       base::trim(share.asString("INV_NUM")) == investor;
                      share.next())
                     rows.push_back(rowOf());
         }

@@ -12,6 +12,7 @@
 #include "ui/LookupCombo.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -51,14 +52,6 @@ std::string& ExportPath()
 QString Qt1252(const std::string& text)
 {
     return QString::fromStdString(base::cp1252::toUtf8(text));
-}
-
-std::string Trim(std::string text)
-{
-    const auto b = text.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return text.substr(b, text.find_last_not_of(' ') - b + 1);
 }
 
 constexpr const char* kOpenFilter = "Import Files (*.QV)|*.QV|All Files (*.*)|*.*";
@@ -232,14 +225,14 @@ void TdlgExportImport::FillInfo()
 std::string TdlgExportImport::FromAccount() const
 {
     std::string account = FromAcct->lookupValue();
-    if (documents::Trim(account).empty())
+    if (base::trim(account).empty())
         account = base::cp1252::fromUtf8(FromAcct->currentText().toUpper().toStdString());
-    return documents::Trim(account);
+    return base::trim(account);
 }
 
 std::string TdlgExportImport::ToAccount() const
 {
-    return documents::Trim(base::cp1252::fromUtf8(ToAcct->text().toUpper().toStdString()));
+    return base::trim(base::cp1252::fromUtf8(ToAcct->text().toUpper().toStdString()));
 }
 
 void TdlgExportImport::rbExportClick()

@@ -5,6 +5,7 @@
 #include "records/NewAccount.h"
 #include "xbase/Layout.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <QFile>
 
@@ -16,14 +17,6 @@ namespace documents {
 namespace {
 
 using A = FannieMaeApplicant;
-
-std::string Trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 // The text at a place of the line (from 1), shorter when the line ends earlier.
 std::string At(const std::string& line, int start, int length)
@@ -64,9 +57,9 @@ int StartOf(const std::string& field)
 
 bool Applies(const FannieMaeRule& r, const std::string& line, const FannieMaeRow& row)
 {
-    const std::string ssn = Trim(At(line, 4, 9));
-    const std::string borrower = Trim(row.value("SS_NUM"));
-    const std::string coBorrower = Trim(row.value("CO_SS_NUM"));
+    const std::string ssn = base::trim(At(line, 4, 9), base::kWhiteSpace);
+    const std::string borrower = base::trim(row.value("SS_NUM"), base::kWhiteSpace);
+    const std::string coBorrower = base::trim(row.value("CO_SS_NUM"), base::kWhiteSpace);
     bool who = false;
     switch (r.applicant) {
     case A::Any: who = true; break;
@@ -83,7 +76,7 @@ bool Applies(const FannieMaeRule& r, const std::string& line, const FannieMaeRow
 ImportValue From(const FannieMaeRow& row, const char* field, const char* target = nullptr)
 {
     const auto line = row.lines.find(field);
-    return {target ? target : field, Trim(row.value(field)), StartOf(field), field,
+    return {target ? target : field, base::trim(row.value(field), base::kWhiteSpace), StartOf(field), field,
             line == row.lines.end() ? 0 : line->second};
 }
 
@@ -206,7 +199,7 @@ std::string FannieMaeRow::value(const std::string& field) const
 
 std::string ReadFannieMaeRecord(FannieMaeRow& row, const std::string& line, int lineNo)
 {
-    if (Trim(line).empty())
+    if (base::trim(line, base::kWhiteSpace).empty())
         return {};
     // An envelope or transaction record ("ET", "TH") whose id's padding was trimmed away is
     // still its record; anything else this short is no record.
@@ -234,13 +227,13 @@ std::string ReadFannieMaeRecord(FannieMaeRow& row, const std::string& line, int 
                    ", column " + std::to_string(r->start + static_cast<int>(at == std::string::npos ? 0 : at)) +
                    " (" + r->field + ")";
         }
-        std::string text = Trim(raw);
+        std::string text = base::trim(raw, base::kWhiteSpace);
         const auto width = static_cast<std::size_t>(WidthOf(r->field));
         if (text.size() > width)
             text.resize(width);
         if (const char* kind = NumberKind(r->field)) {
             const std::string m =
-                CheckImportValue(Trim(row.value("ACCOUNT")), {r->field, kind}, text, lineNo, r->start, false);
+                CheckImportValue(base::trim(row.value("ACCOUNT"), base::kWhiteSpace), {r->field, kind}, text, lineNo, r->start, false);
             if (!m.empty())
                 return m;
         }
@@ -303,12 +296,12 @@ bool CreateFannieMaeImportTable(const std::string& path)
 ImportOutcome ValidateFannieMaeRow(TData& d, const FannieMaeRow& row)
 {
     ImportOutcome out;
-    const std::string account = base::cp1252::upper(Trim(row.value("ACCOUNT")));
+    const std::string account = base::cp1252::upper(base::trim(row.value("ACCOUNT"), base::kWhiteSpace));
     if (account.empty()) {
         out.messages.push_back(MsgFannieNoAccount);
         return out;
     }
-    if (Trim(row.value("F_NAME")).empty() && Trim(row.value("L_NAME")).empty()) {
+    if (base::trim(row.value("F_NAME"), base::kWhiteSpace).empty() && base::trim(row.value("L_NAME"), base::kWhiteSpace).empty()) {
         out.messages.push_back(MsgFannieNoName);
         return out;
     }

@@ -1,23 +1,16 @@
 #include "documents/Templates.h"
+#include "base/Trim.h"
 
 #include <cctype>
 
 namespace documents {
 
 namespace {
-std::string Trimmed(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return std::string(text);
-}
 } // namespace
 
 std::optional<std::string> TemplateTypeText(std::string_view typed)
 {
-    std::string t = Trimmed(typed);
+    std::string t = base::trim(typed);
     if (t.empty())
         return std::string();
     if (t.size() == 1) {

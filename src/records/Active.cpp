@@ -10,6 +10,7 @@
 #include "ui/DbNavigator.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
+#include "base/Trim.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,7 +134,7 @@ void TfrmActive::ckbxShowInactiveClick()
 void TfrmActive::dbgBorrowerselDblClick()
 {
     const std::string account = chosenKey();
-    if (records::TrimAccount(account).empty()) {
+    if (base::trim(account).empty()) {
         // Nothing chosen: the current account stays as it was.
         ui::prompt().warning("Account # cannot be blank. Select or Add another account");
         focusSearch();
@@ -183,7 +184,7 @@ void TfrmActive::AddBtnClick()
         return;
     try {
         co.first();
-        std::string account = records::TrimAccount(ui::fromQ(edtBorrower->text()));
+        std::string account = base::trim(ui::fromQ(edtBorrower->text()));
         if (account.empty()) {
             // The number is taken before the question: a No leaves a gap in the numbering.
             if (std::optional<std::string> n = records::TakeAutoAccountNumber(co)) {
@@ -211,7 +212,7 @@ void TfrmActive::AddBtnClick()
             return;
         }
         // The account as the borrower row holds it (cut to the field's width).
-        Data->CurAccount = records::TrimAccount(records::AccountKey(account));
+        Data->CurAccount = base::trim(records::AccountKey(account));
         setModalResult(ui::mrYes);
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());

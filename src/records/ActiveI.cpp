@@ -8,6 +8,7 @@
 #include "ui/Prompt.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -19,7 +20,7 @@ namespace records {
 
 std::string NewInvestorNumber(const std::string& typed)
 {
-    return TrimAccount(typed).substr(0, 8);
+    return base::trim(typed).substr(0, 8);
 }
 
 std::string MsgInvestorExists(const std::string& number)
@@ -144,7 +145,7 @@ void TfrmActiveI::ckbxShowInactiveClick()
 void TfrmActiveI::dbgInvestorselDblClick()
 {
     const std::string number = chosenKey();
-    if (records::TrimAccount(number).empty()) {
+    if (base::trim(number).empty()) {
         ui::prompt().warning("Account # cannot be blank. Select or Add another account");
         focusSearch();
         setModalResult(ui::mrNone);

@@ -1,6 +1,7 @@
 #include "records/AmortSchedule.h"
 #include "base/Rounding.h"
 #include "core/Vem32.h"
+#include "base/Trim.h"
 
 #include <cmath>
 
@@ -16,11 +17,6 @@ bool isOneOf(const std::string& code, std::initializer_list<const char*> codes) 
     return false;
 }
 
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 // One period back or forward from a payment date. A twice-monthly period is 15 days, as the
 // amortization engine and the servicing side step it; the others whole months, the day
 // clamped to the month's end.
@@ -34,17 +30,17 @@ Date stepForward(Date d, const std::string& freq, int months) {
 } // namespace
 
 int ScheduleRowCount(int months, const std::string& frequency) {
-    const Currency m = vem32::MonthsPerPeriod(trimRight(frequency));
+    const Currency m = vem32::MonthsPerPeriod(base::trimRight(frequency));
     if (months <= 0 || m <= Currency()) return 0;
     return static_cast<int>((Currency::fromInt(months) / m).raw() / Currency::Scale);
 }
 
 amort::PeriodRule PeriodRuleOf(const std::string& typeLoan, const std::string& frequency, double rate, bool canadian) {
     using amort::InterestRule;
-    const std::string type = trimRight(typeLoan);
+    const std::string type = base::trimRight(typeLoan);
     amort::PeriodRule r;
     r.rate = base::RateThousandths(rate);
-    r.halfMonths = static_cast<int>(vem32::MonthsPerPeriod(trimRight(frequency)).raw() * 2 / Currency::Scale);
+    r.halfMonths = static_cast<int>(vem32::MonthsPerPeriod(base::trimRight(frequency)).raw() * 2 / Currency::Scale);
     r.plus365 = isOneOf(type, {"5", "6"});
     if (type == "U") r.rule = InterestRule::SemiAnnual360;
     else if (type == "W") r.rule = InterestRule::ExactDays;
@@ -58,7 +54,7 @@ amort::PeriodRule PeriodRuleOf(const std::string& typeLoan, const std::string& f
 
 std::vector<ScheduleRow> LevelScheduleRows(const ScheduleTerms& t) {
     std::vector<ScheduleRow> rows;
-    const std::string freq = trimRight(t.PER_PERIOD);
+    const std::string freq = base::trimRight(t.PER_PERIOD);
     const Currency m = vem32::MonthsPerPeriod(freq);
     if (m <= Currency() || t.rows <= 0) return rows;
     const int wholeMonths = static_cast<int>(m.raw() / Currency::Scale);

@@ -6,6 +6,7 @@
 #include "records/LoanPayment.h"
 #include "records/NewAccount.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,7 @@ ClosingCost ComputeClosingCost(const ClosingCostInput& in)
     c.baseAmount = UsesNoteAmount(in.INCR_LOAN, in.incrementalOnLoanAmount, in.NOTEPUR) ? in.NOTEPUR : in.LOANAMT;
     c.amountFinanced = c.baseAmount - c.prepaidFinanceCharge;
 
-    const std::string freq = TrimAccount(in.PER_PERIOD);
+    const std::string freq = base::trim(in.PER_PERIOD);
     const bool noPayments = vem32::MonthsPerPeriod(freq) <= Currency();
     if (noPayments) {
         c.totalOfPayments = in.BALLON_AMT;
@@ -81,8 +82,8 @@ bool Article7Exceeded(std::string_view pipestat, Currency article7Cost)
 LoanApr ComputeLoanApr(const LoanAprInput& in)
 {
     LoanApr out;
-    const std::string freq = TrimAccount(in.PER_PERIOD);
-    const std::string pipestat = TrimAccount(in.PIPESTAT);
+    const std::string freq = base::trim(in.PER_PERIOD);
+    const std::string pipestat = base::trim(in.PIPESTAT);
     // 1. The months the payments run.
     int n = in.BALLON_AMT.isZero() ? in.TERM : in.BALLON_MOS;
     if (n == 0 || in.BALLON_MOS > in.TERM)
@@ -175,7 +176,7 @@ ClosingCostInput ClosingCostInputFromRow(const xbase::Table& loan)
     in.BALLON_AMT = loan.asCurrency("BALLON_AMT");
     in.BALLON_MOS = static_cast<int>(loan.asInteger("BALLON_MOS"));
     in.RATE = loan.asFloat("RATE");
-    in.PER_PERIOD = TrimAccount(loan.asString("PER_PERIOD"));
+    in.PER_PERIOD = base::trim(loan.asString("PER_PERIOD"));
     in.INCR_LOAN = loan.asBoolean("INCR_LOAN");
     in.STEPRT_YN = loan.asBoolean("STEPRT_YN");
     for (int s = 0; s < 4; ++s) {
@@ -197,8 +198,8 @@ LoanAprInput LoanAprInputFromRow(const xbase::Table& loan, bool incrementalOnLoa
     in.TERM = static_cast<int>(loan.asInteger("TERM"));
     in.BALLON_MOS = static_cast<int>(loan.asInteger("BALLON_MOS"));
     in.RATE = loan.asFloat("RATE");
-    in.PIPESTAT = TrimAccount(loan.asString("PIPESTAT"));
-    in.PER_PERIOD = TrimAccount(loan.asString("PER_PERIOD"));
+    in.PIPESTAT = base::trim(loan.asString("PIPESTAT"));
+    in.PER_PERIOD = base::trim(loan.asString("PER_PERIOD"));
     in.incremental = UsesNoteAmount(loan.asBoolean("INCR_LOAN"), incrementalOnLoanAmount, in.NOTEPUR);
     in.DATE_FUND = loan.asDate("DATE_FUND");
     in.DATE_PMT_1 = loan.asDate("DATE_PMT_1");

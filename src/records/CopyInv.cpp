@@ -7,6 +7,7 @@
 #include "records/NewAccount.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
+#include "base/Trim.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -102,8 +103,8 @@ void TfrmCopyInv::sbtnSearchClick()
 
 void TfrmCopyInv::OKtBtnClick()
 {
-    const std::string source = records::TrimAccount(ui::fromQ(edtSource->text()));
-    const std::string target = records::TrimAccount(ui::fromQ(edtNew->text()));
+    const std::string source = base::trim(ui::fromQ(edtSource->text()));
+    const std::string target = base::trim(ui::fromQ(edtNew->text()));
     xbase::Table& investors = Data->tblInvestors;
     try {
         if (const auto refusal = records::CheckInvestorCopy(investors, source, target)) {

@@ -6,18 +6,11 @@
 #include "records/NewAccount.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 namespace records {
 
 namespace {
-
-std::string Trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 constexpr const char* Mark = "XX";
 
@@ -73,7 +66,7 @@ bool Write851DValues(TData& d, const MergeValueSetter& set)
         const char* taxes[] = {"PROP_CONTY", "TAXES", "TAX_DEL", "TAX_SOURCE"};
         for (int k = 0; k < 4; ++k)
             set(35 + p + k, text(crossP, taxes[k]));
-        const std::string type = base::cp1252::upper(Trim(text(crossP, "PROP_TYPE")));
+        const std::string type = base::cp1252::upper(base::trim(text(crossP, "PROP_TYPE")));
         const char* types[] = {"SFROCC", "SFRZRL", "COMMLIP", "LANDZCR", "OTHER"};
         for (int k = 0; k < 5; ++k)
             if (type == types[k])
@@ -104,7 +97,7 @@ bool Write851DValues(TData& d, const MergeValueSetter& set)
         set(595 + q, PlainAmountText(v - s));
         set(596 + q, PlainAmountText((crossP.asCurrency("PROP_LOAN") + s) * 100 / v));
         equity += v - s;
-        const std::string source = base::cp1252::upper(Trim(text(crossP, "IMP_SOURCE")));
+        const std::string source = base::cp1252::upper(base::trim(text(crossP, "IMP_SOURCE")));
         const char* sources[] = {"K", "B", "O"};
         for (int k = 0; k < 3; ++k)
             if (source == sources[k])

@@ -5,6 +5,8 @@
 #include "core/Layouts.h"
 #include "core/Vem32.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
+#include "records/NewAccount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,13 +16,6 @@
 namespace records {
 
 namespace {
-
-std::string TrimRight(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
 
 // The share fraction of an amount; 0 for a loan without an amount.
 long double Fraction(base::Currency amount, base::Currency loanAmount)
@@ -55,14 +50,6 @@ private:
     std::optional<std::pair<std::string, std::string>> range_;
     xbase::Bookmark here_;
 };
-
-// The account's key as the ACCOUNT tag holds it (ACCOUNT is Char 10).
-std::string AccountKey(const std::string& account)
-{
-    std::string key = account.substr(0, 10);
-    key.resize(10, ' ');
-    return key;
-}
 
 } // namespace
 
@@ -127,7 +114,7 @@ DistributionTotals CalcDistribution(std::vector<ShareRow>& rows, const Distribut
         fractions += s;
         r.payment = Cents(s * loan.payment.real());
         r.prctShare = static_cast<double>(s * 100);
-        if (TrimRight(r.srvcDP).empty()) {
+        if (base::trimRight(r.srvcDP).empty()) {
             r.srvcDP = defaults.defDP == "$" ? "$" : "%";
             r.srvcFee = defaults.defServ;
             r.srvcMin = defaults.minServ;
@@ -220,12 +207,12 @@ void CreateTempShareTable(xbase::Table& temp, const std::string& folder)
 ShareRow ReadShareRow(const xbase::Table& temp)
 {
     ShareRow r;
-    r.invNum = TrimRight(temp.asString("INV_NUM"));
+    r.invNum = base::trimRight(temp.asString("INV_NUM"));
     r.amtInvest = temp.asCurrency("AMT_INVEST");
     r.payment = temp.asCurrency("PAYMENT");
     r.prctShare = temp.asFloat("PRCT_SHARE");
     r.srvcFee = temp.asFloat("SRVC_FEE");
-    r.srvcDP = TrimRight(temp.asString("SRVC_D_P"));
+    r.srvcDP = base::trimRight(temp.asString("SRVC_D_P"));
     r.srvcMin = temp.asCurrency("SRVC_MIN");
     r.srvcDiff = temp.asFloat("SRVC_DIFF");
     r.invPpp = static_cast<int>(temp.asFloat("INV_PPP"));
@@ -255,10 +242,10 @@ std::vector<ShareRowKey> AccountShareKeys(xbase::Table& share, const std::string
     CursorKeeper keep(share);
     std::vector<ShareRowKey> keys;
     share.setIndexTag("ACCOUNT");
-    const std::string key = AccountKey(account);
+    const std::string key = records::AccountKey(account);
     share.setRange(key, key);
     for (share.first(); !share.eof(); share.next())
-        keys.push_back({share.recNo(), TrimRight(share.asString("INV_NUM")), share.asCurrency("AMT_INVEST"),
+        keys.push_back({share.recNo(), base::trimRight(share.asString("INV_NUM")), share.asCurrency("AMT_INVEST"),
                         share.asDate("DATE_IN"), share.asDate("DATE_OUT")});
     return keys;
 }
@@ -271,14 +258,14 @@ std::vector<ShareRowKey> LoadTempShare(xbase::Table& temp, xbase::Table& share, 
     CursorKeeper keepInvestors(investors);
     std::vector<ShareRowKey> keys;
     share.setIndexTag("ACCOUNT");
-    const std::string key = AccountKey(account);
+    const std::string key = records::AccountKey(account);
     share.setRange(key, key);
     investors.setIndexTag("INV_NUM");
     const base::Date longAgo = base::Date::fromYmd(1900, 1, 1);
     for (share.first(); !share.eof(); share.next()) {
         const std::string invNum = share.asString("INV_NUM");
         const bool haveInvestor = investors.findKey(invNum);
-        keys.push_back({share.recNo(), TrimRight(invNum), share.asCurrency("AMT_INVEST"), share.asDate("DATE_IN"),
+        keys.push_back({share.recNo(), base::trimRight(invNum), share.asCurrency("AMT_INVEST"), share.asDate("DATE_IN"),
                         share.asDate("DATE_OUT")});
         temp.append();
         temp.setString("INV_NUM", invNum);
@@ -320,13 +307,13 @@ void WriteBackShares(xbase::Table& temp, xbase::Table& share, const std::string&
 {
     CursorKeeper keep(share);
     share.cancelRange();
-    const std::string key = AccountKey(account);
+    const std::string key = records::AccountKey(account);
     for (temp.first(); !temp.eof(); temp.next()) {
         const auto recNum = static_cast<std::uint32_t>(temp.asFloat("REC_NUM"));
         const bool remove = temp.asBoolean("REMOVE");
         if (recNum != 0) {
             share.go(recNum);
-            if (share.eof() || share.isDeleted() || TrimRight(share.asString("ACCOUNT")) != TrimRight(key))
+            if (share.eof() || share.isDeleted() || base::trimRight(share.asString("ACCOUNT")) != base::trimRight(key))
                 continue;
         } else {
             if (remove)

@@ -5,6 +5,7 @@
 #include "records/NewAccount.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 namespace records {
 namespace {
@@ -38,7 +39,7 @@ IncrementalUpdate ComputeIncrementalFunding(const IncrementalLoan& loan, const s
             u.fundedBeforeLoan = true;
     Currency payment = loan.PAYMENT, balance = loan.REM_BAL, amount = loan.LOANAMT;
     if (!incrementalOnLoanAmount) {
-        payment = InterestOnlyPayment(u.total, loan.RATE, TrimAccount(loan.PER_PERIOD), false).cents();
+        payment = InterestOnlyPayment(u.total, loan.RATE, base::trim(loan.PER_PERIOD), false).cents();
         amount = balance = u.total;
         u.PAYMENT = payment;
         u.LOANAMT = amount;
@@ -55,7 +56,7 @@ IncrementalUpdate ComputeIncrementalFundingB(const IncrementalLoan& loan, const 
     IncrementalUpdate u;
     u.total = totalOf(fundings);
     Currency payment = loan.PAYMENT;
-    const std::string type = TrimAccount(loan.TYPE_LOAN);
+    const std::string type = base::trim(loan.TYPE_LOAN);
     if (type == "I") {
         payment = InterestOnlyPayment(u.total, loan.RATE, "Monthly", false).cents();
     } else if (type == "A") {
@@ -73,8 +74,8 @@ IncrementalLoan IncrementalLoanFromRow(const xbase::Table& loan)
 {
     IncrementalLoan l;
     l.INCR_LOAN = loan.asBoolean("INCR_LOAN");
-    l.TYPE_LOAN = TrimAccount(loan.asString("TYPE_LOAN"));
-    l.PER_PERIOD = TrimAccount(loan.asString("PER_PERIOD"));
+    l.TYPE_LOAN = base::trim(loan.asString("TYPE_LOAN"));
+    l.PER_PERIOD = base::trim(loan.asString("PER_PERIOD"));
     l.LOANAMT = loan.asCurrency("LOANAMT");
     l.REM_BAL = loan.asCurrency("REM_BAL");
     l.PAYMENT = loan.asCurrency("PAYMENT");

@@ -43,6 +43,9 @@
 #include "ui/LookupCombo.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
+#include "base/Trim.h"
+#include "ui/Guard.h"
+#include "core/Installation.h"
 
 #include <QApplication>
 #include <QShortcut>
@@ -82,27 +85,6 @@ using base::Currency;
 QString Q(std::string_view s)
 {
     return ui::toQ(s);
-}
-
-std::string Trim(std::string_view s)
-{
-    return records::TrimAccount(s);
-}
-
-bool IsEditing(const xbase::Table& t)
-{
-    return t.isOpen() && (t.state() == xbase::State::Edit || t.state() == xbase::State::Insert);
-}
-
-void EditRow(xbase::Table& t)
-{
-    if (t.state() == xbase::State::Browse)
-        t.edit();
-}
-
-bool HasRow(const xbase::Table& t)
-{
-    return t.isOpen() && !t.isEmpty() && !t.eof() && t.recNo() != 0;
 }
 
 // The controls over a source show the table's current row when the account has one, and
@@ -228,20 +210,6 @@ int ShortTextWidth(ui::DataSource& src, const char* field)
     return f.type == xbase::FieldType::Char && f.width <= 4 ? f.width : 0;
 }
 
-// Runs a step of the window and shows what went wrong instead of letting it end the handler
-// that called it.
-template <class F>
-void Guarded(F f)
-{
-    try {
-        f();
-    } catch (const records::SilentAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        ui::prompt().error(e.what());
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- creation
@@ -287,7 +255,7 @@ bool TfrmInpuBorr::mayEdit() const
 
 bool TfrmInpuBorr::shows(const ui::DataSource* src) const
 {
-    return src && src->table() && HasRow(*src->table());
+    return src && src->table() && src->table()->onRowBeforeEnd();
 }
 
 void TfrmInpuBorr::acquireTables()
@@ -356,7 +324,7 @@ void TfrmInpuBorr::FormCreate()
             e->hide();
     }
     // 5. The business-borrower layout of one customer.
-    if (Trim(Data->CompanyAccount) == "KESTRAVIN")
+    if (core::IsInstallation(Data->CompanyAccount, "KESTRAVIN"))
         applyKestravinLayout();
     // 6. Step-rate details only for a step-rate loan.
     if (auto* box = qobject_cast<QCheckBox*>(control("ckbxStepRate")))
@@ -960,7 +928,7 @@ void TfrmInpuBorr::wireHandlers()
     // any of them is being edited, and with the loan row at rest it stores the others alone.
     auto editing = [](const ui::DataSource* src) {
         const xbase::Table* t = src ? src->table() : nullptr;
-        return t && IsEditing(*t);
+        return t && t->editing();
     };
     auto offerSave = [this, editing] {
         if (QToolButton* save = DBNavigator1->button(ui::NavButton::Post))
@@ -1167,7 +1135,7 @@ void TfrmInpuBorr::onSubWindowActivated(QMdiSubWindow* w)
 
 void TfrmInpuBorr::postPending(xbase::Table& t)
 {
-    if (!IsEditing(t))
+    if (!t.editing())
         return;
     if (t.modified())
         t.post();
@@ -1215,7 +1183,7 @@ void TfrmInpuBorr::FormActivate()
         if (held.count(&t))
             throw Skipped{};
         try {
-            EditRow(t);
+            t.editRow();
         } catch (...) {
             held.insert(&t);
             throw;
@@ -1310,7 +1278,7 @@ void TfrmInpuBorr::FormActivate()
         });
         // 6. Cross-collateral properties of the account and the liens of the current one.
         d.tblCrossP.setRange(key, key);
-        const std::string crossKey = key + (HasRow(d.tblCrossP) ? d.tblCrossP.asString("PROPERTYNO") : std::string());
+        const std::string crossKey = key + (d.tblCrossP.onRowBeforeEnd() ? d.tblCrossP.asString("PROPERTYNO") : std::string());
         d.tblCrossE.setRange(crossKey, crossKey);
         ckbxCCExit();
         // 7. The note pages.
@@ -1329,11 +1297,11 @@ void TfrmInpuBorr::FormActivate()
         });
         // 11. Defaults of the loan.
         if (haveLoan && edit) tryRepair([&] {
-            if (Trim(loans.asString("PPP_3")).empty()) {
+            if (base::trim(loans.asString("PPP_3")).empty()) {
                 editRow(loans);
                 loans.setString("PPP_3", d.AprFeeFlags());
             }
-            if (Trim(loans.asString("PER_PERIOD")).empty()) {
+            if (base::trim(loans.asString("PER_PERIOD")).empty()) {
                 editRow(loans);
                 loans.setString("PER_PERIOD", "Monthly");
             }
@@ -1344,7 +1312,7 @@ void TfrmInpuBorr::FormActivate()
                 if (f.control != FieldControl::CheckBox)
                     continue;
                 xbase::Table& t = TableOf(f.table);
-                if (!HasRow(t) || t.readOnly() || !t.isBlank(f.field))
+                if (!t.onRowBeforeEnd() || t.readOnly() || !t.isBlank(f.field))
                     continue;
                 if ((&t == &loans && !haveLoan) || (&t == &properties && !haveProperty))
                     continue;
@@ -1361,14 +1329,14 @@ void TfrmInpuBorr::FormActivate()
             l->setText(QStringLiteral("0.00"));
         if (auto* l = qobject_cast<QLabel*>(control("lblUnAssignBal")))
             l->setText(QStringLiteral("0.00"));
-        Guarded([this] {
+        ui::guarded([this] {
             CreateTempShare();
             loadTempShare();
             DoTheCalc();
         });
         PCalcRatios();
         // 14. The property's document folder.
-        if (edit && haveProperty && Trim(properties.asString("IMAGE_NAME")).empty() && frmMain &&
+        if (edit && haveProperty && base::trim(properties.asString("IMAGE_NAME")).empty() && frmMain &&
             !frmMain->ImageFolder.empty()) tryRepair([&] {
             editRow(properties);
             properties.setString("IMAGE_NAME", frmMain->ImageFolder);
@@ -1383,11 +1351,11 @@ void TfrmInpuBorr::FormActivate()
         if (auto* box = qobject_cast<QCheckBox*>(control("ckbxStepRate")))
             StepRateButton->setEnabled(box->isChecked());
         // The boxes and groups that follow the row's marks.
-        ckbxCommercial->setChecked(haveLoan && Trim(loans.asString("COMM_OTHLN")) == "C");
+        ckbxCommercial->setChecked(haveLoan && base::trim(loans.asString("COMM_OTHLN")) == "C");
         lShowGrpBoxAddl();
         CheckBoxINC_Y_NClick();
         if (QWidget* g = control("grpBxOutSvcAgt"))
-            g->setVisible(haveLoan && Trim(loans.asString("PIPESTAT")) == "F");
+            g->setVisible(haveLoan && base::trim(loans.asString("PIPESTAT")) == "F");
         // 16.
         pcBorrowerInfo->setActivePage(page("tsBorrowerPage1"));
         if (auto* l = qobject_cast<QLabel*>(control("lblLOANAMT")))
@@ -1395,9 +1363,9 @@ void TfrmInpuBorr::FormActivate()
                                                                        : QStringLiteral("Loan Amount"));
         // The payment's caption names the loan's own frequency.
         if (auto* l = qobject_cast<QLabel*>(control("lblPayment")))
-            l->setText(haveLoan && Trim(loans.asString("PER_PERIOD")) != "Monthly" ? QStringLiteral("Payment")
+            l->setText(haveLoan && base::trim(loans.asString("PER_PERIOD")) != "Monthly" ? QStringLiteral("Payment")
                                                                                    : QStringLiteral("Monthly Pmt"));
-        if (Trim(d.CompanyAccount) != "KESTRAVIN")
+        if (!core::IsInstallation(d.CompanyAccount, "KESTRAVIN"))
             if (QWidget* w = control("EditMR_MRS"))
                 w->setFocus(Qt::OtherFocusReason);
     } catch (const std::exception& e) {
@@ -1467,7 +1435,7 @@ void TfrmInpuBorr::FormDeactivate()
 void TfrmInpuBorr::pcBorrowerInfoChanging(QWidget* from)
 {
     if (from == page("tsEncumbrance"))
-        Guarded([this] { pCheckEncumbrance(); });
+        ui::guarded([this] { pCheckEncumbrance(); });
 }
 
 void TfrmInpuBorr::pcBorrowerInfoChange()
@@ -1477,7 +1445,7 @@ void TfrmInpuBorr::pcBorrowerInfoChange()
     TData& d = *Data;
     xbase::Table& loans = d.tblLoans;
     std::string typeMeaning;
-    Guarded([&] {
+    ui::guarded([&] {
         if (mayEdit()) {
             b_prop_stretExit();
             CheckIncremental();
@@ -1507,14 +1475,14 @@ void TfrmInpuBorr::pcBorrowerInfoChange()
     dtToday->setDate(base::Date::today());
     QWidget* now = pcBorrowerInfo->currentWidget();
     if (now == page("tsDistribution"))
-        Guarded([this] { DoTheCalc(); });
+        ui::guarded([this] { DoTheCalc(); });
     else if (now == page("tsClosingCost"))
-        Guarded([this] { UpdateClosingCostTabCustomLabels(); });
+        ui::guarded([this] { UpdateClosingCostTabCustomLabels(); });
 }
 
 void TfrmInpuBorr::pcBorrowerInfoExit()
 {
-    Guarded([this] { SaveLoanPPP(); });
+    ui::guarded([this] { SaveLoanPPP(); });
 }
 
 void TfrmInpuBorr::DBNavigator1Click(ui::NavButton button)
@@ -1522,7 +1490,7 @@ void TfrmInpuBorr::DBNavigator1Click(ui::NavButton button)
     if (button != ui::NavButton::Post)
         return;
     // "Save changes": the account's other rows are stored with the loan row.
-    Guarded([this] {
+    ui::guarded([this] {
         for (xbase::Table* t : {&Data->tblBorrowers, &Data->tblProperties, &Data->tblCommerce})
             postPending(*t);
         CalcAll();
@@ -1538,7 +1506,7 @@ void TfrmInpuBorr::pCheckLoanEntries()
     if (!shows(srcLoans))
         return;
     records::LoanEntryFacts f;
-    f.PIPESTAT = Trim(loans.asString("PIPESTAT"));
+    f.PIPESTAT = base::trim(loans.asString("PIPESTAT"));
     f.INACTIVE = shows(srcBorrowers) && d.tblBorrowers.asBoolean("INACTIVE");
     f.DATE_PMT_1 = loans.asDate("DATE_PMT_1");
     f.NEXT_PMT = loans.asDate("NEXT_PMT");
@@ -1548,12 +1516,12 @@ void TfrmInpuBorr::pCheckLoanEntries()
     f.DRE_IMP_MO = loans.asCurrency("DRE_IMP_MO");
     f.REM_BAL = loans.asCurrency("REM_BAL");
     f.RATE = loans.asFloat("RATE");
-    f.companyAccount = Trim(d.CompanyAccount);
+    f.companyAccount = base::trim(d.CompanyAccount);
     f.zeroRateLoans = d.Options.OptZeroRateLoans() == 'Y';
     f.mayEdit = mayEdit();
     const records::LoanEntryChecks checks = records::CheckLoanEntries(f);
     if (checks.NEXT_PMT || checks.INT_PAID_2) {
-        EditRow(loans);
+        loans.editRow();
         if (checks.NEXT_PMT)
             loans.setDate("NEXT_PMT", *checks.NEXT_PMT);
         if (checks.INT_PAID_2)
@@ -1587,7 +1555,7 @@ void TfrmInpuBorr::SelectBtnClick()
     if (!chosen || d.CurAccount.empty())
         d.CurAccount = kept;
     FormActivate();
-    if (Trim(d.CompanyAccount) != "KESTRAVIN")
+    if (!core::IsInstallation(d.CompanyAccount, "KESTRAVIN"))
         if (QWidget* w = control("EditMR_MRS"))
             w->setFocus(Qt::OtherFocusReason);
 }
@@ -1596,7 +1564,7 @@ void TfrmInpuBorr::CloseBtnClick()
 {
     ClosedByButton = true;
     if (mayEdit())
-        Guarded([this] { pCheckLoanEntries(); });
+        ui::guarded([this] { pCheckLoanEntries(); });
     if (QMdiSubWindow* sub = subWindow())
         sub->close();
     else
@@ -1627,15 +1595,15 @@ bool TfrmInpuBorr::FormClose()
     }
     closing_ = true;
     // 3.
-    if (IsEditing(d.tblEncum))
-        Guarded([this] { pCheckEncumbrance(); });
+    if (d.tblEncum.editing())
+        ui::guarded([this] { pCheckEncumbrance(); });
     // 4.
-    Guarded([&] {
+    ui::guarded([&] {
         for (xbase::Table* t : {&d.tblShare, &d.tblEncum, &d.tblCrossP, &d.tblCrossE})
             if (t->isOpen())
                 t->cancelRange();
     });
-    Guarded([this] { SaveLoanPPP(); });
+    ui::guarded([this] { SaveLoanPPP(); });
     // 5. Each table's pending edit is posted or cancelled as it is given back.
     releaseTables();
     d.BorrowerEditorOpen = false;
@@ -1704,9 +1672,9 @@ void TfrmInpuBorr::SaveLoanPPP()
     const std::string first = records::FeeFlagText(toBroker);
     const std::string second = records::FeeFlagText(inApr);
     // Nothing to store when the boxes say what the row holds.
-    if (loans.asString("PPP_1") == Trim(first) && loans.asString("PPP_3") == Trim(second))
+    if (loans.asString("PPP_1") == base::trim(first) && loans.asString("PPP_3") == base::trim(second))
         return;
-    EditRow(loans);
+    loans.editRow();
     loans.setString("PPP_1", first);
     loans.setString("PPP_3", second);
 }
@@ -1721,7 +1689,7 @@ void TfrmInpuBorr::AutoCalcFields()
     bool refresh = true;
     // The bound controls have stored what they hold by the time their exit runs this, so the
     // row holds the terms as typed.
-    Guarded([&] {
+    ui::guarded([&] {
         if (!shows(srcLoans))
             return;
         xbase::Table& loans = d.tblLoans;
@@ -1754,10 +1722,10 @@ void TfrmInpuBorr::L_Balloon_DayEnter()
 {
     if (released_ || !shows(srcLoans))
         return;
-    Guarded([this] {
+    ui::guarded([this] {
         xbase::Table& loans = Data->tblLoans;
         if (const auto day = records::BalloonDayOnEnter(records::LoanTermsFromRow(loans), Data->ReadOnlyUser)) {
-            EditRow(loans);
+            loans.editRow();
             loans.setDate("BALLON_DAY", *day);
         }
     });
@@ -1807,7 +1775,7 @@ void TfrmInpuBorr::CalcAll()
         const double apr = vem32::RoundDecimals(ComputedApr, 3);
         if (loans.state() != xbase::State::Browse || loans.asFloat("APR") != apr) {
             const bool atRest = loans.state() == xbase::State::Browse;
-            EditRow(loans);
+            loans.editRow();
             loans.setFloat("APR", apr);
             if (atRest)
                 loans.post();
@@ -1815,7 +1783,7 @@ void TfrmInpuBorr::CalcAll()
     }
     // 4.
     Article7Total = records::Article7Cost(TotalClosing, loans.asCurrency("TITLE"), loans.asCurrency("RECORDING"));
-    if (records::Article7Exceeded(Trim(loans.asString("PIPESTAT")), Article7Total))
+    if (records::Article7Exceeded(base::trim(loans.asString("PIPESTAT")), Article7Total))
         ui::prompt().warning(records::MsgArticle7);
     // 5.
     if (loans.asBoolean("STEPRT_YN")) {
@@ -1868,7 +1836,7 @@ void TfrmInpuBorr::CalcClosingCost()
                            loans.asCurrency("APRTOTPMTS") == c.totalOfPayments;
     if (unchanged)
         return;
-    EditRow(loans);
+    loans.editRow();
     loans.setCurrency("TOTFEES", c.total);
     loans.setCurrency("TOT_TO_BKR", c.toBroker);
     loans.setCurrency("TOT_TO_OTH", c.toOthers);
@@ -1899,7 +1867,7 @@ void TfrmInpuBorr::ComputeBtnClick()
 {
     if (released_)
         return;
-    Guarded([this] {
+    ui::guarded([this] {
         CalcAll();
         if (!shows(srcLoans))
             return;
@@ -1913,7 +1881,7 @@ bool TfrmInpuBorr::fLoanPmtOk()
 {
     const bool have = shows(srcLoans);
     const xbase::Table& loans = Data->tblLoans;
-    if (have && records::LoanPaymentEntered(Trim(loans.asString("PIPESTAT")), Trim(loans.asString("TYPE_LOAN")),
+    if (have && records::LoanPaymentEntered(base::trim(loans.asString("PIPESTAT")), base::trim(loans.asString("TYPE_LOAN")),
                                             loans.asCurrency("PAYMENT")))
         return true;
     ui::prompt().warning(records::MsgEnterPaymentFirst);
@@ -1932,7 +1900,7 @@ void TfrmInpuBorr::sec32compute()
     in.APR = loans.asFloat("APR");
     in.LOANAMT = loans.asCurrency("LOANAMT");
     in.INCR_LOAN = loans.asBoolean("INCR_LOAN");
-    in.COMM_OTHLN = Trim(loans.asString("COMM_OTHLN"));
+    in.COMM_OTHLN = base::trim(loans.asString("COMM_OTHLN"));
     in.OWNER_OCC = shows(srcProperties) && d.tblProperties.asBoolean("OWNER_OCC");
     in.brokerFees = PaidToBroker;
     const records::HighCost h = records::ComputeHighCost(in, records::ReadTBillRows(d.tblTBill));
@@ -1960,7 +1928,7 @@ void TfrmInpuBorr::sec32compute()
         l->hide();
     }
     if (h.sec32 && (loans.isBlank("SEC32") || loans.asBoolean("SEC32") != *h.sec32)) {
-        EditRow(loans);
+        loans.editRow();
         loans.setBoolean("SEC32", *h.sec32);
     }
 }
@@ -1985,7 +1953,7 @@ void TfrmInpuBorr::L_Date_pmt_1Exit()
 {
     if (released_)
         return;
-    Guarded([this] {
+    ui::guarded([this] {
         if (!shows(srcLoans))
             return;
         xbase::Table& loans = Data->tblLoans;
@@ -2003,7 +1971,7 @@ void TfrmInpuBorr::L_Date_pmt_1Exit()
         const bool noAmount = static_cast<long long>(loans.asFloat("ODD_DAYS")) == 0;
         if (records::OddDaysStorable(count.days) && noAmount) {
             if (mayEdit()) {
-                EditRow(loans);
+                loans.editRow();
                 loans.setInteger("ODD_DAY_N", count.days);
                 ui::prompt().information("Payment Zero Odd Days = " + std::to_string(count.days));
             }
@@ -2018,7 +1986,7 @@ void TfrmInpuBorr::engineTypeOddDays()
 {
     // The engine's own schedule carries the first period's interest: no odd days.
     if (mayEdit()) {
-        EditRow(Data->tblLoans);
+        Data->tblLoans.editRow();
         Data->tblLoans.setInteger("ODD_DAY_N", 0);
     }
     AutoCalcFields();
@@ -2028,7 +1996,7 @@ void TfrmInpuBorr::Oddd_daysBtnClick()
 {
     if (released_ || !shows(srcLoans))
         return;
-    Guarded([this] {
+    ui::guarded([this] {
         xbase::Table& loans = Data->tblLoans;
         const records::OddDaysCount count =
             records::CountOddDays(loans.asString("TYPE_LOAN"), loans.asString("PIPESTAT"), loans.asString("PER_PERIOD"),
@@ -2039,7 +2007,7 @@ void TfrmInpuBorr::Oddd_daysBtnClick()
         }
         if (!records::OddDaysStorable(count.days) || !mayEdit())
             return;
-        EditRow(loans);
+        loans.editRow();
         loans.setInteger("ODD_DAY_N", count.days);
         loans.setCurrency("ODD_DAYS", records::OddDaysInterest(count.days, PerDiem));
         loans.post();
@@ -2058,28 +2026,28 @@ void TfrmInpuBorr::CalcODD_DAYS()
     // The field keeps cents: an amount that reads the same leaves a row at rest alone.
     if (loans.state() == xbase::State::Browse && loans.asCurrency("ODD_DAYS") == amount.cents())
         return;
-    EditRow(loans);
+    loans.editRow();
     loans.setCurrency("ODD_DAYS", amount);
 }
 
 void TfrmInpuBorr::EditODD_DAY_NExit()
 {
     if (!released_)
-        Guarded([this] { CalcODD_DAYS(); });
+        ui::guarded([this] { CalcODD_DAYS(); });
 }
 
 void TfrmInpuBorr::EditPOINTSExit()
 {
     if (released_ || !mayEdit() || !shows(srcLoans))
         return;
-    Guarded([this] {
+    ui::guarded([this] {
         xbase::Table& loans = Data->tblLoans;
         const bool onNote = loans.asBoolean("INCR_LOAN") && Data->Options.OptIncrementalOnLoanAmount() != 'Y';
         const auto amount = records::PointsAmount(loans.asFloat("POINTS"), onNote, loans.asCurrency("NOTEPUR"),
                                                   loans.asCurrency("LOANAMT"));
         if (!amount)
             return;
-        EditRow(loans);
+        loans.editRow();
         loans.setCurrency("TOTPOINTS", *amount);
     });
 }
@@ -2088,12 +2056,12 @@ void TfrmInpuBorr::reserve(const char* months, const char* monthly, const char* 
 {
     if (released_ || !mayEdit() || !shows(srcLoans))
         return;
-    Guarded([&] {
+    ui::guarded([&] {
         xbase::Table& loans = Data->tblLoans;
         const auto amount = records::ReserveAmount(loans.asFloat(months), loans.asCurrency(monthly));
         if (!amount)
             return;
-        EditRow(loans);
+        loans.editRow();
         loans.setCurrency(reserveField, *amount);
     });
 }
@@ -2128,7 +2096,7 @@ void TfrmInpuBorr::ComputeLTVs()
 {
     if (released_)
         return;
-    Guarded([this] {
+    ui::guarded([this] {
         const bool haveLoan = shows(srcLoans);
         const bool haveProperty = shows(srcProperties);
         xbase::Table& properties = Data->tblProperties;
@@ -2151,7 +2119,7 @@ void TfrmInpuBorr::ComputeLTVs()
             }
             // The stored figure follows, except for a user who may not change the row.
             if (mayEdit() && !properties.readOnly() && properties.asInteger(values[i].second) != *ltv) {
-                EditRow(properties);
+                properties.editRow();
                 properties.setInteger(values[i].second, *ltv);
             }
         }
@@ -2182,11 +2150,11 @@ void TfrmInpuBorr::BitBtnDo_YldClick()
 {
     if (released_ || !mayEdit() || !shows(srcLoans))
         return;
-    Guarded([this] {
+    ui::guarded([this] {
         xbase::Table& loans = Data->tblLoans;
         const double yield =
             records::NoteYield(loans.asCurrency("LOANAMT"), loans.asFloat("RATE"), loans.asCurrency("NOTEPUR"));
-        EditRow(loans);
+        loans.editRow();
         loans.setFloat("NOTESEL_Y", yield);
     });
 }
@@ -2228,9 +2196,9 @@ records::ShareDefaults TfrmInpuBorr::shareDefaults() const
 {
     records::ShareDefaults def;
     const xbase::Table& c = Data->tblCompany;
-    if (!HasRow(c))
+    if (!c.onRowBeforeEnd())
         return def;
-    def.defDP = Trim(c.asString("DEF_D_P"));
+    def.defDP = base::trim(c.asString("DEF_D_P"));
     def.defServ = c.asFloat("DEF_SERV");
     def.minServ = c.asCurrency("MIN_SERV");
     def.getPpp = static_cast<int>(c.asFloat("GET_PPP"));
@@ -2250,7 +2218,7 @@ void TfrmInpuBorr::DoTheCalc()
     if (haveLoan) {
         loan.payment = loans.asCurrency("PAYMENT");
         loan.incrLoan = loans.asBoolean("INCR_LOAN");
-        loan.pipeStat = Trim(loans.asString("PIPESTAT"));
+        loan.pipeStat = base::trim(loans.asString("PIPESTAT"));
         loan.intPaid2 = loans.asDate("INT_PAID_2");
     }
     postPending(tblTempShare);
@@ -2280,7 +2248,7 @@ void TfrmInpuBorr::DoTheCalc()
         ui::prompt().warning("WARNING - Check Distribution. One investor owns over 100% of loan.\r"
                              "             (Disregard if the Loan Amount was Lowered)");
     if (haveLoan && mayEdit() && !loans.readOnly() && loans.asCurrency("SRVC_DOL") != ServicingFeeTotal) {
-        EditRow(loans);
+        loans.editRow();
         loans.setCurrency("SRVC_DOL", ServicingFeeTotal);
     }
     FirstDistributionCalc = false;
@@ -2290,7 +2258,7 @@ void TfrmInpuBorr::DoTheCalc()
 
 int TfrmInpuBorr::xDaysDance(base::Date periodStart, base::Date periodEnd)
 {
-    if (!tblTempShare.isOpen() || !HasRow(tblTempShare))
+    if (!tblTempShare.isOpen() || !tblTempShare.onRowBeforeEnd())
         return 0;
     return records::ShareDaysInPeriod(records::ReadShareRow(tblTempShare), periodStart, periodEnd);
 }
@@ -2311,12 +2279,12 @@ void TfrmInpuBorr::tblTempShareBeforePost()
 
 void TfrmInpuBorr::tblTempShareBeforeDelete()
 {
-    if (!mayEdit() || !HasRow(tblTempShare))
+    if (!mayEdit() || !tblTempShare.onRowBeforeEnd())
         return;
     if (ui::prompt().yesNo("If an Investor is cashing out, add a negative entry.\r             Do not Remove it here.\r"
                            "Are you sure you still want to Delete this Investor?",
                            ui::Answer::No) == ui::Answer::Yes) {
-        EditRow(tblTempShare);
+        tblTempShare.editRow();
         tblTempShare.setString("INV_NUM", "DELETED");
         tblTempShare.setBoolean("REMOVE", true);
         for (const char* f : {"AMT_INVEST", "PRCT_SHARE", "PAYMENT", "SRVC_FEE", "SRVC_DIFF", "SRVC_MIN", "INV_PPP",
@@ -2340,12 +2308,12 @@ bool TfrmInpuBorr::LoanDistNavBeforeAction(ui::NavButton button)
         return false;
     if (button == NavButton::Delete) {
         // The row is only marked; the write-back removes it from SHARE.
-        Guarded([this] { tblTempShareBeforeDelete(); });
+        ui::guarded([this] { tblTempShareBeforeDelete(); });
         return false;
     }
     if (button == NavButton::Insert || button == NavButton::Edit) {
         // The detail window makes the row itself; the navigator only asks for it.
-        Guarded([this, button] { LoanDistNavClick(button); });
+        ui::guarded([this, button] { LoanDistNavClick(button); });
         return false;
     }
     return true;
@@ -2358,13 +2326,13 @@ void TfrmInpuBorr::LoanDistNavClick(ui::NavButton button)
         return;
     DistributionChanged = true;
     if (button == NavButton::Insert || button == NavButton::Edit) {
-        if (button == NavButton::Edit && !HasRow(tblTempShare))
+        if (button == NavButton::Edit && !tblTempShare.onRowBeforeEnd())
             return;
         auto window = std::make_unique<TfrmLoanDist>(this, tblTempShare);
         window->deleteRow = [this] { tblTempShareBeforeDelete(); };
         if (button == NavButton::Insert)
             window->DistDetailNavClick(NavButton::Insert);
-        if (button == NavButton::Edit || IsEditing(tblTempShare))
+        if (button == NavButton::Edit || tblTempShare.editing())
             core::ShowModalWindow(*window);
         window.reset();
     }
@@ -2376,15 +2344,15 @@ void TfrmInpuBorr::LoanDistNavClick(ui::NavButton button)
 
 void TfrmInpuBorr::LoanDistGridDblClick()
 {
-    if (!mayEdit() || !HasRow(tblTempShare) || Trim(tblTempShare.asString("INV_NUM")).empty())
+    if (!mayEdit() || !tblTempShare.onRowBeforeEnd() || base::trim(tblTempShare.asString("INV_NUM")).empty())
         return;
-    Guarded([this] { LoanDistNavClick(ui::NavButton::Edit); });
+    ui::guarded([this] { LoanDistNavClick(ui::NavButton::Edit); });
 }
 
 void TfrmInpuBorr::dtTodayChange()
 {
     if (!released_)
-        Guarded([this] { DoTheCalc(); });
+        ui::guarded([this] { DoTheCalc(); });
 }
 
 void TfrmInpuBorr::emptyTempShare()
@@ -2409,7 +2377,7 @@ bool TfrmInpuBorr::PostLoanDist()
     // 2.
     b_prop_stretExit();
     if (edit && loans.asBoolean("EXNOTE") && loans.asFloat("NOTESEL_Y") == 0) {
-        EditRow(loans);
+        loans.editRow();
         loans.setFloat("NOTESEL_Y", loans.asFloat("RATE"));
     }
     // 3.
@@ -2419,7 +2387,7 @@ bool TfrmInpuBorr::PostLoanDist()
     };
     // A loan without any participation yet (nothing on the page) is not asked about.
     const bool haveRows = tblTempShare.isOpen() && !tblTempShare.isEmpty();
-    if (haveRows && Trim(loans.asString("PIPESTAT")) != "I" && loans.asCurrency("REM_BAL") != base::Currency() &&
+    if (haveRows && base::trim(loans.asString("PIPESTAT")) != "I" && loans.asCurrency("REM_BAL") != base::Currency() &&
         (label("lblPctAssign") != QStringLiteral("100.00") || label("lblUnAssignBal") != QStringLiteral("0.00")) &&
         ui::prompt().yesCancel("As of today the loan is not fully distributed. Exit Anyway?") != ui::Answer::Yes)
         throw records::SilentAbort{};
@@ -2437,11 +2405,11 @@ bool TfrmInpuBorr::PostLoanDist()
             DoTheCalc();
             return true;
         }
-        const std::string lastName = HasRow(d.tblBorrowers) ? d.tblBorrowers.asString("L_NAME") : std::string();
+        const std::string lastName = d.tblBorrowers.onRowBeforeEnd() ? d.tblBorrowers.asString("L_NAME") : std::string();
         records::WriteBackShares(tblTempShare, d.tblShare, account, lastName, [&account] {
             TfrmMain::WriteAuditLog(account, "DEL", "DELELED DISTRIBUTION RECORD");
         });
-        EditRow(loans);
+        loans.editRow();
         loans.setCurrency("SRVC_DOL", ServicingFeeTotal);
         loans.setCurrency("PRC_DIST", ShareFractionTotal / 100);
         postPending(loans);
@@ -2465,7 +2433,7 @@ void TfrmInpuBorr::btnBeneCountClick()
     if (here.valid())
         tblTempShare.gotoBookmark(here);
     xbase::Table& loans = Data->tblLoans;
-    EditRow(loans);
+    loans.editRow();
     loans.setInteger("BENE_NUM", records::CountInvestors(rows, base::Date::today()));
 }
 void TfrmInpuBorr::pCheckEncumbrance()
@@ -2496,8 +2464,8 @@ void TfrmInpuBorr::pCheckEncumbrance()
                       borrowers.asBoolean("PO_ENC") == totals.PO_ENC;
     if (same)
         return;
-    EditRow(loans);
-    EditRow(borrowers);
+    loans.editRow();
+    borrowers.editRow();
     records::WriteEncumbranceTotals(totals, loans, borrowers);
 }
 
@@ -2511,7 +2479,7 @@ bool TfrmInpuBorr::EncumbranceNavBeforeAction(ui::NavButton button)
     using ui::NavButton;
     if ((button == NavButton::Insert || button == NavButton::Delete || button == NavButton::Edit) && !mayEdit())
         return false;
-    if (button == NavButton::Edit && (!HasRow(Data->tblEncum) || Trim(Data->tblEncum.asString("ACCOUNT")).empty())) {
+    if (button == NavButton::Edit && (!Data->tblEncum.onRowBeforeEnd() || base::trim(Data->tblEncum.asString("ACCOUNT")).empty())) {
         ui::prompt().warning(records::MsgNoCurrentRecord);
         return false;
     }
@@ -2532,7 +2500,7 @@ bool TfrmInpuBorr::navCrossPBeforeAction(ui::NavButton button)
         return false;
     if (button == NavButton::Insert) {
         // 1. and 2.
-        NewPropertyNumber = Trim(ui::prompt().input("New Cross Collateral Property", "Enter Property#").value_or(""));
+        NewPropertyNumber = base::trim(ui::prompt().input("New Cross Collateral Property", "Enter Property#").value_or(""));
         if (NewPropertyNumber.empty()) {
             ui::prompt().warning(records::MsgEnterPropertyNumber);
             return false;
@@ -2544,7 +2512,7 @@ bool TfrmInpuBorr::navCrossPBeforeAction(ui::NavButton button)
         }
         return true;
     }
-    if (button == NavButton::Edit && !HasRow(d.tblCrossP)) {
+    if (button == NavButton::Edit && !d.tblCrossP.onRowBeforeEnd()) {
         ui::prompt().warning(records::MsgNoCurrentRecord);
         return false;
     }
@@ -2560,8 +2528,8 @@ bool TfrmInpuBorr::crossPropertyExists(const std::string& number)
     const xbase::Bookmark here = crossP.bookmark();
     bool found = false;
     for (crossP.first(); !crossP.eof() && !found; crossP.next())
-        found = Trim(crossP.asString("ACCOUNT")) == Trim(Data->CurAccount) &&
-                Trim(crossP.asString("PROPERTYNO")) == number;
+        found = base::trim(crossP.asString("ACCOUNT")) == base::trim(Data->CurAccount) &&
+                base::trim(crossP.asString("PROPERTYNO")) == number;
     if (here.valid())
         crossP.gotoBookmark(here);
     return found;
@@ -2573,7 +2541,7 @@ void TfrmInpuBorr::followCrossProperty()
     if (!d.tblCrossE.isOpen())
         return;
     const std::string key = records::AccountKey(d.CurAccount);
-    const std::string crossKey = key + (HasRow(d.tblCrossP) ? d.tblCrossP.asString("PROPERTYNO") : std::string());
+    const std::string crossKey = key + (d.tblCrossP.onRowBeforeEnd() ? d.tblCrossP.asString("PROPERTYNO") : std::string());
     postPending(d.tblCrossE);
     d.tblCrossE.setRange(crossKey, crossKey);
     d.tblCrossE.first();
@@ -2582,7 +2550,7 @@ void TfrmInpuBorr::followCrossProperty()
 void TfrmInpuBorr::navCrossPClick(ui::NavButton button)
 {
     TData& d = *Data;
-    Guarded([&] {
+    ui::guarded([&] {
         // 4.
         if (button == ui::NavButton::Insert && d.tblCrossP.state() == xbase::State::Insert)
             d.tblCrossP.setString("PROPERTYNO", NewPropertyNumber);
@@ -2595,11 +2563,11 @@ void TfrmInpuBorr::BitBtn1Click()
     if (released_)
         return;
     TData& d = *Data;
-    if (!HasRow(d.tblCrossP)) {
+    if (!d.tblCrossP.onRowBeforeEnd()) {
         ui::prompt().warning(records::MsgNoCurrentRecord);
         return;
     }
-    Guarded([&] {
+    ui::guarded([&] {
         postPending(d.tblCrossP);
         followCrossProperty();
         TdlgCrossE dialog(this);
@@ -2614,7 +2582,7 @@ void TfrmInpuBorr::btnUpdatePptyClick()
     if (released_ || !mayEdit())
         return;
     TData& d = *Data;
-    Guarded([&] {
+    ui::guarded([&] {
         // A second subject property would count its liens twice on the disclosure.
         if (crossPropertyExists("1")) {
             ui::prompt().warning(records::MsgPropertyExists("1"));
@@ -2669,7 +2637,7 @@ void TfrmInpuBorr::btn851DClick()
     if (released_ || !Data)
         return;
     TData& d = *Data;
-    Guarded([&] {
+    ui::guarded([&] {
         // One preparation at a time: two users' values would mix in the one table.
         core::MergeTableLock lock;
         if (!lock.Acquire(TfrmMain::DataPath())) {
@@ -2695,7 +2663,7 @@ void TfrmInpuBorr::btn851DClick()
                 } catch (const std::exception&) {
                 }
             }
-        } restore{crossP, HasRow(crossP) ? crossP.bookmark() : xbase::Bookmark{}};
+        } restore{crossP, crossP.onRowBeforeEnd() ? crossP.bookmark() : xbase::Bookmark{}};
         ui::ControlsDisabled quietP(crossP), quietE(d.tblCrossE);
         // 2.
         core::BlankMergeTable(d.tblWpTable);
@@ -2726,12 +2694,12 @@ void TfrmInpuBorr::pSetWpTableValue(int recordNumber, const std::string& value)
 }
 void TfrmInpuBorr::btnLoadDREDfltClick()
 {
-    if (released_ || !mayEdit() || !shows(srcLoans) || !HasRow(Data->tblCompany))
+    if (released_ || !mayEdit() || !shows(srcLoans) || !Data->tblCompany.onRowBeforeEnd())
         return;
-    Guarded([this] {
+    ui::guarded([this] {
         xbase::Table& loans = Data->tblLoans;
         const xbase::Table& company = Data->tblCompany;
-        EditRow(loans);
+        loans.editRow();
         for (const auto& [from, to] : {std::pair{"DEF_AMT_RT", "DRE_AMT_RT"}, std::pair{"DEF_INT_RT", "DRE_INT_RT"},
                                        std::pair{"DEF_ARM_RT", "DRE_ARM_RT"}, std::pair{"DEF_ARM_MX", "DRE_ARM_MX"},
                                        std::pair{"DEF_OPT_RT", "DRE_OPT_RT"}, std::pair{"DEF_OPT_IN", "DRE_OPT_IN"},
@@ -2757,7 +2725,7 @@ void TfrmInpuBorr::IncrementalBtnClick()
         return;
     {
         const bool withPoints =
-            Trim(Data->CompanyAccount) == "DRO-V" || TfrmMain::IniSwitch("INCRPOINTS=TRUE");
+            core::IsInstallation(Data->CompanyAccount, "DRO-V") || TfrmMain::IniSwitch("INCRPOINTS=TRUE");
         std::unique_ptr<ui::ModalWindow> window;
         if (withPoints)
             window = std::make_unique<TfrmIncrementalB>(this);
@@ -2790,11 +2758,11 @@ void TfrmInpuBorr::b_prop_stretExit()
     postPending(b);
     if (!records::MeansSameAddress(b.asString("PROP_STRET")))
         return;
-    EditRow(b);
+    b.editRow();
     b.setString("PROP_STRET", b.asString("PRES_STRET"));
-    b.setString("PROP_CITY", Trim(b.asString("PRES_CITY")));
-    b.setString("PROP_ST", Trim(b.asString("PRES_ST")));
-    b.setString("PROP_ZIP", Trim(b.asString("PRES_ZIP")));
+    b.setString("PROP_CITY", base::trim(b.asString("PRES_CITY")));
+    b.setString("PROP_ST", base::trim(b.asString("PRES_ST")));
+    b.setString("PROP_ZIP", base::trim(b.asString("PRES_ZIP")));
     b.post();
 }
 
@@ -2802,13 +2770,13 @@ void TfrmInpuBorr::CalcTotIncExp()
 {
     if (released_)
         return;
-    Guarded([this] {
+    ui::guarded([this] {
         if (mayEdit() && shows(srcBorrowers)) {
             xbase::Table& b = Data->tblBorrowers;
             const Currency payment = shows(srcLoans) ? Data->tblLoans.asCurrency("PAYMENT") : Currency();
             const records::IncomeExpense t = records::TotalIncomeAndExpenses(b, payment);
             if (b.asCurrency("TOT_INC") != t.TOT_INC || b.asCurrency("TOT_EXP") != t.TOT_EXP) {
-                EditRow(b);
+                b.editRow();
                 b.setCurrency("TOT_INC", t.TOT_INC);
                 b.setCurrency("TOT_EXP", t.TOT_EXP);
             }
@@ -2848,10 +2816,10 @@ void TfrmInpuBorr::L_Type_LoanCloseUp()
     if (released_ || !shows(srcLoans))
         return;
     xbase::Table& loans = Data->tblLoans;
-    const std::string type = Trim(loans.asString("TYPE_LOAN"));
-    Guarded([&] {
+    const std::string type = base::trim(loans.asString("TYPE_LOAN"));
+    ui::guarded([&] {
         if (type == "H" && mayEdit() && !loans.asBoolean("INCR_LOAN")) {
-            EditRow(loans);
+            loans.editRow();
             loans.setBoolean("INCR_LOAN", true);
         }
     });
@@ -2869,7 +2837,7 @@ void TfrmInpuBorr::CheckIncremental()
     L_Incr_LoanExit();
     const bool haveLoan = shows(srcLoans);
     xbase::Table& loans = Data->tblLoans;
-    const std::string status = haveLoan ? Trim(loans.asString("PIPESTAT")) : std::string();
+    const std::string status = haveLoan ? base::trim(loans.asString("PIPESTAT")) : std::string();
     checkedPipeStat_ = status;
     // 2.
     if (QWidget* g = control("grpBxOutSvcAgt"))
@@ -2877,10 +2845,10 @@ void TfrmInpuBorr::CheckIncremental()
     // 3.
     if (!haveLoan || !mayEdit())
         return;
-    Guarded([&] {
+    ui::guarded([&] {
         if (status == "P" && !loans.asCurrency("REM_BAL").isZero() &&
             ui::prompt().yesNo(records::MsgZeroRemainingBalance, ui::Answer::Yes) == ui::Answer::Yes) {
-            EditRow(loans);
+            loans.editRow();
             loans.setCurrency("REM_BAL", Currency());
         }
     });
@@ -2889,7 +2857,7 @@ void TfrmInpuBorr::CheckIncremental()
 void TfrmInpuBorr::L_PipeStatKeyUp()
 {
     // A key that chose another status has run the rule already.
-    const std::string status = shows(srcLoans) ? Trim(Data->tblLoans.asString("PIPESTAT")) : std::string();
+    const std::string status = shows(srcLoans) ? base::trim(Data->tblLoans.asString("PIPESTAT")) : std::string();
     if (status != checkedPipeStat_)
         CheckIncremental();
 }
@@ -2902,9 +2870,9 @@ void TfrmInpuBorr::checkInactive()
     xbase::Table& loans = Data->tblLoans;
     if (!box || !box->isChecked() || !loans.isOpen() || !shows(srcLoans) || loans.asCurrency("REM_BAL").isZero())
         return;
-    Guarded([&] {
+    ui::guarded([&] {
         if (ui::prompt().yesNo(records::MsgZeroRemainingBalance, ui::Answer::Yes) == ui::Answer::Yes) {
-            EditRow(loans);
+            loans.editRow();
             loans.setCurrency("REM_BAL", Currency());
         }
     });
@@ -2922,26 +2890,26 @@ void TfrmInpuBorr::L_Date_fundExit()
     if (released_ || !shows(srcLoans))
         return;
     xbase::Table& loans = Data->tblLoans;
-    const std::string type = Trim(loans.asString("TYPE_LOAN"));
+    const std::string type = base::trim(loans.asString("TYPE_LOAN"));
     const base::Date fund = loans.asDate("DATE_FUND");
     // 1.
     if (!fund.isBlank() && type == "S" && mayEdit())
-        Guarded([&] {
+        ui::guarded([&] {
             const base::Date due = records::StraightNoteDue(fund, static_cast<int>(loans.asInteger("TERM")));
-            EditRow(loans);
+            loans.editRow();
             loans.setDate("DATE_PMT_1", due);
             loans.setDate("BALLON_DAY", due);
         });
     // 2.
     if (type == "U" || type == "V" || type == "W")
-        Guarded([this] { engineTypeOddDays(); });
+        ui::guarded([this] { engineTypeOddDays(); });
 }
 
 void TfrmInpuBorr::L_AdjustableChanged()
 {
     if (released_)
         return;
-    const bool adjustable = shows(srcLoans) && Trim(Data->tblLoans.asString("ADJUSTABLE")) == "A";
+    const bool adjustable = shows(srcLoans) && base::trim(Data->tblLoans.asString("ADJUSTABLE")) == "A";
     const bool shown = adjustable || Data->Options.OptAlwaysShowAdjustment() == 'Y';
     showField("EditADJ_DATE", shown);
     showField("edtADJ_MARGIN", shown);
@@ -2999,7 +2967,7 @@ void TfrmInpuBorr::ckbxCommercialClick()
 {
     if (released_ || !shows(srcLoans))
         return;
-    Guarded([this] {
+    ui::guarded([this] {
         xbase::Table& loans = Data->tblLoans;
         bool exists = false;
         if (ckbxCommercial->isChecked()) {
@@ -3008,8 +2976,8 @@ void TfrmInpuBorr::ckbxCommercialClick()
         }
         if (mayEdit()) {
             const std::string mark = exists ? "C" : "";
-            if (Trim(loans.asString("COMM_OTHLN")) != mark) {
-                EditRow(loans);
+            if (base::trim(loans.asString("COMM_OTHLN")) != mark) {
+                loans.editRow();
                 loans.setString("COMM_OTHLN", mark);
             }
         }
@@ -3022,14 +2990,14 @@ void TfrmInpuBorr::EdtCommOthLoanExit()
 {
     if (released_ || !shows(srcLoans))
         return;
-    Guarded([this] {
+    ui::guarded([this] {
         xbase::Table& loans = Data->tblLoans;
         bool exists = false;
-        if (Trim(loans.asString("COMM_OTHLN")) == "C") {
+        if (base::trim(loans.asString("COMM_OTHLN")) == "C") {
             bool created = false;
             exists = ensureCommercialRow(created);
             if (!exists && mayEdit()) {
-                EditRow(loans);
+                loans.editRow();
                 loans.setString("COMM_OTHLN", "");
             }
         }
@@ -3060,9 +3028,9 @@ void TfrmInpuBorr::StepRateButtonClick()
         core::ShowModalWindow(window);
     }
     // One installation's step-rate loans are adjustable loans.
-    if (Trim(Data->CompanyAccount) == "DROV" && mayEdit()) {
-        Guarded([this] {
-            EditRow(Data->tblLoans);
+    if (core::IsInstallation(Data->CompanyAccount, "DROV") && mayEdit()) {
+        ui::guarded([this] {
+            Data->tblLoans.editRow();
             Data->tblLoans.setString("ADJUSTABLE", "A");
         });
         AutoCalcFields();
@@ -3073,7 +3041,7 @@ void TfrmInpuBorr::PPPButtonClick()
 {
     if (released_ || !shows(srcLoans))
         return;
-    if (Trim(Data->CompanyAccount) == "KESTRAVIN") {
+    if (core::IsInstallation(Data->CompanyAccount, "KESTRAVIN")) {
         TfrmInpuKestravin window(this);
         core::ShowModalWindow(window);
     } else {
@@ -3128,10 +3096,10 @@ void TfrmInpuBorr::btnClosingCostCustomEditClick()
 void TfrmInpuBorr::UpdateClosingCostTabCustomLabels()
 {
     const xbase::Table& company = Data->tblCompany;
-    if (!HasRow(company))
+    if (!company.onRowBeforeEnd())
         return;
     for (const char* field : kFeeTitleFields) {
-        const std::string title = Trim(company.asString(field));
+        const std::string title = base::trim(company.asString(field));
         if (title.empty())
             continue;
         if (auto* l = qobject_cast<QLabel*>(control((std::string("lbl") + field).c_str())))
@@ -3180,9 +3148,9 @@ bool TfrmInpuBorr::StuffDate(QWidget* picker, int key)
         return false;
     if (!mayEdit() || !shows(src))
         return true;
-    Guarded([&] {
+    ui::guarded([&] {
         xbase::Table& t = *src->table();
-        EditRow(t);
+        t.editRow();
         t.setDate(field, base::Date::today());
         p->setDate(base::Date::today());
     });
@@ -3192,7 +3160,7 @@ bool TfrmInpuBorr::StuffDate(QWidget* picker, int key)
 void TfrmInpuBorr::CalcTotalClosing()
 {
     if (!released_)
-        Guarded([this] { CalcClosingCost(); });
+        ui::guarded([this] { CalcClosingCost(); });
 }
 
 void TfrmInpuBorr::EnvelopeBtnClick()
@@ -3210,8 +3178,8 @@ void TfrmInpuBorr::EnvelopeBtnClick()
         return;
     }
     xbase::Table& company = d.tblCompany;
-    Guarded([&] {
-        if (company.isOpen() && !IsEditing(company))
+    ui::guarded([&] {
+        if (company.isOpen() && !company.editing())
             company.first();
     });
     const bool returnAddress = ui::prompt().yesNo("Include Return Address?", ui::Answer::Yes) == ui::Answer::Yes;

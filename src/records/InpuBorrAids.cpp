@@ -15,6 +15,7 @@
 #include "ui/Prompt.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,28 +26,6 @@
 
 #include <exception>
 #include <optional>
-
-namespace {
-
-bool OnRow(const xbase::Table& t)
-{
-    return t.isOpen() && !t.isEmpty() && !t.eof();
-}
-
-bool Editing(const xbase::Table& t)
-{
-    return t.isOpen() && (t.state() == xbase::State::Edit || t.state() == xbase::State::Insert);
-}
-
-std::string Trimmed(const std::string& s)
-{
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-} // namespace
 
 namespace records {
 
@@ -120,19 +99,19 @@ void TfrmInpuBorr::NotesMemoExit()
 void TfrmInpuBorr::ViewBtnClick()
 {
     const xbase::Table& t = Data->tblProperties;
-    core::ViewDocumentFile(OnRow(t) ? Trimmed(t.asString("IMAGE_NAME")) : std::string());
+    core::ViewDocumentFile(!t.atEnd() ? base::trim(t.asString("IMAGE_NAME")) : std::string());
 }
 
 void TfrmInpuBorr::FolderButtonClick()
 {
     xbase::Table& t = Data->tblProperties;
-    if (!OnRow(t) || !mayEdit())
+    if (t.atEnd() || !mayEdit())
         return;
-    const std::optional<std::string> folder = core::ChooseFolder(Trimmed(t.asString("IMAGE_NAME")), 60, "IMAGE_NAME");
+    const std::optional<std::string> folder = core::ChooseFolder(base::trim(t.asString("IMAGE_NAME")), 60, "IMAGE_NAME");
     if (!folder)
         return;
     try {
-        if (!Editing(t))
+        if (!t.editing())
             t.edit();
         t.setString("IMAGE_NAME", *folder);
     } catch (const std::exception& e) {
@@ -146,7 +125,7 @@ namespace {
 std::string Typed(QWidget* w)
 {
     if (auto* e = qobject_cast<QLineEdit*>(w))
-        return Trimmed(ui::fromQ(e->text()));
+        return base::trim(ui::fromQ(e->text()));
     return {};
 }
 
@@ -206,7 +185,7 @@ void TfrmInpuBorr::btnLoanSourceClick(QPushButton* button)
         result = core::ShowModalWindow(lookup);
     }
     try {
-        if (result == ui::mrOk && OnRow(referral) && OnRow(property))
+        if (result == ui::mrOk && !referral.atEnd() && !property.atEnd())
             records::CopyReferral(referral, property, caption);
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
@@ -227,16 +206,16 @@ void TfrmInpuBorr::L_ExNoteExit()
         return;
     xbase::Table& loan = Data->tblLoans;
     auto* box = qobject_cast<QCheckBox*>(control("L_ExNote"));
-    const bool exNote = box ? box->isChecked() : OnRow(loan) && loan.asBoolean("EXNOTE");
+    const bool exNote = box ? box->isChecked() : !loan.atEnd() && loan.asBoolean("EXNOTE");
     try {
         if (exNote) {
             ShowNotesTab();
-            if (mayEdit() && OnRow(loan)) {
+            if (mayEdit() && !loan.atEnd()) {
                 records::EditLoanRow(loan);
                 loan.setBoolean("NOTESEL_D", true);
             }
         } else {
-            if (mayEdit() && OnRow(loan)) {
+            if (mayEdit() && !loan.atEnd()) {
                 records::EditLoanRow(loan);
                 loan.setBoolean("NOTESEL_D", false);
             }
@@ -263,7 +242,7 @@ void TfrmInpuBorr::ShowNotesTab()
         if (!hypothecated && !dialog.rbExisting->isChecked())
             continue;  // OK without a choice asks again
         xbase::Table& loan = Data->tblLoans;
-        if (mayEdit() && OnRow(loan)) {
+        if (mayEdit() && !loan.atEnd()) {
             records::EditLoanRow(loan);
             loan.setString("EXNOT_TYPE", hypothecated ? "H" : "E");
         }

@@ -13,6 +13,8 @@
 #include "ui/Prompt.h"
 #include "ui/Text.h"
 #include "base/Format.h"
+#include "base/Trim.h"
+#include "ui/Guard.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -25,16 +27,6 @@
 #include <exception>
 
 namespace records {
-
-template <class F>
-static void Guarded(F f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ui::prompt().error(e.what());
-    }
-}
 
 static bool HaveLoan()
 {
@@ -93,7 +85,7 @@ FundingWindow::FundingWindow(QWidget* parent, const char* thirdField, const char
 FundingWindow::~FundingWindow()
 {
     if (!released_ && Data)
-        Guarded([this] { releaseFundings(); });
+        ui::guarded([this] { releaseFundings(); });
 }
 
 bool FundingWindow::mayEdit() const
@@ -107,7 +99,7 @@ void FundingWindow::openFundings()
     d.SetIndexName(d.tblIFund, "ACCOUNT");
     d.AcquireTable(d.tblIFund);
     const std::string key = AccountKey(d.CurAccount);
-    Guarded([&] {
+    ui::guarded([&] {
         if (d.tblIFund.isOpen())
             d.tblIFund.setRange(key, key);
         // The note amount starts as the loan amount.
@@ -139,7 +131,7 @@ void FundingWindow::InsertAcct()
         return;
     if (t.asCurrency("FUND_AMT").isZero() && t.asDate("FUND_DATE").isBlank())
         return;
-    Guarded([&] {
+    ui::guarded([&] {
         t.setString("ACCOUNT", Data->CurAccount);
         t.post();
         t.edit();
@@ -161,7 +153,7 @@ void FundingWindow::postPendingFunding()
 
 void FundingWindow::BitBtn1Click()
 {
-    Guarded([this] { postPendingFunding(); });
+    ui::guarded([this] { postPendingFunding(); });
 }
 
 base::Currency FundingWindow::FundingTotal() const
@@ -212,7 +204,6 @@ bool FundingWindow::canClose()
 
 // ---------------------------------------------------------------- TfrmIncremental
 
-using records::Guarded;
 using records::HaveLoan;
 
 TfrmIncremental::TfrmIncremental(QWidget* parent) : FundingWindow(parent, "COMMENTS", "COMMENTS")
@@ -250,7 +241,7 @@ void TfrmIncremental::FormCreate()
 
 void TfrmIncremental::grdIFundExit()
 {
-    Guarded([this] {
+    ui::guarded([this] {
         const base::Currency note = HaveLoan() ? Data->tblLoans.asCurrency("NOTEPUR") : base::Currency();
         lblAmt2Fund->setText(ui::toQ(base::formatCurrency("$###,###,##0.00", note - FundingTotal())));
     });
@@ -266,21 +257,21 @@ void TfrmIncremental::grdIFundRowChanged()
 void TfrmIncremental::FormClose()
 {
     TData& d = *Data;
-    Guarded([&] {
+    ui::guarded([&] {
         postPendingFunding();
         if (!mayEdit() || !HaveLoan())
             return;
         xbase::Table& loans = d.tblLoans;
         const base::Currency amountBefore = loans.asCurrency("LOANAMT");
         const base::Currency balanceBefore = loans.asCurrency("REM_BAL");
-        const base::Currency total = records::RecalcIncrementalFunding(records::TrimAccount(loans.asString("ACCOUNT")));
+        const base::Currency total = records::RecalcIncrementalFunding(base::trim(loans.asString("ACCOUNT")));
         // The distribution was made for the amount the loan had before these fundings.
         if (d.Options.OptIncrementalOnLoanAmount() != 'Y' && (amountBefore != total || total != balanceBefore))
             ui::prompt().warning(records::MsgVerifyDistribution);
         if (total > loans.asCurrency("NOTEPUR"))
             ui::prompt().warning(records::MsgFundingsAboveNote);
     });
-    Guarded([this] { releaseFundings(); });
+    ui::guarded([this] { releaseFundings(); });
 }
 
 // ---------------------------------------------------------------- TfrmIncrementalB
@@ -303,7 +294,7 @@ void TfrmIncrementalB::FormCreate()
 void TfrmIncrementalB::FormClose()
 {
     TData& d = *Data;
-    Guarded([&] {
+    ui::guarded([&] {
         postPendingFunding();
         if (!mayEdit() || !HaveLoan())
             return;
@@ -317,5 +308,5 @@ void TfrmIncrementalB::FormClose()
         if (total > loans.asCurrency("NOTEPUR"))
             ui::prompt().warning(records::MsgFundingsAboveNote);
     });
-    Guarded([this] { releaseFundings(); });
+    ui::guarded([this] { releaseFundings(); });
 }

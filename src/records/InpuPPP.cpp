@@ -6,6 +6,7 @@
 #include "ui/DatePicker.h"
 #include "ui/DbControls.h"
 #include "ui/Prompt.h"
+#include "ui/Guard.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -36,17 +37,6 @@ QRadioButton* Radio(QWidget* parent, const char* name, const QString& text)
     auto* r = new QRadioButton(text, parent);
     r->setObjectName(QString::fromLatin1(name));
     return r;
-}
-
-// Runs a write of the window and shows what went wrong instead.
-template <class F>
-void Guarded(F f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ui::prompt().error(e.what());
-    }
 }
 
 } // namespace
@@ -99,7 +89,7 @@ void PenaltyWindow::storeUsed(More more)
 {
     if (!MayWrite())
         return;
-    Guarded([&] {
+    ui::guarded([&] {
         xbase::Table& loans = Data->tblLoans;
         EditLoanRow(loans);
         loans.setBoolean("PPP_USED", rbIntChg->isChecked());
@@ -171,7 +161,7 @@ void TfrmInpuPPP::rbNoPPPPress()
 {
     if (!MayWrite())
         return;
-    Guarded([] {
+    ui::guarded([] {
         xbase::Table& loans = Data->tblLoans;
         records::EditLoanRow(loans);
         loans.setInteger("PPP_MO", 0);

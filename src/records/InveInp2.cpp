@@ -20,6 +20,7 @@
 #include "ui/Prompt.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
+#include "ui/Guard.h"
 
 #include <QGridLayout>
 #include <QShortcut>
@@ -64,16 +65,6 @@ xbase::Table& Investors()
     return Data->tblInvestors;
 }
 
-bool IsEditing(const xbase::Table& t)
-{
-    return t.isOpen() && (t.state() == xbase::State::Edit || t.state() == xbase::State::Insert);
-}
-
-bool HasRow(const xbase::Table& t)
-{
-    return t.isOpen() && !t.isEmpty() && !t.eof() && t.recNo() != 0;
-}
-
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {})
 {
     auto* b = new QPushButton(caption, parent);
@@ -82,16 +73,6 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, c
         b->setToolTip(hint);
     b->setAutoDefault(false);
     return b;
-}
-
-template <class F>
-void Guarded(F f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ui::prompt().error(e.what());
-    }
 }
 
 } // namespace
@@ -331,7 +312,7 @@ void TfrmInveInp2::FormActivate()
     if (!Data->InvestorEditorOpen || released_)
         return;
     xbase::Table& t = Investors();
-    Guarded([&] {
+    ui::guarded([&] {
         if (t.isOpen()) {
             t.setIndexTag("inv_num");
             t.findNearest(records::InvestorKey(Data->CurInvestor));
@@ -351,7 +332,7 @@ void TfrmInveInp2::FormActivate()
 void TfrmInveInp2::settlePending()
 {
     xbase::Table& t = Investors();
-    if (!IsEditing(t))
+    if (!t.editing())
         return;
     if (t.modified())
         t.post();
@@ -372,7 +353,7 @@ bool TfrmInveInp2::navButtonsBeforeAction(ui::NavButton)
 
 void TfrmInveInp2::navButtonsClick(ui::NavButton)
 {
-    if (HasRow(Investors()))
+    if (Investors().onRowBeforeEnd())
         Data->CurInvestor = Investors().asString("INV_NUM");
 }
 
@@ -397,14 +378,14 @@ void TfrmInveInp2::SelectBtnClick()
 void TfrmInveInp2::i_pay_to_1Exit()
 {
     xbase::Table& t = Investors();
-    if (!HasRow(t))
+    if (!t.onRowBeforeEnd())
         return;
     const std::string first = ui::fromQ(qobject_cast<ui::DbEdit*>(control("i_pay_to_1"))->text());
     const auto lines = records::PayToSame(t, first);
     if (!lines)
         return;
-    Guarded([&] {
-        if (!IsEditing(t))
+    ui::guarded([&] {
+        if (!t.editing())
             t.edit();
         const char* fields[] = {"PAY_TO_1", "PAY_TO_2", "PAY_TO_3", "PAY_TO_4"};
         for (int i = 0; i < 4; ++i)
@@ -429,7 +410,7 @@ void TfrmInveInp2::EnvelopeBtnClick()
         return;
     }
     xbase::Table& company = Data->tblCompany;
-    Guarded([&] {
+    ui::guarded([&] {
         if (company.isOpen())
             company.first();
     });
@@ -466,12 +447,12 @@ void TfrmInveInp2::BitBtn1Click()
 void TfrmInveInp2::btnChgDirClick()
 {
     xbase::Table& t = Investors();
-    const std::string start = HasRow(t) ? t.asString("IMAGE_NAME") : std::string();
+    const std::string start = t.onRowBeforeEnd() ? t.asString("IMAGE_NAME") : std::string();
     const std::optional<std::string> folder = core::ChooseFolder(start, 60, "IMAGE_NAME");
-    if (!folder || !HasRow(t))
+    if (!folder || !t.onRowBeforeEnd())
         return;
-    Guarded([&] {
-        if (!IsEditing(t))
+    ui::guarded([&] {
+        if (!t.editing())
             t.edit();
         t.setString("IMAGE_NAME", *folder);
     });
@@ -480,7 +461,7 @@ void TfrmInveInp2::btnChgDirClick()
 void TfrmInveInp2::ViewBtnClick()
 {
     xbase::Table& t = Investors();
-    records::ViewImageFile(HasRow(t) ? t.asString("IMAGE_NAME") : std::string());
+    records::ViewImageFile(t.onRowBeforeEnd() ? t.asString("IMAGE_NAME") : std::string());
 }
 
 void TfrmInveInp2::CloseBtnClick()

@@ -15,6 +15,7 @@
 #include "ui/Prompt.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -81,14 +82,6 @@ std::string InventorySearchStatement()
 namespace {
 
 QPointer<TfrmInventoryDetailLand> theDetail;
-
-std::string Trimmed(const std::string& s)
-{
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 } // namespace
 
@@ -415,7 +408,7 @@ void TfrmInventoryDetailLand::btnLoanClick()
 {
     xbase::Table& t = Data->tblInventory;
     const std::string account =
-        t.isOpen() && !t.isEmpty() && !t.eof() ? Trimmed(t.asString("ACCOUNT")) : std::string();
+        t.isOpen() && !t.isEmpty() && !t.eof() ? base::trim(t.asString("ACCOUNT")) : std::string();
     if (account.empty()) {
         ui::prompt().warning("You must select a loan number");
         return;

@@ -5,6 +5,7 @@
 #include "core/RecordCopy.h"
 #include "records/NewAccount.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 namespace records {
 
@@ -17,7 +18,7 @@ std::string InvestorKey(const std::string& number)
 
 std::optional<std::array<std::string, 4>> PayToSame(const xbase::Table& investors, const std::string& firstLine)
 {
-    if (base::cp1252::upper(TrimAccount(firstLine)) != "SAME")
+    if (base::cp1252::upper(base::trim(firstLine)) != "SAME")
         return std::nullopt;
     return std::array<std::string, 4>{
         investors.asString("INV_NAME"), investors.asString("INV_CO"), investors.asString("INV_STREET"),
@@ -36,9 +37,9 @@ Formulas EnvelopeFormulas(const std::string& investor, const xbase::Table& compa
 std::optional<CopyRefusal> CheckInvestorCopy(xbase::Table& investors, const std::string& source,
                                              const std::string& target)
 {
-    if (TrimAccount(source).empty())
+    if (base::trim(source).empty())
         return CopyRefusal{"Please enter the Investor# to copy!", true};
-    if (TrimAccount(target).empty())
+    if (base::trim(target).empty())
         return CopyRefusal{"Please enter the new Investor#!", false};
     investors.setIndexTag("inv_num");
     if (!investors.findKey(InvestorKey(source)))

@@ -9,6 +9,8 @@
 #include "ui/DbNavigator.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
+#include "base/Trim.h"
+#include "ui/Guard.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -21,23 +23,6 @@
 #include <filesystem>
 
 namespace {
-
-std::string TrimRight(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
-template <class F>
-void Guarded(F f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ui::prompt().error(e.what());
-    }
-}
 
 void PostPending(xbase::Table& t)
 {
@@ -61,7 +46,7 @@ TfrmLoanDist::TfrmLoanDist(QWidget* parent, xbase::Table& tempShare) : ui::Modal
 TfrmLoanDist::~TfrmLoanDist()
 {
     if (!closed_)
-        Guarded([this] { FormClose(); });
+        ui::guarded([this] { FormClose(); });
 }
 
 base::Date records::DefaultDateIn(const std::string& dataFolder, const std::string& account, base::Date fundingDate)
@@ -72,8 +57,8 @@ base::Date records::DefaultDateIn(const std::string& dataFolder, const std::stri
     xbase::Table t((std::filesystem::path(dataFolder) / "SERVFILE.DBF").string());
     t.open(xbase::OpenMode::ReadOnly);
     t.setIndexTag("ACCOUNT2");
-    const std::string key = TrimRight(account);
-    for (t.findNearest(key); !t.eof() && TrimRight(t.asString("ACCOUNT")) == key; t.next())
+    const std::string key = base::trimRight(account);
+    for (t.findNearest(key); !t.eof() && base::trimRight(t.asString("ACCOUNT")) == key; t.next())
         if (!t.isDeleted() && t.asBoolean("POSTED"))
             return base::Date::today();
     return fundingDate;
@@ -133,11 +118,11 @@ void TfrmLoanDist::FormCreate()
     DistDetailNav->setConfirmDelete(false);
     DistDetailNav->beforeAction = [this](NavButton b) {
         if (b == NavButton::Insert) {
-            Guarded([this] { DistDetailNavClick(NavButton::Insert); });
+            ui::guarded([this] { DistDetailNavClick(NavButton::Insert); });
             return false;
         }
         if (b == NavButton::Delete && deleteRow) {
-            Guarded([this] { deleteRow(); });
+            ui::guarded([this] { deleteRow(); });
             return false;
         }
         return true;
@@ -181,7 +166,7 @@ void TfrmLoanDist::DistDetailNavClick(ui::NavButton button)
     TData& d = *Data;
     PostPending(temp_);
     d.CurInvestor.clear();
-    if (!frmMain || !frmMain->SelectInvestor(false) || TrimRight(d.CurInvestor).empty())
+    if (!frmMain || !frmMain->SelectInvestor(false) || base::trimRight(d.CurInvestor).empty())
         return;
     const std::string investor = d.CurInvestor;
     tblCompare.refresh();
@@ -206,7 +191,7 @@ void TfrmLoanDist::DistDetailNavClick(ui::NavButton button)
     temp_.setString("INV_NUM", investor);
     temp_.setString("INV_NAME", name);
     if (haveCompany) {
-        temp_.setString("SRVC_D_P", TrimRight(c.asString("DEF_D_P")) == "$" ? "$" : "%");
+        temp_.setString("SRVC_D_P", base::trimRight(c.asString("DEF_D_P")) == "$" ? "$" : "%");
         temp_.setFloat("SRVC_FEE", c.asFloat("DEF_SERV"));
         temp_.setCurrency("SRVC_MIN", c.asCurrency("MIN_SERV"));
         temp_.setFloat("INV_PPP", c.asFloat("GET_PPP"));
@@ -251,7 +236,7 @@ bool TfrmLoanDist::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmLoanDist::CloseBtnClick()
 {
-    Guarded([this] { PostPending(temp_); });
+    ui::guarded([this] { PostPending(temp_); });
     setModalResult(ui::mrOk);
 }
 
@@ -267,5 +252,5 @@ void TfrmLoanDist::FormClose()
         return;
     closed_ = true;
     tblCompare.close();
-    Guarded([this] { PostPending(temp_); });
+    ui::guarded([this] { PostPending(temp_); });
 }

@@ -3,12 +3,13 @@
 #include "base/Text1252.h"
 #include "records/NewAccount.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 namespace records {
 
 bool MeansSameAddress(std::string_view propStreet)
 {
-    return base::cp1252::upper(TrimAccount(propStreet)) == "SAME";
+    return base::cp1252::upper(base::trim(propStreet)) == "SAME";
 }
 
 IncomeExpense TotalIncomeAndExpenses(const xbase::Table& borrower, base::Currency loanPayment)
@@ -25,10 +26,10 @@ IncomeExpense TotalIncomeAndExpenses(const xbase::Table& borrower, base::Currenc
 std::string ZeroLoanAmountMessage(base::Currency loanAmt, std::string_view account, std::string_view pipeStat,
                                   std::string_view typeLoan)
 {
-    const std::string acct = TrimAccount(account);
-    if (!loanAmt.isZero() || (!acct.empty() && acct.front() == 'Z') || TrimAccount(pipeStat) == "P")
+    const std::string acct = base::trim(account);
+    if (!loanAmt.isZero() || (!acct.empty() && acct.front() == 'Z') || base::trim(pipeStat) == "P")
         return {};
-    if (TrimAccount(typeLoan) == "O")
+    if (base::trim(typeLoan) == "O")
         return "Asset Price cannot be zero unless loan is marked paid off.";
     return "Loan amount cannot be zero unless loan is marked paid off.";
 }

@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "records/NewAccount.h"
 #include "core/Vem32.h"
+#include "base/Trim.h"
 
 #include <cmath>
 
@@ -12,13 +13,13 @@ OddDaysCount CountOddDays(std::string_view typeLoan, std::string_view pipeStat, 
                           base::Date dateFund, base::Date datePmt1, bool button)
 {
     OddDaysCount r;
-    const std::string type = TrimAccount(typeLoan);
+    const std::string type = base::trim(typeLoan);
     if (type == "U" || type == "V" || type == "W") {
         r.engineType = true;
         return r;
     }
-    const std::string freq = TrimAccount(frequency);
-    if (TrimAccount(pipeStat) == "D") {
+    const std::string freq = base::trim(frequency);
+    if (base::trim(pipeStat) == "D") {
         r.days = datePmt1 - dateFund;
     } else if (freq == "Bi Monthly") {
         r.days = datePmt1.addDays(-15) - dateFund;

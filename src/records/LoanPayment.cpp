@@ -5,6 +5,7 @@
 #include "core/TValueEngineUnit.h"
 #include "core/Vem32.h"
 #include "ui/Prompt.h"
+#include "base/Trim.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +15,6 @@ namespace {
 
 using base::Currency;
 using base::Date;
-
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 bool isOneOf(const std::string& code, std::initializer_list<const char*> codes) {
     return std::any_of(codes.begin(), codes.end(), [&](const char* c) { return code == c; });
@@ -68,9 +64,9 @@ std::int64_t roundedHundredths(Int128 num, Int128 den) {
 class Run {
 public:
     Run(const LoanTerms& terms, const LoanPaymentOptions& options) : t(terms), opt(options) {
-        t.TYPE_LOAN = trimRight(t.TYPE_LOAN);
-        t.PER_PERIOD = trimRight(t.PER_PERIOD);
-        t.PIPESTAT = trimRight(t.PIPESTAT);
+        t.TYPE_LOAN = base::trimRight(t.TYPE_LOAN);
+        t.PER_PERIOD = base::trimRight(t.PER_PERIOD);
+        t.PIPESTAT = base::trimRight(t.PIPESTAT);
     }
 
     LoanPaymentResult compute();
@@ -315,7 +311,7 @@ void ShowLoanPaymentMessages(const LoanPaymentResult& result) {
 
 std::optional<Date> BalloonDayOnEnter(const LoanTerms& terms, bool readOnlyUser) {
     if (readOnlyUser || !terms.BALLON_DAY.isBlank() || terms.DATE_PMT_1.isBlank()) return std::nullopt;
-    const std::string freq = trimRight(terms.PER_PERIOD);
+    const std::string freq = base::trimRight(terms.PER_PERIOD);
     const int months = terms.BALLON_MOS > 0 ? terms.BALLON_MOS : terms.TERM;
     if (months <= 0) return std::nullopt;
     const int periodMonths = static_cast<int>(vem32::MonthsPerPeriod(freq).raw() / Currency::Scale);

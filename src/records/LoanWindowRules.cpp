@@ -1,6 +1,7 @@
 #include "records/LoanWindowRules.h"
 
 #include "base/Text1252.h"
+#include "core/Installation.h"
 
 namespace records {
 
@@ -56,7 +57,7 @@ LoanEntryChecks CheckLoanEntries(const LoanEntryFacts& f)
     }
     if (f.PIPESTAT == "P" && f.REM_BAL != base::Currency())
         c.messages.emplace_back(MsgFinalPayment);
-    if ((f.RATE < 1 || f.RATE > 99) && f.companyAccount != "PIRN" && !f.zeroRateLoans)
+    if ((f.RATE < 1 || f.RATE > 99) && !core::IsInstallation(f.companyAccount, "PIRN") && !f.zeroRateLoans)
         c.messages.emplace_back(MsgVerifyRate);
     if (f.PIPESTAT == "I" && !Before(f.DATE_PMT_1, kDatesFrom) && f.DATE_PMT_1 != kDatesFrom &&
         !Before(f.DATE_FUND, kDatesFrom) && f.DATE_FUND != kDatesFrom)

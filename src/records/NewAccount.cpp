@@ -13,12 +13,6 @@ namespace {
 
 constexpr std::size_t kAccountWidth = 10;
 
-void EditRow(xbase::Table& t)
-{
-    if (t.state() == xbase::State::Browse)
-        t.edit();
-}
-
 // A company field into a field of the new row as it stands; blank stays blank.
 void CopyField(xbase::Table& to, std::string_view toField, const xbase::Table& from, std::string_view fromField)
 {
@@ -44,7 +38,6 @@ void CopyField(xbase::Table& to, std::string_view toField, const xbase::Table& f
         break;
     }
 }
-
 
 // Inserts one row: fill, post. A failure cancels the insert and is shown; false then.
 template <class Fill>
@@ -73,15 +66,6 @@ bool CreateRow(xbase::Table& table, std::string_view account, Fill fill)
 
 } // namespace
 
-std::string TrimAccount(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
 std::string AccountKey(std::string_view account)
 {
     std::string key(account.substr(0, kAccountWidth));
@@ -101,7 +85,7 @@ std::optional<std::string> TakeAutoAccountNumber(xbase::Table& company)
     const std::int64_t n = company.asInteger("LNCOUNTER");
     if (n < 1)
         return std::nullopt;
-    EditRow(company);
+    company.editRow();
     company.setInteger("LNCOUNTER", n + 1);
     company.post();
     return std::to_string(n);

@@ -17,8 +17,6 @@ class Table;
 
 namespace records {
 
-// The account text as typed, without the blanks around it.
-std::string TrimAccount(std::string_view text);
 // The account padded with blanks (or cut) to the width of the ACCOUNT fields, for a seek: an
 // unpadded key would find "10" when "1" is asked for.
 std::string AccountKey(std::string_view account);

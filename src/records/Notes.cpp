@@ -3,6 +3,7 @@
 #include "core/DataMod.h"
 #include "records/NewAccount.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 namespace records {
 
@@ -43,12 +44,12 @@ std::optional<std::string> LoadNote(xbase::Table& notes, const NoteKey& key)
 {
     if (!notes.isOpen())
         return std::nullopt;
-    const std::string account = TrimAccount(key.account);
-    const std::string code = TrimAccount(key.code);
+    const std::string account = base::trim(key.account);
+    const std::string code = base::trim(key.code);
     // The first row of the account, then forward while the account still matches.
     notes.findNearest(Padded(key.account, 10));
-    while (!notes.eof() && !notes.isEmpty() && TrimAccount(notes.asString("ACCOUNT")) == account) {
-        if (TrimAccount(notes.asString("CODE")) == code)
+    while (!notes.eof() && !notes.isEmpty() && base::trim(notes.asString("ACCOUNT")) == account) {
+        if (base::trim(notes.asString("CODE")) == code)
             return notes.asString("COMMENT");
         notes.next();
     }

@@ -3,6 +3,8 @@
 #include "core/DataMod.h"
 #include "records/NewAccount.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
+#include "core/Installation.h"
 
 namespace records {
 PenaltyLoan PenaltyLoanFromRow(const xbase::Table& loan)
@@ -33,7 +35,7 @@ base::Currency PrepaymentPenalty(const PenaltyLoan& loan, base::Date atDate, std
     using base::Currency;
     if (!loan.PPP_USED)
         return {};
-    if (TrimAccount(companyAccount) != "KESTRAVIN") {
+    if (!core::IsInstallation(companyAccount, "KESTRAVIN")) {
         // A blank expiry is the earliest date of all: no penalty.
         if (loan.PPP_EXP.isBlank() || atDate > loan.PPP_EXP)
             return {};

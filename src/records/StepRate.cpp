@@ -8,6 +8,7 @@
 #include "ui/DatePicker.h"
 #include "ui/DbControls.h"
 #include "ui/Prompt.h"
+#include "base/Trim.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -80,7 +81,7 @@ void TfrmStepRate::CalcMonthlyPmt(QWidget* sender)
     if (!loans.isOpen() || loans.eof() || loans.recNo() == 0 || Data->ReadOnlyUser)
         return;
     try {
-        const std::string type = records::TrimAccount(loans.asString("TYPE_LOAN"));
+        const std::string type = base::trim(loans.asString("TYPE_LOAN"));
         if (type == "M")
             return;
         int step = 3;

@@ -5,6 +5,7 @@
 #include "base/Words.h"
 #include "base/Format.h"
 #include "base/Text1252.h"
+#include "base/Trim.h"
 
 #include <charconv>
 #include <cmath>
@@ -423,27 +424,21 @@ private:
         throw FormulaError(t.pos, "expected a value but found " + describe(t));
     }
 
-    static std::string trimmed(std::string_view s) {
-        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-        return std::string(s);
-    }
-
     NodePtr reference(const Token& t) {
-        std::string inner = trimmed(t.text);
+        std::string inner = base::trim(t.text);
         if (!inner.empty() && inner[0] == '#') {
             auto dot = inner.find('.');
             if (dot == std::string::npos || dot <= 1 || dot + 1 == inner.size())
                 throw FormulaError(t.pos, "{" + t.text + "} is not a subreport's formula: write {#Subreport.Formula}");
             auto n = make(Node::Kind::Call, t.pos);
             n->fn = Fn::SubreportValue;
-            n->name = trimmed(std::string_view(inner).substr(1, dot - 1));
-            n->field = trimmed(std::string_view(inner).substr(dot + 1));
+            n->name = base::trim(std::string_view(inner).substr(1, dot - 1));
+            n->field = base::trim(std::string_view(inner).substr(dot + 1));
             return n;
         }
         if (!inner.empty() && (inner[0] == '@' || inner[0] == '?')) {
             auto n = make(inner[0] == '@' ? Node::Kind::Formula : Node::Kind::Parameter, t.pos);
-            n->name = trimmed(std::string_view(inner).substr(1));
+            n->name = base::trim(std::string_view(inner).substr(1));
             if (n->name.empty()) throw FormulaError(t.pos, "{" + t.text + "} names nothing");
             return n;
         }
@@ -451,8 +446,8 @@ private:
         if (dot == std::string::npos || dot == 0 || dot + 1 == inner.size())
             throw FormulaError(t.pos, "{" + t.text + "} is not a field: write {TABLE.FIELD}");
         auto n = make(Node::Kind::Field, t.pos);
-        n->name = trimmed(std::string_view(inner).substr(0, dot));
-        n->field = trimmed(std::string_view(inner).substr(dot + 1));
+        n->name = base::trim(std::string_view(inner).substr(0, dot));
+        n->field = base::trim(std::string_view(inner).substr(dot + 1));
         return n;
     }
 

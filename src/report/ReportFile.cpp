@@ -2,6 +2,7 @@
 #include "report/Data.h"
 #include "report/Formula.h"
 #include "base/Text1252.h"
+#include "base/Trim.h"
 
 #include <cmath>
 #include <functional>
@@ -24,21 +25,15 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
 // The items of a list separated by commas, trimmed; empty items left out.
-std::vector<std::string_view> commaList(std::string_view v) {
-    std::vector<std::string_view> out;
+std::vector<std::string> commaList(std::string_view v) {
+    std::vector<std::string> out;
     std::size_t start = 0;
     while (start <= v.size()) {
         auto comma = v.find(',', start);
         if (comma == std::string_view::npos) comma = v.size();
-        std::string_view item = trim(v.substr(start, comma - start));
-        if (!item.empty()) out.push_back(item);
+        std::string item = base::trim(v.substr(start, comma - start), " \t\r");
+        if (!item.empty()) out.push_back(std::move(item));
         start = comma + 1;
     }
     return out;
@@ -189,7 +184,7 @@ public:
 
     ReportDef run() {
         for (index_ = 0; index_ < lines_.size(); ++index_) {
-            std::string_view line = trim(lines_[index_]);
+            std::string line = base::trim(lines_[index_], " \t\r");
             if (line.empty() || line.front() == '#') continue;
             statement(line);
         }
@@ -203,17 +198,17 @@ private:
     int lineNo() const { return static_cast<int>(index_) + 1; }
     LineReader reader() const { return LineReader(file_, lineNo()); }
 
-    static std::pair<std::string, std::string_view> firstWord(std::string_view line) {
+    static std::pair<std::string, std::string> firstWord(std::string_view line) {
         std::size_t i = 0;
         while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-        return {lower(line.substr(0, i)), trim(line.substr(i))};
+        return {lower(line.substr(0, i)), base::trim(line.substr(i), " \t\r")};
     }
 
     // A line that starts a statement of its own: a formula block has lost its "end" before it.
     static bool startsStatement(std::string_view line) {
         static const char* const words[] = {"section", "formula", "table", "font", "page", "parameter",
                                             "selection", "group-selection", "title", "report"};
-        std::string word = firstWord(trim(line)).first;
+        std::string word = firstWord(base::trim(line, " \t\r")).first;
         for (const char* w : words) if (word == w) return true;
         return false;
     }
@@ -225,7 +220,7 @@ private:
         for (++index_; index_ < lines_.size(); ++index_) {
             std::string_view l = lines_[index_];
             if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-            if (lower(trim(l)) == "end") return out;
+            if (lower(base::trim(l, " \t\r")) == "end") return out;
             if (startsStatement(l)) {
                 int at = lineNo();
                 index_ = static_cast<std::size_t>(start - 1);
@@ -284,11 +279,11 @@ private:
             else def_.groups.push_back(GroupDef{std::string(rest), descending, lineNo()});
         } else if (word == "formula") {
             auto eq = rest.find('=');
-            std::string name(trim(eq == std::string_view::npos ? rest : rest.substr(0, eq)));
+            std::string name(base::trim(eq == std::string_view::npos ? rest : rest.substr(0, eq), " \t\r"));
             if (name.empty() || name.find(' ') != std::string::npos) r.fail("a formula needs one name: formula Name = text");
             if (!formulaNames_.insert(lower(name)).second) r.fail("the formula " + name + " is defined twice");
             int at = lineNo();
-            std::string text = eq == std::string_view::npos ? block() : std::string(trim(rest.substr(eq + 1)));
+            std::string text = eq == std::string_view::npos ? block() : std::string(base::trim(rest.substr(eq + 1), " \t\r"));
             def_.formulas.push_back(FormulaDef{name, text, at});
         } else if (word == "section") {
             startSection(r, rest);
@@ -320,7 +315,7 @@ private:
                 while (start <= v.size()) {
                     auto comma = v.find(',', start);
                     if (comma == std::string_view::npos) comma = v.size();
-                    m.push_back(r.length(trim(v.substr(start, comma - start))));
+                    m.push_back(r.length(base::trim(v.substr(start, comma - start), " \t\r")));
                     start = comma + 1;
                 }
                 if (m.size() == 1) p.left = p.top = p.right = p.bottom = m[0];
@@ -398,11 +393,11 @@ private:
         while (!on.empty() && start <= list.size()) {
             auto comma = list.find(',', start);
             if (comma == std::string::npos) comma = list.size();
-            std::string_view pair = trim(std::string_view(list).substr(start, comma - start));
+            std::string pair = base::trim(std::string_view(list).substr(start, comma - start), " \t\r");
             start = comma + 1;
             auto eq = pair.find('=');
             if (eq == std::string_view::npos) r.fail("a join field pair is written Earlier.FIELD = FIELD");
-            std::string_view left = trim(pair.substr(0, eq)), right = trim(pair.substr(eq + 1));
+            std::string left = base::trim(pair.substr(0, eq), " \t\r"), right = base::trim(pair.substr(eq + 1), " \t\r");
             auto strip = [](std::string_view s) {
                 if (s.size() >= 2 && s.front() == '{' && s.back() == '}') s = s.substr(1, s.size() - 2);
                 return s;
@@ -412,15 +407,15 @@ private:
             auto dot = left.find('.');
             if (dot == std::string_view::npos) r.fail("the left side of a join names a table: Borrower.ACCOUNT");
             JoinKey key;
-            key.leftTable = std::string(trim(left.substr(0, dot)));
-            key.leftField = std::string(trim(left.substr(dot + 1)));
+            key.leftTable = std::string(base::trim(left.substr(0, dot), " \t\r"));
+            key.leftField = std::string(base::trim(left.substr(dot + 1), " \t\r"));
             auto rdot = right.find('.');
             if (rdot != std::string_view::npos) {
-                if (!equalsNoCase(trim(right.substr(0, rdot)), t.alias))
+                if (!equalsNoCase(base::trim(right.substr(0, rdot), " \t\r"), t.alias))
                     r.fail("the right side of a join is a field of " + t.alias);
                 right = right.substr(rdot + 1);
             }
-            key.rightField = std::string(trim(right));
+            key.rightField = std::string(base::trim(right, " \t\r"));
             int li = def_.tableIndex(key.leftTable);
             if (li < 0) r.fail("the join names " + key.leftTable + ", which is not an earlier table");
             if (key.leftField.empty() || key.rightField.empty()) r.fail("a join field is missing");
@@ -572,17 +567,17 @@ private:
                 // "{Inner.FIELD} = outer formula, ..."
                 for (std::string_view pair : commaList(t.text)) {
                     auto eq = pair.find('=');
-                    if (eq == std::string_view::npos || trim(pair.substr(0, eq)).empty() || trim(pair.substr(eq + 1)).empty())
+                    if (eq == std::string_view::npos || base::trim(pair.substr(0, eq), " \t\r").empty() || base::trim(pair.substr(eq + 1), " \t\r").empty())
                         r.fail("a subreport link is written {Inner.FIELD} = outer field or formula");
-                    o.links.emplace_back(std::string(trim(pair.substr(0, eq))), std::string(trim(pair.substr(eq + 1))));
+                    o.links.emplace_back(std::string(base::trim(pair.substr(0, eq), " \t\r")), std::string(base::trim(pair.substr(eq + 1), " \t\r")));
                 }
             }
             else if (t.key == "formulas" && o.kind == ObjectKind::Subreport) {
                 // "Name, Inner = Outer, ..."
                 for (std::string_view item : commaList(t.text)) {
                     auto eq = item.find('=');
-                    std::string inner(trim(item.substr(0, eq)));
-                    std::string outer(eq == std::string_view::npos ? inner : std::string(trim(item.substr(eq + 1))));
+                    std::string inner(base::trim(item.substr(0, eq), " \t\r"));
+                    std::string outer(eq == std::string_view::npos ? inner : std::string(base::trim(item.substr(eq + 1), " \t\r")));
                     if (inner.empty() || outer.empty() || inner.find_first_of("{}@ ") != std::string::npos ||
                         outer.find_first_of("{}@ ") != std::string::npos)
                         r.fail("the formulas of a subreport are written Name or Inner = Outer, separated by commas");

@@ -3,6 +3,7 @@
 #include "reports/Statements.h"
 #include "base/Error.h"
 #include "core/Vem32.h"
+#include "base/Trim.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,18 +14,13 @@ namespace {
 using base::Currency;
 using base::Date;
 
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 Date firstOfMonth(Date d) { return Date::fromYmd(d.year(), d.month(), 1); }
 
 } // namespace
 
 WholeLoanPaymentResult WholeLoanPayment(const records::LoanTerms& loan, bool canadianFeatures) {
     WholeLoanPaymentResult out;
-    const std::string type = trimRight(loan.TYPE_LOAN);
+    const std::string type = base::trimRight(loan.TYPE_LOAN);
     if ((type == "U" || type == "W") && (loan.DATE_FUND.isBlank() || loan.DATE_PMT_1.isBlank())) {
         out.messages.push_back({records::LoanMessage::Kind::Information, records::MsgDatesNeeded});
         return out;
@@ -58,10 +54,10 @@ std::vector<Currency> InvestorPayments(Currency loanAmount, Currency payment, co
 }
 
 std::vector<records::ScheduleRow> AmortScheduleRows(const AmortScheduleInput& in) {
-    const std::string freq = trimRight(in.loan.PER_PERIOD);
+    const std::string freq = base::trimRight(in.loan.PER_PERIOD);
     if (vem32::MonthsPerPeriod(freq) <= Currency()) throw base::ValueError(MsgNoScheduleFrequency);
     records::ScheduleTerms s;
-    s.TYPE_LOAN = trimRight(in.loan.TYPE_LOAN);
+    s.TYPE_LOAN = base::trimRight(in.loan.TYPE_LOAN);
     s.PER_PERIOD = freq;
     s.RATE = in.loan.RATE;
     s.amount = in.amount;
@@ -104,7 +100,7 @@ std::vector<ProjectionRow> ProjectionRows(const ProjectionLoan& loan, int months
 
 std::vector<CouponDate> CouponDueDates(const CouponSeries& s) {
     std::vector<CouponDate> out;
-    const std::string freq = trimRight(s.frequency);
+    const std::string freq = base::trimRight(s.frequency);
     const Currency m = vem32::MonthsPerPeriod(freq);
     if (m <= Currency() || (s.count <= 0 && s.months <= 0)) return out;
     const bool halfMonth = freq == "Bi Monthly";
@@ -145,7 +141,7 @@ std::vector<CouponDate> CouponDueDates(const CouponSeries& s) {
 }
 
 std::string CouponStatus(const std::string& loanStat, Date nextPmt, int graceDays, Date asOfDay) {
-    if (trimRight(loanStat) != "C") return StatementStatus(loanStat, true);
+    if (base::trimRight(loanStat) != "C") return StatementStatus(loanStat, true);
     if (!nextPmt.isBlank() && asOfDay - nextPmt.addDays(graceDays) >= 1) return "Late";
     return "Current";
 }

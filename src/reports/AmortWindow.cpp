@@ -6,6 +6,8 @@
 #include "ui/DatePicker.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
+#include "base/Trim.h"
+#include "records/NewAccount.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -25,23 +27,6 @@ using base::Currency;
 namespace reports {
 namespace {
 
-std::string Trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && s[b] == ' ')
-        ++b;
-    return s.substr(b);
-}
-
-std::string AccountKey(const std::string& account)
-{
-    std::string k = account.substr(0, 10);
-    k.resize(10, ' ');
-    return k;
-}
-
 } // namespace
 
 AmortLoan ReadAmortLoan(TData& data, const std::string& account)
@@ -55,12 +40,12 @@ AmortLoan ReadAmortLoan(TData& data, const std::string& account)
     data.SetIndexName(data.tblBorrowers, "ACCOUNT");
     data.SetIndexName(data.tblShare, "ACCOUNT");
     data.SetIndexName(data.tblInvestors, "INV_NUM");
-    if (!data.tblLoans.findKey(AccountKey(account)))
+    if (!data.tblLoans.findKey(records::AccountKey(account)))
         return out;
     out.found = true;
     out.terms = records::LoanTermsFromRow(data.tblLoans);
-    if (data.tblBorrowers.findKey(AccountKey(account)))
-        out.borrowerName = Trimmed(data.tblBorrowers.asString("F_NAME")) + " " + Trimmed(data.tblBorrowers.asString("L_NAME"));
+    if (data.tblBorrowers.findKey(records::AccountKey(account)))
+        out.borrowerName = base::trim(data.tblBorrowers.asString("F_NAME")) + " " + base::trim(data.tblBorrowers.asString("L_NAME"));
     const WholeLoanPaymentResult whole =
         WholeLoanPayment(out.terms, data.Options.OptCanadianFeatures() == 'Y');
     out.payment = whole.payment;
@@ -68,10 +53,10 @@ AmortLoan ReadAmortLoan(TData& data, const std::string& account)
 
     std::map<std::string, AmortInvestor> byNumber;
     xbase::Table& s = data.tblShare;
-    s.setRange(AccountKey(account), AccountKey(account));
+    s.setRange(records::AccountKey(account), records::AccountKey(account));
     for (s.first(); !s.eof(); s.next()) {
-        AmortInvestor& inv = byNumber[Trimmed(s.asString("INV_NUM"))];
-        inv.INV_NUM = Trimmed(s.asString("INV_NUM"));
+        AmortInvestor& inv = byNumber[base::trim(s.asString("INV_NUM"))];
+        inv.INV_NUM = base::trim(s.asString("INV_NUM"));
         inv.invested += s.asCurrency("AMT_INVEST");
         inv.share = std::max(inv.share, s.asFloat("PRCT_SHARE"));
     }
@@ -81,7 +66,7 @@ AmortLoan ReadAmortLoan(TData& data, const std::string& account)
         std::string key = number;
         key.resize(8, ' ');
         if (data.tblInvestors.findKey(key))
-            inv.INV_NAME = Trimmed(data.tblInvestors.asString("INV_NAME"));
+            inv.INV_NAME = base::trim(data.tblInvestors.asString("INV_NAME"));
         invested.push_back(inv.invested);
         out.investors.push_back(inv);
     }

@@ -5,6 +5,8 @@
 #include "reports/ReportDialog.h"
 #include "base/Text1252.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
+#include "records/NewAccount.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -17,24 +19,10 @@ namespace {
 using base::Currency;
 using base::Date;
 
-std::string Trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 std::string Stripped(const std::string& s)
 {
     const auto a = s.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : Trimmed(s.substr(a));
-}
-
-std::string Key10(const std::string& account)
-{
-    std::string k = account.substr(0, 10);
-    k.resize(10, ' ');
-    return k;
+    return a == std::string::npos ? std::string() : base::trimRight(s.substr(a));
 }
 
 // Dates compared as "yyyymmdd" texts: a blank date is before every date.
@@ -45,15 +33,15 @@ std::string CompletedTo(const std::string& from, const std::string& to) { return
 
 bool FindAccount(xbase::Table& t, const std::string& account)
 {
-    return t.findKey(Key10(account)) && Trimmed(t.asString("ACCOUNT")) == account;
+    return t.findKey(records::AccountKey(account)) && base::trimRight(t.asString("ACCOUNT")) == account;
 }
 
 std::string FullName(xbase::Table& borrower)
 {
-    std::string s = Trimmed(borrower.asString("F_NAME")) + " " + Trimmed(borrower.asString("L_NAME"));
+    std::string s = base::trimRight(borrower.asString("F_NAME")) + " " + base::trimRight(borrower.asString("L_NAME"));
     while (!s.empty() && s.front() == ' ')
         s.erase(s.begin());
-    return Trimmed(s);
+    return base::trimRight(s);
 }
 
 Currency CheckAmounts(xbase::Table& chk, bool withDifferential)
@@ -117,7 +105,7 @@ void BuildOutstandingBalance(TData& data, const OutBalOptions& o, const std::fun
     for (borr.first(); !borr.eof(); borr.next()) {
         if (step)
             step();
-        const std::string account = Trimmed(borr.asString("ACCOUNT"));
+        const std::string account = base::trimRight(borr.asString("ACCOUNT"));
         if (!InRange(account, o.from, to))
             continue;
         data.CurAccount = account;
@@ -126,7 +114,7 @@ void BuildOutstandingBalance(TData& data, const OutBalOptions& o, const std::fun
             continue;
 
         Currency received;
-        pay.setRange(Key10(account), Key10(account));
+        pay.setRange(records::AccountKey(account), records::AccountKey(account));
         xbase::Bookmark lastRow;
         bool any = false;
         for (pay.first(); !pay.eof(); pay.next()) {
@@ -149,7 +137,7 @@ void BuildOutstandingBalance(TData& data, const OutBalOptions& o, const std::fun
         if (any) {
             pay.gotoBookmark(lastRow);
             if (hasLoan && mayWrite) {
-                const Date paidTo = Trimmed(loan.asString("PIPESTAT")) == "D" ? pay.asDate("NEXT_DUE") : pay.asDate("DATE_DUE");
+                const Date paidTo = base::trimRight(loan.asString("PIPESTAT")) == "D" ? pay.asDate("NEXT_DUE") : pay.asDate("DATE_DUE");
                 const Date next = pay.asDate("NEXT_DUE");
                 const Currency pastDue = pay.asCurrency("PAST_DUE");
                 if (loan.asDate("INT_PAID_2") != paidTo || loan.asDate("NEXT_PMT") != next ||
@@ -165,7 +153,7 @@ void BuildOutstandingBalance(TData& data, const OutBalOptions& o, const std::fun
         pay.cancelRange();
 
         Currency paid;
-        chk.setRange(Key10(account), Key10(account));
+        chk.setRange(records::AccountKey(account), records::AccountKey(account));
         for (chk.first(); !chk.eof(); chk.next())
             if (OnOrBefore(chk.asDate(chkDate), o.asOf))
                 paid += CheckAmounts(chk, true);
@@ -176,7 +164,7 @@ void BuildOutstandingBalance(TData& data, const OutBalOptions& o, const std::fun
             continue;
         out.append();
         out.setString("C_FLD1", account);
-        if (hasLoan && o.paidOff && Trimmed(loan.asString("PIPESTAT")) == "P")
+        if (hasLoan && o.paidOff && base::trimRight(loan.asString("PIPESTAT")) == "P")
             out.setString("C_FLD2", "P");
         out.setString("C_FLD4", FullName(borr));
         if (!hasLoan)
@@ -191,7 +179,7 @@ void BuildOutstandingBalance(TData& data, const OutBalOptions& o, const std::fun
 
     if (to == kOpenEnd) {
         Currency total;
-        chk.setRange(Key10(""), Key10(""));
+        chk.setRange(records::AccountKey(""), records::AccountKey(""));
         for (chk.first(); !chk.eof(); chk.next())
             if (OnOrBefore(chk.asDate(chkDate), o.asOf))
                 total -= CheckAmounts(chk, true);
@@ -224,7 +212,7 @@ void BuildLoanBalance(TData& data, const LoanBalOptions& o)
     const std::string to = CompletedTo(o.from, o.to);
 
     for (loan.first(); !loan.eof(); loan.next()) {
-        const std::string account = Trimmed(loan.asString("ACCOUNT"));
+        const std::string account = base::trimRight(loan.asString("ACCOUNT"));
         if (!InRange(account, o.from, to))
             continue;
         const Date firstPayment = loan.asDate("DATE_PMT_1");
@@ -234,13 +222,13 @@ void BuildLoanBalance(TData& data, const LoanBalOptions& o)
         Date due = firstPayment, deposited = firstPayment;
         Currency balance;
         if (loan.asBoolean("INCR_LOAN")) {
-            fund.setRange(Key10(account), Key10(account));
+            fund.setRange(records::AccountKey(account), records::AccountKey(account));
             for (fund.first(); !fund.eof(); fund.next())
                 if (OnOrBefore(fund.asDate("FUND_DATE"), o.asOf))
                     balance += fund.asCurrency("FUND_AMT");
             fund.cancelRange();
         } else {
-            pay.setRange(Key10(account), Key10(account));
+            pay.setRange(records::AccountKey(account), records::AccountKey(account));
             const BalanceAsOf b = LoanBalanceAsOf(pay, "DEP_DATE", o.asOf, loan.asCurrency("REM_BAL"));
             pay.cancelRange();
             balance = b.balance;
@@ -255,7 +243,7 @@ void BuildLoanBalance(TData& data, const LoanBalOptions& o)
         out.append();
         out.setString("C_FLD1", account);
         if (hasBorrower)
-            out.setString("C_FLD4", Trimmed(borr.asString("L_NAME")));
+            out.setString("C_FLD4", base::trimRight(borr.asString("L_NAME")));
         out.setDate("D_FLD1", due);
         out.setDate("D_FLD2", deposited);
         out.setCurrency("N_FLD1", balance);
@@ -307,7 +295,7 @@ bool BuildBankPortfolio(TData& data, const std::string& from, const std::string&
     for (borr.first(); !borr.eof(); borr.next()) {
         if (step)
             step();
-        const std::string account = Trimmed(borr.asString("ACCOUNT"));
+        const std::string account = base::trimRight(borr.asString("ACCOUNT"));
         if (!InRange(account, from, to))
             continue;
         data.CurAccount = account;
@@ -316,7 +304,7 @@ bool BuildBankPortfolio(TData& data, const std::string& from, const std::string&
             continue;
         Date paidTo = loan.asDate("DATE_PMT_1"), lastPayment = loan.asDate("INT_PAID_2");
         Currency balance = loan.asCurrency("LOANAMT"), pastDue, fee;
-        pay.setRange(Key10(account), Key10(account));
+        pay.setRange(records::AccountKey(account), records::AccountKey(account));
         for (pay.first(); !pay.eof(); pay.next()) {
             if (!OnOrBefore(pay.asDate("DATE_REC"), asOf))
                 continue;
@@ -329,7 +317,7 @@ bool BuildBankPortfolio(TData& data, const std::string& from, const std::string&
         pay.cancelRange();
         out.append();
         out.setString("ACCOUNT", account);
-        out.setString("BORR_LNAME", Trimmed(borr.asString("L_NAME")).substr(0, 12));
+        out.setString("BORR_LNAME", base::trimRight(borr.asString("L_NAME")).substr(0, 12));
         out.setCurrency("LOANAMT", loan.asCurrency("LOANAMT"));
         out.setFloat("TERM", loan.asFloat("TERM"));
         out.setFloat("RATE", loan.asFloat("RATE"));
@@ -367,7 +355,7 @@ void BuildLedgerCard(TData& data, const LedgerOptions& o, const std::function<vo
     const std::string to = CompletedTo(o.from, o.to);
 
     for (borr.first(); !borr.eof(); borr.next()) {
-        const std::string account = Trimmed(borr.asString("ACCOUNT"));
+        const std::string account = base::trimRight(borr.asString("ACCOUNT"));
         if (!InRange(account, o.from, to))
             continue;
         if (step)
@@ -393,7 +381,7 @@ void BuildLedgerCard(TData& data, const LedgerOptions& o, const std::function<vo
         if (worked) {
             if (status)
                 status("Populating temporary file with " + account + ".");
-            pay.setRange(Key10(account), Key10(account));
+            pay.setRange(records::AccountKey(account), records::AccountKey(account));
             for (pay.first(); !pay.eof(); pay.next()) {
                 const Date received = pay.asDate("DATE_REC");
                 if (Ymd(received) < Ymd(o.start)) {
@@ -401,9 +389,9 @@ void BuildLedgerCard(TData& data, const LedgerOptions& o, const std::function<vo
                 } else if (Ymd(received) <= Ymd(o.end)) {
                     activity = true;
                     row("1");
-                    out.setString("C_FLD1", Trimmed(pay.asString("ACCOUNT")));
-                    out.setString("C_FLD4", Trimmed(pay.asString("BORR_LNAME")));
-                    const std::string comments = Trimmed(pay.asString("COMMENTS"));
+                    out.setString("C_FLD1", base::trimRight(pay.asString("ACCOUNT")));
+                    out.setString("C_FLD4", base::trimRight(pay.asString("BORR_LNAME")));
+                    const std::string comments = base::trimRight(pay.asString("COMMENTS"));
                     out.setString("C_FLD5", comments.empty() ? pay.asDate("DATE_DUE").toMdy() + " Payment" : comments);
                     out.setCurrency("N_FLD5", pay.asCurrency("AMT_REC"));
                     out.setDate("D_FLD1", received);
@@ -414,7 +402,7 @@ void BuildLedgerCard(TData& data, const LedgerOptions& o, const std::function<vo
             pay.cancelRange();
             if (status)
                 status("Populate temporary file with " + account + "..");
-            chk.setRange(Key10(account), Key10(account));
+            chk.setRange(records::AccountKey(account), records::AccountKey(account));
             for (chk.first(); !chk.eof(); chk.next()) {
                 const Date dated = chk.asDate("CHK_DATE");
                 if (Ymd(dated) < Ymd(o.start)) {
@@ -427,13 +415,13 @@ void BuildLedgerCard(TData& data, const LedgerOptions& o, const std::function<vo
                     continue;
                 activity = true;
                 const Currency total = chk.asCurrency("TOTAL_CHK");
-                const std::string invNum = Trimmed(chk.asString("INV_NUM"));
+                const std::string invNum = base::trimRight(chk.asString("INV_NUM"));
                 std::string refName;
-                if (!invNum.empty() && inv.findKey(chk.asString("INV_NUM")) && Trimmed(inv.asString("INV_NUM")) == invNum)
-                    refName = Trimmed(inv.asString("REF_NAME"));
-                const std::string cleared = Trimmed(chk.asString("CLEARED"));
+                if (!invNum.empty() && inv.findKey(chk.asString("INV_NUM")) && base::trimRight(inv.asString("INV_NUM")) == invNum)
+                    refName = base::trimRight(inv.asString("REF_NAME"));
+                const std::string cleared = base::trimRight(chk.asString("CLEARED"));
                 row("2");
-                out.setString("C_FLD1", Trimmed(chk.asString("ACCOUNT")));
+                out.setString("C_FLD1", base::trimRight(chk.asString("ACCOUNT")));
                 out.setString("C_FLD2", invNum);
                 out.setString("C_FLD3", Stripped(chk.asString("CHK_NUM")));
                 out.setString("C_FLD4", refName);
@@ -449,7 +437,7 @@ void BuildLedgerCard(TData& data, const LedgerOptions& o, const std::function<vo
                 if (!fees.isZero()) {
                     const bool yearEnd = chk.asString("BORR_LNAME").rfind("Y.E.", 0) == 0;
                     row("3");
-                    out.setString("C_FLD1", Trimmed(chk.asString("ACCOUNT")));
+                    out.setString("C_FLD1", base::trimRight(chk.asString("ACCOUNT")));
                     out.setString("C_FLD2", "BROKER");
                     out.setString("C_FLD3", chk.hasField("SRVC_FEE_C") ? Stripped(chk.asString("SRVC_FEE_C")) : "");
                     out.setString("C_FLD4", yearEnd ? "Bal Forwrd Fees" : "Serv/Other Fees");
@@ -543,7 +531,7 @@ int BorrowerSteps(TData& data, const std::string& from, const std::string& to, b
         KeepPositions keep(data, {&borr});
         const std::string end = CompletedTo(from, to);
         for (borr.first(); !borr.eof(); borr.next())
-            if (!rangeOnly || InRange(Trimmed(borr.asString("ACCOUNT")), from, end))
+            if (!rangeOnly || InRange(base::trimRight(borr.asString("ACCOUNT")), from, end))
                 ++n;
     } catch (...) {
         data.ReleaseTable(borr);

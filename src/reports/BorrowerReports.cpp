@@ -3,19 +3,15 @@
 #include "base/Text1252.h"
 #include "core/DataMod.h"
 #include "core/ReportRunner.h"
+#include "base/Trim.h"
+#include "records/NewAccount.h"
+#include "core/Installation.h"
 
 #include <cstdio>
 
 namespace reports {
 
 namespace {
-
-std::string Trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
 
 std::string Upper(const std::string& s) { return base::cp1252::upper(s); }
 
@@ -36,13 +32,6 @@ std::string Ymd(base::Date d)
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year(), d.month(), d.day());
     return buf;
-}
-
-std::string Key10(const std::string& account)
-{
-    std::string k = account.substr(0, 10);
-    k.resize(10, ' ');
-    return k;
 }
 
 } // namespace
@@ -215,7 +204,7 @@ HistoryTotals ComputeHistoryTemps(TData& data, const std::string& startAcct, con
         const std::string endText = Ymd(end);
         const base::Date yearStart = base::Date::fromYmd(start.year(), 1, 1);
         for (loan.first(); !loan.eof(); loan.next()) {
-            const std::string account = Trimmed(loan.asString("ACCOUNT"));
+            const std::string account = base::trimRight(loan.asString("ACCOUNT"));
             if (!InRange(account, startAcct, to))
                 continue;
             if (Ymd(loan.asDate("DATE_FUND")) > endText)
@@ -226,7 +215,7 @@ HistoryTotals ComputeHistoryTemps(TData& data, const std::string& startAcct, con
             // balance as it stands, so that no value of an earlier run is printed.
             base::Currency interest;
             base::Currency balance = loan.asCurrency("REM_BAL");
-            pay.setRange(Key10(account), Key10(account));
+            pay.setRange(records::AccountKey(account), records::AccountKey(account));
             for (pay.first(); !pay.eof(); pay.next()) {
                 const base::Date received = pay.asDate("DATE_REC");
                 if (received.isBlank() || received < yearStart || end < received)
@@ -269,7 +258,7 @@ Formulas PaymentHistoryFormulas(const DialogValues& v, const HistoryTotals* tota
 Outcome PaymentHistoryRuns(TData& data, const DialogValues& v)
 {
     HistoryTotals totals;
-    const bool ludvik = v.companyAccount == "LUDVIK";
+    const bool ludvik = core::IsInstallation(v.companyAccount, "LUDVIK");
     if (ludvik)
         totals = ComputeHistoryTemps(data, v.startAcct, v.endAcct, v.startDate, v.endDate);
     const Formulas f = PaymentHistoryFormulas(v, ludvik ? &totals : nullptr);

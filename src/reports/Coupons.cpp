@@ -2,6 +2,8 @@
 #include "reports/AmortReports.h"
 
 #include "core/DataMod.h"
+#include "base/Trim.h"
+#include "records/NewAccount.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -14,25 +16,7 @@ using base::Date;
 namespace reports {
 namespace {
 
-std::string Trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && s[b] == ' ')
-        ++b;
-    return s.substr(b);
-}
-
-std::string Text(const xbase::Table& t, const char* field) { return Trimmed(t.asString(field)); }
-
-// The account as the index keys hold it, so that "A100" does not also reach "A1000".
-std::string AccountKey(const std::string& account)
-{
-    std::string k = account.substr(0, 10);
-    k.resize(10, ' ');
-    return k;
-}
+std::string Text(const xbase::Table& t, const char* field) { return base::trim(t.asString(field)); }
 
 // Walks the borrowers of the range in account order with their loan row found; `each` gets the
 // account. The borrower, loan and payment cursors are given back afterwards.
@@ -55,7 +39,7 @@ void WalkLoans(TData& data, const std::string& from, const std::string& to, Each
                 break;
             continue;
         }
-        if (!loan.findKey(AccountKey(account)))
+        if (!loan.findKey(records::AccountKey(account)))
             continue;
         each(account, b, loan);
     }
@@ -126,14 +110,14 @@ void OpenCouponTable(xbase::Table& table, const std::string& folder)
 
 std::string CouponBorrowerName(const std::string& first, const std::string& middle, const std::string& last)
 {
-    std::string name = Trimmed(first);
+    std::string name = base::trim(first);
     if (!name.empty())
         name += ' ';
-    const std::string mid = Trimmed(middle);
+    const std::string mid = base::trim(middle);
     name += mid;
     if (!mid.empty())
         name += ' ';
-    return name + Trimmed(last);
+    return name + base::trim(last);
 }
 
 void BuildBlankPaperCoupons(TData& data, const BlankPaperOptions& o, xbase::Table& t)

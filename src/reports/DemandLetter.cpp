@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "records/NewAccount.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -44,14 +45,6 @@ std::string AmountColumn(Currency amount)
 
 std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
-std::string Trimmed(const std::string& s)
-{
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos)
-        return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 } // namespace
 
 long double DemandPerDiemRate(double rate, bool perDiem365)
@@ -84,9 +77,9 @@ Currency StoreUnappliedWithInterest(xbase::Table& unappli, const std::string& ac
     const std::string tag = unappli.indexTag();
     const xbase::Bookmark at = unappli.bookmark();
     unappli.setIndexTag("ACCOUNT");
-    const std::string key = records::TrimAccount(account);
+    const std::string key = base::trim(account);
     if (!key.empty() && unappli.findKey(records::AccountKey(key))) {
-        for (; !unappli.eof() && records::TrimAccount(unappli.asString("ACCOUNT")) == key; unappli.next()) {
+        for (; !unappli.eof() && base::trim(unappli.asString("ACCOUNT")) == key; unappli.next()) {
             const UnappliedRow row{unappli.asDate("DATE"), unappli.asCurrency("AMOUNT"),
                                    unappli.asBoolean("CHARGE_INT")};
             const Currency withInterest = UnappliedAmountWithInterest(row, asOf, perDiemRate);
@@ -160,7 +153,7 @@ DemandLetter BuildDemandLetter(const DemandLetterInput& in)
         const std::optional<Currency> amount = PayoffAmount(in.amounts[i]);
         // A typed amount the letter cannot read would leave its line blank and the total short.
         if (!amount)
-            throw PayoffAmountError("Payoff line " + std::to_string(n) + ": the amount " + Trimmed(in.amounts[i]) +
+            throw PayoffAmountError("Payoff line " + std::to_string(n) + ": the amount " + base::trim(in.amounts[i]) +
                                     " is not a number.");
         out.total += *amount;
         f.add("cPayOff" + std::to_string(n), DoubleTextFormula(PayoffLineText(n, in.titles[i], *amount, in.loan, in.asOf)));

@@ -10,6 +10,7 @@
 #include "ui/Prompt.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,7 +78,7 @@ bool OnAccount(TData& d, xbase::Table& t, const std::string& account)
 {
     d.SetIndexName(t, "ACCOUNT");
     return !account.empty() && t.findKey(records::AccountKey(account)) &&
-           records::TrimAccount(t.asString("ACCOUNT")) == account;
+           base::trim(t.asString("ACCOUNT")) == account;
 }
 
 } // namespace
@@ -144,7 +145,7 @@ base::Currency TDlgOnDemand::UnappliedWithInterest()
 void TDlgOnDemand::Run()
 {
     TData& d = *Data;
-    account_ = records::TrimAccount(d.CurAccount);
+    account_ = base::trim(d.CurAccount);
     // Without an account the payoff window would take whatever loan row stands current.
     if (account_.empty()) {
         ui::prompt().error("No borrower account is chosen.");

@@ -1,4 +1,5 @@
 #include "reports/IncrFunding.h"
+#include "core/Installation.h"
 
 #include <cstring>
 #include <iterator>
@@ -194,7 +195,7 @@ Outcome IncrListRuns(const DialogValues& v, bool heloc)
     Formulas f;
     f.add("CompanyName", TextFormula(v.companyName));
     f.add("dAsOf", DateFormula(v.asOfDate, DateForm::Three));
-    f.add("lJVD", LogicalFormula(v.companyAccount == "JVD"));
+    f.add("lJVD", LogicalFormula(core::IsInstallation(v.companyAccount, "JVD")));
     f.add("lHELOC", LogicalFormula(heloc));
     o.runs.push_back(Request("Incremental Funding List", ReportFile("BIFNL.RPT"), ".", "", "", f));
     return o;

@@ -5,6 +5,8 @@
 #include "core/Layouts.h"
 #include "core/Main.h"
 #include "core/UserNames.h"
+#include "base/Trim.h"
+#include "records/NewAccount.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,13 +17,6 @@
 namespace reports {
 
 namespace {
-
-std::string Trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
 
 std::string Ymd(base::Date d)
 {
@@ -39,13 +34,6 @@ std::string Mdy(base::Date d)
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.month(), d.day(), d.year());
     return buf;
-}
-
-std::string Key10(const std::string& account)
-{
-    std::string k = account.substr(0, 10);
-    k.resize(10, ' ');
-    return k;
 }
 
 Outcome One(core::ReportRequest r)
@@ -94,20 +82,20 @@ JournalTotals ComputeJournalTotals(TData& data, base::Date start, base::Date end
         steps.next();
         const base::Currency amount = pay.asCurrency("AMT_REC");
         t.received += amount;
-        if (!allUsers && Trimmed(pay.asString("USER")) != user)
+        if (!allUsers && base::trimRight(pay.asString("USER")) != user)
             continue;
         const std::string dep = Ymd(pay.asDate("DEP_DATE"));
         if (dep < from || dep > to || pay.asBoolean("PRINTED"))
             continue;
         t.selReceived += amount;
         t.selOther += pay.asCurrency("OTHER_VAMT");
-        const std::string account = Trimmed(pay.asString("ACCOUNT"));
+        const std::string account = base::trimRight(pay.asString("ACCOUNT"));
         const double num = pay.asFloat("PMT_NUM"), num2 = pay.asFloat("PMT_NUM_2");
         // The tag's key starts with the account: a range over its ten characters holds the
         // account's entries, whatever investor and check number follow.
-        chk.setRange(Key10(account), Key10(account));
+        chk.setRange(records::AccountKey(account), records::AccountKey(account));
         for (chk.first(); !chk.eof(); chk.next()) {
-            if (Trimmed(chk.asString("ACCOUNT")) != account || chk.asFloat("PMT_NUM") != num ||
+            if (base::trimRight(chk.asString("ACCOUNT")) != account || chk.asFloat("PMT_NUM") != num ||
                 chk.asFloat("PMT_NUM_2") != num2)
                 continue;
             ++t.checks;
@@ -183,8 +171,8 @@ std::string PurposeWord(TData& data, const std::string& purpose)
 {
     xbase::Table& l = data.tblLupLType;
     for (l.first(); !l.eof(); l.next())
-        if (Trimmed(l.asString("VALUE")) == purpose)
-            return Trimmed(l.asString("MEANING")).substr(0, 4);
+        if (base::trimRight(l.asString("VALUE")) == purpose)
+            return base::trimRight(l.asString("MEANING")).substr(0, 4);
     return {};
 }
 
@@ -220,7 +208,7 @@ std::vector<BreakdownRow> BuildBreakdownRows(TData& data, const std::string& inv
     std::vector<Holding> held;
     s.setRange(inv, inv);
     for (s.first(); !s.eof(); s.next())
-        held.push_back({Trimmed(s.asString("ACCOUNT")), Trimmed(s.asString("BORR_LNAME")).substr(0, 12),
+        held.push_back({base::trimRight(s.asString("ACCOUNT")), base::trimRight(s.asString("BORR_LNAME")).substr(0, 12),
                         Ymd(s.asDate("DATE_IN")), s.asDate("DATE_IN"), !s.asDate("DATE_OUT").isBlank(),
                         s.asCurrency("AMT_INVEST")});
     s.cancelRange();
@@ -235,14 +223,14 @@ std::vector<BreakdownRow> BuildBreakdownRows(TData& data, const std::string& inv
             continue;
         started = true;
         last = first.account;
-        loan.setRange(Key10(first.account), Key10(first.account));
+        loan.setRange(records::AccountKey(first.account), records::AccountKey(first.account));
         loan.first();
         const bool hasLoan = !loan.eof();
         const base::Currency remBal = hasLoan ? loan.asCurrency("REM_BAL") : base::Currency();
         const bool incremental = hasLoan && loan.asBoolean("INCR_LOAN");
-        const std::string purpose = hasLoan ? Trimmed(loan.asString("P_OR_R")) : std::string();
+        const std::string purpose = hasLoan ? base::trimRight(loan.asString("P_OR_R")) : std::string();
         loan.cancelRange();
-        borr.setRange(Key10(first.account), Key10(first.account));
+        borr.setRange(records::AccountKey(first.account), records::AccountKey(first.account));
         borr.first();
         const bool inactive = !borr.eof() && borr.asBoolean("INACTIVE");
         borr.cancelRange();
@@ -287,7 +275,7 @@ std::vector<BreakdownRow> BuildBreakdownRows(TData& data, const std::string& inv
         else if (first.amount != base::Currency())
             movement(first.in, first.amount > base::Currency() ? first.amount : base::Currency(), {});
         rows.insert(rows.end(), moves.begin(), moves.end());
-        const std::string key = inv + Key10(first.account);
+        const std::string key = inv + records::AccountKey(first.account);
         std::vector<BreakdownRow> checks;
         h.setRange(key, key);
         for (h.first(); !h.eof(); h.next()) {
@@ -466,7 +454,7 @@ int FillInvestorHistory(TData& data, xbase::Table& work, const std::string& star
     // The bank number of each payment, the first row of a payment key counting.
     std::map<std::string, std::string> bank;
     for (pay.first(); !pay.eof(); pay.next())
-        bank.emplace(PaymentKey(Trimmed(pay.asString("ACCOUNT")), pay.asFloat("PMT_NUM"), pay.asFloat("PMT_NUM_2")),
+        bank.emplace(PaymentKey(base::trimRight(pay.asString("ACCOUNT")), pay.asFloat("PMT_NUM"), pay.asFloat("PMT_NUM_2")),
                      pay.asString("BANK_NUM"));
 
     data.SetIndexName(inv, "INV_NUM");
@@ -474,8 +462,8 @@ int FillInvestorHistory(TData& data, xbase::Table& work, const std::string& star
     const std::string from = Ymd(start), to = Ymd(end);
     int written = 0;
     for (h.first(); !h.eof(); h.next()) {
-        const std::string invNum = Trimmed(h.asString("INV_NUM"));
-        const std::string account = Trimmed(h.asString("ACCOUNT"));
+        const std::string invNum = base::trimRight(h.asString("INV_NUM"));
+        const std::string account = base::trimRight(h.asString("ACCOUNT"));
         const std::string date = Ymd(h.asDate("CHK_DATE"));
         if (!InRange(invNum, startInv, endInv) || !InRange(account, startAcct, endAcct) || date.empty() ||
             date < from || date > to)
@@ -576,10 +564,10 @@ bool FindNote(TData& data)
 {
     xbase::Table& n = data.tblNotes;
     data.SetIndexName(n, "ACCOUNT");
-    const std::string key = Key10(kStatementNoteKey);
+    const std::string key = records::AccountKey(kStatementNoteKey);
     n.setRange(key, key);
     for (n.first(); !n.eof(); n.next())
-        if (Trimmed(n.asString("CODE")) == kStatementNoteKey)
+        if (base::trimRight(n.asString("CODE")) == kStatementNoteKey)
             return true;
     return false;
 }

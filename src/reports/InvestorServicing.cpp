@@ -5,6 +5,7 @@
 #include "core/Main.h"
 #include "core/ReportRunner.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <cctype>
 #include <filesystem>
@@ -17,15 +18,6 @@ using base::Currency;
 using base::Date;
 
 namespace {
-
-std::string Trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    while (!s.empty() && s.front() == ' ')
-        s.erase(s.begin());
-    return s;
-}
 
 std::string FromTo(Date start, Date end) { return "From " + start.toMdy() + " To " + end.toMdy(); }
 
@@ -166,24 +158,24 @@ Outcome InvestorListingRuns(const DialogValues& v)
 
 std::optional<TrustBank> FindTrustBank(TData& data, const std::string& trustName)
 {
-    const std::string wanted = base::cp1252::upper(Trimmed(trustName));
+    const std::string wanted = base::cp1252::upper(base::trim(trustName));
     if (wanted.empty())
         return std::nullopt;
     HeldTable held(data, data.tblBankTrust);
     KeepPositions keep(data, {&data.tblBankTrust});
     xbase::Table& b = data.tblBankTrust;
     for (b.first(); !b.eof(); b.next()) {
-        if (base::cp1252::upper(Trimmed(b.asString("TRUST_NAME"))) != wanted)
+        if (base::cp1252::upper(base::trim(b.asString("TRUST_NAME"))) != wanted)
             continue;
         TrustBank t;
-        t.name = Trimmed(b.asString("TRUST_NAME"));
-        t.bankName = Trimmed(b.asString("TR_BKNAME"));
-        t.branch = Trimmed(b.asString("TR_BRANCH"));
-        t.street = Trimmed(b.asString("TR_BKSTRET"));
-        t.city = Trimmed(b.asString("TR_BKCITY"));
-        t.state = Trimmed(b.asString("TR_BKSTATE"));
-        t.zip = Trimmed(b.asString("TR_BKZIP"));
-        t.checking = Trimmed(b.asString("TRCKG_ACCT"));
+        t.name = base::trim(b.asString("TRUST_NAME"));
+        t.bankName = base::trim(b.asString("TR_BKNAME"));
+        t.branch = base::trim(b.asString("TR_BRANCH"));
+        t.street = base::trim(b.asString("TR_BKSTRET"));
+        t.city = base::trim(b.asString("TR_BKCITY"));
+        t.state = base::trim(b.asString("TR_BKSTATE"));
+        t.zip = base::trim(b.asString("TR_BKZIP"));
+        t.checking = base::trim(b.asString("TRCKG_ACCT"));
         return t;
     }
     return std::nullopt;
@@ -197,7 +189,7 @@ std::vector<std::string> TrustBankNames(TData& data)
     xbase::Table& b = data.tblBankTrust;
     data.SetIndexName(b, "TRUST_NAME");
     for (b.first(); !b.eof(); b.next())
-        names.push_back(Trimmed(b.asString("TRUST_NAME")));
+        names.push_back(base::trim(b.asString("TRUST_NAME")));
     return names;
 }
 
@@ -255,7 +247,7 @@ std::optional<Currency> ParseAssessedAmount(const std::string& typed)
     for (const char c : typed)
         if (c != ',' && c != '$')
             s += c;
-    s = Trimmed(s);
+    s = base::trim(s);
     // Digits with at most one point and a leading minus: nothing the report could read as a
     // formula of its own.
     std::size_t at = s.empty() || s[0] != '-' ? 0 : 1;

@@ -12,6 +12,8 @@
 #include "ui/RichEdit.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
+#include "records/NewAccount.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,21 +32,6 @@
 namespace reports {
 
 namespace {
-
-std::string Trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    const auto a = s.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a);
-}
-
-std::string Key10(const std::string& account)
-{
-    std::string k = account.substr(0, 10);
-    k.resize(10, ' ');
-    return k;
-}
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, const char* hint = nullptr)
 {
@@ -229,7 +216,7 @@ bool TDlgPreview::PrintReport(int letter)
     if (!frmCRpt)
         throw std::runtime_error("The report runner is not available.");
     core::ReportRequest r =
-        LateReportRequest(letter, Trimmed(Data->tblLoans.asString("ACCOUNT")), figures_, letterHead_);
+        LateReportRequest(letter, base::trim(Data->tblLoans.asString("ACCOUNT")), figures_, letterHead_);
     r.waitForPreview = true;
     return frmCRpt->ExecuteReport(r) && frmCRpt->PreviewPrinted();
 }
@@ -261,7 +248,7 @@ void TDlgPreview::PreviewBtnClick()
             }
             memo.wwRichEdit->setLines(lines);
             printed = memo.wwRichEdit->execute("Preview/Edit Late Letter for Account# " +
-                                               Trimmed(Data->tblLoans.asString("ACCOUNT")));
+                                               base::trim(Data->tblLoans.asString("ACCOUNT")));
         }
         if (printed)
             RecordLetter(letter);
@@ -368,9 +355,9 @@ void TDlgDeliLett::WalkLoans()
         loan.first();
         while (forwards ? !loan.eof() : !loan.bof()) {
             passed += forwards ? 1 : -1;
-            const std::string account = Trimmed(loan.asString("ACCOUNT"));
-            const bool found = !account.empty() && borr.findKey(Key10(account)) &&
-                               Trimmed(borr.asString("ACCOUNT")) == account;
+            const std::string account = base::trim(loan.asString("ACCOUNT"));
+            const bool found = !account.empty() && borr.findKey(records::AccountKey(account)) &&
+                               base::trim(borr.asString("ACCOUNT")) == account;
             const LateOffer offer = LateOfferOf(loan, found ? &borr : nullptr, asOf, lateOnly);
             if (debug && offer.loanQualifies && !offer.borrowerQualifies)
                 ui::prompt().information("Not Shown inner loop: Account     " + account);
@@ -382,8 +369,8 @@ void TDlgDeliLett::WalkLoans()
             if (offer.offered()) {
                 offered = true;
                 preview.lblAcct->setText(ui::toQ(account));
-                preview.lblBorrower->setText(ui::toQ(Trimmed(Trimmed(borr.asString("F_NAME")) + " " +
-                                                             Trimmed(borr.asString("L_NAME")))));
+                preview.lblBorrower->setText(ui::toQ(base::trim(base::trim(borr.asString("F_NAME")) + " " +
+                                                             base::trim(borr.asString("L_NAME")))));
                 preview.lblLast_Warn->setText(ui::toQ(base::formatDate("mm/dd/yy", loan.asDate("LWARN_DATE"))));
                 preview.BackBtn->setEnabled(position > 1);
                 preview.NextBtn->setEnabled(passed < count);

@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "core/DataMod.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <cstring>
 #include <fstream>
@@ -16,17 +17,9 @@ namespace {
 using base::Currency;
 using base::Date;
 
-std::string Trimmed(std::string s)
-{
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.pop_back();
-    const auto a = s.find_first_not_of(" \t");
-    return a == std::string::npos ? std::string() : s.substr(a);
-}
-
 std::string Field(const xbase::Table& t, const char* name)
 {
-    return t.hasField(name) ? Trimmed(t.asString(name)) : std::string();
+    return t.hasField(name) ? base::trim(t.asString(name), base::kBlanksAndTabs) : std::string();
 }
 
 // A date before 1900 is an empty date written by another program.

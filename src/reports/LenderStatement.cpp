@@ -6,6 +6,8 @@
 #include "core/Vem32.h"
 #include "reports/BalanceReports.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
+#include "core/Installation.h"
 
 #include <cmath>
 #include <exception>
@@ -20,13 +22,6 @@ using base::Currency;
 using base::Date;
 
 namespace {
-
-std::string Trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
 
 std::string Padded(const std::string& s, std::size_t width)
 {
@@ -89,7 +84,7 @@ ShareFees ShareFeesOf(const xbase::Table& share)
 {
     ShareFees f;
     f.srvcFee = share.asFloat("SRVC_FEE");
-    f.kind = Trimmed(share.asString("SRVC_D_P"));
+    f.kind = base::trimRight(share.asString("SRVC_D_P"));
     f.srvcDiff = share.asFloat("SRVC_DIFF");
     f.srvcMin = share.asCurrency("SRVC_MIN");
     f.amtInvest = share.asCurrency("AMT_INVEST");
@@ -129,7 +124,7 @@ LoanFacts ReadLoan(xbase::Table& loan, const std::string& account)
         f.paidTo = loan.asDate("INT_PAID_2");
         f.funded = loan.asDate("DATE_FUND");
         f.maturity = loan.asDate("BALLON_DAY");
-        f.status = Trimmed(loan.asString("LOAN_STAT"));
+        f.status = base::trimRight(loan.asString("LOAN_STAT"));
         f.term = loan.asInteger("TERM");
     }
     loan.cancelRange();
@@ -146,7 +141,7 @@ std::vector<Funding> ReadFundings(xbase::Table& ifund, const std::string& accoun
     std::vector<Funding> out;
     ifund.setRange(Padded(account, 10), Padded(account, 10));
     for (ifund.first(); !ifund.eof(); ifund.next())
-        if (Trimmed(ifund.asString("ACCOUNT")) == account)
+        if (base::trimRight(ifund.asString("ACCOUNT")) == account)
             out.push_back({ifund.asDate("FUND_DATE"), ifund.asCurrency("FUND_AMT")});
     ifund.cancelRange();
     return out;
@@ -180,7 +175,7 @@ Borrower ReadBorrower(xbase::Table& borr, const std::string& account)
 {
     Borrower b;
     if (FindAccount(borr, account)) {
-        b.name = Trimmed(borr.asString("L_NAME")).substr(0, 20);
+        b.name = base::trimRight(borr.asString("L_NAME")).substr(0, 20);
         b.foreclosed = borr.asBoolean("FORECLOSE");
         b.inactive = borr.asBoolean("INACTIVE");
     }
@@ -215,7 +210,7 @@ std::vector<LenderRow> BuildStatementRows(TData& data, const LenderOptions& o, c
     const std::string endInv = o.endInv.empty() ? o.startInv : o.endInv;
     std::vector<std::string> chosen;
     for (inv.first(); !inv.eof(); inv.next()) {
-        const std::string num = Trimmed(inv.asString("INV_NUM"));
+        const std::string num = base::trimRight(inv.asString("INV_NUM"));
         if (!inv.asBoolean("INACTIVE") && InRange(num, o.startInv, endInv))
             chosen.push_back(num);
     }
@@ -232,7 +227,7 @@ std::vector<LenderRow> BuildStatementRows(TData& data, const LenderOptions& o, c
         for (s.first(); !s.eof(); s.next()) {
             if (s.asDate("DATE_IN") > o.end)
                 continue;
-            lines.push_back({Trimmed(s.asString("ACCOUNT")), Trimmed(s.asString("NOTE")).substr(0, 30),
+            lines.push_back({base::trimRight(s.asString("ACCOUNT")), base::trimRight(s.asString("NOTE")).substr(0, 30),
                              s.asDate("DATE_IN"), s.asDate("DATE_OUT"), ShareFeesOf(s)});
         }
         s.cancelRange();
@@ -287,7 +282,7 @@ std::vector<LenderRow> BuildStatementRows(TData& data, const LenderOptions& o, c
                 r.prctShare = fraction;
                 r.invBal = invBal;
                 r.yield = (loan.paidTo.isBlank() || loan.paidTo > o.end) ? 0 : double(o.end - loan.paidTo);
-                if (data.CompanyAccount == "VELMARK")
+                if (core::IsInstallation(data.CompanyAccount, "VELMARK"))
                     r.note = line.note;
                 rows.push_back(r);
                 fractions += fraction;
@@ -339,7 +334,7 @@ std::vector<LenderRow> BuildStatementRows(TData& data, const LenderOptions& o, c
                 LenderRow r;
                 r.group = 'B';
                 r.invNum = investor;
-                r.account = Trimmed(h.asString("ACCOUNT"));
+                r.account = base::trimRight(h.asString("ACCOUNT"));
                 r.chkNum = h.asInteger("CHK_NUM");
                 r.chkDate = d;
                 r.principal = h.asCurrency("PRINCIPAL");

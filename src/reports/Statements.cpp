@@ -10,6 +10,8 @@
 #include "ui/DatePicker.h"
 #include "ui/Prompt.h"
 #include "ui/Text.h"
+#include "base/Trim.h"
+#include "records/NewAccount.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -25,26 +27,7 @@ namespace reports {
 
 namespace {
 
-std::string Trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && s[b] == ' ')
-        ++b;
-    return s.substr(b);
-}
-
-// The account as the index keys hold it (ACCOUNT is ten characters), so that "A100" does not
-// also reach "A1000".
-std::string AccountKey(const std::string& account)
-{
-    std::string k = account.substr(0, 10);
-    k.resize(10, ' ');
-    return k;
-}
-
-std::string Text(const xbase::Table& t, const char* field) { return Trimmed(t.asString(field)); }
+std::string Text(const xbase::Table& t, const char* field) { return base::trim(t.asString(field)); }
 
 // The sum of the account's unapplied funds; UNAPPLI.DBF acquired for the summing.
 Currency UnappliedSum(TData& data, const std::string& account)
@@ -52,7 +35,7 @@ Currency UnappliedSum(TData& data, const std::string& account)
     HeldTable held(data, data.tblUnApplied);
     xbase::Table& u = data.tblUnApplied;
     data.SetIndexName(u, "ACCOUNT");
-    u.setRange(AccountKey(account), AccountKey(account));
+    u.setRange(records::AccountKey(account), records::AccountKey(account));
     Currency sum;
     for (u.first(); !u.eof(); u.next())
         sum += u.asCurrency("AMOUNT");
@@ -70,7 +53,7 @@ struct PaymentWalk {
 PaymentWalk WalkPayments(xbase::Table& sf, const std::string& account, int year)
 {
     PaymentWalk w;
-    sf.setRange(AccountKey(account), AccountKey(account));
+    sf.setRange(records::AccountKey(account), records::AccountKey(account));
     for (sf.first(); !sf.eof(); sf.next()) {
         w.found = true;
         const Date rec = sf.asDate("DATE_REC");
@@ -131,7 +114,7 @@ Currency PaymentDue(const xbase::Table& loan, Date due)
 
 std::string StatementStatus(const std::string& loanStat, bool receipt)
 {
-    const std::string code = Trimmed(loanStat);
+    const std::string code = base::trim(loanStat);
     if (code == "C")
         return "Current";
     if (code == "N")
@@ -194,7 +177,7 @@ std::vector<StatementRow> BuildStatementTable(TData& data, const StatementOption
                 break;
             continue;
         }
-        if (!loan.findKey(AccountKey(account)))
+        if (!loan.findKey(records::AccountKey(account)))
             continue;
         const std::string pipe = Text(loan, "PIPESTAT");
         if (pipe == "P" || pipe == "I" || Text(loan, "TYPE_LOAN") == "S" || Text(loan, "AGT_PRIN") == "F" ||
@@ -208,7 +191,7 @@ std::vector<StatementRow> BuildStatementTable(TData& data, const StatementOption
 
         const PaymentWalk walk = WalkPayments(sf, account, o.asOf.isBlank() ? 0 : o.asOf.year());
         const Date due = walk.found ? sf.asDate("NEXT_DUE") : loan.asDate("NEXT_PMT");
-        const bool monthlyOrLess = vem32::MonthsPerPeriod(Trimmed(loan.asString("PER_PERIOD"))) <= Currency::fromInt(1);
+        const bool monthlyOrLess = vem32::MonthsPerPeriod(base::trim(loan.asString("PER_PERIOD"))) <= Currency::fromInt(1);
         if (!(monthlyOrLess || o.asOf >= due) || !BeforeBalloon(loan, due)) {
             sf.cancelRange();
             continue;
@@ -250,10 +233,10 @@ std::optional<StatementRow> ReceiptRow(TData& data, const std::string& account)
         loan.cancelRange();
     if (sf.range())
         sf.cancelRange();
-    if (!loan.findKey(AccountKey(account)) || Text(loan, "PIPESTAT") == "P")
+    if (!loan.findKey(records::AccountKey(account)) || Text(loan, "PIPESTAT") == "P")
         return std::nullopt;
     StatementRow r;
-    r.account = Trimmed(account);
+    r.account = base::trim(account);
     r.status = StatementStatus(loan.asString("LOAN_STAT"), true);
     const PaymentWalk walk = WalkPayments(sf, account, 0);
     const Date due = walk.found ? sf.asDate("NEXT_DUE") : loan.asDate("NEXT_PMT");
@@ -489,9 +472,7 @@ void TfrmStatements::FormClose()
         kept_.reset();
         d.ReleaseTable(d.tblLoans);
         if (!wasOpen && !d.CurAccount.empty() && d.tblBorrowers.isOpen()) {
-            std::string key = d.CurAccount.substr(0, 10);
-            key.resize(10, ' ');
-            d.tblBorrowers.findKey(key);
+            d.tblBorrowers.findKey(records::AccountKey(d.CurAccount));
         }
         d.ReleaseTable(d.tblBorrowers);
         d.ReleaseTable(d.tblServFile);

@@ -2,6 +2,8 @@
 
 #include "core/DataMod.h"
 #include "core/UserNames.h"
+#include "records/NewAccount.h"
+#include "core/Installation.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -154,8 +156,7 @@ std::vector<YieldLoan> ReadYieldLoans(TData& data, const std::string& startAcct,
         l.REM_BAL = loan.asCurrency("REM_BAL");
         l.EXNOTE = loan.asBoolean("EXNOTE");
         l.NOTESEL_L = loan.asCurrency("NOTESEL_L");
-        std::string key = l.ACCOUNT.substr(0, 10);
-        key.resize(10, ' ');
+        const std::string key = records::AccountKey(l.ACCOUNT);
         l.inactive = borrower.findKey(key) && borrower.asBoolean("INACTIVE");
         pay.setRange(key, key);
         for (pay.first(); !pay.eof(); pay.next())
@@ -218,7 +219,7 @@ Formulas YieldFormulas(const DialogValues& v)
 Outcome YieldRuns(TData& data, const DialogValues& v, bool existingNotes, bool actualYield)
 {
     Outcome o;
-    const bool customer = v.companyAccount == kYieldCustomer;
+    const bool customer = core::IsInstallation(v.companyAccount, kYieldCustomer);
     if ((customer || actualYield) && v.endDate < v.startDate) {
         o.refusal = kDateOrderError;
         return o;

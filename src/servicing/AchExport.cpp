@@ -7,20 +7,13 @@
 #include "servicing/AchRows.h"
 #include "servicing/CheckRun.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <filesystem>
 #include <set>
 
 namespace servicing {
 namespace {
-
-std::string trimmed(const std::string& s)
-{
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // The last four characters of an account number, the rest hidden: the list is printed and
 // passed around, the account number is not for every reader.
@@ -332,9 +325,9 @@ AchListFormulas AchListFormulasOf(const std::string& companyName, const std::str
             c = static_cast<char>(c - 'a' + 'A');
     AchListFormulas f;
     f.names = {"Co_Name", "Chk_DateFrom", "Chk_DateTo", "Eff_Date", "Origin_Bank"};
-    std::string bank = trimmed(bankName);
-    if (!trimmed(bankRouting).empty())
-        bank += (bank.empty() ? "" : " ") + std::string("(") + trimmed(bankRouting) + ")";
+    std::string bank = base::trim(bankName);
+    if (!base::trim(bankRouting).empty())
+        bank += (bank.empty() ? "" : " ") + std::string("(") + base::trim(bankRouting) + ")";
     f.values = {core::QuotedFormulaText(upper), dateFormula(from), dateFormula(to), dateFormula(effective),
                 core::QuotedFormulaText(bank)};
     return f;

@@ -3,6 +3,7 @@
 #include "core/EntryRules.h"
 
 #include "base/Text1252.h"
+#include "base/Trim.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,16 +14,6 @@
 
 namespace servicing {
 namespace {
-
-std::string trimmed(std::string_view s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
-        --e;
-    return std::string(s.substr(b, e - b));
-}
 
 std::string noBlanks(std::string_view s)
 {
@@ -60,7 +51,7 @@ std::string yymmdd(base::Date d)
 
 std::string first8(std::string_view routing)
 {
-    std::string r = trimmed(routing);
+    std::string r = base::trim(routing, base::kBlanksAndTabs);
     return r.substr(0, std::min<std::size_t>(8, r.size()));
 }
 
@@ -82,7 +73,7 @@ long long hashPart(std::string_view routing)
 // but the origin's own position must still hold one character).
 std::string digitOrBlank(std::string_view routing)
 {
-    const std::string d = AbaCheckDigit(trimmed(routing));
+    const std::string d = AbaCheckDigit(base::trim(routing, base::kBlanksAndTabs));
     return d == "error" ? std::string(" ") : d;
 }
 
@@ -109,7 +100,7 @@ char plainLetter(unsigned char c)
 
 std::string who(AchDirection direction, const AchEntry& e)
 {
-    return (direction == AchDirection::Borrower ? "Borrower " : "Investor ") + trimmed(e.key);
+    return (direction == AchDirection::Borrower ? "Borrower " : "Investor ") + base::trim(e.key, base::kBlanksAndTabs);
 }
 
 void dueDaysIn(int periodsPerYear, base::Date balloon, base::Date nextPayment, base::Date firstPayment,
@@ -145,7 +136,7 @@ std::string AbaCheckDigit(std::string_view routing)
 
 bool AbaRoutingUsable(std::string_view routing)
 {
-    const std::string r = trimmed(routing);
+    const std::string r = base::trim(routing, base::kBlanksAndTabs);
     if (r.size() != 8 && r.size() != 9)
         return false;
     const std::string d = AbaCheckDigit(r);
@@ -185,7 +176,7 @@ std::string AchEntryError(AchDirection direction, const AchEntry& entry)
     const bool borrower = direction == AchDirection::Borrower;
     if (!AbaRoutingUsable(entry.routing))
         return who(direction, entry) + (borrower ? ": Invalid ABA routing #" : ": Invalid ABA routing #.");
-    const std::string code = trimmed(entry.tcode);
+    const std::string code = base::trim(entry.tcode, base::kBlanksAndTabs);
     const bool codeOk = borrower ? (code == "27" || code == "37") : (code == "22" || code == "32");
     if (!codeOk)
         return who(direction, entry) + (borrower ? ": Transaction code must be 27 (checking) or 37 (savings)."
@@ -198,7 +189,7 @@ std::string AchEntryError(AchDirection direction, const AchEntry& entry)
 std::string AchNameWarning(AchDirection direction, const AchEntry& entry)
 {
     const std::string head = entry.name.substr(0, std::min<std::size_t>(5, entry.name.size()));
-    if (trimmed(head).empty())
+    if (base::trim(head, base::kBlanksAndTabs).empty())
         return who(direction, entry) + ": NAME cannot be blank.";
     return {};
 }
@@ -210,16 +201,16 @@ AchFileResult BuildAchFile(AchDirection direction, const AchOrigin& origin, cons
     const bool old = origin.option == 'O';
     const std::string r8 = pad(first8(origin.routing), 8);
     const std::string dest = " " + r8 + digitOrBlank(origin.routing);
-    const std::string companyId = old ? pad(trimmed(origin.taxId), 10) : pad("1" + trimmed(origin.taxId), 10);
-    const std::string company = trimmed(origin.companyName);
+    const std::string companyId = old ? pad(base::trim(origin.taxId, base::kBlanksAndTabs), 10) : pad("1" + base::trim(origin.taxId, base::kBlanksAndTabs), 10);
+    const std::string company = base::trim(origin.companyName, base::kBlanksAndTabs);
 
     AchFileResult res;
     std::vector<std::string> recs;
     const std::string hhnn = num(created.hour(), 2) + num(created.minute(), 2);
     recs.push_back("1" "01" + dest + dest + yymmdd(created.date) + hhnn + "A" "094" "10" "1" +
-                   (borrower && old ? std::string(23, ' ') : pad(trimmed(origin.bankName), 23)) +
+                   (borrower && old ? std::string(23, ' ') : pad(base::trim(origin.bankName, base::kBlanksAndTabs), 23)) +
                    (borrower && old ? std::string(23, ' ') : pad(company, 23)) + std::string(8, ' '));
-    const std::string sec = trimmed(origin.achType) == "CCD" ? "CCD" : "PPD";
+    const std::string sec = base::trim(origin.achType, base::kBlanksAndTabs) == "CCD" ? "CCD" : "PPD";
     recs.push_back("5" "200" + pad(company, 16) + std::string(20, ' ') + companyId + sec +
                    pad(borrower ? "BORR PMT" : "INTEREST", 10) + std::string(6, ' ') + yymmdd(effective) +
                    std::string(3, ' ') + "1" + r8 + "0000001");
@@ -246,8 +237,8 @@ AchFileResult BuildAchFile(AchDirection direction, const AchOrigin& origin, cons
         if (std::string warn = AchNameWarning(direction, e); !warn.empty())
             refusals.push_back(std::move(warn));
         ++seq;
-        recs.push_back("6" + pad(trimmed(e.tcode), 2) + pad(first8(e.routing), 8) + digitOrBlank(e.routing) +
-                       pad(noBlanks(e.account), 17) + num(cents, 10) + pad(trimmed(e.id), 15) + pad(e.name, 22) +
+        recs.push_back("6" + pad(base::trim(e.tcode, base::kBlanksAndTabs), 2) + pad(first8(e.routing), 8) + digitOrBlank(e.routing) +
+                       pad(noBlanks(e.account), 17) + num(cents, 10) + pad(base::trim(e.id, base::kBlanksAndTabs), 15) + pad(e.name, 22) +
                        "  " "1" + r8 + num(seq, 7));
         recs.push_back("7" "05" + pad(e.addenda, 80) + "0001" + num(seq, 7));
         ++seq;
@@ -267,7 +258,7 @@ AchFileResult BuildAchFile(AchDirection direction, const AchOrigin& origin, cons
     if (total > 0) {
         ++seq;
         recs.push_back("6" + std::string(borrower ? "22" : "27") + r8 + digitOrBlank(origin.routing) +
-                       pad(noBlanks(origin.account), 17) + num(total, 10) + pad(trimmed(origin.taxId), 15) +
+                       pad(noBlanks(origin.account), 17) + num(total, 10) + pad(base::trim(origin.taxId, base::kBlanksAndTabs), 15) +
                        pad(company, 22) + "  " "0" + r8 + num(seq, 7));
         hash += hashPart(origin.routing);
     }
@@ -306,14 +297,14 @@ std::vector<InvestorCredit> InvestorCreditsOf(const std::vector<AchHistoryRow>& 
 {
     std::map<std::string, const AchInvestor*> byNumber;
     for (const AchInvestor& inv : investors)
-        byNumber.emplace(trimmed(inv.invNum), &inv);
+        byNumber.emplace(base::trim(inv.invNum, base::kBlanksAndTabs), &inv);
     std::vector<InvestorCredit> credits;
     std::map<std::pair<long, std::string>, std::size_t> index;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const AchHistoryRow& row = rows[i];
         if (!row.directDep || row.chkDate < from || row.chkDate > to)
             continue;
-        const std::string inv = trimmed(row.invNum);
+        const std::string inv = base::trim(row.invNum, base::kBlanksAndTabs);
         auto [it, added] = index.emplace(std::make_pair(row.chkNum, inv), credits.size());
         if (added) {
             InvestorCredit c;
@@ -321,11 +312,11 @@ std::vector<InvestorCredit> InvestorCreditsOf(const std::vector<AchHistoryRow>& 
             c.entry.key = inv;
             if (auto f = byNumber.find(inv); f != byNumber.end()) {
                 const AchInvestor& b = *f->second;
-                c.entry.tcode = trimmed(b.tcode);
-                c.entry.routing = trimmed(b.routing);
+                c.entry.tcode = base::trim(b.tcode, base::kBlanksAndTabs);
+                c.entry.routing = base::trim(b.routing, base::kBlanksAndTabs);
                 c.entry.account = b.account;
-                c.entry.id = trimmed(b.ssn);
-                c.entry.name = trimmed(b.name);
+                c.entry.id = base::trim(b.ssn, base::kBlanksAndTabs);
+                c.entry.name = base::trim(b.name, base::kBlanksAndTabs);
             }
             c.entry.addenda = "INV# " + inv + ", CHECK# " + std::to_string(row.chkNum);
             credits.push_back(std::move(c));
@@ -355,7 +346,7 @@ std::vector<BorrowerDebit> BorrowerDebits(const std::vector<AchLoan>& loans, bas
     std::vector<BorrowerDebit> out;
     std::vector<base::Date> days;
     for (const AchLoan& loan : loans) {
-        if (trimmed(loan.routing).empty() || !loan.collectByAch || loan.suspended || loan.missingRows)
+        if (base::trim(loan.routing, base::kBlanksAndTabs).empty() || !loan.collectByAch || loan.suspended || loan.missingRows)
             continue;
         const base::Currency amount = loan.payment + loan.impound + loan.borrowerFee;
         if (amount <= base::Currency() || loan.remainingBalance <= base::Currency())
@@ -365,14 +356,14 @@ std::vector<BorrowerDebit> BorrowerDebits(const std::vector<AchLoan>& loans, bas
         for (base::Date d : days) {
             BorrowerDebit debit;
             debit.due = d;
-            debit.entry.key = trimmed(loan.account);
-            debit.entry.tcode = trimmed(loan.tcode);
-            debit.entry.routing = trimmed(loan.routing);
+            debit.entry.key = base::trim(loan.account, base::kBlanksAndTabs);
+            debit.entry.tcode = base::trim(loan.tcode, base::kBlanksAndTabs);
+            debit.entry.routing = base::trim(loan.routing, base::kBlanksAndTabs);
             debit.entry.account = loan.bankAccount;
             debit.entry.amount = amount;
-            debit.entry.id = trimmed(loan.ssn);
-            debit.entry.name = trimmed(loan.lastName) + trimmed(loan.firstName);
-            debit.entry.addenda = "BORR# " + trimmed(loan.account);
+            debit.entry.id = base::trim(loan.ssn, base::kBlanksAndTabs);
+            debit.entry.name = base::trim(loan.lastName, base::kBlanksAndTabs) + base::trim(loan.firstName, base::kBlanksAndTabs);
+            debit.entry.addenda = "BORR# " + base::trim(loan.account, base::kBlanksAndTabs);
             out.push_back(std::move(debit));
         }
     }
@@ -386,7 +377,7 @@ std::string BorrowerSkipReason(const AchLoan& loan, base::Date from, base::Date 
         return "no loan or borrower record";
     if (loan.suspended)
         return "marked to skip ACH";
-    if (trimmed(loan.routing).empty())
+    if (base::trim(loan.routing, base::kBlanksAndTabs).empty())
         return "no bank routing #";
     if (loan.payment + loan.impound + loan.borrowerFee <= base::Currency())
         return "no payment amount";
@@ -410,7 +401,7 @@ std::string AchRequestError(base::Date from, base::Date to, base::Date effective
         return "Check From Date must be earlier Check To Date";
     if (!(to < effective))
         return "Effective Date must be at least one business day after Check To Date";
-    if (trimmed(fileName).empty())
+    if (base::trim(fileName, base::kBlanksAndTabs).empty())
         return "Please enter file name!";
     return {};
 }

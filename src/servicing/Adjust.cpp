@@ -21,6 +21,7 @@
 #include "xbase/Transaction.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
+#include "ui/Guard.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -48,26 +49,6 @@ namespace {
 xbase::Table& History()
 {
     return Data->tblChkHist;
-}
-
-bool HasRow(const xbase::Table& t)
-{
-    return t.isOpen() && t.recNo() != 0;
-}
-
-bool Editing(const xbase::Table& t)
-{
-    return t.isOpen() && (t.state() == xbase::State::Edit || t.state() == xbase::State::Insert);
-}
-
-template <class F>
-void Guarded(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ui::prompt().error(e.what());
-    }
 }
 
 const char* const kAmountHint = "Enter $ PAID are positive, $ RECEIVED as negative";
@@ -229,7 +210,7 @@ void TfrmAdjustment::FormCreate()
         Data->AcquireTable(*t);
     // Typing changes nothing until Insert or Edit is pressed.
     Data->srcChkHist.setAutoEdit(false);
-    Guarded([] {
+    ui::guarded([] {
         xbase::Table& inv = Data->tblInvestors;
         if (inv.isOpen()) {
             inv.setIndexTag("INV_NUM");
@@ -257,7 +238,7 @@ void TfrmAdjustment::FormActivate()
     if (released_ || !History().isOpen())
         return;
     ui::BusyCursor busy;
-    Guarded([] {
+    ui::guarded([] {
         ui::DataSource::settleEdit(History());
         xbase::Table& inv = Data->tblInvestors;
         if (inv.isOpen()) {
@@ -272,7 +253,7 @@ void TfrmAdjustment::FormActivate()
 void TfrmAdjustment::showRowMarks()
 {
     const xbase::Table& t = History();
-    const bool row = HasRow(t);
+    const bool row = t.onRow();
     const bool difference = row && !t.asCurrency("SVCDIF_FEE").isZero();
     lblSVCDIF_FEE->setVisible(difference);
     EditSVCDIF_FEE->setVisible(difference);
@@ -332,7 +313,7 @@ void TfrmAdjustment::BitBtn1Click()
         core::ShowModalWindow(find);
     }
     // "Search for any check" may have switched the investor.
-    Guarded([] {
+    ui::guarded([] {
         xbase::Table& inv = Data->tblInvestors;
         if (inv.isOpen())
             inv.findKey(records::InvestorKey(Data->CurInvestor));
@@ -358,7 +339,7 @@ void TfrmAdjustment::DBNavigator1Click(ui::NavButton b)
         showRowMarks();
         break;
     case ui::NavButton::Insert:
-        Guarded([] {
+        ui::guarded([] {
             xbase::Table& t = History();
             if (t.state() != xbase::State::Insert)
                 return;
@@ -395,12 +376,12 @@ bool TfrmAdjustment::FormKeyDown(QWidget* field, int key, Qt::KeyboardModifiers 
         return true;
     lblSVCDIF_FEE->setVisible(true);
     EditSVCDIF_FEE->setVisible(true);
-    Guarded([] {
+    ui::guarded([] {
         xbase::Table& t = History();
-        if (HasRow(t) && t.state() == xbase::State::Browse)
+        if (t.onRow() && t.state() == xbase::State::Browse)
             t.edit();
     });
-    SelectBorrBtn->setEnabled(Editing(History()));
+    SelectBorrBtn->setEnabled(History().editing());
     field->setFocus(Qt::OtherFocusReason);
     return true;
 }
@@ -410,7 +391,7 @@ void TfrmAdjustment::SelectBorrBtnClick()
     Data->CurAccount.clear();
     if (!frmMain || !frmMain->SelectBorrower(false) || Data->CurAccount.empty())
         return;
-    Guarded([] {
+    ui::guarded([] {
         std::string lastName;
         {
             HeldTable borrowers(*Data, Data->tblBorrowers);
@@ -437,9 +418,9 @@ void TfrmAdjustment::SelectBorrBtnClick()
 void TfrmAdjustment::wwDBDateTimePicker1Exit()
 {
     xbase::Table& t = History();
-    if (!Editing(t))
+    if (!t.editing())
         return;
-    Guarded([&t] {
+    ui::guarded([&t] {
         if (t.asDate("SRVC_FEE_D").isBlank())
             t.setDate("SRVC_FEE_D", t.asDate("CHK_DATE"));
     });
@@ -460,7 +441,7 @@ void TfrmAdjustment::PrintCheckBtnClick()
         ui::prompt().error(e.what());
         return;
     }
-    if (!HasRow(t))
+    if (!t.onRow())
         return;
     servicing::HistoryPlace place(t);
     try {
@@ -675,7 +656,7 @@ void TfrmAdvFind::btnSearchClick()
     }
     xbase::Table& t = History();
     if (t.isOpen()) {
-        Guarded([&] {
+        ui::guarded([&] {
             ui::DataSource::settleEdit(t);
             ui::ControlsDisabled quiet(t);
             servicing::HistoryPlace place(t);

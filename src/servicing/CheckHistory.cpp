@@ -2,6 +2,7 @@
 
 #include "records/Investors.h"
 #include "servicing/CheckRun.h"
+#include "base/Trim.h"
 
 #include <charconv>
 
@@ -9,16 +10,9 @@ namespace servicing {
 
 namespace {
 
-std::string TrimRight(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 bool IsInvestors(const xbase::Table& chkHist, const std::string& investor)
 {
-    return chkHist.asString("INV_NUM") == TrimRight(records::InvestorKey(investor));
+    return chkHist.asString("INV_NUM") == base::trimRight(records::InvestorKey(investor));
 }
 
 // On the investor's first entry of the number (tag "chk_num"); false when it has none.

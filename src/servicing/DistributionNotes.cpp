@@ -7,6 +7,7 @@
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
+#include "base/Trim.h"
 
 #include <QApplication>
 
@@ -17,14 +18,6 @@ namespace servicing {
 namespace {
 
 std::string Amount(base::Currency c) { return base::formatCurrency("0.00", c); }
-
-std::string Trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : s.substr(b);
-}
 
 } // namespace
 
@@ -89,7 +82,7 @@ bool AskNoteSaleBalance(TData& d, bool noteSaleRecalc)
     base::Currency balance = sum;
     if (const auto typed = ui::prompt().input(NoteSaleBalanceTitle, NoteSaleBalancePrompt, Amount(sum))) {
         try {
-            const std::string t = Trimmed(*typed);
+            const std::string t = base::trim(*typed);
             if (!t.empty())
                 balance = base::Currency::parse(t);
         } catch (const std::exception&) {

@@ -3,6 +3,7 @@
 
 #include "base/Format.h"
 #include "core/Vem32.h"
+#include "core/Installation.h"
 
 #include <algorithm>
 #include <cctype>
@@ -164,7 +165,7 @@ InvestorSplit SplitToInvestors(const DistPayment& payment, const DistLoan& loan,
     const bool incremental = IncrementalRules(loan, context);
     const DistRules& rules = context.rules;
     const bool asTypedRepay = rules.repayForms && RepayTestAsTyped(payment.COMMENTS);
-    const bool zirke = rules.companyRules && context.companyAccount == "ZIRKE";
+    const bool zirke = rules.companyRules && core::IsInstallation(context.companyAccount, "ZIRKE");
     const long double periodDays = 30.0L * MonthsPer(loan);
     FeePayment feePayment;
     feePayment.INT_PAID_2 = payment.INT_PAID_2;
@@ -273,7 +274,7 @@ InvestorSplit SplitToInvestors(const DistPayment& payment, const DistLoan& loan,
             e.ACCOUNT = payment.ACCOUNT;
             e.INV_NUM = s.INV_NUM;
             e.COMMENTS =
-                rules.companyRules && context.companyAccount == "VELMARK" ? "P:Certificate # " + s.NOTE : payment.COMMENTS;
+                rules.companyRules && core::IsInstallation(context.companyAccount, "VELMARK") ? "P:Certificate # " + s.NOTE : payment.COMMENTS;
             e.TOTAL_CHK = net;
             e.INTEREST = i;
             e.PRINCIPAL = p;

@@ -12,6 +12,7 @@
 #include "ui/Prompt.h"
 #include "xbase/Transaction.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <QFile>
 
@@ -24,20 +25,6 @@ using base::Currency;
 using base::Date;
 
 namespace {
-
-std::string Trim(std::string s)
-{
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    const auto e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-
-bool Editing(const xbase::Table& t)
-{
-    return t.isOpen() && (t.state() == xbase::State::Edit || t.state() == xbase::State::Insert);
-}
 
 std::string PmtText(int n)
 {
@@ -60,7 +47,7 @@ void LimitToAccount(xbase::Table& t, const std::string& account)
 
 bool IsExtendedLockbox(const std::string& lockboxType)
 {
-    return base::cp1252::upper(Trim(lockboxType)) == "EXT1";
+    return base::cp1252::upper(base::trim(lockboxType)) == "EXT1";
 }
 
 int PaymentImportWidth(const std::string& lockboxType)
@@ -116,7 +103,7 @@ PaymentFileReading ReadPaymentFile(const std::string& csvPath, const std::string
             work.append();
             for (int n = 1; n <= width && n <= static_cast<int>(out.header.headers.size()); ++n) {
                 std::string v = csv.value(r, static_cast<std::size_t>(n));
-                if (base::cp1252::upper(Trim(out.header.headers[n - 1])) == "ACCOUNT")
+                if (base::cp1252::upper(base::trim(out.header.headers[n - 1])) == "ACCOUNT")
                     v = base::cp1252::upper(v);
                 v.resize(std::min<std::size_t>(v.size(), n == 1 ? 10 : 100));
                 work.setString("C" + std::to_string(n), v);
@@ -147,7 +134,7 @@ std::string MissingColumnText(const std::vector<std::string>& headers, const std
         return MsgNoFields;
     const std::string wanted = base::cp1252::upper(name);
     for (const std::string& h : headers)
-        if (base::cp1252::upper(Trim(h)) == wanted)
+        if (base::cp1252::upper(base::trim(h)) == wanted)
             return {};
     return "Cannot find field name " + name + " in import file!";
 }
@@ -161,14 +148,14 @@ std::string ImportColumnName(const std::vector<std::string>& headers, const std:
     }
     const std::string wanted = base::cp1252::upper(name);
     for (std::size_t i = 0; i < headers.size(); ++i)
-        if (base::cp1252::upper(Trim(headers[i])) == wanted)
+        if (base::cp1252::upper(base::trim(headers[i])) == wanted)
             return "C" + std::to_string(i + 1);
     return {};
 }
 
 bool AccountAlreadyInBatch(const std::unordered_set<std::string>& seen, const std::string& account)
 {
-    const std::string a = Trim(account);
+    const std::string a = base::trim(account);
     return !a.empty() && seen.count(a) != 0;
 }
 
@@ -192,7 +179,7 @@ std::optional<ImportColumns> FindImportColumns(const std::vector<std::string>& h
         if (text.empty()) {
             const std::string wanted = base::cp1252::upper(name);
             for (std::size_t i = 0; i < headers.size(); ++i)
-                if (base::cp1252::upper(Trim(headers[i])) == wanted) {
+                if (base::cp1252::upper(base::trim(headers[i])) == wanted) {
                     // A column past the work table's width was not kept.
                     if (static_cast<int>(i) < width)
                         field = "C" + std::to_string(i + 1);
@@ -215,7 +202,7 @@ std::optional<ImportRow> ReadImportRow(const xbase::Table& work, const ImportCol
                                        std::string* error)
 {
     ImportRow r;
-    auto text = [&](const char* name) { return Trim(work.asString(c.field(name))); };
+    auto text = [&](const char* name) { return base::trim(work.asString(c.field(name))); };
     auto fail = [&](const char* name, const std::string& value, const char* what) {
         if (error)
             *error = "Row " + std::to_string(rowNumber) + ", column " + name + ": \"" + value + "\" is not " + what +
@@ -300,7 +287,7 @@ std::optional<std::string> CheckPaymentBatch(TData& d, xbase::Table& work, const
         ++rowNumber;
         std::string error;
         const auto row = ReadImportRow(work, *columns, rowNumber, &error);
-        const std::string account = row ? row->ACCOUNT : Trim(work.asString(columns->field("ACCOUNT")));
+        const std::string account = row ? row->ACCOUNT : base::trim(work.asString(columns->field("ACCOUNT")));
         if (account.empty())
             continue;
         if (!row) {
@@ -333,8 +320,8 @@ std::optional<std::string> CheckPaymentBatch(TData& d, xbase::Table& work, const
         if (columns->extended) {
             const Currency rest = row->AMT_REC - row->INTEREST - row->PRINCIPAL - row->LATE_FEES - row->OTHER_B -
                                   row->OTHER_I - row->IMPOUND - row->PAST_DUE;
-            const std::string pmt = Trim(work.asString(columns->field("PMT_NUM")));
-            const std::string part = Trim(work.asString(columns->field("PMT_NUM_2")));
+            const std::string pmt = base::trim(work.asString(columns->field("PMT_NUM")));
+            const std::string part = base::trim(work.asString(columns->field("PMT_NUM_2")));
             if (!rest.isZero()) {
                 refusal = "Payment # " + pmt + " part " + part + " under account # " + account +
                           " is not balanced.\r\nReceived amount is not equal to distribution buckets.\r\n"
@@ -578,9 +565,9 @@ std::vector<Notice> PostImportedPayment(TData& d, const ImportRow& in, bool exte
         share.cancelRange();
         tx.commit();
     } catch (const std::exception&) {
-        if (Editing(sf))
+        if (sf.editing())
             sf.cancel();
-        if (Editing(loan))
+        if (loan.editing())
             loan.cancel();
         sf.cancelRange();
         tx.rollback();

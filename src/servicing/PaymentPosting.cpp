@@ -14,6 +14,7 @@
 #include "ui/Prompt.h"
 #include "xbase/Transaction.h"
 #include "servicing/PostingUndo.h"
+#include "core/Installation.h"
 
 #include <QApplication>
 
@@ -26,17 +27,6 @@ namespace servicing {
 using base::Currency;
 
 namespace {
-
-bool Editing(const xbase::Table& t)
-{
-    return t.isOpen() && (t.state() == xbase::State::Edit || t.state() == xbase::State::Insert);
-}
-
-void EditRow(xbase::Table& t)
-{
-    if (!Editing(t))
-        t.edit();
-}
 
 std::string Padded(std::string s, std::size_t width)
 {
@@ -228,7 +218,7 @@ void AddCheckEntry(xbase::Table& c, const CheckEntry& e, const EntryStamp& stamp
             c.setString("WEBQVMISC", stamp.WEBQVMISC);
         c.post();
     } catch (const std::exception& e) {
-        if (Editing(c))
+        if (c.editing())
             c.cancel();
         throw std::runtime_error(std::string(MsgEntryNotPosted) + "\r" + e.what());
     }
@@ -326,7 +316,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
     xbase::Table& share = d.tblShare;
     xbase::Table& chk = d.tblChkFile;
     xbase::Transaction tx;
-    if (Editing(sf))
+    if (sf.editing())
         sf.post();
     DistPayment payment = ReadDistPayment(sf);
     const PostingKey key = PostingKeyOf(sf);
@@ -360,10 +350,10 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
         } else {
             throughPosting = true;
             RecordFieldBefore(d, key, loan, "NOTESEL_R");
-            EditRow(loan);
+            loan.editRow();
             loan.setCurrency("NOTESEL_R", figures.Q);
             loan.post();
-            EditRow(sf);
+            sf.editRow();
             sf.setCurrency("NOTESEL_PB", figures.R);
             sf.post();
             std::vector<DistShare> shares;
@@ -387,7 +377,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
             stamp.HOLD_DATE = payment.HOLD_DATE;
             stamp.USER = d.UserName;
             stamp.BORR_LNAME = d.tblBorrowers.asString("L_NAME");
-            if (rules.companyRules && d.CompanyAccount == "BANTEL")
+            if (rules.companyRules && core::IsInstallation(d.CompanyAccount, "BANTEL"))
                 stamp.WEBQVMISC = payment.DEP_DATE.toMdy();
             for (const CheckEntry& e : split.entries)
                 AddCheckEntry(chk, e, stamp);
@@ -400,7 +390,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
                 ifund.setDate("FUND_DATE", payment.DATE_REC);
                 ifund.post();
                 records::RecalcIncrementalFunding(payment.ACCOUNT);
-                if (Editing(loan))
+                if (loan.editing())
                     loan.post();
                 if (addPaydownShares) {
                     try {
@@ -427,7 +417,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
                             share.post();
                         }
                     } catch (const std::exception& e) {
-                        if (Editing(share))
+                        if (share.editing())
                             share.cancel();
                         throw std::runtime_error(std::string(MsgVerifyDistributionEntry) + "\r" + e.what());
                     }
@@ -472,7 +462,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
     }
 
     if (throughPosting) {
-        EditRow(sf);
+        sf.editRow();
         sf.setBoolean("POSTED", true);
         sf.setBoolean("PRINTED", false);
         sf.post();
@@ -485,7 +475,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
     }
     std::vector<StoredEntry> stored = PaymentEntries(chk, payment.ACCOUNT, payment.PMT_NUM, payment.PMT_NUM_2);
     if (stored.empty()) {
-        EditRow(sf);
+        sf.editRow();
         sf.setBoolean("POSTED", false);
         sf.post();
         tx.commit();
@@ -529,7 +519,7 @@ void AfterReview(TData& d)
     const DistPayment p = ReadDistPayment(sf);
     if (PaymentEntries(d.tblChkFile, p.ACCOUNT, p.PMT_NUM, p.PMT_NUM_2).empty()) {
         xbase::Transaction tx;
-        EditRow(sf);
+        sf.editRow();
         sf.setBoolean("POSTED", false);
         sf.post();
         tx.commit();
@@ -553,7 +543,7 @@ PostOutcome PostPayment(TData& d, const PostPlan& plan)
     HeldTable banks(d, d.tblBankTrust);
     xbase::Transaction tx;
     try {
-        if (Editing(sf))
+        if (sf.editing())
             sf.post();
         const std::string account = sf.asString("ACCOUNT");
         const int pmtNum = static_cast<int>(sf.asInteger("PMT_NUM"));
@@ -580,18 +570,18 @@ PostOutcome PostPayment(TData& d, const PostPlan& plan)
             const char before = letter(loan.asString("LOAN_STAT"));
             const char after = StatusAfterPayment(before, letter(sf.asString("LOAN_STAT")), sf.asCurrency("PAST_DUE"));
             if (after != before) {
-                EditRow(loan);
+                loan.editRow();
                 loan.setString("LOAN_STAT", std::string(1, after));
                 loan.post();
                 out.paymentStatus = after;
-                EditRow(sf);
+                sf.editRow();
                 sf.setString("LOAN_STAT", std::string(1, after));
                 sf.post();
             }
         }
         // Step 6: the paid-off mark the user asked for.
         if (plan.markPaidOff) {
-            EditRow(loan);
+            loan.editRow();
             loan.setString("PIPESTAT", "P");
             loan.clearField("NEXT_PMT");
             loan.setDate("PIPESTAT_D", base::Date::today());
@@ -607,14 +597,14 @@ PostOutcome PostPayment(TData& d, const PostPlan& plan)
         // Step 9: the audit row; step 12: the loan's status.
         core::WriteAuditLog(d, account, plan.adding ? "ADD" : "EDIT", PaymentAuditText(plan.adding, pmtNum, pmtNum2),
                             base::Date::today());
-        EditRow(loan);
+        loan.editRow();
         loan.setString("LOAN_STAT", std::string(1, out.paymentStatus));
         loan.post();
         tx.commit();
         PostingRecordsKept();
     } catch (...) {
         for (xbase::Table* t : {&sf, &loan, &d.tblChkFile, &d.tblShare, &d.tblTrust1, &d.tblUnApplied, &d.tblTaud})
-            if (Editing(*t))
+            if (t->editing())
                 t->cancel();
         tx.rollback();
         DropPostingRecordsMade();
@@ -672,7 +662,7 @@ PaymentFee ComputePaymentFee(TData& d, PaymentWindowState& state)
 
 void MoveLoanForward(const xbase::Table& sf, xbase::Table& loan)
 {
-    EditRow(loan);
+    loan.editRow();
     const bool advance = loan.asString("PIPESTAT") == "D";
     loan.setDate("INT_PAID_2", advance ? sf.asDate("NEXT_DUE") : sf.asDate("INT_PAID_2"));
     loan.setDate("NEXT_PMT", sf.asDate("NEXT_DUE"));

@@ -17,18 +17,6 @@ namespace servicing {
 
 namespace {
 
-bool Editing(const xbase::Table& t)
-{
-    return t.state() == xbase::State::Edit || t.state() == xbase::State::Insert;
-}
-
-// Puts the row into edit mode (unless it is already) for changes that are posted at once.
-void BeginChange(xbase::Table& t)
-{
-    if (!Editing(t))
-        t.edit();
-}
-
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
@@ -168,7 +156,7 @@ UndoResult RestoreLoanBeforeNewest(xbase::Table& sf, xbase::Table& loan, bool ex
     UndoResult r;
     const xbase::Bookmark removed = sf.bookmark();
     if (excalc) {
-        BeginChange(loan);
+        loan.editRow();
         loan.setCurrency("NOTESEL_R", loan.asCurrency("NOTESEL_R") + sf.asCurrency("NOTESEL_PB"));
         loan.setCurrency("NOTEUPI", loan.asCurrency("NOTEUPI") - sf.asCurrency("NOTESEL_AC"));
         loan.post();
@@ -177,7 +165,7 @@ UndoResult RestoreLoanBeforeNewest(xbase::Table& sf, xbase::Table& loan, bool ex
     if (sf.bof()) {
         // No payment is left: the loan is unpaid again. What the last payment left in the loan's
         // last-payment fields goes with it.
-        BeginChange(loan);
+        loan.editRow();
         loan.setDate("INT_PAID_2", loan.asDate("DATE_FUND"));
         loan.clearField("NOTEUPI_T");
         loan.setDate("NEXT_PMT", loan.asDate("DATE_PMT_1"));
@@ -192,7 +180,7 @@ UndoResult RestoreLoanBeforeNewest(xbase::Table& sf, xbase::Table& loan, bool ex
         sf.edit();
         sf.setBoolean("LAST_REC", true);
         sf.post();
-        BeginChange(loan);
+        loan.editRow();
         loan.setDate("INT_PAID_2", loan.asString("PIPESTAT") == "D" ? sf.asDate("NEXT_DUE") : sf.asDate("INT_PAID_2"));
         loan.setDate("NEXT_PMT", sf.asDate("NEXT_DUE"));
         loan.setCurrency("PAST_DUE", sf.asCurrency("PAST_DUE"));
@@ -263,7 +251,7 @@ UndoOutcome UndoPayment(TData& d, bool excalc)
         sf.deleteRecord();
         out.noneLeft = sf.isEmpty();
         if (out.noneLeft) {
-            BeginChange(loan);
+            loan.editRow();
             loan.setCurrency("REM_BAL", loan.asCurrency("LOANAMT"));
             loan.post();
         }
@@ -315,7 +303,7 @@ void PutNextPaymentBack(xbase::Table& sf, xbase::Table& loan)
 {
     sf.last();
     const base::Date next = sf.recNo() == 0 ? loan.asDate("DATE_PMT_1") : sf.asDate("NEXT_DUE");
-    BeginChange(loan);
+    loan.editRow();
     loan.setDate("NEXT_PMT", next);
     loan.post();
 }

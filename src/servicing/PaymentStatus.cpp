@@ -6,6 +6,8 @@
 #include "servicing/InterestRates.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
+#include "core/Installation.h"
 
 #include <cmath>
 #include <string>
@@ -252,7 +254,7 @@ StatusStepResult ApplyPaymentStatus(PaymentWindowState& s, PaymentRow& row, cons
     s.PaymentStatus = Letter(row.LOAN_STAT);
     const char status = s.PaymentStatus;
     const PriorRowValues& prior = s.PriorRow;
-    const bool kestravin = records::TrimAccount(context.companyAccount) == "KESTRAVIN";
+    const bool kestravin = core::IsInstallation(context.companyAccount, "KESTRAVIN");
 
     // The NSF fee.
     if (!s.NsfFeeAsked) {
@@ -457,7 +459,7 @@ void IncrementalAmountDue(PaymentWindowState& s, PaymentRow& row, const StatusCo
 
 bool OffersLateFeeToBroker(std::string_view companyAccount, const PaymentRow& row, const StatusLoan& loan)
 {
-    return records::TrimAccount(companyAccount) == "TSL" && !row.POSTED && row.LATE_FEES > Currency() &&
+    return core::IsInstallation(companyAccount, "TSL") && !row.POSTED && row.LATE_FEES > Currency() &&
            loan.PIPESTAT == "D";
 }
 

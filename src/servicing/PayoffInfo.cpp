@@ -11,6 +11,7 @@
 #include "ui/Prompt.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,11 +49,6 @@ std::vector<xbase::Table*> Tables(TData& d)
     return {&d.tblCompany, &d.tblLoans, &d.tblBorrowers, &d.tblProperties, &d.tblServFile, &d.tblIFund, &d.tblNotes};
 }
 
-bool OnRow(const xbase::Table& t)
-{
-    return t.isOpen() && !t.isEmpty() && !t.eof();
-}
-
 // Puts a table on the account's row unless it already stands there (the demand dialog positions
 // them; opened otherwise, the window finds the row itself). Whether it stands on it.
 bool StandOnAccount(xbase::Table& t, const std::string& account)
@@ -60,8 +56,8 @@ bool StandOnAccount(xbase::Table& t, const std::string& account)
     if (!t.isOpen())
         return false;
     if (account.empty())
-        return OnRow(t);
-    if (OnRow(t) && records::TrimAccount(t.asString("ACCOUNT")) == account)
+        return !t.atEnd();
+    if (!t.atEnd() && base::trim(t.asString("ACCOUNT")) == account)
         return true;
     t.setIndexTag("ACCOUNT");
     return t.findKey(records::AccountKey(account));
@@ -102,7 +98,7 @@ std::vector<servicing::PayoffLedgerRow> LedgerOf(xbase::Table& sf, const std::st
     const xbase::Bookmark at = sf.bookmark();
     sf.setIndexTag("ACCOUNT2");
     if (sf.findKey(records::AccountKey(account)))
-        for (; !sf.eof() && records::TrimAccount(sf.asString("ACCOUNT")) == account; sf.next())
+        for (; !sf.eof() && base::trim(sf.asString("ACCOUNT")) == account; sf.next())
             rows.push_back({static_cast<int>(sf.asInteger("PMT_NUM")), static_cast<int>(sf.asInteger("PMT_NUM_2")),
                             sf.asDate("INT_PAID_2"), sf.asDate("NEXT_DUE")});
     sf.setIndexTag(tag);
@@ -119,7 +115,7 @@ std::vector<servicing::PayoffFunding> FundingsOf(xbase::Table& f, const std::str
         return rows;
     const xbase::Bookmark at = f.bookmark();
     for (f.first(); !f.eof(); f.next())
-        if (records::TrimAccount(f.asString("ACCOUNT")) == account)
+        if (base::trim(f.asString("ACCOUNT")) == account)
             rows.push_back({f.asDate("FUND_DATE"), f.asCurrency("FUND_AMT")});
     if (at.valid())
         f.gotoBookmark(at);
@@ -201,10 +197,10 @@ void TfrmPayoffInfo::FormCreate()
         d.AcquireTable(*t);
     held_ = true;
     try {
-        std::string account = records::TrimAccount(d.CurAccount);
+        std::string account = base::trim(d.CurAccount);
         const bool loan = StandOnAccount(d.tblLoans, account);
         if (account.empty() && loan)
-            account = records::TrimAccount(d.tblLoans.asString("ACCOUNT"));
+            account = base::trim(d.tblLoans.asString("ACCOUNT"));
         const bool borrower = StandOnAccount(d.tblBorrowers, account);
         const bool property = StandOnAccount(d.tblProperties, account);
 
@@ -234,7 +230,7 @@ void TfrmPayoffInfo::FormCreate()
         }
         if (d.tblCompany.isOpen())
             d.tblCompany.first();
-        if (OnRow(d.tblCompany)) {
+        if (!d.tblCompany.atEnd()) {
             const xbase::Table& co = d.tblCompany;
             for (int i = 0; i < 3; ++i) {
                 const std::string n = std::to_string(i + 1);

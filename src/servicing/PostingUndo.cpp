@@ -2,6 +2,7 @@
 
 #include "core/DataMod.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <cctype>
 #include <cstdint>
@@ -176,13 +177,6 @@ std::unique_ptr<xbase::Table> OpenAt(const TData& d, const std::string& table, s
     return t;
 }
 
-std::string Trim(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 } // namespace
 
 PostingKey PostingKeyOf(const xbase::Table& sf)
@@ -223,13 +217,13 @@ std::string PostingUndoRefusal(TData& d, const PostingKey& key)
         auto t = OpenAt(d, e.table, e.row);
         if (t->isDeleted())
             continue;  // removed since: nothing of it is left to take back
-        if (e.table == "TRUST1.DBF" && !Trim(t->asString("CLEARED")).empty())
+        if (e.table == "TRUST1.DBF" && !base::trimRight(t->asString("CLEARED")).empty())
             lines += "The impound deposit of " + t->asCurrency("DEP_AMOUNT").toString(2) + " \"" +
-                     Trim(t->asString("DESC")) + "\" in " + Trim(t->asString("TRUST_NAME")) +
+                     base::trimRight(t->asString("DESC")) + "\" in " + base::trimRight(t->asString("TRUST_NAME")) +
                      " was cleared in a reconciliation.\r";
         if (e.table == "UNAPPLI.DBF" && (t->asBoolean("PAID") || ValueText(*t, "AMOUNT") != e.value))
             lines += "The unapplied entry of " + base::Currency::fromDouble(std::stod(e.value)).toString(2) + " \"" +
-                     Trim(t->asString("CODE")) + "\" was used by a later payment.\r";
+                     base::trimRight(t->asString("CODE")) + "\" was used by a later payment.\r";
     }
     if (lines.empty())
         return {};

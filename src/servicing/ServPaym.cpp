@@ -32,6 +32,8 @@
 #include "servicing/PaymentStatus.h"
 #include "servicing/Unapplied.h"
 #include "servicing/UnappliedEditor.h"
+#include "ui/Guard.h"
+#include "core/Installation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,26 +51,9 @@ namespace {
 
 constexpr const char* kMoney = "$###,###,##0.00";
 
-template <class F>
-bool Guarded(F f)
-{
-    try {
-        f();
-        return true;
-    } catch (const std::exception& e) {
-        ui::prompt().error(e.what());
-        return false;
-    }
-}
-
-bool Editing(const xbase::Table& t)
-{
-    return t.isOpen() && (t.state() == xbase::State::Edit || t.state() == xbase::State::Insert);
-}
-
 void PostNow(xbase::Table& t)
 {
-    if (Editing(t))
+    if (t.editing())
         t.post();
 }
 
@@ -80,7 +65,7 @@ void MainPanel(const std::string& text)
 
 bool Pirn()
 {
-    return Data->CompanyAccount == "PIRN";
+    return core::IsInstallation(Data->CompanyAccount, "PIRN");
 }
 
 QLabel* AddLabel(QGridLayout* grid, int row, int col, const QString& caption, const char* name, QWidget* parent)
@@ -342,7 +327,7 @@ TfrmServPaym::TfrmServPaym(QWidget* parent) : ui::ModalWindow(parent)
 TfrmServPaym::~TfrmServPaym()
 {
     if (!released_ && Data)
-        Guarded([this] { releaseTables(); });
+        ui::guarded([this] { releaseTables(); });
 }
 
 // ---- creation, activation, closing ------------------------------------------------------------
@@ -364,7 +349,7 @@ void TfrmServPaym::FormCreate()
     d.AcquireTable(d.tblProperties);
     d.AcquireTable(d.tblTrust1);
     d.AcquireTable(d.tblVendors);
-    Guarded([&] { d.SetIndexName(d.tblVendors, "VEND_NUM"); });
+    ui::guarded([&] { d.SetIndexName(d.tblVendors, "VEND_NUM"); });
     State.BreakdownComputed = false;
     State.AmountReceivedLeft = false;
     State.DayBasis = 36000;
@@ -436,7 +421,7 @@ void TfrmServPaym::FormActivate()
     const std::string account = d.CurAccount;
     const std::string key = records::AccountKey(account);
     bool found = true;
-    Guarded([&] {
+    ui::guarded([&] {
         d.SetIndexName(d.tblBorrowers, "account");
         d.SetIndexName(d.tblLoans, "ACCOUNT");
         found = d.tblBorrowers.findKey(key) && d.tblLoans.findKey(key);
@@ -446,7 +431,7 @@ void TfrmServPaym::FormActivate()
         return;
     }
     const bool repairs = !d.ReadOnlyUser;
-    Guarded([&] {
+    ui::guarded([&] {
         xbase::Table& sf = d.tblServFile;
         d.SetIndexName(sf, "ACCOUNT");
         if (repairs && servicing::DeleteBlankAccountRow(sf))
@@ -465,7 +450,7 @@ void TfrmServPaym::FormActivate()
         d.SetIndexName(d.tblProperties, "ACCOUNT");
         d.tblProperties.findKey(key);
     });
-    Guarded([&] { loadHeader(); });
+    ui::guarded([&] { loadHeader(); });
     TotPay();
     bool mayAdd = false;
     if (!d.ReadOnlyUser)
@@ -489,7 +474,7 @@ bool TfrmServPaym::ValidateAll()
         return false;
     }
     MainPanel("Loading...");
-    Guarded([&] {
+    ui::guarded([&] {
         xbase::Table& sf = d.tblServFile;
         bool rows = false;
         {
@@ -515,7 +500,7 @@ bool TfrmServPaym::ValidateAll()
 
 bool TfrmServPaym::RowInProgress() const
 {
-    return Editing(Data->tblServFile) || State.AddingPayment;
+    return Data->tblServFile.editing() || State.AddingPayment;
 }
 
 bool TfrmServPaym::FormClose()
@@ -531,7 +516,7 @@ bool TfrmServPaym::FormClose()
                              " updated the loan but was not posted. Post it or check the loan and its investors.");
         movedPmtNum_ = -1;
     }
-    Guarded([this] { releaseTables(); });
+    ui::guarded([this] { releaseTables(); });
     return true;
 }
 
@@ -562,7 +547,7 @@ void TfrmServPaym::releaseTables()
 void TfrmServPaym::SelectBtnClick()
 {
     TData& d = *Data;
-    Guarded([&] {
+    ui::guarded([&] {
         ui::DataSource::settleEdit(d.tblServFile);
         ui::DataSource::settleEdit(d.tblLoans);
     });
@@ -595,7 +580,7 @@ bool TfrmServPaym::PaymentNavBeforeAction(ui::NavButton b)
     bool go = true;
     switch (b) {
     case NavButton::Insert:
-        go = Guarded([&] {
+        go = ui::guarded([&] {
             State.PeriodPayment = {};
             State.PriorRow = {};
             State.BorrowerFee = {};
@@ -611,7 +596,7 @@ bool TfrmServPaym::PaymentNavBeforeAction(ui::NavButton b)
                 State.NewDueDate = {};
                 State.PreviousDueDate = State.PreviousReceiptDate = loan.asDate("DATE_FUND");
                 State.PriorBalance = loan.asCurrency("REM_BAL");
-                if (!Editing(loan))
+                if (!loan.editing())
                     loan.edit();
                 loan.setCurrency("NOTEUPI", {});
                 loan.post();
@@ -640,7 +625,7 @@ bool TfrmServPaym::PaymentNavBeforeAction(ui::NavButton b)
         }) && go;
         break;
     case NavButton::Delete:
-        go = Guarded([&] {
+        go = ui::guarded([&] {
             const bool printed = sf.asBoolean("PRINTED");
             // Undone behind its checks, the payment would leave them paid with nothing behind
             // them, and entering it again would pay the investors twice.
@@ -752,7 +737,7 @@ void TfrmServPaym::PaymentNavClick(ui::NavButton b)
     case NavButton::Insert:
         if (!InitNewPmt())
             return;
-        Guarded([&] { sf.setString("ACCOUNT", loan.asString("ACCOUNT")); });
+        ui::guarded([&] { sf.setString("ACCOUNT", loan.asString("ACCOUNT")); });
         State.AddingPayment = true;
         setBrowsing(false);
         PymtStatus->setFocus();
@@ -775,7 +760,7 @@ void TfrmServPaym::PaymentNavClick(ui::NavButton b)
         State.BreakdownComputed = true;
         break;
     case NavButton::Cancel:
-        Guarded([&] {
+        ui::guarded([&] {
             ui::ControlsDisabled quiet(sf);
             servicing::PutNextPaymentBack(sf, loan);
         });
@@ -799,8 +784,8 @@ bool TfrmServPaym::InitNewPmt()
                                            ui::Answer::Cancel) == ui::Answer::Yes;
     };
     auto giveUp = [&] {
-        Guarded([&] {
-            if (Editing(sf))
+        ui::guarded([&] {
+            if (sf.editing())
                 sf.cancel();
         });
         PaymentNavClick(ui::NavButton::Cancel);
@@ -825,7 +810,7 @@ bool TfrmServPaym::InitNewPmt()
                             ? loan.asCurrency("BORR_FEE")
                             : base::Currency();
     const char opt16 = d.Options.OptIncrementalOnLoanAmount();
-    return Guarded([&] {
+    return ui::guarded([&] {
         if (loan.asBoolean("INCR_LOAN") && opt16 != 'Y') {
             std::vector<records::Funding> fundings;
             xbase::Table& ifund = d.tblIFund;
@@ -849,7 +834,7 @@ bool TfrmServPaym::InitNewPmt()
             State.IncrUnusedLineInterest = r.UnusedLineInterest;
             State.IncrPeriodInterest = r.PeriodInterest;
             State.PeriodPayment = r.PeriodInterest;
-            if (!Editing(loan))
+            if (!loan.editing())
                 loan.edit();
             loan.setCurrency("PAYMENT", r.PeriodInterest);
             loan.setCurrency("REM_BAL", State.PriorBalance);
@@ -867,7 +852,7 @@ bool TfrmServPaym::InitNewPmt()
         c.impoundVendor = company.asString("IMP_VENDOR");
         c.misc4 = loan.asString("MISC_4");
         c.monthlyImpound = loan.asCurrency("DRE_IMP_MO");
-        c.kestravin = d.CompanyAccount == "KESTRAVIN";
+        c.kestravin = core::IsInstallation(d.CompanyAccount, "KESTRAVIN");
         servicing::FillNewPaymentRow(sf, State, c);
     });
 }
@@ -887,17 +872,12 @@ servicing::StatusContext StatusContextNow()
     return c;
 }
 
-bool HasRow(const xbase::Table& t)
-{
-    return t.isOpen() && (Editing(t) || t.recNo() != 0);
-}
-
 // Writes what a rule changed into the current payment row.
 void WriteBack(xbase::Table& sf, const servicing::PaymentRow& before, const servicing::PaymentRow& after)
 {
     if (before == after)
         return;
-    if (!Editing(sf))
+    if (!sf.editing())
         sf.edit();
     servicing::WritePaymentRow(sf, before, after);
 }
@@ -905,7 +885,7 @@ void WriteBack(xbase::Table& sf, const servicing::PaymentRow& before, const serv
 // Saves the row in progress (pending changes posted) and keeps it open for the next fields.
 void SaveRow(xbase::Table& sf)
 {
-    if (!Editing(sf))
+    if (!sf.editing())
         return;
     ui::DataSource::commitControlsOf(sf);
     sf.post();
@@ -928,8 +908,8 @@ void TfrmServPaym::PymtStatusEnter()
 {
     TData& d = *Data;
     xbase::Table& sf = d.tblServFile;
-    Guarded([&] {
-        if (!HasRow(sf) || !d.tblLoans.isOpen())
+    ui::guarded([&] {
+        if (!sf.onRowOrNew() || !d.tblLoans.isOpen())
             return;
         const servicing::PaymentRow before = servicing::ReadPaymentRow(sf);
         servicing::PaymentRow row = before;
@@ -947,8 +927,8 @@ void TfrmServPaym::PymtStatusCloseUp()
     TData& d = *Data;
     xbase::Table& sf = d.tblServFile;
     servicing::StatusStepResult result;
-    Guarded([&] {
-        if (!HasRow(sf))
+    ui::guarded([&] {
+        if (!sf.onRowOrNew())
             return;
         const servicing::PaymentRow before = servicing::ReadPaymentRow(sf);
         servicing::PaymentRow row = before;
@@ -963,7 +943,7 @@ void TfrmServPaym::EditPMT_NUMEnter()
 {
     setStatusText("For Additional Payments to Past Month, Use Last Month #. Enter 0 for Odd Days Interest");
     const xbase::Table& sf = Data->tblServFile;
-    pmtNumOnEnter_ = HasRow(sf) ? static_cast<int>(sf.asInteger("PMT_NUM")) : -1;
+    pmtNumOnEnter_ = sf.onRowOrNew() ? static_cast<int>(sf.asInteger("PMT_NUM")) : -1;
 }
 
 void TfrmServPaym::EditPMT_NUMExit()
@@ -974,8 +954,8 @@ void TfrmServPaym::EditPMT_NUMExit()
     TData& d = *Data;
     xbase::Table& sf = d.tblServFile;
     servicing::PaymentNumberResult result = servicing::PaymentNumberResult::Regular;
-    const bool ok = Guarded([&] {
-        if (!HasRow(sf))
+    const bool ok = ui::guarded([&] {
+        if (!sf.onRowOrNew())
             return;
         const servicing::PaymentRow before = servicing::ReadPaymentRow(sf);
         // Leaving the field again with the same number must not move the dates once more.
@@ -1005,8 +985,8 @@ void TfrmServPaym::RecalcAmtDue()
     xbase::Table& sf = d.tblServFile;
     servicing::RecalcResult result;
     const servicing::StatusContext context = StatusContextNow();
-    Guarded([&] {
-        if (!HasRow(sf))
+    ui::guarded([&] {
+        if (!sf.onRowOrNew())
             return;
         const servicing::PaymentRow before = servicing::ReadPaymentRow(sf);
         servicing::PaymentRow row = before;
@@ -1016,13 +996,13 @@ void TfrmServPaym::RecalcAmtDue()
     });
     if (result.rerunIncremental) {
         // The fundings' days now run to the typed date.
-        Guarded([&] {
-            if (!Editing(sf))
+        ui::guarded([&] {
+            if (!sf.editing())
                 sf.edit();
         });
         if (!InitNewPmt())
             return;
-        Guarded([&] {
+        ui::guarded([&] {
             const servicing::PaymentRow before = servicing::ReadPaymentRow(sf);
             servicing::PaymentRow row = before;
             servicing::IncrementalAmountDue(State, row, context);
@@ -1038,8 +1018,8 @@ void TfrmServPaym::EditLATE_FEESExit()
     TData& d = *Data;
     const xbase::Table& sf = d.tblServFile;
     bool offer = false;
-    Guarded([&] {
-        offer = HasRow(sf) && d.tblLoans.isOpen() &&
+    ui::guarded([&] {
+        offer = sf.onRowOrNew() && d.tblLoans.isOpen() &&
                 servicing::OffersLateFeeToBroker(d.CompanyAccount, servicing::ReadPaymentRow(sf),
                                                  servicing::StatusLoanFromRow(d.tblLoans));
     });
@@ -1060,8 +1040,8 @@ void TfrmServPaym::FlagInvBrk(QWidget* sender)
     TData& d = *Data;
     xbase::Table& sf = d.tblServFile;
     const bool broker = sender == EditOTHER_B;
-    if ((broker || sender == EditOTHER_I) && RowInProgress() && HasRow(sf)) {
-        Guarded([&] {
+    if ((broker || sender == EditOTHER_I) && RowInProgress() && sf.onRowOrNew()) {
+        ui::guarded([&] {
             const servicing::PaymentRow before = servicing::ReadPaymentRow(sf);
             servicing::PaymentRow row = before;
             int& code = broker ? row.PRIN_OWED : row.LATE_OWED;
@@ -1095,13 +1075,13 @@ void TfrmServPaym::Unappli(bool WriteEntry)
     xbase::Table& una = d.tblUnApplied;
     d.AcquireTable(una);
     if (una.isOpen()) {
-        const bool ready = Guarded([&] {
+        const bool ready = ui::guarded([&] {
             d.SetIndexName(una, "ACCOUNT");
             const std::string key = records::AccountKey(d.CurAccount);
             una.setRange(key, key);
             una.last();
             const xbase::Table& sf = d.tblServFile;
-            if (WriteEntry && HasRow(sf)) {
+            if (WriteEntry && sf.onRowOrNew()) {
                 servicing::UnappliedEntry e;
                 e.account = d.CurAccount;
                 e.date = base::Date::today();
@@ -1119,7 +1099,7 @@ void TfrmServPaym::Unappli(bool WriteEntry)
             core::NotifyWindowCreated(editor);
             core::ShowModalWindow(editor);
         }
-        Guarded([&] { una.cancelRange(); });
+        ui::guarded([&] { una.cancelRange(); });
     }
     d.ReleaseTable(una);
 }
@@ -1146,7 +1126,7 @@ void TfrmServPaym::AddPmtBtnEnter()
 
 void TfrmServPaym::NavigatorBtnClick()
 {
-    Guarded([] { ui::DataSource::settleEdit(Data->tblServFile); });
+    ui::guarded([] { ui::DataSource::settleEdit(Data->tblServFile); });
     TotPay();
     lbl_oInt_owed->setVisible(false);
 }
@@ -1165,10 +1145,10 @@ void TfrmServPaym::StuffDate(ui::DatePicker* picker)
 {
     if (!picker)
         return;
-    Guarded([&] {
-        if (!srcServFile->canChange() && !Editing(Data->tblServFile))
+    ui::guarded([&] {
+        if (!srcServFile->canChange() && !Data->tblServFile.editing())
             return;
-        if (!Editing(Data->tblServFile) && !srcServFile->startEditing())
+        if (!Data->tblServFile.editing() && !srcServFile->startEditing())
             return;
         Data->tblServFile.setDate(picker->dataField(), base::Date::today());
     });
@@ -1233,9 +1213,9 @@ void TfrmServPaym::btnSelectVendorClick()
     d.CurVendor.clear();
     if (!frmMain || !frmMain->SelectVendor(true))
         return;
-    Guarded([&] {
+    ui::guarded([&] {
         xbase::Table& sf = d.tblServFile;
-        if (!Editing(sf))
+        if (!sf.editing())
             sf.edit();
         sf.setString("OTHER_V", d.CurVendor);
     });
@@ -1247,9 +1227,9 @@ void TfrmServPaym::ckbxClearedClick()
         syncCleared();
         return;
     }
-    Guarded([&] {
+    ui::guarded([&] {
         xbase::Table& sf = Data->tblServFile;
-        if (!Editing(sf))
+        if (!sf.editing())
             sf.edit();
         sf.setString("CLEARED", ckbxCleared->isChecked() ? "X" : "");
     });
@@ -1295,8 +1275,8 @@ void TfrmServPaym::fRecomputePPalInt()
     xbase::Table& sf = d.tblServFile;
     xbase::Table& loan = d.tblLoans;
     servicing::BreakdownResult r;
-    const bool done = Guarded([&] {
-        if (Editing(sf)) {
+    const bool done = ui::guarded([&] {
+        if (sf.editing()) {
             ui::DataSource::commitControlsOf(sf);
             sf.post();
         }
@@ -1306,7 +1286,7 @@ void TfrmServPaym::fRecomputePPalInt()
         o.incrementalOnLoanAmount = d.Options.OptIncrementalOnLoanAmount() == 'Y';
         o.feesFirst = d.Options.OptFeesFirst() == 'Y';
         o.borrowerCollectionFee = d.Options.OptBorrowerCollectionFee() == 'B';
-        o.kestravin = d.CompanyAccount == "KESTRAVIN";
+        o.kestravin = core::IsInstallation(d.CompanyAccount, "KESTRAVIN");
         auto ask = [](base::Currency leftOver) {
             return vem32::MessageDlgWithDefault(servicing::AddToPrincipalQuestion(leftOver),
                                                 vem32::MsgDlgType::Confirmation, vem32::MsgDlgButtons::YesNo,
@@ -1335,18 +1315,18 @@ void TfrmServPaym::fRecomputePPalInt()
         ui::prompt().information(r.diagnostic);
     TotPay();
     State.BreakdownComputed = true;
-    Guarded([&] { PostNow(sf); });
+    ui::guarded([&] { PostNow(sf); });
 }
 
 void TfrmServPaym::RecalcLoanBalance()
 {
     xbase::Table& sf = Data->tblServFile;
-    Guarded([&] {
-        if (!sf.isOpen() || (sf.recNo() == 0 && !Editing(sf)))
+    ui::guarded([&] {
+        if (!sf.isOpen() || (sf.recNo() == 0 && !sf.editing()))
             return;
         if (!State.AddingPayment && sf.asString("LOAN_STAT") != "I")
             return;
-        if (!Editing(sf))
+        if (!sf.editing())
             sf.edit();
         sf.setCurrency("NEW_BAL", servicing::LoanBalanceAfter(State.PriorBalance, sf.asCurrency("PRINCIPAL")));
     });
@@ -1355,7 +1335,7 @@ void TfrmServPaym::RecalcLoanBalance()
 void TfrmServPaym::AMT_REC_Exit_INTEREST_Enter(QWidget* sender)
 {
     xbase::Table& sf = Data->tblServFile;
-    if (!sf.isOpen() || (sf.recNo() == 0 && !Editing(sf)))
+    if (!sf.isOpen() || (sf.recNo() == 0 && !sf.editing()))
         return;
     const bool imported = sf.asString("LOAN_STAT") == "I";
     if ((State.AddingPayment && !State.AmountReceivedLeft) || imported) {
@@ -1376,7 +1356,7 @@ base::Currency TfrmServPaym::previousPastDue()
     xbase::Table& sf = Data->tblServFile;
     if (State.AddingPayment)
         return State.PriorRow.PAST_DUE;
-    if (Editing(sf))
+    if (sf.editing())
         return previousPastDue_;
     previousPastDue_ = {};
     ui::ControlsDisabled quiet(sf);
@@ -1391,8 +1371,8 @@ base::Currency TfrmServPaym::previousPastDue()
 void TfrmServPaym::TotPay()
 {
     const xbase::Table& sf = Data->tblServFile;
-    const bool row = sf.isOpen() && (sf.recNo() != 0 || Editing(sf));
-    Guarded([&] {
+    const bool row = sf.isOpen() && (sf.recNo() != 0 || sf.editing());
+    ui::guarded([&] {
         servicing::BreakdownRow b;
         if (row) {
             b = servicing::ReadBreakdownRow(sf);
@@ -1442,11 +1422,11 @@ void TfrmServPaym::EditSRVC_FEEEnter()
     TData& d = *Data;
     xbase::Table& sf = d.tblServFile;
     xbase::Table& loan = d.tblLoans;
-    if (!HasRow(sf) || !loan.isOpen() || loan.recNo() == 0)
+    if (!sf.onRowOrNew() || !loan.isOpen() || loan.recNo() == 0)
         return;
     servicing::PaymentFee fee;
-    const bool done = Guarded([&] {
-        if (Editing(sf))
+    const bool done = ui::guarded([&] {
+        if (sf.editing())
             ui::DataSource::commitControlsOf(sf);
         if (sf.asBoolean("LAST_REC")) {
             servicing::MoveLoanForward(sf, loan);
@@ -1455,7 +1435,7 @@ void TfrmServPaym::EditSRVC_FEEEnter()
         }
         TotPay();
         fee = servicing::ComputePaymentFee(d, State);
-        const bool wasEditing = Editing(sf);
+        const bool wasEditing = sf.editing();
         PostNow(sf);
         {
             // The row before loses the newest mark; the first row of an account has none before it.
@@ -1489,11 +1469,11 @@ void TfrmServPaym::EditSRVC_FEEExit()
 {
     setStatusText("");
     xbase::Table& sf = Data->tblServFile;
-    if (!HasRow(sf))
+    if (!sf.onRowOrNew())
         return;
     base::Currency fee, owed, interest;
-    Guarded([&] {
-        if (Editing(sf))
+    ui::guarded([&] {
+        if (sf.editing())
             ui::DataSource::commitControlsOf(sf);
         fee = sf.asCurrency("SRVC_FEE");
         owed = sf.asCurrency("SRVC_OWED");
@@ -1512,7 +1492,7 @@ bool TfrmServPaym::PostBtnEnter()
 {
     TData& d = *Data;
     xbase::Table& sf = d.tblServFile;
-    if (!HasRow(sf))
+    if (!sf.onRowOrNew())
         return false;
     if (!State.BreakdownComputed) {
         fRecomputePPalInt();
@@ -1523,8 +1503,8 @@ bool TfrmServPaym::PostBtnEnter()
         return false;
     }
     bool refuse = false;
-    Guarded([&] {
-        if (Editing(sf))
+    ui::guarded([&] {
+        if (sf.editing())
             ui::DataSource::commitControlsOf(sf);
         if (sf.asCurrency("SRVC_FEE") == sf.asCurrency("SRVC_OWED"))
             EditSRVC_FEEEnter();
@@ -1544,7 +1524,7 @@ void TfrmServPaym::PostBtnClick()
     TData& d = *Data;
     xbase::Table& sf = d.tblServFile;
     xbase::Table& loan = d.tblLoans;
-    if (!HasRow(sf))
+    if (!sf.onRowOrNew())
         return;
     {
         // An investor left out of the period would be paid nothing: nothing is written, and Post
@@ -1553,7 +1533,7 @@ void TfrmServPaym::PostBtnClick()
         servicing::FeePeriod period;
         period.start = State.FeePeriodStart;
         period.end = State.FeePeriodEnd;
-        if (!Guarded([&] { refusal = servicing::DateInRefusal(d, sf.asString("ACCOUNT"), period); }))
+        if (!ui::guarded([&] { refusal = servicing::DateInRefusal(d, sf.asString("ACCOUNT"), period); }))
             return;
         if (!refusal.empty()) {
             ui::prompt().warning(refusal);
@@ -1567,10 +1547,10 @@ void TfrmServPaym::PostBtnClick()
     std::string pastCode;
     // The row as typed is saved first, as a field exit saves it; the post itself comes after the
     // questions, in one transaction.
-    bool ok = Guarded([&] {
+    bool ok = ui::guarded([&] {
         const std::string rowStatus = sf.asString("LOAN_STAT");
         State.PaymentStatus = letter(rowStatus.empty() ? loan.asString("LOAN_STAT") : rowStatus);
-        if (Editing(sf)) {
+        if (sf.editing()) {
             ui::DataSource::commitControlsOf(sf);
             sf.post();
         }
@@ -1616,7 +1596,7 @@ void TfrmServPaym::PostBtnClick()
         ui::ControlsDisabled quiet(d.tblChkFile);
         ui::ControlsDisabled quietShares(d.tblShare);
         ui::ControlsDisabled quietTrust(d.tblTrust1);
-        ok = Guarded([&] { out = servicing::PostPayment(d, plan); });
+        ok = ui::guarded([&] { out = servicing::PostPayment(d, plan); });
     }
     MainPanel("");
     if (!ok) {
@@ -1639,7 +1619,7 @@ void TfrmServPaym::PostBtnClick()
 
     bool bouncedPaid = false;
     if (EditPMT_NUM_2->text().trimmed() != QStringLiteral("0"))
-        Guarded([&] {
+        ui::guarded([&] {
             ui::ControlsDisabled quiet(sf);
             bouncedPaid = servicing::IsPaymentPrinted(sf, account, pmtNum, 0);
         });
@@ -1651,7 +1631,7 @@ void TfrmServPaym::PostBtnClick()
                                                             : base::Date::today());
         core::NotifyWindowCreated(dlg);
         if (core::ShowModalWindow(dlg) == ui::mrOk)
-            Guarded([&] {
+            ui::guarded([&] {
                 ui::ControlsDisabled quiet(sf);
                 servicing::SetPaymentHoldDate(sf, d.tblChkFile, account, dlg.edtPmt1->text().toInt(),
                                               dlg.edtPmt2->text().toInt(), dlg.edtHoldDate->date());
@@ -1698,7 +1678,7 @@ void TfrmServPaym::ServPost()
         ui::ControlsDisabled quiet(d.tblChkFile);
         ui::ControlsDisabled quietShares(d.tblShare);
         ui::ControlsDisabled quietTrust(d.tblTrust1);
-        ok = Guarded([&] {
+        ok = ui::guarded([&] {
             out = servicing::DistributePayment(d, c, State.AddPaydownShares, State.LateFeesToBroker, previous);
         });
         MainPanel("");
@@ -1725,7 +1705,7 @@ void TfrmServPaym::afterDistribution(const servicing::DistributionOutcome& out)
     if (out.review) {
         xbase::Table& chk = d.tblChkFile;
         const xbase::Table& sf = d.tblServFile;
-        Guarded([&] {
+        ui::guarded([&] {
             d.SetIndexName(chk, "account");
             const std::string key = records::AccountKey(sf.asString("ACCOUNT"));
             chk.setRange(key, key);
@@ -1740,7 +1720,7 @@ void TfrmServPaym::afterDistribution(const servicing::DistributionOutcome& out)
             core::NotifyWindowCreated(review);
             core::ShowModalWindow(review);
         }
-        Guarded([&] {
+        ui::guarded([&] {
             chk.setFilter("");
             chk.cancelRange();
             d.SetIndexName(chk, "inv_num");
@@ -1750,7 +1730,7 @@ void TfrmServPaym::afterDistribution(const servicing::DistributionOutcome& out)
         CloseBtn->setText(QStringLiteral("&Done"));
     }
     if (out.distributed)
-        Guarded([&] { servicing::AskNoteSaleBalance(d, distContext().noteSaleRecalc); });
+        ui::guarded([&] { servicing::AskNoteSaleBalance(d, distContext().noteSaleRecalc); });
     State.FeeOnInitialPayment = true;
     State.AddPaydownShares = false;
 }

@@ -5,6 +5,7 @@
 #include "core/DataMod.h"
 #include "reports/ReportDialog.h"
 #include "tax/WalkScope.h"
+#include "base/Trim.h"
 
 #include <cstdio>
 
@@ -19,7 +20,7 @@ std::string Joined(std::initializer_list<std::string> parts)
 {
     std::string s;
     for (const std::string& p : parts) {
-        const std::string t = Trimmed(p);
+        const std::string t = base::trim(p);
         if (t.empty())
             continue;
         if (!s.empty())

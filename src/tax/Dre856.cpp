@@ -6,6 +6,7 @@
 #include "core/Vem32.h"
 #include "trust/TrustFigures.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <optional>
 #include <utility>
@@ -13,13 +14,6 @@
 namespace tax {
 
 namespace {
-
-std::string Trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
 
 std::string Padded(std::string s, std::size_t width)
 {
@@ -92,7 +86,7 @@ Dre856Figures ComputeDre856(xbase::Table& trust1, const std::string& trustName, 
     const int width = trust1.fieldIndex("TRUST_NAME") >= 0
                           ? static_cast<int>(trust1.fields()[static_cast<std::size_t>(trust1.fieldIndex("TRUST_NAME"))].width)
                           : 8;
-    const std::string name = Trimmed(trustName);
+    const std::string name = base::trimRight(trustName);
     if (static_cast<int>(name.size()) > width)
         return f;  // no row can hold a longer name
     const std::string key = Padded(base::cp1252::upper(name), static_cast<std::size_t>(width));
@@ -102,8 +96,8 @@ Dre856Figures ComputeDre856(xbase::Table& trust1, const std::string& trustName, 
             step();
         Dre856Row r;
         r.recDate = trust1.asDate("REC_DATE");
-        r.code = Trimmed(trust1.asString("CODE"));
-        r.cleared = !Trimmed(trust1.asString("CLEARED")).empty();
+        r.code = base::trimRight(trust1.asString("CODE"));
+        r.cleared = !base::trimRight(trust1.asString("CLEARED")).empty();
         r.deposit = trust1.asCurrency("DEP_AMOUNT");
         r.check = trust1.asCurrency("CHK_AMOUNT");
         AddDre856Row(f, r, asOf);
@@ -119,7 +113,7 @@ std::string Format856Amount(base::Currency amount)
 
 Dre856Bank ReadDre856Bank(const xbase::Table& b)
 {
-    auto v = [&b](const char* field) { return Trimmed(b.asString(field)); };
+    auto v = [&b](const char* field) { return base::trimRight(b.asString(field)); };
     return {v("TRCKG_ACCT"), v("ACCT_DEF"), v("TR_BKNAME"), v("TR_BRANCH"),
             v("TR_BKSTRET"), v("TR_BKCITY"), v("TR_BKSTATE"), v("TR_BKZIP")};
 }

@@ -3,6 +3,8 @@
 #include "base/Format.h"
 #include "core/DataMod.h"
 #include "core/Main.h"
+#include "records/NewAccount.h"
+#include "core/Installation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,19 +19,6 @@ namespace {
 
 char FirstChar(const std::string& s) { return s.empty() ? ' ' : s.front(); }
 
-// The account padded to the width of the table's ACCOUNT field, so that a key range holds the
-// rows of exactly that account ("2001" never reaches "20011").
-std::string AccountKey(const xbase::Table& t, const std::string& account)
-{
-    const int i = t.fieldIndex("ACCOUNT");
-    std::size_t width = account.size();
-    if (i >= 0)
-        width = std::max<std::size_t>(width, t.fields()[static_cast<std::size_t>(i)].width);
-    std::string key = account;
-    key.resize(width, ' ');
-    return key;
-}
-
 bool InPeriod(base::Date d, const Dre881Options& o) { return !d.isBlank() && d >= o.start && d <= o.end; }
 
 // What the payment and check passes need of an account's loan row.
@@ -42,7 +31,7 @@ struct LoanFacts {
 // The share rows of the account whose DATE_OUT is empty or later than the end date.
 long long ActiveInvestors(xbase::Table& share, const std::string& account, base::Date end)
 {
-    const std::string key = AccountKey(share, account);
+    const std::string key = records::AccountKey(account);
     share.setRange(key, key);
     long long n = 0;
     for (share.first(); !share.eof(); share.next()) {
@@ -130,7 +119,7 @@ double ReportedAmount(const Dre881Loan& loan)
     return loan.pipeStat == 'P' && loan.incrLoan ? loan.notePur : loan.loanAmt;
 }
 
-bool UsesIncrementalPoints(const Dre881Options& o) { return o.customerCode == "DRO-V" || o.incrPointsSwitch; }
+bool UsesIncrementalPoints(const Dre881Options& o) { return core::IsInstallation(o.customerCode, "DRO-V") || o.incrPointsSwitch; }
 
 bool RetainedByBroker(const std::string& ppp1, int position)
 {
@@ -143,7 +132,7 @@ base::Currency IncrementalPoints(xbase::Table& ifund, const std::string& account
     base::Currency sum;
     const std::string tag = ifund.indexTag();
     ifund.setIndexTag("ACCOUNT");
-    const std::string key = AccountKey(ifund, account);
+    const std::string key = records::AccountKey(account);
     ifund.setRange(key, key);
     for (ifund.first(); !ifund.eof(); ifund.next()) {
         const base::Date d = ifund.asDate("FUND_DATE");

@@ -1,6 +1,7 @@
 #include "tax/Filing.h"
 
 #include "core/DataMod.h"
+#include "base/Trim.h"
 
 #include <cstdio>
 
@@ -8,15 +9,7 @@ namespace tax {
 
 namespace {
 
-std::string Trim(const std::string& s)
-{
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string Get(const xbase::Table& t, const char* f) { return t.hasField(f) ? Trim(t.asString(f)) : std::string(); }
+std::string Get(const xbase::Table& t, const char* f) { return t.hasField(f) ? base::trim(t.asString(f)) : std::string(); }
 
 void PostRow(xbase::Table& t, const std::function<void()>& set)
 {
@@ -94,7 +87,7 @@ void SaveTcc(TData& data, const std::string& tcc)
 
 bool PlainFileName(const std::string& name)
 {
-    const std::string t = Trim(name);
+    const std::string t = base::trim(name);
     return !t.empty() && t != "." && t != ".." && t.find_first_of("/\\:") == std::string::npos;
 }
 

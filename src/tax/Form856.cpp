@@ -12,6 +12,7 @@
 #include "ui/DatePicker.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -28,13 +29,6 @@
 #include <vector>
 
 namespace {
-
-std::string Trimmed(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
 
 void MainPanel(const std::string& text)
 {
@@ -114,8 +108,8 @@ void Tfrm856::FormCreate()
         model->setHorizontalHeaderLabels({QStringLiteral("TRUST NAME"), QStringLiteral("ACCT DEFINITION")});
         const xbase::Bookmark at = bank.eof() ? xbase::Bookmark{} : bank.bookmark();
         for (bank.first(); !bank.eof(); bank.next())
-            model->appendRow({new QStandardItem(QString::fromStdString(Trimmed(bank.asString("TRUST_NAME")))),
-                              new QStandardItem(QString::fromStdString(Trimmed(bank.asString("ACCT_DEF"))))});
+            model->appendRow({new QStandardItem(QString::fromStdString(base::trimRight(bank.asString("TRUST_NAME")))),
+                              new QStandardItem(QString::fromStdString(base::trimRight(bank.asString("ACCT_DEF"))))});
         if (at.valid())
             bank.gotoBookmark(at);
         auto* view = new QTableView(cbxTrust);
@@ -127,15 +121,15 @@ void Tfrm856::FormCreate()
         cbxTrust->setModelColumn(0);
         view->setColumnWidth(0, fontMetrics().horizontalAdvance(QLatin1Char('W')) * 8);
         view->setColumnWidth(1, fontMetrics().horizontalAdvance(QLatin1Char('n')) * 45);
-        const int i = cbxTrust->findText(QString::fromStdString(Trimmed(d.TrustAccount)), Qt::MatchFixedString);
+        const int i = cbxTrust->findText(QString::fromStdString(base::trimRight(d.TrustAccount)), Qt::MatchFixedString);
         cbxTrust->setCurrentIndex(i);
-        SeekTrust(bank, Trimmed(d.TrustAccount));
+        SeekTrust(bank, base::trimRight(d.TrustAccount));
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
     }
 }
 
-std::string Tfrm856::chosenTrust() const { return Trimmed(cbxTrust->currentText().toStdString()); }
+std::string Tfrm856::chosenTrust() const { return base::trimRight(cbxTrust->currentText().toStdString()); }
 
 void Tfrm856::cbxTrustChange() { SeekTrust(Data->tblBankTrust, chosenTrust()); }
 
@@ -174,8 +168,8 @@ void Tfrm856::OKBtnClick()
             bank.eof() ? tax::Dre856Bank{} : tax::ReadDre856Bank(bank);
         xbase::Table& co = d.tblCompany;
         co.first();
-        const std::string coName = co.eof() ? std::string() : Trimmed(co.asString("CO_NAME"));
-        const std::string coLicense = co.eof() ? std::string() : Trimmed(co.asString("CO_LICENSE"));
+        const std::string coName = co.eof() ? std::string() : base::trimRight(co.asString("CO_NAME"));
+        const std::string coLicense = co.eof() ? std::string() : base::trimRight(co.asString("CO_LICENSE"));
 
         xbase::Table& table = d.tblWpTable;
         core::BlankMergeTable(table);

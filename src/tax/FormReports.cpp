@@ -7,6 +7,7 @@
 #include "tax/IrsFile.h"
 #include "tax/TaxReports.h"
 #include "tax/WalkScope.h"
+#include "base/Trim.h"
 
 namespace tax {
 
@@ -159,8 +160,8 @@ reports::Formulas Vendor1099Formulas(TData& data, const Vend1099Options& o, bool
     f.add("dYear", year ? o.taxYear : std::string("0"));
     f.add("StartAcct", reports::TextFormula(o.startVend));
     f.add("EndAcct", reports::TextFormula(o.endVend));
-    f.add("Co_Name", reports::TextFormula(Trimmed(data.CompanyName)));
-    f.add("Co_ID", reports::TextFormula(Trimmed(data.CompanyTaxId)));
+    f.add("Co_Name", reports::TextFormula(base::trim(data.CompanyName)));
+    f.add("Co_ID", reports::TextFormula(base::trim(data.CompanyTaxId)));
     f.add("Co_Street", reports::TextFormula(c.street));
     f.add("Co_CityStZip", reports::TextFormula(c.city + ", " + c.coState));
     f.add("Co_Phone", reports::TextFormula(c.phone));

@@ -3,6 +3,7 @@
 
 #include "core/DataMod.h"
 #include "reports/ReportDialog.h"
+#include "base/Trim.h"
 
 using base::Currency;
 
@@ -10,15 +11,7 @@ namespace tax {
 
 namespace {
 
-std::string Trim(const std::string& s)
-{
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string Text(const xbase::Table& t, const char* field) { return Trim(t.asString(field)); }
+std::string Text(const xbase::Table& t, const char* field) { return base::trim(t.asString(field)); }
 
 // The investor number as the index keys hold it (INV_NUM is eight characters).
 std::string InvKey(const std::string& inv)
@@ -41,7 +34,7 @@ Currency CheckIncome(Currency interest, Currency lateFee, Currency prepayment, C
 
 bool Reports1099(const std::string& invNum, Currency total, bool excluded)
 {
-    return total > Currency() && Trim(invNum) != "BROKER" && !excluded;
+    return total > Currency() && base::trim(invNum) != "BROKER" && !excluded;
 }
 
 void Walk1099Payees(TData& data, const Inv1099Options& o, const std::function<void(const Inv1099Payee&)>& each,

@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "base/Text1252.h"
+#include "base/Trim.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,15 +13,6 @@
 namespace tax {
 
 namespace {
-
-std::string Trim(const std::string& s)
-{
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    std::size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -50,7 +42,7 @@ public:
     void text(int start, int length, const std::string& value)
     {
         // Converted before it is trimmed: a character without an ASCII form leaves no blank.
-        std::string v = base::cp1252::upper(Trim(AsciiText(value)));
+        std::string v = base::cp1252::upper(base::trim(AsciiText(value)));
         if (static_cast<int>(v.size()) > length)
             v.resize(static_cast<std::size_t>(length));
         r_.replace(static_cast<std::size_t>(start - 1), v.size(), v);
@@ -165,7 +157,7 @@ void PutAmounts(Rec& r, int start, int width, const std::array<long long, kAmoun
         r.raw(start + width * k, Number(values[static_cast<std::size_t>(k)], width, what));
 }
 
-bool InCalifornia(const Payee& p) { return base::cp1252::upper(Trim(p.state)) == "CA"; }
+bool InCalifornia(const Payee& p) { return base::cp1252::upper(base::trim(p.state)) == "CA"; }
 
 } // namespace
 
@@ -246,7 +238,7 @@ std::string NameLineText(const std::string& text)
 bool CanadianPostalCode(const std::string& zip)
 {
     std::string z;
-    for (char c : base::cp1252::upper(Trim(zip)))
+    for (char c : base::cp1252::upper(base::trim(zip)))
         if (c != ' ')
             z += c;
     auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
@@ -263,7 +255,7 @@ AddressCountry CountryOf(const std::string& state, const std::string& zip)
         "LA", "ME", "MD", "MA", "MI", "MN", "MS", "MO", "MT", "NE", "NV", "NH", "NJ", "NM", "NY", "NC", "ND",
         "OH", "OK", "OR", "PA", "RI", "SC", "SD", "TN", "TX", "UT", "VT", "VA", "WA", "WV", "WI", "WY", "DC",
         "PR", "GU", "VI", "AS", "MP", "AA", "AE", "AP"};
-    const std::string st = base::cp1252::upper(Trim(state));
+    const std::string st = base::cp1252::upper(base::trim(state));
     auto in = [&st](const std::vector<std::string>& list) {
         for (const std::string& s : list)
             if (s == st)
@@ -285,30 +277,30 @@ std::string ForeignCityLine(const std::string& city, const std::string& province
     constexpr std::size_t kWidth = 51;
     std::string rest;
     for (const std::string& part : {province, postal, country}) {
-        const std::string t = Trim(AsciiText(part));
+        const std::string t = base::trim(AsciiText(part));
         if (!t.empty())
             rest += " " + t;
     }
-    std::string c = Trim(AsciiText(city));
+    std::string c = base::trim(AsciiText(city));
     if (rest.size() >= kWidth)
         return (c + rest).substr(0, kWidth);
     if (c.size() + rest.size() > kWidth)
-        c = Trim(c.substr(0, kWidth - rest.size()));
+        c = base::trim(c.substr(0, kWidth - rest.size()));
     return c.empty() ? rest.substr(1) : c + rest;
 }
 
-std::string CompanyState(const std::string& coState) { return Trim(coState).substr(0, 2); }
+std::string CompanyState(const std::string& coState) { return base::trim(coState).substr(0, 2); }
 
 std::string CompanyZip(const std::string& coState)
 {
-    const std::string t = Trim(coState);
+    const std::string t = base::trim(coState);
     return t.size() > 2 ? Digits(t.substr(2, 20)) : std::string();
 }
 
 std::string NameControl(const std::string& source)
 {
     std::string out;
-    for (char c : base::cp1252::upper(AsciiText(Trim(source)))) {
+    for (char c : base::cp1252::upper(AsciiText(base::trim(source)))) {
         if ((c >= 'A' && c <= 'Z') || IsDigit(c) || c == '-' || c == '&')
             out += c;
         if (out.size() == 4)
@@ -333,7 +325,7 @@ bool Matches(const std::string& t, const char* p)
 
 std::string TinType(const std::string& stored)
 {
-    const std::string t = Trim(stored);
+    const std::string t = base::trim(stored);
     if (Matches(t, "NN-NNNNNNN"))
         return "1";
     if (Matches(t, "NNN-NN-NNNN"))
@@ -364,13 +356,13 @@ int Number2(const std::string& t, std::size_t at) { return (t[at] - '0') * 10 + 
 
 bool CanadianSin(const std::string& stored)
 {
-    const std::string t = Trim(stored);
+    const std::string t = base::trim(stored);
     return Matches(t, "NNN-NNN-NNN") || Matches(t, "NNN NNN NNN");
 }
 
 bool ValidUsTin(const std::string& stored)
 {
-    const std::string t = Trim(stored);
+    const std::string t = base::trim(stored);
     if (Matches(t, "NN-NNNNNNN"))
         return t.substr(0, 2) != "00" && t.substr(3) != "0000000";
     if (!Matches(t, "NNN-NN-NNNN"))
@@ -404,7 +396,7 @@ bool ValidTaxYear(const std::string& year)
 std::vector<std::string> CheckFilingCompany(const FilingCompany& c, const std::string& idEmptyMessage)
 {
     std::vector<std::string> m;
-    const std::string id = Trim(c.id);
+    const std::string id = base::trim(c.id);
     if (id.find('-') != std::string::npos)
         m.push_back("Please remove dashes in your, Tax ID # in Utilities, Setup");
     else if (id.empty())
@@ -412,11 +404,11 @@ std::vector<std::string> CheckFilingCompany(const FilingCompany& c, const std::s
     else if (id.size() != 9 || Digits(id) != id)
         m.push_back("Your Tax ID # must be 9 digits. Please correct it in Utilities, Setup");
     // The fields the T and A records require of the issuer.
-    if (Trim(AsciiText(c.name)).empty())
+    if (base::trim(AsciiText(c.name)).empty())
         m.push_back("Please fill-in your company name in Utilities, Setup");
-    if (Trim(AsciiText(c.street)).empty())
+    if (base::trim(AsciiText(c.street)).empty())
         m.push_back("Please fill-in your company's street address in Utilities, Setup");
-    if (Trim(AsciiText(c.city)).empty())
+    if (base::trim(AsciiText(c.city)).empty())
         m.push_back("Please fill-in your company's city in Utilities, Setup");
     const std::string state = CompanyState(c.coState);
     if (state.empty() || CountryOf(state, "") != AddressCountry::UnitedStates)
@@ -425,11 +417,11 @@ std::vector<std::string> CheckFilingCompany(const FilingCompany& c, const std::s
     const std::string zip = CompanyZip(c.coState);
     if (zip.size() != 5 && zip.size() != 9)
         m.push_back("The ZIP code after the state must be 5 or 9 digits. Please correct it in Utilities, Setup");
-    if (Trim(AsciiText(c.oper)).empty())
+    if (base::trim(AsciiText(c.oper)).empty())
         m.push_back("Please fill-in the contact (operator) name in Utilities, Setup");
     if (Digits(c.phone).empty())
         m.push_back("Please fill-in your company telephone in Utilities, Setup");
-    if (Trim(c.vendorIndicator) != "I") {
+    if (base::trim(c.vendorIndicator) != "I") {
         const std::pair<const std::string*, const char*> block[] = {
             {&c.vendorName, "IRS_VNAME (vendor name)"},       {&c.vendorStreet, "IRS_VSTRT (vendor address)"},
             {&c.vendorCity, "IRS_VCITY (vendor city)"},       {&c.vendorState, "IRS_VST (vendor state)"},
@@ -437,7 +429,7 @@ std::vector<std::string> CheckFilingCompany(const FilingCompany& c, const std::s
             {&c.vendorPhone, "IRS_VPHON (vendor telephone)"},
         };
         for (const auto& [value, name] : block)
-            if (Trim(*value).empty() || ((value == &c.vendorZip || value == &c.vendorPhone) && Digits(*value).empty()))
+            if (base::trim(*value).empty() || ((value == &c.vendorZip || value == &c.vendorPhone) && Digits(*value).empty()))
                 m.push_back(std::string("Please fill-in ") + name + " in Filing Settings, or set the vendor indicator to I");
     }
     return m;
@@ -445,7 +437,7 @@ std::vector<std::string> CheckFilingCompany(const FilingCompany& c, const std::s
 
 std::string CheckFilingTcc(const std::string& tcc)
 {
-    const std::string t = Trim(tcc);
+    const std::string t = base::trim(tcc);
     if (t.empty())
         return "Please fill-in TCC #";
     bool ok = t.size() == 5;
@@ -462,7 +454,7 @@ std::string TRecord(const FilingCompany& c, const FilingRun& run, int payees)
     r.raw(1, "T");
     r.raw(2, run.taxYear);
     r.raw(6, run.priorYear ? "P" : " ");
-    r.text(7, 9, Trim(c.id));
+    r.text(7, 9, base::trim(c.id));
     r.text(16, 5, c.tcc);
     r.text(30, 40, c.name);
     r.text(110, 40, c.name);
@@ -475,7 +467,7 @@ std::string TRecord(const FilingCompany& c, const FilingRun& run, int payees)
     r.text(344, 15, CompanyPhone(c.phone));
     r.text(359, 50, c.email);
     r.raw(500, "00000001");
-    const bool vendor = Trim(c.vendorIndicator) != "I";
+    const bool vendor = base::trim(c.vendorIndicator) != "I";
     r.raw(518, vendor ? "V" : "I");
     if (vendor) {
         r.text(519, 40, c.vendorName);
@@ -495,7 +487,7 @@ std::string ARecord(const FilingCompany& c, const FilingForm& form, const Filing
     r.raw(1, "A");
     r.raw(2, run.taxYear);
     r.raw(6, combined ? "1" : " ");
-    r.text(12, 9, Trim(c.id));
+    r.text(12, 9, base::trim(c.id));
     r.raw(26, form.typeOfReturn);
     r.text(28, 18, form.amountCodes);
     r.text(53, 40, c.name);
@@ -515,8 +507,8 @@ std::string PayeeProblem::fieldText() const { return field + " " + why; }
 
 std::string PayeeProblem::text() const
 {
-    const std::string n = Trim(name).empty() ? std::string("(no name)") : Trim(name);
-    return Trim(number) + " " + n + ": " + fieldText();
+    const std::string n = base::trim(name).empty() ? std::string("(no name)") : base::trim(name);
+    return base::trim(number) + " " + n + ": " + fieldText();
 }
 
 FilingRefused::FilingRefused(std::vector<PayeeProblem> problems)
@@ -544,7 +536,7 @@ std::vector<PayeeProblem> CheckPayee(const Payee& p)
     auto problem = [&](const std::string& field, const std::string& why) {
         out.push_back(PayeeProblem{p.account, p.name1, field, why});
     };
-    auto blank = [](const std::string& v) { return Trim(AsciiText(v)).empty(); };
+    auto blank = [](const std::string& v) { return base::trim(AsciiText(v)).empty(); };
     if (NameLineText(p.name1).empty())
         problem("first payee name line (288-327)", "is blank");
     if (blank(p.street))
@@ -560,14 +552,14 @@ std::vector<PayeeProblem> CheckPayee(const Payee& p)
         if (blank(p.state))
             problem("payee state (488-489)", "is blank");
         const std::string zip = Digits(p.zip);
-        if (Trim(p.zip).empty())
+        if (base::trim(p.zip).empty())
             problem("payee ZIP (490-498)", "is blank");
         else if (zip.size() != 5 && zip.size() != 9)
-            problem("payee ZIP (490-498)", "\"" + Trim(p.zip) + "\" is not 5 or 9 digits");
+            problem("payee ZIP (490-498)", "\"" + base::trim(p.zip) + "\" is not 5 or 9 digits");
         break;
     }
     case AddressCountry::Unknown:
-        problem("payee state (488-489)", "\"" + Trim(p.state) + "\" is neither a US state nor a Canadian province");
+        problem("payee state (488-489)", "\"" + base::trim(p.state) + "\" is neither a US state nor a Canadian province");
         break;
     }
     for (int k = 0; k < kAmounts; ++k) {
@@ -698,7 +690,7 @@ void CheckRecord(const std::string& record, const FilingForm& form)
                 fail("must be digits");
             break;
         case 'D': {
-            const std::string t = Trim(v);
+            const std::string t = base::trim(v);
             if (Digits(t) != t || (!t.empty() && v[0] == ' '))
                 fail("must be digits, left-justified");
             break;

@@ -4,6 +4,7 @@
 #include "core/Main.h"
 #include "base/Text1252.h"
 #include "tax/IrsFile.h"
+#include "base/Trim.h"
 
 namespace tax {
 
@@ -28,12 +29,6 @@ namespace {
 std::string ListedTin(const std::string& stored, bool foreign, bool usTin)
 {
     return usTin ? FiledTin(stored, foreign) : TinDigits(stored);
-}
-
-std::string Trim(const std::string& s)
-{
-    const std::size_t b = s.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 } // namespace
@@ -61,14 +56,14 @@ std::string ProblemsText(const std::vector<PayeeProblem>& problems)
 
 std::string LastNameFirst(const std::string& name, const std::string& refName, const std::string& company)
 {
-    const std::string n = Trim(name), ref = Trim(refName);
+    const std::string n = base::trim(name), ref = base::trim(refName);
     const std::size_t cut = n.find_last_of(' ');
-    if (!Trim(company).empty() || ref.empty() || cut == std::string::npos)
+    if (!base::trim(company).empty() || ref.empty() || cut == std::string::npos)
         return n;
     const std::string last = n.substr(cut + 1);
     if (base::cp1252::upper(last) != base::cp1252::upper(ref))
         return n;
-    return last + ", " + Trim(n.substr(0, cut));
+    return last + ", " + base::trim(n.substr(0, cut));
 }
 
 void Fill1099Table(TData& data, const Inv1099Options& o, xbase::Table& t, bool showTin, bool usTin)

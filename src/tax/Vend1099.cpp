@@ -4,6 +4,7 @@
 #include "core/DataMod.h"
 #include "reports/ReportDialog.h"
 #include "tax/WalkScope.h"
+#include "base/Trim.h"
 
 using base::Currency;
 
@@ -37,7 +38,7 @@ bool VendorPaymentCode(const std::string& code) { return !code.empty() && code[0
 
 bool ReportsVendor(const std::string& vendNum, Currency total, Currency threshold)
 {
-    return total > Currency() && total >= threshold && Trimmed(vendNum) != "BROKER";
+    return total > Currency() && total >= threshold && base::trim(vendNum) != "BROKER";
 }
 
 void WalkVendorPayees(TData& data, const Vend1099Options& o, const std::function<void(const Vend1099Payee&)>& each,

@@ -3,23 +3,15 @@
 // one of their tables set aside for the walk (every row counts) and put back after it, also on
 // failure.
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <exception>
 #include <string>
 
 namespace tax {
 
-// Without leading and trailing blanks.
-inline std::string Trimmed(const std::string& s)
-{
-    const std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // A field's text without its blanks.
-inline std::string FieldText(const xbase::Table& t, const char* field) { return Trimmed(t.asString(field)); }
+inline std::string FieldText(const xbase::Table& t, const char* field) { return base::trim(t.asString(field)); }
 
 // A key as an index holds it: cut or blank-filled to the key field's width.
 inline std::string PaddedKey(const std::string& key, std::size_t width)

@@ -7,6 +7,7 @@
 #include "ui/Prompt.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +18,7 @@ namespace trust {
 
 std::string NewVendorNumber(const std::string& typed)
 {
-    return base::cp1252::upper(records::TrimAccount(typed)).substr(0, 8);
+    return base::cp1252::upper(base::trim(typed)).substr(0, 8);
 }
 
 std::string VendorKey(const std::string& number)
@@ -111,7 +112,7 @@ void TfrmActiveV::dbgVendorSelDblClick()
 {
     const std::string number = chosenKey();
     Data->CurVendor = number;
-    if (records::TrimAccount(number).empty()) {
+    if (base::trim(number).empty()) {
         ui::prompt().warning("Account # cannot be blank. Select or Add another account");
         focusSearch();
         setModalResult(ui::mrNone);

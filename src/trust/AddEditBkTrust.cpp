@@ -25,11 +25,6 @@ struct FieldRow {
     ui::DbEdit* TfrmAddEditBkTrust::*edit;
 };
 
-bool Editing(const xbase::Table& t)
-{
-    return t.isOpen() && (t.state() == xbase::State::Edit || t.state() == xbase::State::Insert);
-}
-
 } // namespace
 
 TfrmAddEditBkTrust::TfrmAddEditBkTrust(QWidget* parent) : ui::ModalWindow(parent)
@@ -141,7 +136,7 @@ void TfrmAddEditBkTrust::FormClose()
 bool TfrmAddEditBkTrust::settleRow(bool cancelNameless)
 {
     xbase::Table& t = Data->tblBankTrust;
-    if (!Editing(t))
+    if (!t.editing())
         return true;
     const std::string name = trust::StoredTrustName(ui::fromQ(EditTRUST_NAME->text()));
     ui::Dataset* ds = Data->srcBankTrust.dataset();
@@ -200,7 +195,7 @@ bool TfrmAddEditBkTrust::DBNavigator1BeforeAction(ui::NavButton button)
         return settleRow(false);
     default:
         // Moving settles the row: the same rules as a post, a nameless row cancelled.
-        if (!Editing(t))
+        if (!t.editing())
             return true;
         if (trust::StoredTrustName(ui::fromQ(EditTRUST_NAME->text())).empty())
             return settleRow(true);

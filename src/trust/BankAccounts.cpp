@@ -3,6 +3,7 @@
 #include "base/Text1252.h"
 #include "core/DataMod.h"
 #include "xbase/Query.h"
+#include "base/Trim.h"
 
 #include <algorithm>
 
@@ -23,18 +24,9 @@ std::int64_t RowsNaming(TData& data, const char* table, const char* field, const
 
 } // namespace
 
-std::string Trimmed(std::string_view s)
-{
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos)
-        return {};
-    const auto e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
-}
-
 std::string StoredTrustName(std::string_view typed)
 {
-    return base::cp1252::upper(Trimmed(typed));
+    return base::cp1252::upper(base::trim(typed, base::kBlanksAndTabs));
 }
 
 bool TrustNameInUse(TData& data, std::string_view name)

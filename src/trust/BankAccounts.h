@@ -12,9 +12,6 @@ namespace trust {
 // The servicing (collection) account, which Setup creates and the check run prints from.
 inline constexpr const char* ServicingAccount = "SERVACCT";
 
-// The text without leading and trailing blanks and tabs.
-std::string Trimmed(std::string_view s);
-
 // A trust name as it is stored: trimmed and upper-cased (the index orders it upper-cased).
 std::string StoredTrustName(std::string_view typed);
 

@@ -28,11 +28,6 @@
 
 namespace {
 
-bool Editing(const xbase::Table& t)
-{
-    return t.isOpen() && (t.state() == xbase::State::Edit || t.state() == xbase::State::Insert);
-}
-
 // A key of a lookup table padded to its field, so a shorter key finds no longer one.
 std::string FullKey(const xbase::Table& t, const char* field, std::string key)
 {
@@ -246,7 +241,7 @@ bool TfrmEditCheck::toEdit()
     xbase::Table& t = Data->tblTrust1;
     if (!t.isOpen())
         return false;
-    if (Editing(t))
+    if (t.editing())
         return true;
     if (t.isEmpty() || t.recNo() == 0)
         return false;
@@ -257,7 +252,7 @@ bool TfrmEditCheck::toEdit()
 bool TfrmEditCheck::settleRow()
 {
     xbase::Table& t = Data->tblTrust1;
-    if (!Editing(t))
+    if (!t.editing())
         return true;
     ui::DataSource& src = Data->srcTrust1;
     if (!src.updateRecord())
@@ -412,14 +407,14 @@ void TfrmEditCheck::InvestorLookupClick()
 void TfrmEditCheck::EditCHK_AMOUNTExit()
 {
     const xbase::Table& t = Data->tblTrust1;
-    if (Editing(t) && !t.asCurrency("CHK_AMOUNT").isZero())
+    if (t.editing() && !t.asCurrency("CHK_AMOUNT").isZero())
         postRow();
 }
 
 void TfrmEditCheck::EditDEP_AMOUNTExit()
 {
     xbase::Table& t = Data->tblTrust1;
-    if (Editing(t) && !t.asCurrency("DEP_AMOUNT").isZero()) {
+    if (t.editing() && !t.asCurrency("DEP_AMOUNT").isZero()) {
         if (!postRow())
             return;
         try {
@@ -435,7 +430,7 @@ void TfrmEditCheck::EditDEP_AMOUNTExit()
 void TfrmEditCheck::TransCheck()
 {
     const xbase::Table& t = Data->tblTrust1;
-    if (!t.isOpen() || (!Editing(t) && (t.isEmpty() || t.recNo() == 0)))
+    if (!t.isOpen() || (!t.editing() && (t.isEmpty() || t.recNo() == 0)))
         return;
     if (trust::IncompleteTransfer(t))
         ui::prompt().warning(trust::kIncompleteTransfer);
@@ -444,7 +439,7 @@ void TfrmEditCheck::TransCheck()
 void TfrmEditCheck::CheckTO_PRINTExit()
 {
     const xbase::Table& t = Data->tblTrust1;
-    if (!t.isOpen() || (!Editing(t) && (t.isEmpty() || t.recNo() == 0)))
+    if (!t.isOpen() || (!t.editing() && (t.isEmpty() || t.recNo() == 0)))
         return;
     if (t.asBoolean("TO_PRINT") && t.asCurrency("CHK_AMOUNT").isZero()) {
         EditCHK_AMOUNT->setFocus();
@@ -458,7 +453,7 @@ void TfrmEditCheck::MoreDescClick()
     xbase::Table& t = d.tblTrust1;
     if (!d.srcTrust1.updateRecord())
         return;
-    if (!t.isOpen() || (!Editing(t) && (t.isEmpty() || t.recNo() == 0)))
+    if (!t.isOpen() || (!t.editing() && (t.isEmpty() || t.recNo() == 0)))
         return;
     const std::string account = t.asString("ACCOUNT");
     if (account.empty()) {

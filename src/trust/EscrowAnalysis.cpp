@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "trust/BankAccounts.h"
+#include "base/Trim.h"
 
 #include <array>
 
@@ -59,8 +60,8 @@ std::string ImpoundItemsInMonth(const ImpoundItems& items, int month)
 {
     std::string text;
     for (const Item& it : ItemsOf(items))
-        if (DueIn(it.month, month, it.everyMonth) && !it.amount.isZero()) text += Trimmed(it.name) + " ";
-    return Trimmed(text);
+        if (DueIn(it.month, month, it.everyMonth) && !it.amount.isZero()) text += base::trim(it.name, base::kBlanksAndTabs) + " ";
+    return base::trim(text, base::kBlanksAndTabs);
 }
 
 bool ChangedItemDueInMonth(const ImpoundItems& items, int month)
@@ -146,7 +147,7 @@ std::vector<StatementRow> HistoryRows(const ImpoundItems& items, const std::vect
         m.deposits += e.deposit;
         m.checks += e.check;
         // The month's last entry names the month when it paid an item; a later deposit blanks it.
-        m.description = e.check.isZero() ? std::string() : Trimmed(e.description);
+        m.description = e.check.isZero() ? std::string() : base::trim(e.description, base::kBlanksAndTabs);
     }
     std::vector<StatementRow> rows;
     Currency balance = startingBalance;

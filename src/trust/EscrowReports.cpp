@@ -5,6 +5,7 @@
 #include "trust/BankAccounts.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 namespace trust {
 
@@ -84,7 +85,7 @@ std::vector<ImpoundEntry> ReadImpoundEntries(xbase::Table& t, const std::string&
         key.resize(i < 0 ? key.size() : static_cast<std::size_t>(t.fields()[static_cast<std::size_t>(i)].width), ' ');
         t.setRange(key, key);
         for (t.first(); !t.eof(); t.next()) {
-            if (Trimmed(t.asString("CODE")) != "I")
+            if (base::trim(t.asString("CODE"), base::kBlanksAndTabs) != "I")
                 continue;
             entries.push_back({t.asDate("REC_DATE"), t.asCurrency("DEP_AMOUNT"), t.asCurrency("CHK_AMOUNT"),
                                t.asString("DESC")});
@@ -106,7 +107,7 @@ EscrowCompany ReadEscrowCompany(TData& data)
     t.first();
     if (t.eof())
         return c;
-    auto trimmed = [&t](const char* f) { return Trimmed(t.asString(f)); };
+    auto trimmed = [&t](const char* f) { return base::trim(t.asString(f), base::kBlanksAndTabs); };
     c.street = trimmed("CO_STREET");
     c.city = trimmed("CO_CITY");
     c.state = trimmed("CO_STATE");

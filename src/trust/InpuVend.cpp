@@ -27,11 +27,6 @@ xbase::Table& Vendors()
     return Data->tblVendors;
 }
 
-bool HasRow(const xbase::Table& t)
-{
-    return t.isOpen() && !t.isEmpty() && !t.eof();
-}
-
 } // namespace
 
 TfrmInpuVend::TfrmInpuVend(QWidget* parent) : ui::MdiChild(parent)
@@ -178,9 +173,9 @@ void TfrmInpuVend::SelectBtnClick()
 void TfrmInpuVend::btnChgDirClick()
 {
     xbase::Table& t = Vendors();
-    const std::string start = HasRow(t) ? t.asString("IMAGE_NAME") : std::string();
+    const std::string start = !t.atEnd() ? t.asString("IMAGE_NAME") : std::string();
     const std::optional<std::string> folder = core::ChooseFolder(start, 60, "IMAGE_NAME");
-    if (!folder || !HasRow(t))
+    if (!folder || t.atEnd())
         return;
     try {
         if (t.state() == xbase::State::Browse)
@@ -194,7 +189,7 @@ void TfrmInpuVend::btnChgDirClick()
 void TfrmInpuVend::ViewBtnClick()
 {
     xbase::Table& t = Vendors();
-    records::ViewImageFile(HasRow(t) ? t.asString("IMAGE_NAME") : std::string());
+    records::ViewImageFile(!t.atEnd() ? t.asString("IMAGE_NAME") : std::string());
 }
 
 void TfrmInpuVend::CloseBtnClick()

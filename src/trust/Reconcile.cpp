@@ -2,6 +2,7 @@
 
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
+#include "base/Trim.h"
 
 #include <charconv>
 #include <vector>
@@ -9,14 +10,6 @@
 namespace trust {
 
 namespace {
-
-std::string Trimmed(const std::string& s)
-{
-    const std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 std::optional<std::string> Amount(const std::string& text)
 {
@@ -46,20 +39,20 @@ std::optional<std::string> ClearedFindFilter(const ClearedFind& find, std::strin
             *error = std::string(what) + " must be a number.";
         return std::nullopt;
     };
-    if (const std::string dep = Trimmed(find.deposit); !dep.empty()) {
+    if (const std::string dep = base::trim(find.deposit); !dep.empty()) {
         const auto v = Amount(dep);
         if (!v)
             return fail("Deposit Amount");
         filter += " .AND. DEP_AMOUNT = " + *v;
     }
-    if (const std::string num = Trimmed(find.checkNumber); !num.empty()) {
+    if (const std::string num = base::trim(find.checkNumber); !num.empty()) {
         long long n = 0;
         const auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), n);
         if (ec != std::errc() || end != num.data() + num.size() || n < 0)
             return fail("Check#");
         filter += " .AND. CHK_NUM = " + std::to_string(n);
     }
-    if (const std::string amt = Trimmed(find.checkAmount); !amt.empty()) {
+    if (const std::string amt = base::trim(find.checkAmount); !amt.empty()) {
         const auto v = Amount(amt);
         if (!v)
             return fail("Check Amount");
@@ -72,7 +65,7 @@ std::optional<std::string> ClearedFindFilter(const ClearedFind& find, std::strin
 
 bool ClearedMark(const std::string& mark)
 {
-    const std::string m = Trimmed(mark);
+    const std::string m = base::trim(mark);
     return m == "X" || m == "x";
 }
 

@@ -8,6 +8,8 @@
 #include "ui/Prompt.h"
 #include "xbase/Query.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
+#include "core/Installation.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,7 +53,7 @@ bool ReadDate(const std::string& text, std::optional<base::Date>& date)
     if (std::none_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return true;
     try {
-        const base::Date d = base::Date::fromMdy(Trimmed(text));
+        const base::Date d = base::Date::fromMdy(base::trim(text, base::kBlanksAndTabs));
         if (!d.isBlank())
             date = d;
         return true;
@@ -64,7 +66,7 @@ bool ReadDate(const std::string& text, std::optional<base::Date>& date)
 bool ReadCheck(const std::string& text, std::optional<long long>& number)
 {
     number.reset();
-    const std::string t = Trimmed(text);
+    const std::string t = base::trim(text, base::kBlanksAndTabs);
     if (t.empty())
         return true;
     if (t.size() > 10 || t.find_first_not_of("0123456789") != std::string::npos)
@@ -137,16 +139,16 @@ std::optional<std::string> RegisterFilterExpression(const RegisterFilter& v, std
     };
     std::optional<base::Date> from, to;
     if (!ReadDate(v.fromDate, from))
-        return fail("The from date " + Trimmed(v.fromDate) + " is not a valid date.");
+        return fail("The from date " + base::trim(v.fromDate, base::kBlanksAndTabs) + " is not a valid date.");
     if (!ReadDate(v.toDate, to))
-        return fail("The to date " + Trimmed(v.toDate) + " is not a valid date.");
+        return fail("The to date " + base::trim(v.toDate, base::kBlanksAndTabs) + " is not a valid date.");
     std::optional<long long> lowCheck, highCheck;
     if (!ReadCheck(v.fromCheck, lowCheck))
-        return fail("The from check # " + Trimmed(v.fromCheck) + " is not a check number.");
+        return fail("The from check # " + base::trim(v.fromCheck, base::kBlanksAndTabs) + " is not a check number.");
     if (!ReadCheck(v.toCheck, highCheck))
-        return fail("The to check # " + Trimmed(v.toCheck) + " is not a check number.");
-    const std::string lowAccount = Trimmed(v.fromAccount);
-    std::string highAccount = Trimmed(v.toAccount);
+        return fail("The to check # " + base::trim(v.toCheck, base::kBlanksAndTabs) + " is not a check number.");
+    const std::string lowAccount = base::trim(v.fromAccount, base::kBlanksAndTabs);
+    std::string highAccount = base::trim(v.toAccount, base::kBlanksAndTabs);
     // A from-account alone shows that one account.
     if (highAccount.empty())
         highAccount = lowAccount;
@@ -241,17 +243,17 @@ std::string NewTrustNoteKey(TData& data, xbase::Table& notes, const std::string&
     // Entries whose note was opened but left empty hold their number without a note row.
     xbase::Query q(data.AdsConnection);
     q.setSql("SELECT NOTE_CTR FROM TRUST1 WHERE ACCOUNT = :account AND NOTE_CTR LIKE 'TR%'");
-    q.setParam("account", Trimmed(account));
+    q.setParam("account", base::trim(account, base::kBlanksAndTabs));
     q.open();
     for (q.first(); !q.eof(); q.next()) {
         const std::string code = q.asString("NOTE_CTR");
-        std::string digits = Trimmed(code.substr(std::min<std::size_t>(2, code.size())));
+        std::string digits = base::trim(code.substr(std::min<std::size_t>(2, code.size())), base::kBlanksAndTabs);
         if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
             continue;
         next = std::max(next, std::stol(digits) + 1);
     }
     if (next > 999999)
-        throw std::runtime_error("TRUST1.DBF: account " + Trimmed(account) +
+        throw std::runtime_error("TRUST1.DBF: account " + base::trim(account, base::kBlanksAndTabs) +
                                  " has used every trust note number up to TR999999");
     char text[16];
     std::snprintf(text, sizeof text, "TR%06ld", next);
@@ -269,7 +271,7 @@ bool PostImpoundDeposit(TData& data, const ImpoundPayment& p)
         impoundAccount = data.tblCompany.asString("IMP_ACCT");
         impoundVendor = data.tblCompany.asString("IMP_VENDOR");
     }
-    if (Trimmed(p.vendor).empty() || Trimmed(p.vendor) != impoundVendor)
+    if (base::trim(p.vendor, base::kBlanksAndTabs).empty() || base::trim(p.vendor, base::kBlanksAndTabs) != impoundVendor)
         return false;
 
     HeldTable vendors(data, data.tblVendors);
@@ -300,7 +302,7 @@ bool PostImpoundDeposit(TData& data, const ImpoundPayment& p)
         t.setString("ACCOUNT", p.account);
         t.setString("VENDOR_NUM", impoundVendor);
         t.setCurrency("DEP_AMOUNT", p.amount);
-        t.setString("DESC", p.companyRules && data.CompanyAccount == "KESTRAVIN" ? "Cash back bonus" : "Monthly Impounds");
+        t.setString("DESC", p.companyRules && core::IsInstallation(data.CompanyAccount, "KESTRAVIN") ? "Cash back bonus" : "Monthly Impounds");
         WritePayee(t, payee);
         t.setString("CODE", "I");
         t.setString("POOL_NUM", pool);
@@ -320,8 +322,8 @@ int RemoveLeftImpoundDeposits(TData& data, const std::string& account, base::Dat
     {
         HeldTable company(data, data.tblCompany);
         data.tblCompany.first();
-        impoundAccount = Trimmed(data.tblCompany.asString("IMP_ACCT"));
-        impoundVendor = Trimmed(data.tblCompany.asString("IMP_VENDOR"));
+        impoundAccount = base::trim(data.tblCompany.asString("IMP_ACCT"), base::kBlanksAndTabs);
+        impoundVendor = base::trim(data.tblCompany.asString("IMP_VENDOR"), base::kBlanksAndTabs);
     }
     if (impoundVendor.empty())
         return 0;
@@ -348,9 +350,9 @@ int RemoveLeftImpoundDeposits(TData& data, const std::string& account, base::Dat
         t.setRange(key, key);
         t.first();
         while (!t.eof()) {
-            const bool left = Trimmed(t.asString("CODE")) == "I" && Trimmed(t.asString("TRUST_NAME")) == impoundAccount &&
-                              Trimmed(t.asString("VENDOR_NUM")) == impoundVendor &&
-                              Trimmed(t.asString("CLEARED")).empty() && ++seen > (kept < 0 ? (kept = keep()) : kept);
+            const bool left = base::trim(t.asString("CODE"), base::kBlanksAndTabs) == "I" && base::trim(t.asString("TRUST_NAME"), base::kBlanksAndTabs) == impoundAccount &&
+                              base::trim(t.asString("VENDOR_NUM"), base::kBlanksAndTabs) == impoundVendor &&
+                              base::trim(t.asString("CLEARED"), base::kBlanksAndTabs).empty() && ++seen > (kept < 0 ? (kept = keep()) : kept);
             if (left) {
                 t.deleteRecord();
                 ++removed;

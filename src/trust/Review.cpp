@@ -19,11 +19,6 @@
 
 namespace {
 
-bool Editing(const xbase::Table& t)
-{
-    return t.isOpen() && (t.state() == xbase::State::Edit || t.state() == xbase::State::Insert);
-}
-
 } // namespace
 
 TfrmReview::TfrmReview(QWidget* parent) : ui::ModalWindow(parent)
@@ -121,7 +116,7 @@ void TfrmReview::done(int r)
 void TfrmReview::toNewest()
 {
     xbase::Table& t = Data->tblTrust1;
-    if (t.isOpen() && !Editing(t))
+    if (t.isOpen() && !t.editing())
         t.last();
 }
 

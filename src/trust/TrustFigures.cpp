@@ -4,6 +4,7 @@
 #include "reports/ReportDialog.h"
 #include "trust/BankAccounts.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
 
 #include <map>
 
@@ -20,7 +21,7 @@ void Step(const std::function<void()>& step)
         step();
 }
 
-std::string NameKey(const std::string& name) { return base::cp1252::upper(Trimmed(name)); }
+std::string NameKey(const std::string& name) { return base::cp1252::upper(base::trim(name, base::kBlanksAndTabs)); }
 
 // Dates compare as "yyyymmdd" texts, so a blank date stands before every other.
 std::string Key(base::Date d) { return d.toDbf(); }
@@ -79,12 +80,12 @@ base::Currency BeginningBalance(TData& data, const std::string& trustAccount, ba
     WholeTable whole(t);
     const std::string account = NameKey(trustAccount);
     const std::string before = Key(from);
-    const std::string vend = vendor ? Trimmed(*vendor) : std::string();
+    const std::string vend = vendor ? base::trim(*vendor, base::kBlanksAndTabs) : std::string();
     base::Currency balance;
     for (t.first(); !t.eof(); t.next()) {
         if (NameKey(t.asString("TRUST_NAME")) != account || Key(t.asDate("REC_DATE")) >= before)
             continue;
-        if (vendor && Trimmed(t.asString("VENDOR_NUM")) != vend)
+        if (vendor && base::trim(t.asString("VENDOR_NUM"), base::kBlanksAndTabs) != vend)
             continue;
         balance += t.asCurrency("DEP_AMOUNT") - t.asCurrency("CHK_AMOUNT");
     }
@@ -117,7 +118,7 @@ std::vector<AccountFigures> AccountBalances(TData& data, base::Date from, base::
         HeldTable banks(data, data.tblBankTrust);
         xbase::Table& b = data.tblBankTrust;
         for (b.first(); !b.eof(); b.next())
-            rows.push_back({Trimmed(b.asString("TRUST_NAME")), {}, {}, {}});
+            rows.push_back({base::trim(b.asString("TRUST_NAME"), base::kBlanksAndTabs), {}, {}, {}});
     }
     const std::string start = Key(from), end = Key(to);
     // One walk of the register for all accounts: each row counts for every bank row of its name.
@@ -138,7 +139,7 @@ std::vector<AccountFigures> AccountBalances(TData& data, base::Date from, base::
             if (date > end)
                 continue;
             const base::Currency dep = t.asCurrency("DEP_AMOUNT"), chk = t.asCurrency("CHK_AMOUNT");
-            const bool transfer = Trimmed(t.asString("CODE")) == "TR";
+            const bool transfer = base::trim(t.asString("CODE"), base::kBlanksAndTabs) == "TR";
             for (std::size_t i : it->second) {
                 if (date < start)
                     rows[i].opening += dep - chk;

@@ -12,6 +12,8 @@
 #include "ui/Text.h"
 #include "xbase/Query.h"
 #include "xbase/Table.h"
+#include "base/Trim.h"
+#include "ui/Guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,8 +72,8 @@ Formulas BankRecFormulas(base::Date start, base::Date end, bool includeTransfer,
     f.add("EndDate", Date1(end));
     f.add("InclTransfer", includeTransfer ? "TRUE" : "FALSE");
     f.add("lVariation", unclearedOnly ? "TRUE" : "FALSE");
-    f.add("AcctInfo", TextFormula(Trimmed(account.name) + " - " + Trimmed(account.definition) + " - " +
-                                  Trimmed(account.number)));
+    f.add("AcctInfo", TextFormula(base::trim(account.name, base::kBlanksAndTabs) + " - " + base::trim(account.definition, base::kBlanksAndTabs) + " - " +
+                                  base::trim(account.number, base::kBlanksAndTabs)));
     f.add("PoolNum", kAnyPool);
     f.add("TrustAcct", TextFormula(account.name));
     f.add("CO_Name", TextFormula(companyName));
@@ -106,8 +108,8 @@ Formulas BorrBalanceFormulas(base::Date asOf, bool showZeroBalance, const std::s
     f.add("lShowZeroBalance", LogicalFormula(showZeroBalance));
     f.add("StartAcct", DoubleTextFormula(startAcct));
     f.add("EndAcct", DoubleTextFormula(endAcct));
-    f.add("Co_Name", DoubleTextFormula(Trimmed(companyRowName)));
-    f.add("Co_TrAcct", DoubleTextFormula(Trimmed(companyTrustAccount)));
+    f.add("Co_Name", DoubleTextFormula(base::trim(companyRowName, base::kBlanksAndTabs)));
+    f.add("Co_TrAcct", DoubleTextFormula(base::trim(companyTrustAccount, base::kBlanksAndTabs)));
     f.add("lInclPaidOff", LogicalFormula(inclPaidOff));
     f.add("PoolNum", kAnyPool);
     f.add("TrustAcct", TextFormula(trustAccount));
@@ -223,14 +225,14 @@ void TTrustReportDialog::FormCreate()
         xbase::Table& b = d.tblBankTrust;
         // The list shows each account with its definition.
         for (b.first(); !b.eof(); b.next())
-            cbxTrust->addItem(ui::toQ(Trimmed(b.asString("TRUST_NAME"))),
-                              ui::toQ(Trimmed(b.asString("ACCT_DEF"))));
+            cbxTrust->addItem(ui::toQ(base::trim(b.asString("TRUST_NAME"), base::kBlanksAndTabs)),
+                              ui::toQ(base::trim(b.asString("ACCT_DEF"), base::kBlanksAndTabs)));
         const std::string start = startTrust();
         const std::string saved = d.TrustAccount;
         d.TrustAccount = start;
         ToCurrentTrustAccount(d);
         d.TrustAccount = saved;
-        cbxTrust->setCurrentText(ui::toQ(Trimmed(start)));
+        cbxTrust->setCurrentText(ui::toQ(base::trim(start, base::kBlanksAndTabs)));
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
     }
@@ -249,7 +251,7 @@ void TTrustReportDialog::FormClose()
     }
 }
 
-std::string TTrustReportDialog::chosenTrust() const { return Trimmed(ui::fromQ(cbxTrust->currentText())); }
+std::string TTrustReportDialog::chosenTrust() const { return base::trim(ui::fromQ(cbxTrust->currentText()), base::kBlanksAndTabs); }
 
 std::optional<ReportAccount> TTrustReportDialog::TakeAccount()
 {
@@ -264,8 +266,8 @@ std::optional<ReportAccount> TTrustReportDialog::TakeAccount()
         d.TrustAccount = saved;
     if (b.eof() || b.isEmpty())
         return std::nullopt;
-    ReportAccount a{Trimmed(b.asString("TRUST_NAME")), Trimmed(b.asString("ACCT_DEF")),
-                    Trimmed(b.asString("TRCKG_ACCT"))};
+    ReportAccount a{base::trim(b.asString("TRUST_NAME"), base::kBlanksAndTabs), base::trim(b.asString("ACCT_DEF"), base::kBlanksAndTabs),
+                    base::trim(b.asString("TRCKG_ACCT"), base::kBlanksAndTabs)};
     d.TrustAccount = a.name;
     if (frmMain)
         frmMain->SetPanelText(4, d.TrustAccount);
@@ -282,7 +284,7 @@ bool TTrustReportDialog::CheckTypedTrust(bool setCurrent, bool onFocus)
     d.TrustAccount = typed;
     const bool found = d.tblBankTrust.isOpen() && ToCurrentTrustAccount(d);
     if (found && setCurrent)
-        d.TrustAccount = Trimmed(d.tblBankTrust.asString("TRUST_NAME"));
+        d.TrustAccount = base::trim(d.tblBankTrust.asString("TRUST_NAME"), base::kBlanksAndTabs);
     else
         d.TrustAccount = saved;
     if (!found) {
@@ -318,17 +320,6 @@ void TTrustReportDialog::relabel(const char* from, const char* to)
 
 namespace {
 
-// Runs one dialog's report, its failure shown.
-template <class F>
-void Guarded(F&& run)
-{
-    try {
-        run();
-    } catch (const std::exception& e) {
-        ui::prompt().error(e.what());
-    }
-}
-
 reports::DialogInputs RangeOf(reports::DateDefault start, bool accounts = false, bool investors = false)
 {
     return reports::DialogInputs{.accounts = accounts,
@@ -352,7 +343,7 @@ TDlgDailyCash::TDlgDailyCash(QWidget* parent)
 
 void TDlgDailyCash::Run()
 {
-    Guarded([this] {
+    ui::guarded([this] {
         const auto a = TakeAccount();
         if (!a)
         {
@@ -387,7 +378,7 @@ TDlgBankRec::TDlgBankRec(QWidget* parent)
 
 void TDlgBankRec::Run()
 {
-    Guarded([this] {
+    ui::guarded([this] {
         const auto a = TakeAccount();
         if (!a)
         {
@@ -414,7 +405,7 @@ TDlgBorrLedger::TDlgBorrLedger(QWidget* parent)
 
 void TDlgBorrLedger::Run()
 {
-    Guarded([this] {
+    ui::guarded([this] {
         const auto a = TakeAccount();
         if (!a)
         {
@@ -454,7 +445,7 @@ bool TDlgBorrBalance::eventFilter(QObject* watched, QEvent* event)
 
 void TDlgBorrBalance::Run()
 {
-    Guarded([this] {
+    ui::guarded([this] {
         if (!CheckTypedTrust(true))
             return;
         const auto a = TakeAccount();
@@ -496,7 +487,7 @@ bool TDlgInvLedger::eventFilter(QObject* watched, QEvent* event)
 
 void TDlgInvLedger::Run()
 {
-    Guarded([this] {
+    ui::guarded([this] {
         if (!CheckTypedTrust(false))
             return;
         const auto a = TakeAccount();
@@ -520,7 +511,7 @@ TDlgInvBalance::TDlgInvBalance(QWidget* parent)
 
 void TDlgInvBalance::Run()
 {
-    Guarded([this] {
+    ui::guarded([this] {
         const auto a = TakeAccount();
         if (!a)
         {
@@ -558,7 +549,7 @@ TfrmGenLedger::TfrmGenLedger(QWidget* parent)
 
 void TfrmGenLedger::Run()
 {
-    Guarded([this] {
+    ui::guarded([this] {
         const auto a = TakeAccount();
         if (!a)
         {
@@ -567,8 +558,8 @@ void TfrmGenLedger::Run()
         }
         runReport("General Ledger Report", reports::EscrowReportFile("GenLedger.RPT"), ".",
                   GenLedgerFormulas(StartDate->date(), EndDate->date(), cbxTransfer->isChecked(), *a,
-                                    Data->CompanyName, Trimmed(ui::fromQ(StartGL->currentText())),
-                                    Trimmed(ui::fromQ(EndGL->currentText()))));
+                                    Data->CompanyName, base::trim(ui::fromQ(StartGL->currentText()), base::kBlanksAndTabs),
+                                    base::trim(ui::fromQ(EndGL->currentText()), base::kBlanksAndTabs)));
     });
 }
 
@@ -602,8 +593,8 @@ void TDlgVendorTrans::FormCreate()
     try {
         HeldTable company(d, d.tblCompany);
         d.tblCompany.first();
-        impoundAccount_ = Trimmed(d.tblCompany.asString("IMP_ACCT"));
-        impoundVendor_ = Trimmed(d.tblCompany.asString("IMP_VENDOR"));
+        impoundAccount_ = base::trim(d.tblCompany.asString("IMP_ACCT"), base::kBlanksAndTabs);
+        impoundVendor_ = base::trim(d.tblCompany.asString("IMP_VENDOR"), base::kBlanksAndTabs);
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
     }
@@ -612,7 +603,7 @@ void TDlgVendorTrans::FormCreate()
         if (!q.isOpen())
             q.open();
         for (q.first(); !q.eof(); q.next())
-            cbxVendor->addItem(ui::toQ(Trimmed(q.asString("VEND_NUM"))), ui::toQ(Trimmed(q.asString("VEND_NAME"))));
+            cbxVendor->addItem(ui::toQ(base::trim(q.asString("VEND_NUM"), base::kBlanksAndTabs)), ui::toQ(base::trim(q.asString("VEND_NAME"), base::kBlanksAndTabs)));
     } catch (const std::exception& e) {
         ui::prompt().error(e.what());
     }
@@ -627,11 +618,11 @@ void TDlgVendorTrans::FormClose()
     TTrustReportDialog::FormClose();
 }
 
-std::string TDlgVendorTrans::chosenVendor() const { return Trimmed(ui::fromQ(cbxVendor->currentText())); }
+std::string TDlgVendorTrans::chosenVendor() const { return base::trim(ui::fromQ(cbxVendor->currentText()), base::kBlanksAndTabs); }
 
 void TDlgVendorTrans::Run()
 {
-    Guarded([this] {
+    ui::guarded([this] {
         const auto a = TakeAccount();
         if (!a)
         {
@@ -685,7 +676,7 @@ void TfrmEscBal::Run()
 {
     if (!BuildAccountBalances())
         return;
-    trust::Guarded([this] {
+    ui::guarded([this] {
         reports::RunReport(reports::Request("Account Balances Report", reports::ReportFile("EscBal.RPT"),
                                             Data->UserFolder, "", "",
                                             trust::AccountBalanceFormulas(StartDate->date(), EndDate->date(),

@@ -3,6 +3,7 @@
 #include "ui/Prompt.h"
 #include "base/Format.h"
 #include "base/Text1252.h"
+#include "base/Trim.h"
 
 #include <algorithm>
 
@@ -24,13 +25,6 @@ std::map<const void*, int>& walkingCounts() {
 
 bool isNumeric(xbase::FieldType t) {
     return t == xbase::FieldType::Numeric || t == xbase::FieldType::Float || t == xbase::FieldType::Integer;
-}
-
-std::string trimmed(std::string s) {
-    auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    auto e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
 }
 
 } // namespace
@@ -106,7 +100,7 @@ std::string DataSource::displayText(int field, std::string_view given) const {
         if (isNumeric(fd.type)) {
             if (ds_->isBlank(field)) return {};
             std::string pattern = given.empty() ? format(fd.name).displayFormat : std::string(given);
-            if (pattern.empty()) return trimmed(ds_->asString(field));
+            if (pattern.empty()) return base::trim(ds_->asString(field));
             if (fd.type != xbase::FieldType::Float && fd.decimals <= 4)
                 return base::formatCurrency(pattern, ds_->asCurrency(field));
             return base::formatFloat(pattern, ds_->asFloat(field));
@@ -132,7 +126,7 @@ std::string DataSource::editText(int field) const {
         if (isNumeric(fd.type)) {
             if (ds_->isBlank(field)) return {};
             std::string pattern = format(fd.name).editFormat;
-            if (pattern.empty()) return trimmed(ds_->asString(field));
+            if (pattern.empty()) return base::trim(ds_->asString(field));
             if (fd.type != xbase::FieldType::Float && fd.decimals <= 4)
                 return base::formatCurrency(pattern, ds_->asCurrency(field));
             return base::formatFloat(pattern, ds_->asFloat(field));

@@ -189,6 +189,22 @@ public:
     void post();
     void cancel();
     bool modified() const;                   // a field changed since edit/append
+
+    // ---- cursor predicates: what a window asks before it reads or writes the current row
+    // A row is being edited or inserted (false when the table is closed).
+    bool editing() const { return state() == State::Edit || state() == State::Insert; }
+    // Puts the current row into edit unless it is being edited or inserted already. Raises Error
+    // when the table is not open; on an empty view it starts a new row, as edit() does.
+    void editRow() { if (!editing()) edit(); }
+    // A posted row is current: false with no row, on a closed table and while a new row is inserted.
+    bool onRow() const { return recNo() != 0; }
+    // A posted row, or a new row being inserted, is current.
+    bool onRowOrNew() const { return onRow() || state() == State::Insert; }
+    // No row to show, or the cursor stands at the end of the view: eof() holds after a move past
+    // the last row and also on the last row after last(). A new row being inserted is not at the end.
+    bool atEnd() const { return isEmpty() || eof(); }
+    // A posted row is current and the cursor does not stand at the end of the view (see atEnd).
+    bool onRowBeforeEnd() const { return onRow() && !atEnd(); }
     void deleteRecord();                     // flags the current row deleted
     void recall();                           // clears the flag of the current row
 

@@ -2,6 +2,7 @@
 // page's fields bound to their table fields, edits posted, the repairs of activation, the
 // warnings when a record is left, one window for all opens, and the closing that gives the
 // tables back.
+#include "base/Trim.h"
 #include "records/InpuBorr.h"
 #include "records/Active.h"
 #include "records/InpuBorrPages.h"
@@ -428,14 +429,14 @@ TEST_F(LoanWindow, AReindexLeavesTheWindowOnItsRowAndAnEditThenSavedChangesOnlyT
     ASSERT_EQ(w->EditACCOUNT->text(), "300");
     EXPECT_TRUE(core::ReindexDataTables(*data).empty());
     settle();
-    EXPECT_EQ(records::TrimAccount(data->tblLoans.asString("ACCOUNT")), "300");
-    EXPECT_EQ(records::TrimAccount(data->tblBorrowers.asString("ACCOUNT")), "300");
+    EXPECT_EQ(base::trim(data->tblLoans.asString("ACCOUNT")), "300");
+    EXPECT_EQ(base::trim(data->tblBorrowers.asString("ACCOUNT")), "300");
     EXPECT_EQ(w->EditACCOUNT->text(), "300");
     EXPECT_EQ(shown(w->control("EditL_NAME")), "Lee 300");
     // The liens shown are still the account's own.
     int liens = 0;
     for (data->tblEncum.first(); !data->tblEncum.eof(); data->tblEncum.next())
-        liens += records::TrimAccount(data->tblEncum.asString("ACCOUNT")) == "300" ? 1 : 100;
+        liens += base::trim(data->tblEncum.asString("ACCOUNT")) == "300" ? 1 : 100;
     EXPECT_EQ(liens, 1);
     data->tblEncum.first();
 

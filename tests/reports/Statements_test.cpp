@@ -1,5 +1,6 @@
 // Borrower statements and the cash receipt: the statement rows from the tables, the report
 // files read back from their PDF, and the windows.
+#include "base/Trim.h"
 #include "ReportsFixture.h"
 
 #include "records/NewAccount.h"
@@ -313,7 +314,7 @@ TEST_F(Statements, AnOpenWindowKeepsItsRowAndTheCurrentAccount)
     }
     ASSERT_NE(ShownPreview(), nullptr);
     EXPECT_EQ(data->CurAccount, "B200");
-    EXPECT_EQ(records::TrimAccount(data->tblLoans.asString("ACCOUNT")), "B200");
+    EXPECT_EQ(base::trim(data->tblLoans.asString("ACCOUNT")), "B200");
     EXPECT_EQ(data->tblBorrowers.indexTag(), "L_NAME");
     EXPECT_EQ(data->tblBorrowers.recNo(), borrowerAt);
     ASSERT_TRUE(data->tblServFile.range());

@@ -1,5 +1,6 @@
 #pragma once
 // Another program over the same data folder, for the sharing tests.
+#include "base/Trim.h"
 #include "records/NewAccount.h"
 #include "xbase/Lock.h"
 #include "xbase/Table.h"
@@ -19,7 +20,7 @@ public:
         xbase::lockWaits().record = std::chrono::milliseconds(50);
         table_.open();
         for (table_.first(); !table_.eof(); table_.next())
-            if (records::TrimAccount(table_.asString("ACCOUNT")) == account)
+            if (base::trim(table_.asString("ACCOUNT")) == account)
                 break;
     }
     ~OtherProgram()
