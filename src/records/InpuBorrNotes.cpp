@@ -1,6 +1,7 @@
-// The loan window's aids around the record: the notepads, the legal description, the
-// property's document folder and the address links.
+// The loan window's notes and aids around the record: the notepads, the legal description, the
+// property's document folder, the referral agents, the address links and the envelope.
 #include "records/InpuBorr.h"
+#include "records/InpuBorrKit.h"
 
 #include "core/ChangeDir.h"
 #include "core/DataMod.h"
@@ -250,4 +251,31 @@ void TfrmInpuBorr::ShowNotesTab()
         setPageVisible("tsExistingNotes", !hypothecated);
         return;
     }
+}
+
+void TfrmInpuBorr::EnvelopeBtnClick()
+{
+    if (released_)
+        return;
+    TData& d = *Data;
+    // What was just typed is on the envelope too.
+    try {
+        if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f))
+            f->clearFocus();
+        postPending(d.tblBorrowers);
+    } catch (const std::exception& e) {
+        ui::prompt().error(e.what());
+        return;
+    }
+    xbase::Table& company = d.tblCompany;
+    ui::guarded([&] {
+        if (company.isOpen() && !company.editing())
+            company.first();
+    });
+    const bool returnAddress = ui::prompt().yesNo("Include Return Address?", ui::Answer::Yes) == ui::Answer::Yes;
+    const records::Formulas f = records::EnvelopeFormulas(d.CurAccount, company, returnAddress);
+    if (!frmCRpt)
+        return;
+    frmCRpt->ExecuteReport("Borrower Envelope", "", core::ChooseReportFile("QV_BENVP.RPT", "QX_BENVP.RPT"), "", "",
+                           -1, "", {}, f.names, f.values, {}, {}, {}, {}, 1);
 }
