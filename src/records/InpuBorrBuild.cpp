@@ -552,30 +552,7 @@ void TfrmInpuBorr::applyKestravinLayout()
 
 void TfrmInpuBorr::wireHandlers()
 {
-    auto onExit = [this](const char* name, auto handler) {
-        QWidget* w = control(name);
-        if (auto* e = qobject_cast<ui::DbEdit*>(w))
-            connect(e, &ui::DbEdit::exited, this, handler);
-        else if (auto* d = qobject_cast<ui::DatePicker*>(w))
-            connect(d, &ui::DatePicker::exited, this, handler);
-        else if (auto* c = qobject_cast<ui::DbCheckBox*>(w))
-            connect(c, &ui::DbCheckBox::exited, this, handler);
-        else if (auto* b = qobject_cast<ui::DbComboBox*>(w))
-            connect(b, &ui::DbComboBox::exited, this, handler);
-        else if (auto* l = qobject_cast<ui::LookupCombo*>(w))
-            connect(l, &ui::LookupCombo::exited, this, handler);
-    };
-    auto onEnter = [this](const char* name, auto handler) {
-        QWidget* w = control(name);
-        if (auto* e = qobject_cast<ui::DbEdit*>(w))
-            connect(e, &ui::DbEdit::entered, this, handler);
-        else if (auto* d = qobject_cast<ui::DatePicker*>(w))
-            connect(d, &ui::DatePicker::entered, this, handler);
-    };
-    auto onClick = [this](const char* name, auto handler) {
-        if (auto* b = qobject_cast<QAbstractButton*>(control(name)))
-            connect(b, &QAbstractButton::clicked, this, handler);
-    };
+    ui::Wiring wiring(this, [this](const char* name) { return control(name); });
 
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
     connect(SelectBtn, &QPushButton::clicked, this, [this] { SelectBtnClick(); });
@@ -619,32 +596,32 @@ void TfrmInpuBorr::wireHandlers()
     // Loan payment.
     for (const char* name : {"L_LoanAmt", "L_Rate", "L_Term", "L_Type_Loan", "L_Payment", "L_Ballon_Mos", "L_Late_Prc",
                              "L_Balloon_Day", "edtBorrCollFee", "edtRem_bal", "edtPER_PERIOD", "edtADJ_MARGIN"})
-        onExit(name, [this] { AutoCalcFields(); });
+        wiring.onExit(name, [this] { AutoCalcFields(); });
     // A loan has no negative amount, rate or term to compute from.
     for (const char* name : {"L_LoanAmt", "L_Rate", "L_Term"})
-        if (auto* e = qobject_cast<ui::DbEdit*>(control(name)))
+        if (auto* e = wiring.control<ui::DbEdit>(name))
             e->setNonNegative(true);
-    onExit("ckbxCA_DRE", [this] { ckbxCA_DREExit(); });
-    onExit("ckbxCONS_LOAN", [this] { ckbxCA_DREExit(); });
-    onEnter("L_Balloon_Day", [this] { L_Balloon_DayEnter(); });
+    wiring.onExit("ckbxCA_DRE", [this] { ckbxCA_DREExit(); });
+    wiring.onExit("ckbxCONS_LOAN", [this] { ckbxCA_DREExit(); });
+    wiring.onEnter("L_Balloon_Day", [this] { L_Balloon_DayEnter(); });
     // Closing costs.
-    onClick("ComputeBtn", [this] { ComputeBtnClick(); });
+    wiring.onClick("ComputeBtn", [this] { ComputeBtnClick(); });
     // Odd days, points, reserves, ratios, loan-to-value, yield.
-    onExit("L_Date_pmt_1", [this] { L_Date_pmt_1Exit(); });
-    onClick("Oddd_daysBtn", [this] { Oddd_daysBtnClick(); });
-    onExit("EditODD_DAY_N", [this] { EditODD_DAY_NExit(); });
-    onExit("EditPOINTS", [this] { EditPOINTSExit(); });
-    onExit("EditHAZ_R_MO", [this] { EditHAZ_R_AMTExit(); });
-    onExit("EditHAZ_R_AMT", [this] { EditHAZ_R_AMTExit(); });
-    onExit("EditMOR_R_MO", [this] { EditMOR_R_AMTExit(); });
-    onExit("EditMOR_R_AMT", [this] { EditMOR_R_AMTExit(); });
-    onExit("EditPRO_R_MO", [this] { EditPRO_R_AMTExit(); });
-    onExit("EditPRO_R_AMT", [this] { EditPRO_R_AMTExit(); });
-    onExit("EditAPP_VALUE", [this] { ComputeLTVs(); });
-    onExit("EditBKR_VALUE", [this] { ComputeLTVs(); });
+    wiring.onExit("L_Date_pmt_1", [this] { L_Date_pmt_1Exit(); });
+    wiring.onClick("Oddd_daysBtn", [this] { Oddd_daysBtnClick(); });
+    wiring.onExit("EditODD_DAY_N", [this] { EditODD_DAY_NExit(); });
+    wiring.onExit("EditPOINTS", [this] { EditPOINTSExit(); });
+    wiring.onExit("EditHAZ_R_MO", [this] { EditHAZ_R_AMTExit(); });
+    wiring.onExit("EditHAZ_R_AMT", [this] { EditHAZ_R_AMTExit(); });
+    wiring.onExit("EditMOR_R_MO", [this] { EditMOR_R_AMTExit(); });
+    wiring.onExit("EditMOR_R_AMT", [this] { EditMOR_R_AMTExit(); });
+    wiring.onExit("EditPRO_R_MO", [this] { EditPRO_R_AMTExit(); });
+    wiring.onExit("EditPRO_R_AMT", [this] { EditPRO_R_AMTExit(); });
+    wiring.onExit("EditAPP_VALUE", [this] { ComputeLTVs(); });
+    wiring.onExit("EditBKR_VALUE", [this] { ComputeLTVs(); });
     for (const char* name : {"EditDRE_IMP_MO", "edtDRE_IMP_NT", "EditDRE_IMP_LA", "editDRE_IMP_OD"})
-        onExit(name, [this] { ComputePmtWithImpound(); });
-    onClick("BitBtnDo_Yld", [this] { BitBtnDo_YldClick(); });
+        wiring.onExit(name, [this] { ComputePmtWithImpound(); });
+    wiring.onClick("BitBtnDo_Yld", [this] { BitBtnDo_YldClick(); });
     // Distribution.
     connect(LoanDistGrid, &ui::DbGrid::dblClick, this, [this] { LoanDistGridDblClick(); });
     LoanDistNav->beforeAction = [this](ui::NavButton b) { return LoanDistNavBeforeAction(b); };
@@ -654,84 +631,83 @@ void TfrmInpuBorr::wireHandlers()
         if (e == xbase::TableEvent::BeforePost)
             tblTempShareBeforePost();
     });
-    onClick("btnBeneCount", [this] { btnBeneCountClick(); });
+    wiring.onClick("btnBeneCount", [this] { btnBeneCountClick(); });
     // Encumbrances and cross-collateral.
     EncumbranceNav->beforeAction = [this](ui::NavButton b) { return EncumbranceNavBeforeAction(b); };
-    onExit("ckbxCC", [this] { ckbxCCExit(); });
+    wiring.onExit("ckbxCC", [this] { ckbxCCExit(); });
     navCrossP->beforeAction = [this](ui::NavButton b) { return navCrossPBeforeAction(b); };
     connect(navCrossP, &ui::DbNavigator::clicked, this, [this](ui::NavButton b) { navCrossPClick(b); });
-    onClick("BitBtn1", [this] { BitBtn1Click(); });
-    onClick("btnUpdatePpty", [this] { btnUpdatePptyClick(); });
+    wiring.onClick("BitBtn1", [this] { BitBtn1Click(); });
+    wiring.onClick("btnUpdatePpty", [this] { btnUpdatePptyClick(); });
     // 851D.
-    onClick("btn851D", [this] { btn851DClick(); });
-    onClick("btnLoadDREDflt", [this] { btnLoadDREDfltClick(); });
-    onClick("btnEditDREDflt", [this] { btnEditDREDfltClick(); });
-    onClick("btnEdit_TBill", [this] { btnEdit_TBillClick(); });
+    wiring.onClick("btn851D", [this] { btn851DClick(); });
+    wiring.onClick("btnLoadDREDflt", [this] { btnLoadDREDfltClick(); });
+    wiring.onClick("btnEditDREDflt", [this] { btnEditDREDfltClick(); });
+    wiring.onClick("btnEdit_TBill", [this] { btnEdit_TBillClick(); });
     // Fundings.
-    onClick("IncrementalBtn", [this] { IncrementalBtnClick(); });
-    onExit("L_Incr_Loan", [this] { L_Incr_LoanExit(); });
+    wiring.onClick("IncrementalBtn", [this] { IncrementalBtnClick(); });
+    wiring.onExit("L_Incr_Loan", [this] { L_Incr_LoanExit(); });
     // Referrals, notes, links.
     for (const char* name : {"btnInsAgent", "btnEscrowAgent", "btnTitleAgent", "btnDmdPayoff", "btnLoanSource"}) {
-        auto* b = qobject_cast<QPushButton*>(control(name));
+        auto* b = wiring.control<QPushButton>(name);
         if (b)
             connect(b, &QPushButton::clicked, this, [this, b] { btnLoanSourceClick(b); });
     }
-    onExit("L_ExNote", [this] { L_ExNoteExit(); });
+    wiring.onExit("L_ExNote", [this] { L_ExNoteExit(); });
     for (const char* name : {"btnBorrNotes", "btnWebNotes"}) {
-        auto* b = qobject_cast<QPushButton*>(control(name));
+        auto* b = wiring.control<QPushButton>(name);
         if (b)
             connect(b, &QPushButton::clicked, this, [this, b] { btnBorrNotesClick(b); });
     }
-    onClick("EditLegalBtn", [this] { EditLegalBtnClick(); });
-    if (QWidget* memo = control("NotesMemo"))
+    wiring.onClick("EditLegalBtn", [this] { EditLegalBtnClick(); });
+    if (QWidget* memo = wiring.control<QWidget>("NotesMemo"))
         memo->installEventFilter(this);
-    onClick("ViewBtn", [this] { ViewBtnClick(); });
-    onClick("FolderButton", [this] { FolderButtonClick(); });
-    onClick("btnPresentAddressGMapx", [this] { btnPresentAddressGMapxClick(); });
-    onClick("btnPresentCityGMap", [this] { btnPresentCityGMapClick(); });
-    onClick("btnOpenInZillow", [this] { btnOpenInZillowClick(); });
+    wiring.onClick("ViewBtn", [this] { ViewBtnClick(); });
+    wiring.onClick("FolderButton", [this] { FolderButtonClick(); });
+    wiring.onClick("btnPresentAddressGMapx", [this] { btnPresentAddressGMapxClick(); });
+    wiring.onClick("btnPresentCityGMap", [this] { btnPresentCityGMapClick(); });
+    wiring.onClick("btnOpenInZillow", [this] { btnOpenInZillowClick(); });
     // Field rules and buttons.
-    onExit("EditPROP_STRET", [this] { b_prop_stretExit(); });
+    wiring.onExit("EditPROP_STRET", [this] { b_prop_stretExit(); });
     for (const char* name :
          {"EditB_PMT_1", "EditB_PMT_2", "EditB_PMT_3", "EditB_PMT_4", "EditB_PMT_5", "EditCR_PMT_1", "EditCR_PMT_2",
           "EditCR_PMT_3", "EditCR_PMT_4", "EditCR_PMT_5", "EditPAYMENT", "EditRENT", "EditCHARGE_PMT", "EditMORT_PMT",
           "EditCHILD_PMT", "EditLIFE_I_PMT", "EditVEHIC_PMT", "EditOTHER_PMT"})
-        onExit(name, [this] { CalcTotIncExp(); });
-    onEnter("EditTOT_INC", [this] { CalcTotIncExp(); });
-    onEnter("EditTOT_EXP", [this] { CalcTotIncExp(); });
+        wiring.onExit(name, [this] { CalcTotIncExp(); });
+    wiring.onEnter("EditTOT_INC", [this] { CalcTotIncExp(); });
+    wiring.onEnter("EditTOT_EXP", [this] { CalcTotIncExp(); });
     for (const char* name : {"ckbxSUBORD", "ckbxCORP", "ckbxPO_DEL", "ckbxBANKRUPT"})
-        onClick(name, [this] { lShowGrpBoxAddl(); });
+        wiring.onClick(name, [this] { lShowGrpBoxAddl(); });
     for (const char* name : {"CheckBoxINC_Y_N", "ckbxMO_IMP_TXB", "ckbxCH_IMP_TX", "ckbxCH_IMP_FL", "ckbxCH_IMP_HZ",
                              "ckbxCH_IMP_MI", "ckbxCH_IMP_OT"})
-        onClick(name, [this] { CheckBoxINC_Y_NClick(); });
-    if (auto* l = qobject_cast<ui::LookupCombo*>(control("L_Type_Loan")))
-        connect(l, &ui::LookupCombo::changed, this, [this] { L_Type_LoanCloseUp(); });
-    if (auto* l = qobject_cast<ui::LookupCombo*>(control("L_PipeStat"))) {
+        wiring.onClick(name, [this] { CheckBoxINC_Y_NClick(); });
+    wiring.onChange("L_Type_Loan", [this] { L_Type_LoanCloseUp(); });
+    if (auto* l = wiring.control<ui::LookupCombo>("L_PipeStat")) {
         connect(l, &ui::LookupCombo::changed, this, [this] { CheckIncremental(); });
         l->installEventFilter(this);
     }
-    if (auto* b = qobject_cast<QAbstractButton*>(control("ckbxInactive"))) {
+    if (auto* b = wiring.control<QAbstractButton>("ckbxInactive")) {
         connect(b, &QAbstractButton::clicked, this, [this] { ckbxInactiveMouseUp(); });
         b->installEventFilter(this);
     }
     for (const char* name : {"L_Date_fund", "EditRECIND_DT", "EditGFE_GOODTH", "EditGFE_ESTSTL"})
-        onExit(name, [this] { L_Date_fundExit(); });
-    if (auto* l = qobject_cast<ui::LookupCombo*>(control("L_Adjustable"))) {
+        wiring.onExit(name, [this] { L_Date_fundExit(); });
+    if (auto* l = wiring.control<ui::LookupCombo>("L_Adjustable")) {
         connect(l, &ui::LookupCombo::changed, this, [this] { L_AdjustableChanged(); });
         l->installEventFilter(this);
     }
     connect(ckbxCommercial, &QCheckBox::clicked, this, [this] { ckbxCommercialClick(); });
-    onExit("EdtCommOthLoan", [this] { EdtCommOthLoanExit(); });
-    if (auto* b = qobject_cast<QAbstractButton*>(control("ckbxStepRate"))) {
+    wiring.onExit("EdtCommOthLoan", [this] { EdtCommOthLoanExit(); });
+    if (auto* b = wiring.control<QAbstractButton>("ckbxStepRate")) {
         connect(b, &QAbstractButton::clicked, this, [this] { ckbxStepRateMouseUp(); });
         b->installEventFilter(this);
     }
     connect(StepRateButton, &QPushButton::clicked, this, [this] { StepRateButtonClick(); });
-    onClick("PPPButton", [this] { PPPButtonClick(); });
-    onClick("btnDefRate", [this] { btnDefRateClick(); });
-    onClick("btnClosingCostCustomEdit", [this] { btnClosingCostCustomEditClick(); });
-    onClick("btnCustomEdit", [this] { btnCustomEditClick(); });
-    onClick("EnvelopeBtn", [this] { EnvelopeBtnClick(); });
+    wiring.onClick("PPPButton", [this] { PPPButtonClick(); });
+    wiring.onClick("btnDefRate", [this] { btnDefRateClick(); });
+    wiring.onClick("btnClosingCostCustomEdit", [this] { btnClosingCostCustomEditClick(); });
+    wiring.onClick("btnCustomEdit", [this] { btnCustomEditClick(); });
+    wiring.onClick("EnvelopeBtn", [this] { EnvelopeBtnClick(); });
     // Leaving a closing-cost group recomputes the closing costs; the window sees every focus move.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         lastFocus_ = now;

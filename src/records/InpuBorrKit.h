@@ -47,6 +47,7 @@
 #include "ui/Text.h"
 #include "base/Trim.h"
 #include "ui/Guard.h"
+#include "ui/Wiring.h"
 #include "core/Installation.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 // Every registered window class, opened over a small data folder with a current loan and
-// investor, closes by its Close/Cancel button and by Esc.
+// investor, finds every control it wires a handler to by name, and closes by its Close/Cancel
+// button and by Esc.
 #include "core/DataMod.h"
 #include "core/Main.h"
 #include "core/MainCommands.h"
@@ -10,6 +11,7 @@
 #include "servicing/Windows.h"
 #include "support/DataFolderFixture.h"
 #include "support/LogonScript.h"
+#include "support/Wired.h"
 #include "tax/Windows.h"
 #include "trust/Windows.h"
 #include "ui/Prompt.h"
@@ -200,7 +202,7 @@ protected:
     ui::Prompt* previous = nullptr;
 };
 
-TEST_F(WindowWalk, EveryWindowClosesByItsCloseButtonAndByEsc)
+TEST_F(WindowWalk, EveryWindowWiresItsNamedControlsAndClosesByItsCloseButtonAndByEsc)
 {
     const std::vector<std::string> classes = core::RegisteredWindowClasses();
     ASSERT_GT(classes.size(), 50u);
@@ -208,6 +210,7 @@ TEST_F(WindowWalk, EveryWindowClosesByItsCloseButtonAndByEsc)
         SCOPED_TRACE(cls);
         QPointer<QWidget> w = open(cls);
         if (!w) continue;
+        qvtest::ExpectAllWired(*w);
         QPushButton* button = closeButtonOf(w);
         if (!kNoButtons.count(cls))
             EXPECT_NE(button, nullptr) << cls << " has no Close or Cancel button";
