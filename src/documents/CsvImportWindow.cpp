@@ -1,6 +1,7 @@
 #include "documents/CsvImportWindow.h"
 
 #include "base/Text1252.h"
+#include "core/ImportShell.h"
 #include "core/BackupForm.h"
 #include "core/DataMod.h"
 #include "core/Main.h"
@@ -50,34 +51,15 @@ TfrmCsvImport::TfrmCsvImport(documents::CsvImportKind kind, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* panel = new QHBoxLayout;
     panel->setObjectName(QStringLiteral("Panel1"));
-    lblRecordsCount = new QLabel(QStringLiteral("Total Records:"), this);
-    lblRecordsCount->setObjectName(QStringLiteral("lblRecordsCount"));
-    panel->addWidget(lblRecordsCount);
-    panel->addStretch();
-    auto button = [&](QPushButton*& b, const char* name, const char* text, const char* hint) {
-        b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromUtf8(name));
-        b->setToolTip(QString::fromUtf8(hint));
-        b->setAutoDefault(false);
-        panel->addWidget(b);
-    };
-    button(btnClose, "btnClose", "Close", "Exit Application");
-    DBNavigator1 = new ui::DbNavigator(QStringLiteral("DBNavigator1"), this);
+    lblRecordsCount = core::AddImportCount(this, panel);
+    btnClose = core::AddImportButton(this, panel, "btnClose", "Close", "Exit Application");
+    DBNavigator1 = core::MakeImportNavigator(this, config_.navigatorEdit);
     DBNavigator1->setToolTip(QStringLiteral("Navigate Records on Import Table"));
-    if (config_.navigatorEdit)
-        DBNavigator1->setVisibleButtons({ui::NavButton::First, ui::NavButton::Prior, ui::NavButton::Next,
-                                         ui::NavButton::Last, ui::NavButton::Insert, ui::NavButton::Delete,
-                                         ui::NavButton::Edit, ui::NavButton::Post, ui::NavButton::Cancel});
-    else
-        DBNavigator1->setVisibleButtons({ui::NavButton::First, ui::NavButton::Prior, ui::NavButton::Next,
-                                         ui::NavButton::Last, ui::NavButton::Insert, ui::NavButton::Delete,
-                                         ui::NavButton::Post, ui::NavButton::Cancel});
     panel->addWidget(DBNavigator1);
-    button(btnBackup, "btnBackup", "Backup", "Backup before Importing");
-    button(btnImport, "btnImport", "Import", "Import this batch into Quorvane\rBackup First!");
+    btnBackup = core::AddImportButton(this, panel, "btnBackup", "Backup", "Backup before Importing");
+    btnImport = core::AddImportButton(this, panel, "btnImport", "Import", "Import this batch into Quorvane\rBackup First!");
     layout->addLayout(panel);
-    DBGrid1 = new ui::DbGrid(QStringLiteral("DBGrid1"), this);
-    layout->addWidget(DBGrid1, 1);
+    DBGrid1 = core::AddImportGrid(this, layout, TempTable, srcTempTable);
     if (config_.progress) {
         pgBar = new QProgressBar(this);
         pgBar->setObjectName(QStringLiteral("pgBar"));
@@ -85,8 +67,6 @@ TfrmCsvImport::TfrmCsvImport(documents::CsvImportKind kind, QWidget* parent)
         pgBar->setValue(0);
         layout->addWidget(pgBar);
     }
-    srcTempTable = new ui::DataSource(TempTable, this);
-    srcTempTable->setObjectName(QStringLiteral("srcTempTable"));
     resize(900, 480);
     connect(btnImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
     connect(btnBackup, &QPushButton::clicked, this, [this] { btnBackupClick(); });
@@ -101,19 +81,14 @@ TfrmCsvImport::~TfrmCsvImport()
 
 std::string TfrmCsvImport::WorkTablePath() const
 {
-    return TfrmMain::DataPath() + "/" + core::TempTableName(Data ? Data->UserName : std::string()) + ".DBF";
+    return core::ImportWorkTablePath();
 }
 
 void TfrmCsvImport::showEvent(QShowEvent* e)
 {
     ui::ModalWindow::showEvent(e);
-    if (!activated_) {
-        activated_ = true;
-        // The import window hands the name over as a property of the window it creates.
-        if (ImportFileName.empty())
-            ImportFileName = ui::fromQ(property("ImportFileName").toString());
+    if (core::FirstImportShow(*this, activated_, ImportFileName))
         FormActivate();
-    }
 }
 
 void TfrmCsvImport::resizeEvent(QResizeEvent* e)
@@ -199,15 +174,7 @@ void TfrmCsvImport::setTitles()
 
 void TfrmCsvImport::updateCount()
 {
-    int rows = 0;
-    if (TempTable.isOpen()) {
-        const xbase::Bookmark here = TempTable.bookmark();
-        for (TempTable.first(); !TempTable.eof(); TempTable.next())
-            ++rows;
-        if (here.valid())
-            TempTable.gotoBookmark(here);
-    }
-    lblRecordsCount->setText(QStringLiteral("Total Records: ") + QString::number(rows));
+    core::ShowImportCount(lblRecordsCount, TempTable);
 }
 
 void TfrmCsvImport::FitGridColumns(ui::DbGrid* grid, int columns)
@@ -375,13 +342,7 @@ void TfrmCsvImport::btnBackupClick()
         }
         TempTable.close();
     }
-    {
-        TfrmBackup backup(this);
-        backup.ContinueBtn->setVisible(true);
-        backup.CancelBtn->setVisible(true);
-        core::NotifyWindowCreated(backup);
-        core::ShowModalWindow(backup);
-    }
+    core::RunImportBackup(this);
     if (!wasOpen || !reopenWorkTable())
         return;
     if (config_.kind == documents::CsvImportKind::Loan)

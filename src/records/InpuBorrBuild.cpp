@@ -2,6 +2,7 @@
 // page, the installation's layout, and the handlers connected to the controls by name.
 #include "records/InpuBorr.h"
 #include "records/InpuBorrKit.h"
+#include "records/FieldControls.h"
 
 using namespace records::inpuborr;
 
@@ -26,8 +27,8 @@ void TfrmInpuBorr::buildWindow()
     QPalette red = lblRequired->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     lblRequired->setPalette(red);
-    CloseBtn = Button(head, "CloseBtn", QStringLiteral("&Close"));
-    SelectBtn = Button(head, "SelectBtn", QStringLiteral("&Select"));
+    CloseBtn = records::MakeWindowButton(head, "CloseBtn", QStringLiteral("&Close"));
+    SelectBtn = records::MakeWindowButton(head, "SelectBtn", QStringLiteral("&Select"));
     DBNavigator1 = new ui::DbNavigator(QStringLiteral("DBNavigator1"), head);
     DBNavigator1->setVisibleButtons({ui::NavButton::Post});
     DBNavigator1->setToolTip(QStringLiteral("Save changes (Close and Select also save)"));
@@ -147,24 +148,7 @@ void TfrmInpuBorr::buildPages()
             const QString name = QString::fromLatin1(f.name);
             QWidget* w = nullptr;
             QLabel* caption = nullptr;
-            switch (f.control) {
-            case FieldControl::CheckBox: {
-                auto* c = new ui::DbCheckBox(name, Q(f.caption), box);
-                c->setDataSource(src);
-                c->setDataField(f.field);
-                w = c;
-                break;
-            }
-            case FieldControl::Combo: {
-                auto* c = new ui::DbComboBox(name, box);
-                for (const records::ComboValue& v : records::ComboValues(f.field))
-                    c->addValue(v.shown, v.stored);
-                c->setDataSource(src);
-                c->setDataField(f.field);
-                w = c;
-                break;
-            }
-            case FieldControl::Lookup: {
+            if (f.control == FieldControl::Lookup) {
                 auto* c = new ui::LookupCombo(name, box);
                 const char* component = records::LookupComponent(f.field);
                 ui::DataSource*& lookup = lookupSources[component];
@@ -182,52 +166,27 @@ void TfrmInpuBorr::buildPages()
                 c->setDataSource(src);
                 c->setDataField(f.field);
                 w = c;
-                break;
+            } else {
+                records::FieldControlOptions options;
+                if (f.control == FieldControl::Combo)
+                    options.comboValues = records::ComboValues(f.field);
+                options.format = f.format;
+                options.readOnly = f.readOnly;
+                w = records::MakeFieldControl(f.control, name, Q(f.caption), box, src, f.field, options);
             }
-            case FieldControl::DatePicker: {
-                auto* c = new ui::DatePicker(name, box);
-                c->setDataSource(src);
-                c->setDataField(f.field);
-                c->installEventFilter(this);
-                w = c;
-                break;
-            }
-            case FieldControl::Memo: {
-                auto* c = new ui::DbMemo(name, box);
-                c->setDataSource(src);
-                c->setDataField(f.field);
-                w = c;
-                break;
-            }
-            case FieldControl::Edit:
-            case FieldControl::Password:
-            case FieldControl::DateEdit: {
-                auto* c = new ui::DbEdit(name, box);
-                c->setDataSource(src);
-                c->setDataField(f.field);
-                if (f.control == FieldControl::Password)
-                    c->setPassword(true);
-                if (*f.format)
-                    c->setDisplayFormat(f.format);
-                if (f.readOnly) {
-                    c->setDataReadOnly(true);
-                    c->setReadOnly(true);
-                }
-                // A short text (a title, a state) is a narrow box, so that it does not read as
-                // the place for a name.
-                if (f.control == FieldControl::Edit && src && src->isActive())
-                    if (const int width = ShortTextWidth(*src, f.field))
-                        c->setMaximumWidth(c->fontMetrics().horizontalAdvance(QString(width + 2, QLatin1Char('W'))));
-                w = c;
-                break;
-            }
-            }
+            if (f.control == FieldControl::DatePicker)
+                w->installEventFilter(this);
+            // A short text (a title, a state) is a narrow box, so that it does not read as the
+            // place for a name.
+            if (f.control == FieldControl::Edit && src && src->isActive())
+                if (const int width = ShortTextWidth(*src, f.field))
+                    w->setMaximumWidth(w->fontMetrics().horizontalAdvance(QString(width + 2, QLatin1Char('W'))));
             if (*f.hint)
                 w->setToolTip(Q(f.hint));
             if (f.control != FieldControl::CheckBox && *f.caption) {
-                caption = new QLabel(Q(f.caption), box);
-                caption->setObjectName(*f.label ? QString::fromLatin1(f.label) : QStringLiteral("lbl") + name);
-                caption->setBuddy(w);
+                caption = records::MakeFieldCaption(Q(f.caption),
+                                                    *f.label ? QString::fromLatin1(f.label) : QStringLiteral("lbl") + name,
+                                                    w, box);
                 captions_[w] = caption;
                 controls_[ui::fromQ(caption->objectName())] = caption;
             } else if (f.control != FieldControl::CheckBox && *f.label) {
@@ -291,12 +250,12 @@ void TfrmInpuBorr::buildPages()
             }
         };
         if (pageName == QStringLiteral("tsBorrowerPage1")) {
-            add(Button(extras, "btnBorrNotes", QStringLiteral("&Notes"), QStringLiteral("Private notes about this loan")));
-            add(Button(extras, "btnWebNotes", QStringLiteral("&Web Notes"),
+            add(records::MakeWindowButton(extras, "btnBorrNotes", QStringLiteral("&Notes"), QStringLiteral("Private notes about this loan")));
+            add(records::MakeWindowButton(extras, "btnWebNotes", QStringLiteral("&Web Notes"),
                        QStringLiteral("Appears on Investor Web Statement")));
-            add(Button(extras, "btnPresentAddressGMapx", QStringLiteral("Map Present Address")));
-            add(Button(extras, "btnPresentCityGMap", QStringLiteral("Map Property Address")));
-            add(Button(extras, "EnvelopeBtn", QStringLiteral("&Envelope"),
+            add(records::MakeWindowButton(extras, "btnPresentAddressGMapx", QStringLiteral("Map Present Address")));
+            add(records::MakeWindowButton(extras, "btnPresentCityGMap", QStringLiteral("Map Property Address")));
+            add(records::MakeWindowButton(extras, "EnvelopeBtn", QStringLiteral("&Envelope"),
                        QStringLiteral("Click To Print Envelope for This Borrower")));
             add(Label(extras, "lblFirstRatio", QString()));
             add(Label(extras, "lblSecondRatio", QString()));
@@ -304,15 +263,15 @@ void TfrmInpuBorr::buildPages()
             ckbxCommercial = new QCheckBox(QStringLiteral("Commercial Loan *"), extras);
             ckbxCommercial->setObjectName(QStringLiteral("ckbxCommercial"));
             add(ckbxCommercial);
-            StepRateButton = Button(extras, "StepRateButton", QStringLiteral("Details"));
+            StepRateButton = records::MakeWindowButton(extras, "StepRateButton", QStringLiteral("Details"));
             add(StepRateButton);
-            add(Button(extras, "IncrementalBtn", QStringLiteral("Increments")));
-            add(Button(extras, "PPPButton", QStringLiteral("Pre-payment Penalty")));
-            add(Button(extras, "btnDefRate", QStringLiteral("Default Rate")));
-            add(Button(extras, "btnBeneCount", QStringLiteral("Count Beneficiaries")));
+            add(records::MakeWindowButton(extras, "IncrementalBtn", QStringLiteral("Increments")));
+            add(records::MakeWindowButton(extras, "PPPButton", QStringLiteral("Pre-payment Penalty")));
+            add(records::MakeWindowButton(extras, "btnDefRate", QStringLiteral("Default Rate")));
+            add(records::MakeWindowButton(extras, "btnBeneCount", QStringLiteral("Count Beneficiaries")));
             add(Label(extras, "lblPmtWithImpound", QString()));
         } else if (pageName == QStringLiteral("tsExistingNotes")) {
-            add(Button(extras, "BitBtnDo_Yld", QStringLiteral("Yield"),
+            add(records::MakeWindowButton(extras, "BitBtnDo_Yld", QStringLiteral("Yield"),
                        QStringLiteral("Compute Yield to Investor (Lender purchase price / Payments)")));
         } else if (pageName == QStringLiteral("TsProperty")) {
             add(Label(extras, "lblAppraisal_LTV", QString()));
@@ -320,7 +279,7 @@ void TfrmInpuBorr::buildPages()
             auto* legal = new QGroupBox(QStringLiteral("Legal Description"), extras);
             legal->setObjectName(QStringLiteral("grpLegal"));
             auto* legalLayout = new QVBoxLayout(legal);
-            auto* editLegal = Button(legal, "EditLegalBtn", QStringLiteral("Edit Legal Description"));
+            auto* editLegal = records::MakeWindowButton(legal, "EditLegalBtn", QStringLiteral("Edit Legal Description"));
             auto* memo = new QPlainTextEdit(legal);
             memo->setObjectName(QStringLiteral("NotesMemo"));
             memo->hide();
@@ -331,28 +290,28 @@ void TfrmInpuBorr::buildPages()
             add(legal);
             tabChain.push_back(editLegal);
             tabChain.push_back(memo);
-            add(Button(extras, "ViewBtn", QStringLiteral("&View Documents")));
-            add(Button(extras, "FolderButton", QStringLiteral("..."), QStringLiteral("Change Directory Location")));
+            add(records::MakeWindowButton(extras, "ViewBtn", QStringLiteral("&View Documents")));
+            add(records::MakeWindowButton(extras, "FolderButton", QStringLiteral("..."), QStringLiteral("Change Directory Location")));
             add(Label(extras, "lblOpenInZillow", QStringLiteral("Listing")));
-            add(Button(extras, "btnOpenInZillow", QStringLiteral("Open Listing")));
+            add(records::MakeWindowButton(extras, "btnOpenInZillow", QStringLiteral("Open Listing")));
         } else if (pageName == QStringLiteral("tsAgent")) {
-            add(Button(extras, "btnInsAgent", QStringLiteral("Insurance Agent"), QStringLiteral("Insurance Agent Lookup")));
-            add(Button(extras, "btnEscrowAgent", QStringLiteral("Escrow Agent"), QStringLiteral("Escrow Agent Lookup")));
-            add(Button(extras, "btnTitleAgent", QStringLiteral("Title Agent"), QStringLiteral("Title Agent Lookup")));
-            add(Button(extras, "btnDmdPayoff", QStringLiteral("Tax Authority"), QStringLiteral("Demand Payoff Lookup Info")));
-            add(Button(extras, "btnLoanSource", QStringLiteral("Loan Source"), QStringLiteral("Referral Lookup")));
+            add(records::MakeWindowButton(extras, "btnInsAgent", QStringLiteral("Insurance Agent"), QStringLiteral("Insurance Agent Lookup")));
+            add(records::MakeWindowButton(extras, "btnEscrowAgent", QStringLiteral("Escrow Agent"), QStringLiteral("Escrow Agent Lookup")));
+            add(records::MakeWindowButton(extras, "btnTitleAgent", QStringLiteral("Title Agent"), QStringLiteral("Title Agent Lookup")));
+            add(records::MakeWindowButton(extras, "btnDmdPayoff", QStringLiteral("Tax Authority"), QStringLiteral("Demand Payoff Lookup Info")));
+            add(records::MakeWindowButton(extras, "btnLoanSource", QStringLiteral("Loan Source"), QStringLiteral("Referral Lookup")));
         } else if (pageName == QStringLiteral("tsEncumbrance")) {
             EncumbranceNav = new ui::DbNavigator(QStringLiteral("EncumbranceNav"), extras);
             EncumbranceNav->setDataSource(srcEncum);
             add(EncumbranceNav);
         } else if (pageName == QStringLiteral("tsClosingCost")) {
-            add(Button(extras, "ComputeBtn", QStringLiteral("Press to Re-compute APR (done automatically when exiting)")));
-            add(Button(extras, "Oddd_daysBtn", QStringLiteral("Compute total odd days interest due")));
+            add(records::MakeWindowButton(extras, "ComputeBtn", QStringLiteral("Press to Re-compute APR (done automatically when exiting)")));
+            add(records::MakeWindowButton(extras, "Oddd_daysBtn", QStringLiteral("Compute total odd days interest due")));
             // The two long buttons share the first row, half of it each.
             extrasLayout->addWidget(control("ComputeBtn"), 0, 0, 1, 2);
             extrasLayout->addWidget(control("Oddd_daysBtn"), 0, 2, 1, 2);
             extraCell = 4;
-            add(Button(extras, "btnClosingCostCustomEdit", QStringLiteral("Edit Titles"),
+            add(records::MakeWindowButton(extras, "btnClosingCostCustomEdit", QStringLiteral("Edit Titles"),
                        QStringLiteral("Edit closing cost titles (for all loans) and In APR variable")));
             for (const char* name : {"lblTotalClosing", "lblAPR", "lblPrepFinChg", "lblAmtFin", "lblTotFin",
                                      "lblNetProceeds", "lblPerDiem"})
@@ -400,18 +359,18 @@ void TfrmInpuBorr::buildPages()
             navCrossP = new ui::DbNavigator(QStringLiteral("navCrossP"), extras);
             navCrossP->setDataSource(srcCrossP);
             add(navCrossP);
-            add(Button(extras, "BitBtn1", QStringLiteral("Cross Collateral Encumbrances")));
-            add(Button(extras, "btnUpdatePpty", QStringLiteral("Update First Property"),
+            add(records::MakeWindowButton(extras, "BitBtn1", QStringLiteral("Cross Collateral Encumbrances")));
+            add(records::MakeWindowButton(extras, "btnUpdatePpty", QStringLiteral("Update First Property"),
                        QStringLiteral("This will copy Property and Encumbrance data for the 851D")));
             // The disclosure's long caption starts a row of its own, so the page keeps its width.
             extraCell = (extraCell + 3) / 4 * 4;
-            add(Button(extras, "btn851D", QStringLiteral("Generate 851D-S20 Document"),
+            add(records::MakeWindowButton(extras, "btn851D", QStringLiteral("Generate 851D-S20 Document"),
                        QStringLiteral("Click To Print the 851D-S20 document for This Borrower")));
         } else if (pageName == QStringLiteral("tsSec32")) {
-            add(Button(extras, "btnLoadDREDflt", QStringLiteral("Load DRE Forms Default Rates"),
+            add(records::MakeWindowButton(extras, "btnLoadDREDflt", QStringLiteral("Load DRE Forms Default Rates"),
                        QStringLiteral("Press to load/reset to DRE forms default rates")));
-            add(Button(extras, "btnEditDREDflt", QStringLiteral("Edit DRE Forms Default Rates")));
-            add(Button(extras, "btnEdit_TBill", QStringLiteral("T-Bill Rates")));
+            add(records::MakeWindowButton(extras, "btnEditDREDflt", QStringLiteral("Edit DRE Forms Default Rates")));
+            add(records::MakeWindowButton(extras, "btnEdit_TBill", QStringLiteral("T-Bill Rates")));
             // The high-cost test: the yield and its limit, the APR test, the fees and their
             // limit, the fee test, the exemption and the overall result.
             extraCell = (extraCell + 3) / 4 * 4;
@@ -432,7 +391,7 @@ void TfrmInpuBorr::buildPages()
             add(Label(extras, "lbl_sec32", QString()));
             add(Label(extras, "lbl_Not32", QString()));
         } else if (pageName == QStringLiteral("tsCustomFields")) {
-            add(Button(extras, "btnCustomEdit", QStringLiteral("Edit Titles"),
+            add(records::MakeWindowButton(extras, "btnCustomEdit", QStringLiteral("Edit Titles"),
                        QStringLiteral("Edit custom field titles (for all loans)")));
             // Each custom value is titled by the company row, with a hidden title editor.
             for (int i = 1; i <= 40; ++i) {

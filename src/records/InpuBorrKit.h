@@ -49,6 +49,7 @@
 #include "ui/Guard.h"
 #include "ui/Wiring.h"
 #include "core/Installation.h"
+#include "records/FieldControls.h"
 
 #include <QApplication>
 #include <QShortcut>
@@ -183,16 +184,6 @@ inline int FeePosition(std::string_view field)
         if (field == fees[i])
             return static_cast<int>(i) + 1;
     return 0;
-}
-
-inline QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {})
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
 }
 
 inline QLabel* Label(QWidget* parent, const char* name, const QString& text)

@@ -1,3 +1,4 @@
+#include "records/FieldControls.h"
 #include "records/InveInp2.h"
 
 #include "core/ChangeDir.h"
@@ -63,16 +64,6 @@ QString Q(std::string_view s)
 xbase::Table& Investors()
 {
     return Data->tblInvestors;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& hint = {})
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -161,50 +152,21 @@ void TfrmInveInp2::buildWindow()
             auto& [grid, cell] = groupLayout(Q(f.group));
             QWidget* box = grid->parentWidget();
             const QString name = QString::fromLatin1(f.name);
-            QWidget* w = nullptr;
-            switch (f.control) {
-            case FieldControl::CheckBox: {
-                auto* c = new ui::DbCheckBox(name, Q(f.caption), box);
-                c->setDataSource(srcInvestors);
-                c->setDataField(f.field);
-                w = c;
-                break;
-            }
-            case FieldControl::Combo: {
-                auto* c = new ui::DbComboBox(name, box);
-                for (const records::ComboValue& v : records::InvestorComboValues(f.field))
-                    c->addValue(v.shown, v.stored);
-                c->setDataSource(srcInvestors);
-                c->setDataField(f.field);
-                w = c;
-                break;
-            }
-            case FieldControl::DatePicker: {
-                auto* c = new ui::DatePicker(name, box);
-                c->setDataSource(srcInvestors);
-                c->setDataField(f.field);
-                w = c;
-                break;
-            }
-            default: {
-                auto* c = new ui::DbEdit(name, box);
-                c->setDataSource(srcInvestors);
-                c->setDataField(f.field);
-                if (f.control == FieldControl::Password)
-                    c->setPassword(true);
-                if (f.upper)
-                    c->setUpperCase(true);
-                w = c;
-                break;
-            }
-            }
+            records::FieldControlOptions options;
+            if (f.control == FieldControl::Combo)
+                options.comboValues = records::InvestorComboValues(f.field);
+            options.upper = f.upper;
+            // The investor's fields are edits where they are not check boxes, combos or dates.
+            const FieldControl kind = f.control == FieldControl::CheckBox || f.control == FieldControl::Combo ||
+                                              f.control == FieldControl::DatePicker || f.control == FieldControl::Password
+                                          ? f.control
+                                          : FieldControl::Edit;
+            QWidget* w = records::MakeFieldControl(kind, name, Q(f.caption), box, srcInvestors, f.field, options);
             if (*f.hint)
                 w->setToolTip(Q(f.hint));
             QLabel* caption = nullptr;
             if (f.control != FieldControl::CheckBox && *f.caption) {
-                caption = new QLabel(Q(f.caption), box);
-                caption->setObjectName(QStringLiteral("lbl") + name);
-                caption->setBuddy(w);
+                caption = records::MakeFieldCaption(Q(f.caption), QStringLiteral("lbl") + name, w, box);
                 captions_[w] = caption;
                 controls_[ui::fromQ(caption->objectName())] = caption;
             }
@@ -241,8 +203,8 @@ void TfrmInveInp2::buildWindow()
         if (std::string_view(info.name) == "tsAddlInfo") {
             auto* extras = new QWidget(pageWidget);
             auto* extrasLayout = new QHBoxLayout(extras);
-            btnChgDir = Button(extras, "btnChgDir", QStringLiteral("..."), QStringLiteral("Change Directory Location"));
-            ViewBtn = Button(extras, "ViewBtn", QStringLiteral("&View Images"));
+            btnChgDir = records::MakeWindowButton(extras, "btnChgDir", QStringLiteral("..."), QStringLiteral("Change Directory Location"));
+            ViewBtn = records::MakeWindowButton(extras, "ViewBtn", QStringLiteral("&View Images"));
             extrasLayout->addWidget(btnChgDir);
             extrasLayout->addWidget(ViewBtn);
             extrasLayout->addStretch(1);
@@ -265,11 +227,11 @@ void TfrmInveInp2::buildWindow()
     EditINV_NUM->setReadOnly(true);
     EditINV_NUM->setFocusPolicy(Qt::ClickFocus);
     lblAccount->setBuddy(EditINV_NUM);
-    CloseBtn = Button(bottom, "CloseBtn", QStringLiteral("&Close"));
-    SelectBtn = Button(bottom, "SelectBtn", QStringLiteral("&Select"));
-    EnvelopeBtn = Button(bottom, "EnvelopeBtn", QStringLiteral("&Envelope"));
-    InvNotesBtn = Button(bottom, "InvNotesBtn", QStringLiteral("&Notes"));
-    BitBtn1 = Button(bottom, "BitBtn1", QStringLiteral("&Adjustment"), QStringLiteral("Click To Go To Check Adjustment"));
+    CloseBtn = records::MakeWindowButton(bottom, "CloseBtn", QStringLiteral("&Close"));
+    SelectBtn = records::MakeWindowButton(bottom, "SelectBtn", QStringLiteral("&Select"));
+    EnvelopeBtn = records::MakeWindowButton(bottom, "EnvelopeBtn", QStringLiteral("&Envelope"));
+    InvNotesBtn = records::MakeWindowButton(bottom, "InvNotesBtn", QStringLiteral("&Notes"));
+    BitBtn1 = records::MakeWindowButton(bottom, "BitBtn1", QStringLiteral("&Adjustment"), QStringLiteral("Click To Go To Check Adjustment"));
     navButtons = new ui::DbNavigator(QStringLiteral("navButtons"), bottom);
     navButtons->setVisibleButtons({ui::NavButton::First, ui::NavButton::Prior, ui::NavButton::Next, ui::NavButton::Last});
     navButtons->setDataSource(srcInvestors);

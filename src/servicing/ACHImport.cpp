@@ -1,5 +1,6 @@
 #include "servicing/ACHImport.h"
 
+#include "core/ImportShell.h"
 #include "core/BackupForm.h"
 #include "core/DataMod.h"
 #include "core/FormCRpt.h"
@@ -38,32 +39,15 @@ TfrmACHIMPORT::TfrmACHIMPORT(QWidget* parent) : ui::ModalWindow(parent)
     setWindowTitle(QStringLiteral("Payment Import"));
     auto* layout = new QVBoxLayout(this);
     auto* panel = new QHBoxLayout;
-    lblRecordsCount = new QLabel(QStringLiteral("Total Records:"), this);
-    lblRecordsCount->setObjectName(QStringLiteral("lblRecordsCount"));
-    panel->addWidget(lblRecordsCount);
-    panel->addStretch();
-    DBNavigator1 = new ui::DbNavigator(QStringLiteral("DBNavigator1"), this);
-    DBNavigator1->setVisibleButtons({ui::NavButton::First, ui::NavButton::Prior, ui::NavButton::Next,
-                                     ui::NavButton::Last, ui::NavButton::Insert, ui::NavButton::Delete,
-                                     ui::NavButton::Post, ui::NavButton::Cancel});
+    lblRecordsCount = core::AddImportCount(this, panel);
+    DBNavigator1 = core::MakeImportNavigator(this, false);
     panel->addWidget(DBNavigator1);
-    auto button = [&](QPushButton*& b, const char* name, const char* text, const char* hint) {
-        b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromUtf8(name));
-        if (hint)
-            b->setToolTip(QString::fromUtf8(hint));
-        b->setAutoDefault(false);
-        panel->addWidget(b);
-    };
-    button(btnImport, "btnImport", "Import", "Import this batch into Quorvane\rBackup First!");
-    button(btnBackup, "btnBackup", "Backup", "Backup before Importing");
-    button(PrintBtn, "PrintBtn", "&Print", nullptr);
-    button(btnClose, "btnClose", "Close", "Exit Application");
+    btnImport = core::AddImportButton(this, panel, "btnImport", "Import", "Import this batch into Quorvane\rBackup First!");
+    btnBackup = core::AddImportButton(this, panel, "btnBackup", "Backup", "Backup before Importing");
+    PrintBtn = core::AddImportButton(this, panel, "PrintBtn", "&Print", nullptr);
+    btnClose = core::AddImportButton(this, panel, "btnClose", "Close", "Exit Application");
     layout->addLayout(panel);
-    DBGrid1 = new ui::DbGrid(QStringLiteral("DBGrid1"), this);
-    layout->addWidget(DBGrid1, 1);
-    srcTempTable = new ui::DataSource(TempTable, this);
-    srcTempTable->setObjectName(QStringLiteral("srcTempTable"));
+    DBGrid1 = core::AddImportGrid(this, layout, TempTable, srcTempTable);
     resize(900, 480);
     connect(btnImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
     connect(btnBackup, &QPushButton::clicked, this, [this] { btnBackupClick(); });
@@ -79,19 +63,14 @@ TfrmACHIMPORT::~TfrmACHIMPORT()
 
 std::string TfrmACHIMPORT::WorkTablePath() const
 {
-    return TfrmMain::DataPath() + "/" + core::TempTableName(Data ? Data->UserName : std::string()) + ".DBF";
+    return core::ImportWorkTablePath();
 }
 
 void TfrmACHIMPORT::showEvent(QShowEvent* e)
 {
     ui::ModalWindow::showEvent(e);
-    if (!activated_) {
-        activated_ = true;
-        // The import window hands the name over as a property of the window it creates.
-        if (ImportFileName.empty())
-            ImportFileName = ui::fromQ(property("ImportFileName").toString());
+    if (core::FirstImportShow(*this, activated_, ImportFileName))
         FormActivate();
-    }
 }
 
 void TfrmACHIMPORT::resizeEvent(QResizeEvent* e)
@@ -149,15 +128,7 @@ void TfrmACHIMPORT::bindGrid()
 
 void TfrmACHIMPORT::updateCount()
 {
-    int rows = 0;
-    if (TempTable.isOpen()) {
-        const xbase::Bookmark here = TempTable.bookmark();
-        for (TempTable.first(); !TempTable.eof(); TempTable.next())
-            ++rows;
-        if (here.valid())
-            TempTable.gotoBookmark(here);
-    }
-    lblRecordsCount->setText(QStringLiteral("Total Records: ") + QString::number(rows));
+    core::ShowImportCount(lblRecordsCount, TempTable);
 }
 
 void TfrmACHIMPORT::FitGridColumns(ui::DbGrid* grid, int columns)
@@ -184,13 +155,7 @@ void TfrmACHIMPORT::settleEdit()
 void TfrmACHIMPORT::btnBackupClick()
 {
     const bool wasOpen = TempTable.isOpen();
-    {
-        TfrmBackup backup(this);
-        backup.ContinueBtn->setVisible(true);
-        backup.CancelBtn->setVisible(true);
-        core::NotifyWindowCreated(backup);
-        core::ShowModalWindow(backup);
-    }
+    core::RunImportBackup(this);
     if (wasOpen && !TempTable.isOpen()) {
         try {
             TempTable.open(xbase::OpenMode::Shared);
