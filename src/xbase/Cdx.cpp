@@ -1120,6 +1120,7 @@ bool CdxIndex::catchUp(const std::uint8_t* header) {
             directory = true;
             continue;
         }
+        if (dirPages_.count(page)) return false;
         bool header = false;
         for (auto& t : tags_)
             if (page >= t->header_ && page < t->header_ + kHeaderSize) {
@@ -1278,6 +1279,10 @@ void CdxIndex::readDirectory() {
         found.push_back({upperAscii(name), hdr});
         if (found.size() > 4096) damaged("bad tag directory");
     }
+    // The directory's pages (the cache holds only them here: sync dropped it before): a change
+    // of one of them (a tag added or removed) is caught up by reading the whole file anew.
+    dirPages_.clear();
+    for (const auto& [page, cached] : cache_) dirPages_.insert(page);
     std::vector<std::unique_ptr<CdxTag>> tags;
     for (auto& f : found) {
         std::unique_ptr<CdxTag> t;

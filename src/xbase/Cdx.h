@@ -349,6 +349,7 @@ private:
     std::uint64_t trustEpoch_ = 0, trustWrites_ = 0, trustRollbacks_ = 0, trustFlushes_ = 0;
     bool trusted() const;
     bool catchUp(const std::uint8_t* header);
+    std::unordered_set<std::uint32_t> dirPages_;   // the tag directory's pages
     void noteTrust();
     bool aside_ = false;   // writing a new file beside this one: nothing to journal
 };
