@@ -1,4 +1,5 @@
 #include "core/DataMod.h"
+#include "core/SwitchFiles.h"
 
 #include "core/DataFolder.h"
 #include "core/Main.h"
@@ -247,9 +248,27 @@ bool TData::IsProtected(const xbase::Table& table) const
     return c && c->isProtected;
 }
 
+namespace {
+// The answer of the run under way (core::DebugSwitchOnce): -1 none under way, else 0 or 1.
+thread_local int debugOnce = -1;
+} // namespace
+
 bool TData::DebugMode() const
 {
+    if (debugOnce >= 0)
+        return debugOnce != 0;
     return AdsConnection.exists("debug.txt");
+}
+
+core::DebugSwitchOnce::DebugSwitchOnce(const TData& data) : outer_(debugOnce)
+{
+    if (outer_ < 0)
+        debugOnce = data.DebugMode() ? 1 : 0;
+}
+
+core::DebugSwitchOnce::~DebugSwitchOnce()
+{
+    debugOnce = outer_;
 }
 
 void TData::openComponent(Component& c)

@@ -1,4 +1,5 @@
 #include "servicing/PaymentImport.h"
+#include "core/SwitchFiles.h"
 
 #include "base/Format.h"
 #include "base/Text1252.h"
@@ -596,6 +597,8 @@ ImportRunOutcome ImportPaymentBatch(TData& d, xbase::Table& work, const std::vec
     d.SetIndexName(d.tblServFile, "account");
     d.SetIndexName(d.tblShare, "account");
     d.SetIndexName(d.tblChkFile, "inv_num");
+    // debug.txt is looked for once for the batch, not per payment.
+    const core::DebugSwitchOnce debugSwitch(d);
 
     std::vector<std::uint32_t> rows;
     for (work.first(); !work.eof(); work.next())

@@ -1,4 +1,5 @@
 #include "xbase/Cdx.h"
+#include "xbase/detail/TableFile.h"
 #include "xbase/detail/Ascii.h"
 #include "xbase/Lock.h"
 #include "xbase/detail/Journal.h"
@@ -979,6 +980,13 @@ void CdxIndex::readAt(std::uint64_t offset, void* buf, std::size_t n) const {
 
 void CdxIndex::writeAt(std::uint64_t offset, const void* buf, std::size_t n) {
     if (journal_ && !aside_) journal_->save(detail::JournalFile::Index, fd_, offset, n);
+    if (guard_ && n > 0) {
+        // Other cursors of this program read these pages anew; this one knows what it wrote.
+        for (std::uint64_t page = offset / kPageSize * kPageSize; page < offset + n; page += kPageSize) {
+            const std::uint64_t k = guard_->indexWritten(static_cast<std::uint32_t>(page));
+            if (k == trustWrites_) trustWrites_ = k + 1;
+        }
+    }
     detail::beforeWrite(fd_, buf, n, offset);
     const auto* p = static_cast<const std::uint8_t*>(buf);
     while (n > 0) {
@@ -1083,6 +1091,73 @@ CdxIndex::Scope::Scope(CdxIndex& index, bool write)
 
 CdxIndex::Scope::~Scope() noexcept(false) { index_.leave(write_, std::uncaught_exceptions() > exceptions_); }
 
+bool CdxIndex::trusted() const {
+    if (!guard_ || !loaded_ || access_ == Access::Exclusive || trustEpoch_ == 0) return false;
+    return guard_->heldEpoch() == trustEpoch_ && guard_->indexWrites.load() == trustWrites_ &&
+           guard_->rollbacks.load() == trustRollbacks_;
+}
+
+bool CdxIndex::catchUp(const std::uint8_t* header) {
+    if (!guard_ || !loaded_ || access_ == Access::Exclusive) return false;
+    if (guard_->rollbacks.load() != trustRollbacks_) return false;
+    if (header) {
+        // The file's counter moved on by exactly this program's flushes: nobody else wrote.
+        const std::uint32_t flushes = static_cast<std::uint32_t>(guard_->indexFlushes.load() - trustFlushes_);
+        if (getLe32(header + 8) - counter_ != flushes || getLe32(header) != dir_->root_) return false;
+    } else if (trustEpoch_ == 0 || guard_->heldEpoch() != trustEpoch_) {
+        return false;
+    }
+    const std::uint64_t now = guard_->indexWrites.load();
+    if (now - trustWrites_ > detail::SharedFileState::kIndexLog) return false;
+    // Only this program wrote the file since the pages were checked (it holds the journal lock,
+    // or the counter says so), and the log names every page it wrote: those are read anew, the
+    // rest stay.
+    bool directory = false;
+    for (std::uint64_t k = trustWrites_; k < now; ++k) {
+        const std::uint32_t page = guard_->indexLog[k % detail::SharedFileState::kIndexLog];
+        fileEnd_ = std::max<std::uint64_t>(fileEnd_, std::uint64_t(page) + kPageSize);
+        if (page < kHeaderSize) {
+            directory = true;
+            continue;
+        }
+        if (dirPages_.count(page)) return false;
+        bool header = false;
+        for (auto& t : tags_)
+            if (page >= t->header_ && page < t->header_ + kHeaderSize) {
+                readTagHeader(*t);
+                header = true;
+            }
+        if (header) continue;
+        auto it = cache_.find(page);
+        if (it != cache_.end()) {
+            if (it->second->dirty) return false;
+            cache_.erase(it);
+        }
+    }
+    if (directory || header) {
+        std::uint8_t own[12];
+        const std::uint8_t* h = header;
+        if (!h) {
+            readAt(0, own, sizeof own);
+            h = own;
+        }
+        if (getLe32(h) != dir_->root_) return false;
+        const std::uint32_t fh = getLe32(h + 4);
+        freeHead_ = (fh == 0 || !validPage(fh, fileEnd_)) ? kNone : fh;
+        counter_ = getLe32(h + 8);
+    }
+    ++generation_;
+    return true;
+}
+
+void CdxIndex::noteTrust() {
+    if (!guard_) return;
+    trustEpoch_ = guard_->heldEpoch();
+    trustWrites_ = guard_->indexWrites.load();
+    trustRollbacks_ = guard_->rollbacks.load();
+    trustFlushes_ = guard_->indexFlushes.load();
+}
+
 void CdxIndex::enter(bool write) {
     if (write) requireWritable();
     if (depth_ > 0) {
@@ -1094,10 +1169,24 @@ void CdxIndex::enter(bool write) {
         return;
     }
     writing_ = write;
-    if (access_ != Access::Exclusive) lock(write ? F_WRLCK : F_RDLCK);
+    // Under this thread's journal lock of the table, with nothing changed by this program since
+    // the pages were checked, only a write needs the lock (to keep other programs' readers off
+    // the pages while they are written), and nothing needs the header.
+    bool known = trusted();
+    if (!known) {
+        try {
+            known = catchUp(nullptr);
+        } catch (...) {
+            known = false;
+        }
+        if (known) noteTrust();
+    }
+    if (access_ != Access::Exclusive && (write || !known)) lock(write ? F_WRLCK : F_RDLCK);
     depth_ = 1;
+    if (known) return;
     try {
         sync();
+        noteTrust();
     } catch (...) {
         depth_ = 0;
         writing_ = false;
@@ -1142,6 +1231,11 @@ void CdxIndex::sync() {
     if (loaded_) {
         readAt(0, h, sizeof h);
         if (getLe32(h) == dir_->root_ && getLe32(h + 4) == freeHead_ && getLe32(h + 8) == counter_) return;
+        try {
+            if (catchUp(h)) return;
+        } catch (...) {
+            // Read anew below.
+        }
     }
     dropCache();
     freed_.clear();
@@ -1185,6 +1279,10 @@ void CdxIndex::readDirectory() {
         found.push_back({upperAscii(name), hdr});
         if (found.size() > 4096) damaged("bad tag directory");
     }
+    // The directory's pages (the cache holds only them here: sync dropped it before): a change
+    // of one of them (a tag added or removed) is caught up by reading the whole file anew.
+    dirPages_.clear();
+    for (const auto& [page, cached] : cache_) dirPages_.insert(page);
     std::vector<std::unique_ptr<CdxTag>> tags;
     for (auto& f : found) {
         std::unique_ptr<CdxTag> t;
@@ -1434,6 +1532,10 @@ void CdxIndex::writeDirHeader() {
     putLe32(b + 4, freeHead_);
     putLe32(b + 8, counter_);
     writeAt(0, b, sizeof b);
+    if (guard_ && access_ != Access::Exclusive) {
+        const std::uint64_t before = guard_->indexFlushes.fetch_add(1);
+        if (before == trustFlushes_) trustFlushes_ = before + 1;
+    }
     dir_->headerDirty_ = false;
     dirHeaderDirty_ = false;
 }

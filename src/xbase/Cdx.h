@@ -21,6 +21,7 @@ namespace xbase {
 namespace detail {
 class Journal;
 class ReplacementFile;
+struct SharedFileState;
 } // namespace detail
 
 enum class KeyType { Character, Numeric, Date, Logical };
@@ -246,6 +247,10 @@ public:
     // Every write to the file while a post is under way saves the original bytes in this
     // journal first.
     void setJournal(detail::Journal* journal) { journal_ = journal; }
+    // The table's state shared in this program: while this thread holds the table's journal
+    // lock, no other program changes the index, so pages read during that hold are used
+    // without the index lock or a look at the file's header until this program changes them.
+    void setGuard(std::shared_ptr<detail::SharedFileState> table) { guard_ = std::move(table); }
 
     // Writes pending pages. Each outermost write scope ends with one.
     void flush();
@@ -338,6 +343,14 @@ private:
     bool writing_ = false;
     bool locked_ = false;
     detail::Journal* journal_ = nullptr;
+    std::shared_ptr<detail::SharedFileState> guard_;
+    // What the cache was last checked against the file under (setGuard): the hold's epoch (0:
+    // none), this program's index writes and rollbacks then.
+    std::uint64_t trustEpoch_ = 0, trustWrites_ = 0, trustRollbacks_ = 0, trustFlushes_ = 0;
+    bool trusted() const;
+    bool catchUp(const std::uint8_t* header);
+    std::unordered_set<std::uint32_t> dirPages_;   // the tag directory's pages
+    void noteTrust();
     bool aside_ = false;   // writing a new file beside this one: nothing to journal
 };
 

@@ -107,6 +107,7 @@ public:
         });
         if (cdx_) {
             cdx_->setJournal(&file_.journal());
+            cdx_->setGuard(file_.shared());
             CdxIndex::Scope scope(*cdx_, false);
             refresh();
         }
@@ -170,6 +171,7 @@ public:
         if (!cdx_) {
             cdx_ = CdxIndex::create(path_, accessFor(file_));
             cdx_->setJournal(&file_.journal());
+            cdx_->setGuard(file_.shared());
             if (!(file_.header().flags & 0x01)) file_.setHeaderFlags(std::uint8_t(file_.header().flags | 0x01));
         } else if (!(file_.header().flags & 0x01)) {
             file_.setHeaderFlags(std::uint8_t(file_.header().flags | 0x01));

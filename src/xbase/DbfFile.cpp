@@ -32,12 +32,6 @@ void treatTablesAsUnwritable(bool on) { detail::unwritableForTests = on; }
 
 namespace xbase::detail {
 
-struct SharedFileState {
-    std::atomic<std::uint64_t> generation{1};
-    // Advanced by every rollback: the count in the header may have gone down.
-    std::atomic<std::uint64_t> rollbacks{0};
-};
-
 namespace {
 
 // One SharedFileState per file (device and inode) that this program has open.
@@ -268,6 +262,7 @@ void TableFile::create(const std::string& requested, const std::vector<FieldDef>
 void TableFile::noteRollback(std::uint64_t dev, std::uint64_t ino) {
     if (auto s = sharedStateFor(static_cast<dev_t>(dev), static_cast<ino_t>(ino), false)) {
         s->rollbacks.fetch_add(1);
+        s->indexWrites.fetch_add(1);
         s->generation.fetch_add(1);
     }
 }
@@ -485,6 +480,7 @@ void TableFile::openDescriptor() {
         seen_ = shared_->generation.load();
         seenRollbacks_ = shared_->rollbacks.load();
         locks_.attach(fd_, fileName_);
+        locks_.trackJournal(shared_);
         if (mode_ == OpenMode::Exclusive) locks_.lockOpenExclusive();
         else locks_.lockOpenShared();
     } catch (...) {
@@ -968,6 +964,7 @@ int TableFile::commitPack(std::unique_ptr<ReplacementFile> table, std::uint32_t 
         seen_ = shared_->generation.load();
     }
     locks_.attach(fd_, fileName_);
+    locks_.trackJournal(shared_);
     locks_.lockOpenExclusive();  // the lock this descriptor already holds: only counted again
     // The journal's lock went with the old descriptor (the table is open exclusively: it was only
     // counted); it is counted again on the new one until the pack is complete.

@@ -468,12 +468,12 @@ bool Journal::cutUncounted(int fd, const std::string& layout, bool apply) {
     return true;
 }
 
-void Journal::invalidate() {
+void Journal::invalidate(bool flush) {
     appendRule_ = false;
     if (fd_ < 0) return;
     static const unsigned char zero[8] = {};
     if (!writeAll(fd_, zero, sizeof zero, 0)) fail(std::string("cannot write the journal: ") + std::strerror(errno));
-    if (durability().sync) syncFd(fd_);
+    if (flush && durability().sync) syncFd(fd_);
 }
 
 void Journal::commit() {
@@ -889,6 +889,7 @@ void TxnOps::join(Journal& cursor) {
         if (::fstat(m->fd, &mine) != 0 || mine.st_dev != st.st_dev || mine.st_ino != st.st_ino)
             cursor.fail("the table was replaced while it was being written; try again");
         m->locks.attach(m->fd, cursor.tableName_);
+        m->locks.trackJournal(cursor.locks_->tracker());
         m->locks.retainUntilReleaseAll();
         // Marked open (shared) while the transaction holds it: whoever closes the table last
         // then leaves its journal file in place. Not granted where a cursor of this program
@@ -1031,7 +1032,9 @@ void TxnOps::commitAll() {
     for (auto& m : txn.members) {
         if (!m->journal.written_) continue;
         try {
-            m->journal.invalidate();  // left behind, it names a file that is gone: committed
+            // Left behind (not flushed), it names a file that is gone: committed, only zeroed. The
+            // commit point is on disk already, so this needs no flush of its own.
+            m->journal.invalidate(false);
         } catch (...) {
         }
         m->journal.written_ = false;
@@ -1050,7 +1053,8 @@ void TxnOps::endAll() {
             if (alone && !m->journal.pending()) ::unlink(m->journal.path_.c_str());
         } catch (...) {
         }
-        m->locks.releaseAll();
+        // Closing the transaction's descriptor (below) lets go of all its locks in one step.
+        m->locks.forgetAllBeforeClose();
     }
     txn.members.clear();
     if (txn.fd >= 0) ::close(txn.fd);

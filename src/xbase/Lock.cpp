@@ -2,6 +2,7 @@
 
 #include "xbase/Error.h"
 #include "xbase/detail/Journal.h"
+#include "xbase/detail/TableFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -85,19 +86,58 @@ bool rangeLockedElsewhere(int fd, std::int64_t start, std::int64_t length, LockT
 
 // ---- TableLocks
 
+namespace {
+// The record area: records 1 to 2^32 - 1.
+constexpr std::int64_t kRecordsStart = lockbyte::Record + 1;
+constexpr std::int64_t kRecordsLength = (std::int64_t(1) << 32) - 1;
+} // namespace
+
+void TableLocks::journalReleased() {
+    if (tracker_ && held_.count(lockbyte::Journal)) tracker_->journalReleased();
+}
+
 void TableLocks::attach(int fd, std::string fileName) {
+    // The old descriptor is closed (or about to be): whatever it held is let go.
+    journalReleased();
+    tracker_.reset();
     fd_ = fd;
     file_ = std::move(fileName);
     held_.clear();
+    allRecords_ = false;
+    recordLocks_ = 0;
+    coalesceAt_ = kCoalesceRecords;
     alone_ = false;
     journal_ = nullptr;
     delegate_ = nullptr;
 }
 
 void TableLocks::releaseAll() {
+    journalReleased();
     for (auto& [byte, held] : held_)
-        if (!alone_ || byte == lockbyte::Open) unlockRange(fd_, byte, 1);
+        if (!alone_ || byte == lockbyte::Open)
+            if (!allRecords_ || byte < lockbyte::Record) unlockRange(fd_, byte, 1);
+    if (allRecords_) unlockRange(fd_, kRecordsStart, kRecordsLength);
     held_.clear();
+    allRecords_ = false;
+    recordLocks_ = 0;
+    coalesceAt_ = kCoalesceRecords;
+}
+
+void TableLocks::forgetAllBeforeClose() {
+    journalReleased();
+    held_.clear();
+    allRecords_ = false;
+    recordLocks_ = 0;
+    coalesceAt_ = kCoalesceRecords;
+}
+
+void TableLocks::coalesceRecords() {
+    // Granted only while no other descriptor holds a row of the table; the rows held already
+    // are ours, and the kernel merges them into the one range.
+    if (lockRange(fd_, kRecordsStart, kRecordsLength, LockType::Write, std::chrono::milliseconds(0), file_))
+        allRecords_ = true;
+    else
+        coalesceAt_ *= 2;
 }
 
 bool TableLocks::acquire(std::int64_t byte, LockType type, std::chrono::milliseconds wait) {
@@ -118,13 +158,15 @@ bool TableLocks::acquire(std::int64_t byte, LockType type, std::chrono::millisec
         ++it->second.count;
         return true;
     }
-    if (alone_ && byte != lockbyte::Open) {
+    if ((alone_ && byte != lockbyte::Open) || (allRecords_ && byte >= lockbyte::Record)) {
         held_[byte] = Held{1, type};
         return true;
     }
     if (!lockRange(fd_, byte, 1, type, wait, file_))
         return false;
     held_[byte] = Held{1, type};
+    if (byte == lockbyte::Journal && tracker_) tracker_->journalTaken();
+    if (retain_ && byte >= lockbyte::Record && ++recordLocks_ >= coalesceAt_) coalesceRecords();
     return true;
 }
 
@@ -140,6 +182,7 @@ void TableLocks::release(std::int64_t byte) {
         it->second.count = 0;
         return;
     }
+    if (byte == lockbyte::Journal) journalReleased();
     held_.erase(it);
     if (!alone_ || byte == lockbyte::Open)
         unlockRange(fd_, byte, 1);

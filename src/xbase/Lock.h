@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 // Locks between cursors and between programs sharing one data folder. The convention (which
@@ -18,6 +19,7 @@ namespace xbase {
 
 namespace detail {
 class Journal;
+struct SharedFileState;
 }
 
 namespace lockbyte {
@@ -81,6 +83,10 @@ public:
     // released its locks).
     void attach(int fd, std::string fileName);
     void detach() { attach(-1, {}); }
+    // The state this program shares on the file, told when the journal lock is taken and let go
+    // (set after attach, which forgets it).
+    void trackJournal(std::shared_ptr<detail::SharedFileState> state) { tracker_ = std::move(state); }
+    const std::shared_ptr<detail::SharedFileState>& tracker() const { return tracker_; }
     int fd() const { return fd_; }
     const std::string& fileName() const { return file_; }
 
@@ -119,6 +125,8 @@ public:
     // the cursors release before.
     void retainUntilReleaseAll() { retain_ = true; }
     void releaseAll();
+    // The same where the descriptor is closed next, which lets go of every lock at once.
+    void forgetAllBeforeClose();
 
 private:
     struct Held {
@@ -127,14 +135,26 @@ private:
     };
     bool acquire(std::int64_t byte, LockType type, std::chrono::milliseconds wait);
     void release(std::int64_t byte);
+    void coalesceRecords();
 
     int fd_ = -1;
     std::string file_;
     std::map<std::int64_t, Held> held_;
     bool alone_ = false;
     bool retain_ = false;
+    // A transaction's holder that has taken many record locks takes the whole record area in one
+    // lock (docs/locking.md): the kernel checks every new lock against each one held on the file,
+    // so thousands of single rows kept to the commit would make each further lock slower.
+    // Record locks taken one by one before the first try for the whole area; each failed try
+    // (another user holds a row of the table) doubles the count before the next.
+    static constexpr int kCoalesceRecords = 64;
+    bool allRecords_ = false;
+    int recordLocks_ = 0;
+    int coalesceAt_ = kCoalesceRecords;
     detail::Journal* journal_ = nullptr;
     TableLocks* delegate_ = nullptr;
+    std::shared_ptr<detail::SharedFileState> tracker_;
+    void journalReleased();
 };
 
 // Scoped locks.

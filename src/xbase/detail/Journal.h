@@ -118,7 +118,7 @@ private:
     void appendEntry(JournalFile file, std::uint8_t kind, std::uint64_t offset, const std::string& data);
     void flushPending();
     void saveRange(JournalFile file, int fd, const Range& range, std::uint64_t knownSize);
-    void invalidate();
+    void invalidate(bool flush = true);
     void rollbackFromFile(bool own);
     // The append rule applied to the table through fd: cuts what lies beyond the counted rows.
     // layout: the header and record lengths the rule was written for. True when it cut.

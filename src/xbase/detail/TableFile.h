@@ -6,11 +6,13 @@
 #include "xbase/Lock.h"
 #include "xbase/detail/Journal.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace xbase {
@@ -32,7 +34,42 @@ enum class MemoKind { None, Fpt, Dbt };
 
 // What the cursors of this program that have one file open share: a counter every write
 // advances, so a cursor knows when to re-read the header or a record it holds.
-struct SharedFileState;
+struct SharedFileState {
+    std::atomic<std::uint64_t> generation{1};
+    // Advanced by every rollback: the count in the header may have gone down.
+    std::atomic<std::uint64_t> rollbacks{0};
+    // The table's journal lock as this program holds it (on any descriptor: a cursor's or a
+    // transaction's). Every change of the index file is made under that lock, so while a thread
+    // of this program holds it no other program changes the index, and the index pages a
+    // cursor read under the same hold stay good unless this program changed them
+    // (indexWrites). journalEpoch advances with every hold, so a hold trusts only what was read
+    // during it.
+    std::atomic<std::thread::id> journalHolder{};
+    std::atomic<std::uint64_t> journalEpoch{0};
+    std::atomic<std::uint64_t> indexWrites{0};
+    // The index pages (their offsets) of the latest index writes of this program: write n wrote
+    // indexLog[n % kIndexLog]. A cursor whose pages are behind by fewer writes drops only those.
+    static constexpr std::size_t kIndexLog = 1024;
+    // The flushes of the index by this program (each advances the file's change counter by one):
+    // a cursor that finds the counter moved on by exactly as many knows nobody else wrote.
+    std::atomic<std::uint64_t> indexFlushes{0};
+    std::uint32_t indexLog[kIndexLog] = {};
+    // Notes a write of index page `page`; returns its number.
+    std::uint64_t indexWritten(std::uint32_t page) {
+        const std::uint64_t n = indexWrites.fetch_add(1);
+        indexLog[n % kIndexLog] = page;
+        return n;
+    }
+    void journalTaken() {
+        journalEpoch.fetch_add(1);
+        journalHolder.store(std::this_thread::get_id());
+    }
+    void journalReleased() { journalHolder.store(std::thread::id()); }
+    // The epoch of the hold this thread is in, 0 when it holds no journal lock of the table.
+    std::uint64_t heldEpoch() const {
+        return journalHolder.load() == std::this_thread::get_id() ? journalEpoch.load() : 0;
+    }
+};
 
 // All file I/O of one open table: the DBF header, its records and the memo file beside it.
 // Every read and write of table bytes goes through this class, so that locking between
@@ -80,6 +117,8 @@ public:
     std::uint32_t recordCount() { sync(); return header_.recordCount; }
     // Advances with every write to the file by any cursor of this program.
     std::uint64_t generation() const;
+    // The state the cursors of this program on the file share (null when closed).
+    const std::shared_ptr<SharedFileState>& shared() const { return shared_; }
 
     // The image of record recNo (1-based), served from a read-ahead buffer; the pointer stays
     // valid until the next call on this object. backward: the caller walks towards record 1.

@@ -1,0 +1,174 @@
+// The locks a post or transaction takes once: the whole record area a transaction of many rows
+// takes in one lock, and the index pages a cursor trusts while its thread holds the table's
+// journal lock (reading anew only what other cursors of this program wrote, and everything when
+// another program wrote).
+#include "xbase/Lock.h"
+#include "xbase/Table.h"
+#include "xbase/Transaction.h"
+
+#include "XbaseTest.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace xbase;
+using xbtest::TempDir;
+
+namespace {
+
+constexpr int kRows = 200;
+
+std::string makeTable(const TempDir& dir) {
+    const std::string path = dir.file("T.DBF");
+    createTable(path, "N,Numeric,10,0;KEY,Char,12;");
+    Table t(path);
+    t.open(OpenMode::Exclusive);
+    for (int i = 1; i <= kRows; ++i) {
+        t.append();
+        t.setInteger("N", i);
+        t.setString("KEY", "K" + std::to_string(1000 + i));
+        t.post();
+    }
+    t.addTag("KEY", "KEY");
+    return path;
+}
+
+bool rowLockedElsewhere(int fd, std::uint32_t recNo) {
+    return rangeLockedElsewhere(fd, lockbyte::Record + recNo, 1, LockType::Write);
+}
+
+// Runs f in a child process (its own locks and descriptors), waiting for it to end.
+template <typename F>
+void inOtherProgram(F f) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int rc = 0;
+        try {
+            f();
+        } catch (...) {
+            rc = 1;
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+} // namespace
+
+// Every other row edited in one transaction: once it holds many, the transaction holds every
+// row of the table until it ends; with a row held elsewhere it goes on row by row, and that row
+// stays the other's.
+TEST(TransactionRowLocks, ManyRowsTakeTheWholeRecordAreaUnlessAnotherHoldsARow) {
+    for (const bool heldElsewhere : {false, true}) {
+        SCOPED_TRACE(heldElsewhere ? "row 3 held elsewhere" : "no row held elsewhere");
+        TempDir dir;
+        const std::string path = makeTable(dir);
+        const int other = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        if (heldElsewhere)
+            ASSERT_TRUE(lockRange(other, lockbyte::Record + 3, 1, LockType::Write, std::chrono::milliseconds(0), "T"));
+        Table t(path);
+        t.open();
+        {
+            Transaction tx;
+            for (std::uint32_t r = 2; r <= kRows; r += 2) {
+                t.go(r);
+                t.edit();
+                t.setInteger("N", -static_cast<std::int64_t>(r));
+                t.post();
+            }
+            // An odd row the transaction never touched.
+            EXPECT_EQ(rowLockedElsewhere(other, 5), !heldElsewhere);
+            EXPECT_TRUE(rowLockedElsewhere(other, kRows));
+            tx.commit();
+        }
+        EXPECT_FALSE(rowLockedElsewhere(other, 5));
+        EXPECT_FALSE(rowLockedElsewhere(other, kRows));
+        if (heldElsewhere) {
+            // Still ours alone: the transaction could not edit it.
+            t.go(3);
+            EXPECT_THROW(t.edit(), RecordInUse);
+        }
+        ::close(other);
+        for (std::uint32_t r = 1; r <= kRows; ++r) {
+            t.go(r);
+            ASSERT_EQ(t.asInteger("N"), r % 2 == 0 ? -static_cast<std::int64_t>(r) : r);
+        }
+    }
+}
+
+// Two cursors of this program, and other programs between and inside the transactions: every
+// key each wrote is found by the other, a key another program moved is found where it went, and
+// the index stays whole.
+TEST(IndexTrust, CursorsSeeTheKeysOfOtherCursorsAndOtherProgramsAtOnce) {
+    TempDir dir;
+    const std::string path = makeTable(dir);
+    Table a(path), b(path);
+    a.open();
+    b.open();
+    a.setIndexTag("KEY");
+    b.setIndexTag("KEY");
+    auto appendKey = [](Table& t, const std::string& key) {
+        t.append();
+        t.setString("KEY", key);
+        t.post();
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::string n = std::to_string(i);
+        Transaction tx;
+        ASSERT_TRUE(a.findKey("K1001"));  // a reads before it writes in the transaction
+        appendKey(a, "A" + n);
+        EXPECT_TRUE(b.findKey("A" + n));
+        appendKey(b, "B" + n);
+        EXPECT_TRUE(a.findKey("B" + n));
+        // Moved by a within the transaction: b finds it under its new key only.
+        ASSERT_TRUE(a.findKey("K" + std::to_string(1010 + i)));
+        a.edit();
+        a.setString("KEY", "M" + n);
+        a.post();
+        EXPECT_FALSE(b.findKey("K" + std::to_string(1010 + i)));
+        EXPECT_TRUE(b.findKey("M" + n));
+        tx.commit();
+    }
+    // Another program appends and moves a key between our transactions; then ours writes before
+    // looking (the file's counter has moved on by ours and by the other program's).
+    inOtherProgram([&] {
+        Table t(path);
+        t.open();
+        t.setIndexTag("KEY");
+        appendKey(t, "C1");
+        if (!t.findKey("K1100")) throw 1;
+        t.edit();
+        t.setString("KEY", "Z1");
+        t.post();
+    });
+    {
+        Transaction tx;
+        appendKey(a, "A9");
+        EXPECT_TRUE(b.findKey("C1"));
+        EXPECT_TRUE(b.findKey("Z1"));
+        EXPECT_FALSE(b.findKey("K1100"));
+        EXPECT_TRUE(a.findKey("C1"));
+        tx.commit();
+    }
+    inOtherProgram([&] {
+        Table t(path);
+        t.open();
+        t.setIndexTag("KEY");
+        appendKey(t, "C2");
+    });
+    EXPECT_TRUE(a.findKey("C2"));
+    EXPECT_TRUE(b.findKey("C2"));
+    EXPECT_TRUE(b.findKey("A9"));
+    a.close();
+    b.close();
+    Table t(path);
+    t.open(OpenMode::Exclusive);
+    EXPECT_NO_THROW(t.verifyIndex());
+}
