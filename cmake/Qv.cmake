@@ -39,3 +39,17 @@ function(qv_tests folder)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
+
+# qv_copy_guide(<target> <folder>): the user guide (docs/guide) copied into <folder>/guide,
+# anew whenever one of its files changes, by the target <target> (built by default).
+function(qv_copy_guide target folder)
+  file(GLOB_RECURSE guide_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/guide/*)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder}/guide
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/docs/guide ${folder}/guide
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${guide_files}
+    COMMENT "Copying the user guide into ${folder}/guide")
+  add_custom_target(${target} ALL DEPENDS ${stamp})
+endfunction()

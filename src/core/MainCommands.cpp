@@ -27,6 +27,7 @@
 #include <QMetaObject>
 #include <QSettings>
 #include <QThread>
+#include <QUrl>
 
 #include <memory>
 #include <stdexcept>
@@ -112,7 +113,7 @@ QString defaultOf(const char* key)
     // the product's addresses.
     const std::string_view k(key);
     if (k == UserManual)
-        return QStringLiteral("https://www.quorvane.example/manual");
+        return QString::fromStdString(ShippedGuideAddress());
     if (k == Support)
         return QStringLiteral("https://www.quorvane.example/support");
     if (k == WhatsNew)
@@ -156,6 +157,23 @@ void SetText(const char* key, const std::string& value)
 void UseFile(const std::string& path)
 {
     settingsFile() = path;
+}
+
+std::string ShippedGuideAddress()
+{
+    // Beside the program file wherever it was started from, as the build and an installation
+    // lay it out.
+    const QString index = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("guide/index.html"));
+    return QUrl::fromLocalFile(index).toString().toStdString();
+}
+
+std::string UserManualAddress()
+{
+    // A setting emptied by hand names no manual either: the shipped guide stands in.
+    const std::string set = Text(UserManual);
+    if (QString::fromStdString(set).trimmed().isEmpty())
+        return ShippedGuideAddress();
+    return set;
 }
 
 } // namespace settings
@@ -876,7 +894,7 @@ void TfrmMain::UpdateDatabase1Click()
 
 void TfrmMain::UserManual1Click()
 {
-    const std::string address = core::settings::Text(core::settings::UserManual);
+    const std::string address = core::settings::UserManualAddress();
     if (platform::openWithDesktop(address) != platform::ShellOk)
         ShowShellError(" Cannot Open: " + address);
 }

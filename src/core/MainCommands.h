@@ -93,6 +93,11 @@ inline constexpr const char* WhatsNew = "Links/WhatsNew";
 // listing address ending in "homes/".
 inline constexpr const char* MapSearch = "Links/MapSearch";
 inline constexpr const char* Listing = "Links/Listing";
+// The user guide shipped with the program, guide/index.html beside the program file, as a file
+// address. It is what the User Manual command opens while its setting holds no address.
+std::string ShippedGuideAddress();
+// The address the User Manual command opens: its setting, else the shipped guide.
+std::string UserManualAddress();
 // Values are UTF-8 text.
 std::string Text(const char* key);
 void SetText(const char* key, const std::string& value);

@@ -362,7 +362,8 @@ std::vector<MenuEntry> buildEntries()
 
         // ---- Help
         {.parent = "", .name = "Help1", .caption = "&Help", .submenu = true},
-        {.parent = "Help1", .name = "UserManual1", .caption = "&User Manual", .handler = &M::UserManual1Click},
+        {.parent = "Help1", .name = "UserManual1", .caption = "&User Manual",
+         .handler = &M::UserManual1Click, .shortcut = "F1"},
         {.parent = "Help1", .name = "Support1", .caption = "&Support", .handler = &M::Support1Click},
         {.parent = "Help1", .name = "WhatsNew1", .caption = "&What's New", .handler = &M::WhatsNew1Click},
         {.parent = "Help1", .name = "About1", .caption = "&About", .handler = &M::About1Click,

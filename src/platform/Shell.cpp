@@ -57,6 +57,10 @@ int openWithDesktop(const std::string& fileOrAddress)
         url = QUrl(text, QUrl::StrictMode);
         if (!url.isValid())
             return ShellNoAssociation;
+        // A file address is refused here as a path is: the desktop would take it and show
+        // nothing, or a browser's own error page.
+        if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
+            return ShellFileNotFound;
     } else {
         if (!QFileInfo::exists(text))
             return ShellFileNotFound;

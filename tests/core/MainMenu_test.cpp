@@ -11,12 +11,17 @@
 #include "support/DataFolderFixture.h"
 #include "support/LogonScript.h"
 #include "support/ScriptedPrompt.h"
+#include "support/UrlCatcher.h"
 #include "xbase/Table.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
+#include <QtTest/QTest>
 #include <QEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -1198,6 +1205,48 @@ TEST_F(MainMenuTest, OutsideProgramsAreSettingsAndTheirFailuresAreShown)
     setOptions("   Y");
     qvtest::prompts().expectMessage(K::Information, "Internet access required");
     trigger("WhatsNew1");
+}
+
+TEST_F(MainMenuTest, HelpOpensTheGuideBesideTheProgramUntilAnAddressIsSetAndF1OpensItToo)
+{
+    qvtest::UrlCatcher catcher;
+    for (const char* scheme : {"file", "https"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
+    struct Unset {
+        ~Unset()
+        {
+            for (const char* scheme : {"file", "https"})
+                QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        }
+    } unset;
+    // The build lays the guide beside this test program as it does beside the program.
+    const QString index = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("guide/index.html"));
+    ASSERT_TRUE(QFileInfo::exists(index)) << index.toStdString();
+    const QString guide = QUrl::fromLocalFile(index).toString();
+
+    // No address set, and an address emptied by hand: the shipped guide.
+    trigger("UserManual1");
+    core::settings::SetText(core::settings::UserManual, "  ");
+    trigger("UserManual1");
+    EXPECT_EQ(catcher.opened, (std::vector<QString>{guide, guide}));
+
+    // F1 anywhere in the main window.
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_F1);
+    EXPECT_EQ(catcher.opened.size(), 3u);
+    EXPECT_EQ(catcher.opened.back(), guide);
+
+    // A set address opens as it is set; a file address whose file is gone is refused by name.
+    core::settings::SetText(core::settings::UserManual, "https://manual.example.com/quorvane/");
+    trigger("UserManual1");
+    EXPECT_EQ(catcher.opened.back(), QStringLiteral("https://manual.example.com/quorvane/"));
+    const std::string gone = QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone/index.html"))).toString().toStdString();
+    core::settings::SetText(core::settings::UserManual, gone);
+    qvtest::prompts().expectMessage(K::Error, " Cannot Open: " + gone);
+    trigger("UserManual1");
+    EXPECT_EQ(catcher.opened.size(), 4u);
 }
 
 TEST(Placeholders, TheListHoldsExactlyTheTargetsNotBuiltYet)

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +42,9 @@ TEST(Shell, OpeningWithTheDesktopNeedsAFileOrAnAddress)
     EXPECT_EQ(platform::openWithDesktop(dir.filePath(QStringLiteral("missing.pdf")).toStdString()),
               platform::ShellFileNotFound);
     EXPECT_EQ(platform::openWithDesktop("http://exa mple.com/%%"), platform::ShellNoAssociation);
+    // A file address is a file too.
+    EXPECT_EQ(platform::openWithDesktop(QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.html"))).toString().toStdString()),
+              platform::ShellFileNotFound);
 }
 
 } // namespace

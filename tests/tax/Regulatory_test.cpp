@@ -10,7 +10,7 @@
 #include "tax/RegulatoryWindows.h"
 #include "tax/T5.h"
 #include "tax/TaxFixture.h"
-#include "tax/UrlCatcher.h"
+#include "support/UrlCatcher.h"
 #include "tax/Windows.h"
 #include "ui/DatePicker.h"
 
@@ -178,7 +178,7 @@ TEST_F(RegulatoryTest, AReversedRangeIsRefusedRunsNothingAndClosesTheDialog)
 
 TEST_F(RegulatoryTest, TheQuestionnaireLinkIsASettingAndNeedsTheInternet)
 {
-    UrlCatcher catcher;
+    qvtest::UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     struct Unset {
         ~Unset() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }

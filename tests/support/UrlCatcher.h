@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace taxtest {
+namespace qvtest {
 
 class UrlCatcher : public QObject {
     Q_OBJECT
@@ -16,4 +16,4 @@ public slots:
     void open(const QUrl& url) { opened.push_back(url.toString()); }
 };
 
-} // namespace taxtest
+} // namespace qvtest
