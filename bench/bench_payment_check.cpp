@@ -10,6 +10,7 @@
 #include "core/Main.h"
 #include "core/UserNames.h"
 #include "servicing/PaymentImport.h"
+#include "LoanFolder.h"
 #include "QuietPrompt.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
@@ -32,20 +33,8 @@
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::vector<int> Sizes()
-{
-    const char* s = std::getenv("QV_BENCH_SIZES");
-    std::vector<int> out;
-    std::stringstream in(s ? s : "10000,50000");
-    for (std::string n; std::getline(in, n, ',');)
-        out.push_back(std::atoi(n.c_str()));
-    return out;
-}
+using bench::Seconds;
+using bench::Sizes;
 
 std::string Account(int i)
 {

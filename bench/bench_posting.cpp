@@ -10,6 +10,7 @@
 #include "core/Main.h"
 #include "core/UserNames.h"
 #include "servicing/PaymentImport.h"
+#include "LoanFolder.h"
 #include "QuietPrompt.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
@@ -42,41 +43,8 @@ std::string Account(int i) { return "L" + std::to_string(100000 + i); }
 void Fill(const std::string& folder, int loans)
 {
     core::LayOutDataFolder(folder);
-    xbase::Table b(core::FileInFolder(folder, "BORROWER.DBF"));
-    xbase::Table l(core::FileInFolder(folder, "LOAN.DBF"));
-    xbase::Table s(core::FileInFolder(folder, "SHARE.DBF"));
-    b.open(xbase::OpenMode::Exclusive);
-    l.open(xbase::OpenMode::Exclusive);
-    s.open(xbase::OpenMode::Exclusive);
-    static const char* amounts[] = {"50000", "30000", "20000"};
-    static const double shares[] = {0.5, 0.3, 0.2};
-    for (int i = 0; i < loans; ++i) {
-        b.append();
-        b.setString("ACCOUNT", Account(i));
-        b.setString("L_NAME", "Borrower" + std::to_string(i));
-        b.post();
-        l.append();
-        l.setString("ACCOUNT", Account(i));
-        l.setCurrency("LOANAMT", base::Currency::parse("100000"));
-        l.setCurrency("REM_BAL", base::Currency::parse("100000"));
-        l.setFloat("RATE", 12);
-        l.setCurrency("PAYMENT", base::Currency::parse("1028.61"));
-        l.setString("TYPE_LOAN", "A");
-        l.setString("PER_PERIOD", "Monthly");
-        l.setString("LOAN_STAT", "C");
-        l.setDate("DATE_FUND", base::Date::fromYmd(2023, 12, 1));
-        l.setDate("DATE_PMT_1", base::Date::fromYmd(2024, 2, 1));
-        l.post();
-        for (int k = 0; k < 3; ++k) {
-            s.append();
-            s.setString("ACCOUNT", Account(i));
-            s.setString("INV_NUM", "INV" + std::to_string(k * 400 + i % 400));
-            s.setCurrency("AMT_INVEST", base::Currency::parse(amounts[k]));
-            s.setFloat("PRCT_SHARE", shares[k]);
-            s.setDate("DATE_IN", base::Date::fromYmd(2023, 12, 1));
-            s.post();
-        }
-    }
+    auto investor = [](int k) { return [k](int i) { return "INV" + std::to_string(k * 400 + i % 400); }; };
+    bench::AddLoans(folder, loans, Account, {{"50000", 0.5, investor(0)}, {"30000", 0.3, investor(1)}, {"20000", 0.2, investor(2)}});
     std::ofstream csv(folder + "/lockbox.csv", std::ios::binary);
     csv << "LOCKBOX,ACCOUNT,AMT_REC,CHK_NUM,DATE_REC,COMMENTS\r\n";
     for (int i = 0; i < loans; ++i)
