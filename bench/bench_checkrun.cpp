@@ -24,6 +24,7 @@
 #include "servicing/CheckRun.h"
 #include "LoanFolder.h"
 #include "QuietPrompt.h"
+#include "SqlitePeer.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
@@ -343,37 +344,7 @@ Outcome RunEngine(int accounts, Times& times)
 
 // ---- the peer
 
-void Check(int rc, sqlite3* db, const std::string& what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(what + ": " + sqlite3_errmsg(db));
-}
-void Exec(sqlite3* db, const std::string& sql)
-{
-    Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql);
-}
-sqlite3_stmt* Prepare(sqlite3* db, const std::string& sql)
-{
-    sqlite3_stmt* st = nullptr;
-    Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, sql);
-    return st;
-}
-void Step(sqlite3* db, sqlite3_stmt* st)
-{
-    Check(sqlite3_step(st), db, sqlite3_sql(st));
-    sqlite3_reset(st);
-}
-std::string Text(sqlite3_stmt* st, int c)
-{
-    const auto* p = sqlite3_column_text(st, c);
-    return p ? reinterpret_cast<const char*>(p) : "";
-}
-std::string Dtos(base::Date d)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "%04d%02d%02d", d.year(), d.month(), d.day());
-    return b;
-}
+using namespace bench::sql;
 
 // The columns of a data folder table, as its layout lists them.
 std::vector<std::string> Columns(const std::string& table)

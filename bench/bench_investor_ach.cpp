@@ -13,6 +13,7 @@
 #include "servicing/AchExport.h"
 #include "LoanFolder.h"
 #include "QuietPrompt.h"
+#include "SqlitePeer.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
 
@@ -155,26 +156,7 @@ Outcome RunEngine(int accounts, double& seconds)
 }
 
 // ---- the peer
-void Check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-void Exec(sqlite3* db, const char* sql)
-{
-    Check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
-}
-std::string Text(sqlite3_stmt* st, int c)
-{
-    const auto* p = sqlite3_column_text(st, c);
-    return p ? reinterpret_cast<const char*>(p) : "";
-}
-std::string Dtos(base::Date d)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "%04d%02d%02d", d.year(), d.month(), d.day());
-    return b;
-}
+using namespace bench::sql;
 
 Outcome RunPeer(int accounts, double& seconds)
 {

@@ -333,9 +333,11 @@ void MarkNsfPrinted(xbase::Table& servFile, base::Date holdDate)
 {
     servFile.setIndexTag("");
     for (servFile.first(); !servFile.eof(); servFile.next()) {
+        // Most rows are printed already: that is asked first.
+        if (servFile.asBoolean("PRINTED") || servFile.asDate("HOLD_DATE") > holdDate)
+            continue;
         const std::string head = Upper(servFile.asString("COMMENTS").substr(0, 9));
-        if ((head != "NSF ADJUS" && head != "REPAY NSF") || servFile.asDate("HOLD_DATE") > holdDate ||
-            servFile.asBoolean("PRINTED"))
+        if (head != "NSF ADJUS" && head != "REPAY NSF")
             continue;
         servFile.edit();
         servFile.setBoolean("PRINTED", true);
