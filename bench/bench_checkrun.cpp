@@ -34,6 +34,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -182,9 +183,10 @@ void FillFolder(const std::string& folder, int accounts)
         co.setInteger("CHK_NUM", kFirstCheck);
         co.post();
     }
+    // Month after month, as the payments were posted.
     bench::FillWithoutIndex(folder, "SERVFILE", [&](xbase::Table& f) {
-        for (int i = 0; i < accounts; ++i)
-            for (int p = 1; p <= 12; ++p) {
+        for (int p = 1; p <= 12; ++p)
+            for (int i = 0; i < accounts; ++i) {
                 f.append();
                 f.setString("ACCOUNT", Account(i));
                 f.setInteger("PMT_NUM", p);
@@ -330,9 +332,10 @@ Outcome RunEngine(int accounts, Times& times)
         for (s.first(); !s.eof(); s.next())
             o.printed += s.asBoolean("PRINTED");
         {
-            HeldTable company(data, data.tblCompany);
-            data.tblCompany.first();
-            o.nextCheck = static_cast<long>(data.tblCompany.asInteger("CHK_NUM"));
+            xbase::Table company(core::FileInFolder(folder, "COMPANY.DBF"));
+            company.open(xbase::OpenMode::ReadOnly);
+            company.first();
+            o.nextCheck = static_cast<long>(company.asInteger("CHK_NUM"));
         }
         for (xbase::Table* t : tables)
             data.ReleaseTable(*t);
@@ -356,7 +359,9 @@ std::vector<std::string> Columns(const std::string& table)
         const std::size_t end = list.find(';', at);
         std::string name = list.substr(at, list.find(',', at) - at);
         name.erase(name.find_last_not_of(' ') + 1);
-        out.push_back(name);
+        // A repeated name is the first field's (as the tables read it).
+        if (std::find(out.begin(), out.end(), name) == out.end())
+            out.push_back(name);
         at = end == std::string::npos ? list.size() : end + 1;
     }
     return out;
@@ -370,9 +375,18 @@ std::string Join(const std::vector<std::string>& v, const std::string& with, con
     return s;
 }
 
+// A column list, each name quoted (the layouts have names SQLite keeps for itself).
+std::string Cols(const std::vector<std::string>& v)
+{
+    std::vector<std::string> quoted;
+    for (const std::string& c : v)
+        quoted.push_back('"' + c + '"');
+    return Join(quoted, ", ");
+}
+
 void CreateLike(sqlite3* db, const std::string& table)
 {
-    Exec(db, "CREATE TABLE " + table + "(" + Join(Columns(table), ", ") + ")");
+    Exec(db, "CREATE TABLE " + table + "(" + Cols(Columns(table)) + ")");
     for (const core::IndexTag& tag : core::IndexTags(table + ".DBF")) {
         std::string cols;
         std::string e = tag.expression;
@@ -420,8 +434,8 @@ Outcome RunPeer(int accounts, double& seconds)
     Exec(db, "INSERT INTO COMPANY(CO_NAME, CHK_NUM) VALUES('TEST SERVICING CO', " + std::to_string(kFirstCheck) + ")");
     st = Prepare(db, "INSERT INTO SERVFILE(ACCOUNT, PMT_NUM, PMT_NUM_2, DATE_DUE, DATE_REC, HOLD_DATE, AMT_REC, PRINTED,"
                      " POSTED, COMMENTS) VALUES(?,?,0,?,?,?,102861,?,1,?)");
-    for (int i = 0; i < accounts; ++i)
-        for (int p = 1; p <= 12; ++p) {
+    for (int p = 1; p <= 12; ++p)
+        for (int i = 0; i < accounts; ++i) {
             const std::string a = Account(i), d = Dtos(MonthDate(p - 1));
             sqlite3_bind_text(st, 1, a.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int(st, 2, p);
@@ -497,7 +511,7 @@ Outcome RunPeer(int accounts, double& seconds)
                                          " WHERE INV_NUM = ?");
     sqlite3_stmt* number = Prepare(db, "UPDATE CHK_FILE SET CHK_NUM = ?, CHK_DATE = ?, CHK_PAID = 1, DIRECT_DEP = ?"
                                        " WHERE rowid = ?");
-    sqlite3_stmt* row = Prepare(db, "SELECT " + Join(chkCols, ", ") + " FROM CHK_FILE WHERE rowid = ?");
+    sqlite3_stmt* row = Prepare(db, "SELECT " + Cols(chkCols) + " FROM CHK_FILE WHERE rowid = ?");
     std::vector<std::string> tempShared;  // the entry's columns the work table has
     for (const std::string& c : tempCols)
         for (const std::string& k : chkCols)
@@ -507,7 +521,7 @@ Outcome RunPeer(int accounts, double& seconds)
                                             "TRCKG_ACCT", "TR_BKCITY", "TR_BKBRNCH", "TR_ACCTDEF", "ONECHECK"};
     std::vector<std::string> tempInsertCols = tempShared;
     tempInsertCols.insert(tempInsertCols.end(), bankCols.begin(), bankCols.end());
-    sqlite3_stmt* temp = Prepare(db, "INSERT INTO TEMPCHK(" + Join(tempInsertCols, ", ") + ") VALUES(" +
+    sqlite3_stmt* temp = Prepare(db, "INSERT INTO TEMPCHK(" + Cols(tempInsertCols) + ") VALUES(" +
                                          Join(tempInsertCols, ", ", "?") + ")");
     std::vector<int> sharedAt;
     for (const std::string& c : tempShared)
@@ -517,12 +531,15 @@ Outcome RunPeer(int accounts, double& seconds)
     long n = kFirstCheck;
     std::string current;
     int lines = 0;
-    bool any = false;
+    bool first = true;
     while (sqlite3_step(walk) == SQLITE_ROW) {
+        const std::string inv = Text(walk, 1);
+        if (first)  // the first check takes the first number
+            current = inv;
+        first = false;
         if (Text(walk, 3) > hold)
             continue;
         const sqlite3_int64 rowid = sqlite3_column_int64(walk, 0);
-        const std::string inv = Text(walk, 1);
         const int size = Text(walk, 2).rfind("P:", 0) == 0 ? 2 : 1;
         lines += size;
         sqlite3_bind_text(investor, 1, inv.c_str(), -1, SQLITE_TRANSIENT);
@@ -531,11 +548,10 @@ Outcome RunPeer(int accounts, double& seconds)
         const bool ach = found && sqlite3_column_int(investor, 1) && !Text(investor, 2).empty();
         sqlite3_reset(investor);
         bool held = false;
-        if (!any || inv != current) {
+        if (inv != current) {
             ++n;
             current = inv;
             lines = size;
-            any = true;
         } else if (lines > 13) {
             if (oneCheck) {
                 held = true;
@@ -630,9 +646,9 @@ Outcome RunPeer(int accounts, double& seconds)
                 histShared.push_back(c);
                 histAt.push_back(static_cast<int>(k));
             }
-    walk = Prepare(db, "SELECT rowid, " + Join(chkCols, ", ") + " FROM CHK_FILE INDEXED BY CHK_FILE_INV_NUM"
+    walk = Prepare(db, "SELECT rowid, " + Cols(chkCols) + " FROM CHK_FILE INDEXED BY CHK_FILE_INV_NUM"
                        " WHERE CHK_PAID AND SRVC_FEE_P ORDER BY INV_NUM, ACCOUNT");
-    sqlite3_stmt* add = Prepare(db, "INSERT INTO CHK_HIST(" + Join(histShared, ", ") + ") VALUES(" +
+    sqlite3_stmt* add = Prepare(db, "INSERT INTO CHK_HIST(" + Cols(histShared) + ") VALUES(" +
                                         Join(histShared, ", ", "?") + ")");
     sqlite3_stmt* del = Prepare(db, "DELETE FROM CHK_FILE WHERE rowid = ?");
     std::vector<int> amountAt;
@@ -696,8 +712,8 @@ int main(int argc, char** argv)
     for (int n : sizes) {
         Times t;
         double peer = 0;
-        const Outcome a = RunEngine(n, t);
         const Outcome b = RunPeer(n, peer);
+        const Outcome a = RunEngine(n, t);
         std::printf("accounts %d:\n", n);
         Print("ours", a);
         Print("peer", b);

@@ -418,7 +418,7 @@ TEST_F(PrintCheckTest, EntriesWrittenLoanByLoanArePaidAsWrittenByInvestor)
     EXPECT_EQ(folder.column("CHK_HIST", "ACCOUNT"), (Strings{"L1", "L2", "L3", "L4", "L1", "L2", "L3", "L4", "FEES"}));
     EXPECT_EQ(folder.column("CHK_HIST", "CHK_NUM"),
               (Strings{"1001", "1001", "1001", "1001", "1002", "1002", "1002", "1002", "1003"}));
-    EXPECT_EQ(distinct(folder.column("CHK_HIST", "SRVC_FEE_C")), (Strings{"1003"}));
+    EXPECT_EQ(folder.column("CHK_HIST", "SRVC_FEE_C"), (Strings{"1003", "1003", "1003", "1003", "1003", "1003", "1003", "1003", "0"}));
     EXPECT_EQ(numbersByInvestor("CHK_HIST", "TOTAL_CHK")["BROKER"], (Strings{"8"}));
     EXPECT_EQ(folder.column("CHK_FILE", "ACCOUNT"), (Strings{"L9"}));
     Strings printed;
