@@ -59,23 +59,7 @@ Outcome RunEngine(int loans, double& seconds)
     char tmpl[] = "/tmp/qv_bench_pmtcheck_XXXXXX";
     const std::string folder = mkdtemp(tmpl);
     core::LayOutDataFolder(folder);
-    {
-        xbase::Table b(core::FileInFolder(folder, "BORROWER.DBF"));
-        xbase::Table l(core::FileInFolder(folder, "LOAN.DBF"));
-        b.open(xbase::OpenMode::Exclusive);
-        l.open(xbase::OpenMode::Exclusive);
-        for (int i = 0; i < loans; ++i) {
-            b.append();
-            b.setString("ACCOUNT", Account(i));
-            b.setString("L_NAME", "Borrower" + std::to_string(i));
-            b.post();
-            l.append();
-            l.setString("ACCOUNT", Account(i));
-            l.setString("TYPE_LOAN", "A");
-            l.setString("LOAN_STAT", "C");
-            l.post();
-        }
-    }
+    bench::AddLoans(folder, loans, Account, {});
     WriteLockbox(folder + "/lockbox.csv", loans, false);
     WriteLockbox(folder + "/repeat.csv", loans, true);
     TfrmMain::SetDataPath(folder);
