@@ -89,7 +89,8 @@ Entry EntryOf(int i, int s, int m)
     e.inv = Inv(InvestorOf(i, s));
     e.interest = (s == 0 ? 60000 : 40000) + i % 97;
     e.principal = (s == 0 ? 1717 : 1145) + m * 13;
-    e.fee = s == 0 ? 2500 : 1667;
+    // Small fees: a month's fees of 50,000 loans must fit the broker entry's SRVC_FEE, N(11,4).
+    e.fee = s == 0 ? 500 : 333;
     e.otherFees = i % 50 == 0 ? 500 : 0;
     e.total = e.interest + e.principal - e.fee;
     e.comments = i % 7 == 0 ? "P: principal prepaid" : "";
