@@ -11,7 +11,9 @@
 #include "core/DataMod.h"
 #include "core/Main.h"
 #include "servicing/AchExport.h"
+#include "LoanFolder.h"
 #include "QuietPrompt.h"
+#include "SqlitePeer.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
 
@@ -37,20 +39,8 @@ namespace {
 constexpr int kInvestors = 800;
 constexpr int kMonths = 12;
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::vector<int> Sizes()
-{
-    const char* s = std::getenv("QV_BENCH_SIZES");
-    std::vector<int> out;
-    std::stringstream in(s ? s : "10000,50000");
-    for (std::string n; std::getline(in, n, ',');)
-        out.push_back(std::atoi(n.c_str()));
-    return out;
-}
+using bench::Seconds;
+using bench::Sizes;
 
 std::string Inv(int k)
 {
@@ -93,8 +83,7 @@ Outcome RunEngine(int accounts, double& seconds)
     {
         xbase::Table k(core::FileInFolder(folder, "BANKTRST.DBF"));
         xbase::Table v(core::FileInFolder(folder, "INVESTOR.DBF"));
-        xbase::Table h(core::FileInFolder(folder, "CHK_HIST.DBF"));
-        for (xbase::Table* t : {&k, &v, &h})
+        for (xbase::Table* t : {&k, &v})
             t->open(xbase::OpenMode::Exclusive);
         k.append();
         k.setString("TRUST_NAME", "SERVACCT");
@@ -113,37 +102,22 @@ Outcome RunEngine(int accounts, double& seconds)
             v.setBoolean("DIRECT_DEP", true);
             v.post();
         }
-        // The history is written without its index, which is then built at once: row by row
-        // through five tags the laying out would take most of the run.
-        const std::string plain = folder + "/HISTFILL.DBF";
-        h.copyStructure(plain);
-        h.close();
-        xbase::Table f(plain);
-        f.open(xbase::OpenMode::Exclusive);
         // Month after month, as the check runs write them.
-        for (int m = 0; m < kMonths; ++m)
-            for (int i = 0; i < accounts; ++i)
-                for (int r = 2 * m; r < 2 * m + 2; ++r) {
-                    const Row row = RowOf(i, r);
-                    f.append();
-                    f.setString("ACCOUNT", std::to_string(100000 + i));
-                    f.setString("INV_NUM", row.inv);
-                    f.setInteger("CHK_NUM", row.chkNum);
-                    f.setDate("CHK_DATE", MonthDate(r / 2));
-                    f.setCurrency("TOTAL_CHK", base::Currency::fromRaw(row.cents * (base::Currency::Scale / 100)));
-                    f.setBoolean("DIRECT_DEP", true);
-                    f.post();
-                }
-        f.close();
-        std::filesystem::rename(plain, core::FileInFolder(folder, "CHK_HIST.DBF"));
-        std::filesystem::remove(core::FileInFolder(folder, "CHK_HIST.CDX"));
-        h.open(xbase::OpenMode::Exclusive);
-        // The tags the data folder's CHK_HIST.CDX holds.
-        h.addTag("INV_NUM", "INV_NUM+ACCOUNT");
-        h.addTag("ACCOUNT", "ACCOUNT+INV_NUM+DTOS(CHK_DATE)");
-        h.addTag("CHK_NUM", "CHK_NUM");
-        h.addTag("CHK_DATE", "INV_NUM+DTOS(CHK_DATE)");
-        h.addTag("CHK_DATE1", "CHK_DATE");
+        bench::FillWithoutIndex(folder, "CHK_HIST", [&](xbase::Table& f) {
+            for (int m = 0; m < kMonths; ++m)
+                for (int i = 0; i < accounts; ++i)
+                    for (int r = 2 * m; r < 2 * m + 2; ++r) {
+                        const Row row = RowOf(i, r);
+                        f.append();
+                        f.setString("ACCOUNT", std::to_string(100000 + i));
+                        f.setString("INV_NUM", row.inv);
+                        f.setInteger("CHK_NUM", row.chkNum);
+                        f.setDate("CHK_DATE", MonthDate(r / 2));
+                        f.setCurrency("TOTAL_CHK", base::Currency::fromRaw(row.cents * (base::Currency::Scale / 100)));
+                        f.setBoolean("DIRECT_DEP", true);
+                        f.post();
+                    }
+        });
     }
     TfrmMain::SetDataPath(folder);
     Outcome o;
@@ -182,26 +156,7 @@ Outcome RunEngine(int accounts, double& seconds)
 }
 
 // ---- the peer
-void Check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-void Exec(sqlite3* db, const char* sql)
-{
-    Check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
-}
-std::string Text(sqlite3_stmt* st, int c)
-{
-    const auto* p = sqlite3_column_text(st, c);
-    return p ? reinterpret_cast<const char*>(p) : "";
-}
-std::string Dtos(base::Date d)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "%04d%02d%02d", d.year(), d.month(), d.day());
-    return b;
-}
+using namespace bench::sql;
 
 Outcome RunPeer(int accounts, double& seconds)
 {

@@ -10,6 +10,7 @@
 #include "core/Main.h"
 #include "core/UserNames.h"
 #include "servicing/PaymentImport.h"
+#include "LoanFolder.h"
 #include "QuietPrompt.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
@@ -32,20 +33,8 @@
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::vector<int> Sizes()
-{
-    const char* s = std::getenv("QV_BENCH_SIZES");
-    std::vector<int> out;
-    std::stringstream in(s ? s : "10000,50000");
-    for (std::string n; std::getline(in, n, ',');)
-        out.push_back(std::atoi(n.c_str()));
-    return out;
-}
+using bench::Seconds;
+using bench::Sizes;
 
 std::string Account(int i)
 {
@@ -70,23 +59,7 @@ Outcome RunEngine(int loans, double& seconds)
     char tmpl[] = "/tmp/qv_bench_pmtcheck_XXXXXX";
     const std::string folder = mkdtemp(tmpl);
     core::LayOutDataFolder(folder);
-    {
-        xbase::Table b(core::FileInFolder(folder, "BORROWER.DBF"));
-        xbase::Table l(core::FileInFolder(folder, "LOAN.DBF"));
-        b.open(xbase::OpenMode::Exclusive);
-        l.open(xbase::OpenMode::Exclusive);
-        for (int i = 0; i < loans; ++i) {
-            b.append();
-            b.setString("ACCOUNT", Account(i));
-            b.setString("L_NAME", "Borrower" + std::to_string(i));
-            b.post();
-            l.append();
-            l.setString("ACCOUNT", Account(i));
-            l.setString("TYPE_LOAN", "A");
-            l.setString("LOAN_STAT", "C");
-            l.post();
-        }
-    }
+    bench::AddLoans(folder, loans, Account, {});
     WriteLockbox(folder + "/lockbox.csv", loans, false);
     WriteLockbox(folder + "/repeat.csv", loans, true);
     TfrmMain::SetDataPath(folder);

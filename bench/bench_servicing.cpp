@@ -10,6 +10,7 @@
 #include "servicing/AchExport.h"
 #include "servicing/AchFile.h"
 #include "servicing/PaymentImport.h"
+#include "LoanFolder.h"
 #include "QuietPrompt.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
@@ -44,49 +45,16 @@ std::string Account(int i)
 void Fill(const std::string& folder, int loans)
 {
     core::LayOutDataFolder(folder);
-    xbase::Table b(core::FileInFolder(folder, "BORROWER.DBF"));
-    xbase::Table l(core::FileInFolder(folder, "LOAN.DBF"));
-    xbase::Table s(core::FileInFolder(folder, "SHARE.DBF"));
-    b.open(xbase::OpenMode::Exclusive);
-    l.open(xbase::OpenMode::Exclusive);
-    s.open(xbase::OpenMode::Exclusive);
-    for (int i = 0; i < loans; ++i) {
-        b.append();
-        b.setString("ACCOUNT", Account(i));
-        b.setString("L_NAME", "Borrower" + std::to_string(i));
-        b.post();
-        l.append();
-        l.setString("ACCOUNT", Account(i));
-        l.setCurrency("LOANAMT", base::Currency::parse("100000"));
-        l.setCurrency("REM_BAL", base::Currency::parse("100000"));
-        l.setFloat("RATE", 12);
-        l.setCurrency("PAYMENT", base::Currency::parse("1028.61"));
-        l.setString("TYPE_LOAN", "A");
-        l.setString("PER_PERIOD", "Monthly");
-        l.setString("LOAN_STAT", "C");
-        l.setDate("DATE_FUND", base::Date::fromYmd(2023, 12, 1));
-        l.setDate("DATE_PMT_1", base::Date::fromYmd(2024, 2, 1));
-        l.post();
-        for (int k = 0; k < 2; ++k) {
-            s.append();
-            s.setString("ACCOUNT", Account(i));
-            s.setString("INV_NUM", k == 0 ? "INV" + std::to_string(i % 500) : "INV" + std::to_string(500 + i % 300));
-            s.setCurrency("AMT_INVEST", base::Currency::parse(k == 0 ? "60000" : "40000"));
-            s.setFloat("PRCT_SHARE", k == 0 ? 0.6 : 0.4);
-            s.setDate("DATE_IN", base::Date::fromYmd(2023, 12, 1));
-            s.post();
-        }
-    }
+    bench::AddLoans(folder, loans, Account,
+                    {{"60000", 0.6, [](int i) { return "INV" + std::to_string(i % 500); }},
+                     {"40000", 0.4, [](int i) { return "INV" + std::to_string(500 + i % 300); }}});
     std::ofstream csv(folder + "/lockbox.csv", std::ios::binary);
     csv << "LOCKBOX,ACCOUNT,AMT_REC,CHK_NUM,DATE_REC,COMMENTS\r\n";
     for (int i = 0; i < loans; ++i)
         csv << "LB," << Account(i) << ",1028.61," << 5000 + i << ",03/05/2024,\r\n";
 }
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Seconds;
 
 void BM_PaymentImport(benchmark::State& state)
 {

@@ -11,7 +11,7 @@ namespace core {
 
 namespace {
 
-enum class Kind { Text, Number, Date, Logical };
+using Kind = RecordCopier::Kind;
 
 Kind KindOf(xbase::FieldType t)
 {
@@ -48,45 +48,45 @@ bool ParseNumber(const std::string& text, double& value)
     return *end == '\0';
 }
 
-void CopyValue(xbase::Table& source, const xbase::FieldDef& from, xbase::Table& destination,
-               const xbase::FieldDef& to)
+void CopyValue(xbase::Table& source, xbase::Table& destination, const RecordCopier::Step& s)
 {
-    const std::string& name = to.name;
-    if (source.isBlank(from.name)) {
+    const std::string& name = s.name;
+    const std::string& from = s.fromName;
+    if (source.isBlank(from)) {
         destination.clearField(name);
         return;
     }
-    const Kind sk = KindOf(from.type);
-    const Kind dk = KindOf(to.type);
+    const Kind sk = s.fromKind;
+    const Kind dk = s.toKind;
     if (sk == dk) {
         switch (dk) {
         case Kind::Text:
-            destination.setString(name, source.asString(from.name));
+            destination.setString(s.to, source.asString(s.from));
             break;
         case Kind::Number:
             // Decimal values keep their exact digits where the four-decimal money type holds them.
-            if (from.decimals == 0 && to.decimals == 0)
-                destination.setInteger(name, source.asInteger(from.name));
-            else if (from.decimals <= 4)
-                destination.setCurrency(name, source.asCurrency(from.name));
+            if (s.fromDecimals == 0 && s.toDecimals == 0)
+                destination.setInteger(name, source.asInteger(from));
+            else if (s.fromDecimals <= 4)
+                destination.setCurrency(name, source.asCurrency(from));
             else
-                destination.setFloat(name, source.asFloat(from.name));
+                destination.setFloat(name, source.asFloat(from));
             break;
         case Kind::Date:
-            destination.setDate(name, source.asDate(from.name));
+            destination.setDate(name, source.asDate(from));
             break;
         case Kind::Logical:
-            destination.setBoolean(name, source.asBoolean(from.name));
+            destination.setBoolean(name, source.asBoolean(from));
             break;
         }
         return;
     }
     if (dk == Kind::Text && sk == Kind::Number) {
-        destination.setString(name, source.asString(from.name));
+        destination.setString(s.to, source.asString(s.from));
         return;
     }
     double value = 0;
-    if (dk == Kind::Number && sk == Kind::Text && ParseNumber(source.asString(from.name), value)) {
+    if (dk == Kind::Number && sk == Kind::Text && ParseNumber(source.asString(s.from), value)) {
         destination.setFloat(name, value);
         return;
     }
@@ -100,29 +100,50 @@ bool IsServFile(const xbase::Table& table)
 
 } // namespace
 
-void CopyRecordFields(xbase::Table& source, xbase::Table& destination, bool insert)
+RecordCopier::RecordCopier(const xbase::Table& source, const xbase::Table& destination)
+{
+    const bool intoServFile = IsServFile(destination);
+    const bool sourceDueRule = source.hasField("INT_PAID_2") && source.hasField("DATE_DUE");
+    const std::vector<xbase::FieldDef>& fields = destination.fields();
+    steps_.reserve(fields.size());
+    for (const xbase::FieldDef& to : fields) {
+        Step s;
+        s.name = to.name;
+        s.to = destination.fieldIndex(to.name);
+        s.toKind = KindOf(to.type);
+        s.toDecimals = to.decimals;
+        s.from = source.fieldIndex(to.name);
+        if (s.from >= 0) {
+            const xbase::FieldDef& from = source.fields()[static_cast<std::size_t>(s.from)];
+            s.fromName = from.name;
+            s.fromKind = KindOf(from.type);
+            s.fromDecimals = from.decimals;
+        }
+        s.logical = to.type == xbase::FieldType::Logical;
+        s.dueDateRule = intoServFile && to.name == "INT_PAID_2" && sourceDueRule;
+        steps_.push_back(std::move(s));
+    }
+}
+
+void RecordCopier::copy(xbase::Table& source, xbase::Table& destination, bool insert) const
 {
     if (insert)
         destination.insert();
     else if (destination.state() != xbase::State::Edit && destination.state() != xbase::State::Insert)
         destination.edit();
 
-    const bool intoServFile = IsServFile(destination);
-    const std::vector<xbase::FieldDef> fields = destination.fields();
-    for (const xbase::FieldDef& to : fields) {
+    for (const Step& s : steps_) {
         try {
-            const int s = source.fieldIndex(to.name);
-            if (s >= 0)
-                CopyValue(source, source.fields()[static_cast<std::size_t>(s)], destination, to);
+            if (s.from >= 0)
+                CopyValue(source, destination, s);
         } catch (const std::exception&) {
             // This field keeps what it had; the others still come.
         }
         try {
-            if (to.type == xbase::FieldType::Logical && destination.isBlank(to.name))
-                destination.setBoolean(to.name, false);
-            if (intoServFile && to.name == "INT_PAID_2" && source.hasField("INT_PAID_2") &&
-                source.isBlank("INT_PAID_2"))
-                destination.setDate(to.name, source.asDate("DATE_DUE"));
+            if (s.logical && destination.isBlank(s.name))
+                destination.setBoolean(s.name, false);
+            if (s.dueDateRule && source.isBlank("INT_PAID_2"))
+                destination.setDate(s.name, source.asDate("DATE_DUE"));
         } catch (const std::exception&) {
         }
     }
@@ -138,6 +159,11 @@ void CopyRecordFields(xbase::Table& source, xbase::Table& destination, bool inse
             throw;
         }
     }
+}
+
+void CopyRecordFields(xbase::Table& source, xbase::Table& destination, bool insert)
+{
+    RecordCopier(source, destination).copy(source, destination, insert);
 }
 
 void AppendRecordCopy(xbase::Table& source, xbase::Table& destination)

@@ -1,5 +1,8 @@
 #pragma once
 // Copying one row between tables by field name.
+#include <string>
+#include <vector>
+
 namespace xbase {
 class Table;
 }
@@ -19,5 +22,30 @@ void CopyRecordFields(xbase::Table& source, xbase::Table& destination, bool inse
 
 // CopyRecordFields with insert: the source row appended to destination.
 void AppendRecordCopy(xbase::Table& source, xbase::Table& destination);
+
+// CopyRecordFields for many rows: the fields are matched by name once, when it is made from the
+// two tables (open), and each copy follows that match. It copies between tables of those two
+// layouts (the due-date rule follows the destination it was made for).
+class RecordCopier {
+public:
+    RecordCopier(const xbase::Table& source, const xbase::Table& destination);
+    void copy(xbase::Table& source, xbase::Table& destination, bool insert) const;
+    void append(xbase::Table& source, xbase::Table& destination) const { copy(source, destination, true); }
+
+    enum class Kind { Text, Number, Date, Logical };
+    struct Step {
+        std::string name;            // the destination field's name
+        int to = -1;                 // its index (the first field of that name)
+        int from = -1;               // the source field of the same name, -1: none
+        std::string fromName;
+        Kind fromKind = Kind::Text, toKind = Kind::Text;
+        int fromDecimals = 0, toDecimals = 0;
+        bool logical = false;        // a destination logical still blank becomes false
+        bool dueDateRule = false;    // SERVFILE.INT_PAID_2 takes a blank source's DATE_DUE
+    };
+
+private:
+    std::vector<Step> steps_;
+};
 
 } // namespace core

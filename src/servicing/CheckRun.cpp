@@ -9,7 +9,13 @@
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <numeric>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace servicing {
 
@@ -41,14 +47,39 @@ bool SeekInvestor(xbase::Table& investors, const std::string& number)
     return investors.findKey(records::InvestorKey(number));
 }
 
-// Every payment row of account and payment number (whatever its additional number) marked PRINTED.
-void MarkPaymentPrinted(xbase::Table& servFile, const std::string& account, std::int64_t pmtNum)
+// Puts the table's tag back when the scope ends.
+class TagKept {
+public:
+    explicit TagKept(xbase::Table& table) : table_(table), tag_(table.indexTag()) {}
+    ~TagKept()
+    {
+        try {
+            table_.setIndexTag(tag_);
+        } catch (...) {
+        }
+    }
+    TagKept(const TagKept&) = delete;
+    TagKept& operator=(const TagKept&) = delete;
+
+private:
+    xbase::Table& table_;
+    std::string tag_;
+};
+
+// A payment: its account and payment number (whatever its additional number).
+using PaymentKey = std::pair<std::string, std::int64_t>;
+
+// Every payment row of the given payments not yet PRINTED marked so, in one walk in record order
+// (the rows of a month's payments were written one after another).
+void MarkPaymentsPrinted(xbase::Table& servFile, const std::set<PaymentKey>& payments)
 {
-    servFile.setIndexTag("ACCOUNT2");
-    if (!servFile.findKey(records::AccountKey(account)))
+    if (payments.empty())
         return;
-    for (; !servFile.eof() && servFile.asString("ACCOUNT") == account; servFile.next()) {
-        if (servFile.asInteger("PMT_NUM") != pmtNum || servFile.asBoolean("PRINTED"))
+    const TagKept kept(servFile);
+    servFile.setIndexTag("");
+    for (servFile.first(); !servFile.eof(); servFile.next()) {
+        if (servFile.asBoolean("PRINTED") ||
+            !payments.count({servFile.asString("ACCOUNT"), servFile.asInteger("PMT_NUM")}))
             continue;
         servFile.edit();
         servFile.setBoolean("PRINTED", true);
@@ -102,12 +133,14 @@ bool ServicingBankIncomplete(const ServicingBank& bank)
     return bank.micrRouting.empty() || bank.account.empty();
 }
 
-void CopyToTempChk(xbase::Table& chkFile, xbase::Table& tempChk, const ServicingBank& bank, bool netOfServicingFee,
-                   bool oneCheck)
+namespace {
+
+void FillTempChk(const core::RecordCopier& copier, xbase::Table& chkFile, xbase::Table& tempChk,
+                 const ServicingBank& bank, bool netOfServicingFee, bool oneCheck)
 {
     tempChk.insert();
     try {
-        core::CopyRecordFields(chkFile, tempChk, false);  // left unposted: the bank's fields follow
+        copier.copy(chkFile, tempChk, false);  // left unposted: the bank's fields follow
         if (netOfServicingFee)
             tempChk.setCurrency("INTEREST", chkFile.asCurrency("INTEREST") - chkFile.asCurrency("SRVC_FEE"));
         tempChk.setString("TR_BKNAME", bank.name);
@@ -127,6 +160,14 @@ void CopyToTempChk(xbase::Table& chkFile, xbase::Table& tempChk, const Servicing
     }
 }
 
+} // namespace
+
+void CopyToTempChk(xbase::Table& chkFile, xbase::Table& tempChk, const ServicingBank& bank, bool netOfServicingFee,
+                   bool oneCheck)
+{
+    FillTempChk(core::RecordCopier(chkFile, tempChk), chkFile, tempChk, bank, netOfServicingFee, oneCheck);
+}
+
 long PlanChecks(TData& data, const CheckRunChoice& choice, long n, const std::function<void(const CheckSlot&)>& each)
 {
     xbase::Table& chk = data.tblChkFile;
@@ -138,6 +179,9 @@ long PlanChecks(TData& data, const CheckRunChoice& choice, long n, const std::fu
         chk.findNearest(choice.startInv);
     std::string current = chk.eof() ? std::string() : chk.asString("INV_NUM");
     int lines = 0;
+    // What the run needs of the entry's investor, read when the investor changes.
+    std::string seen;
+    bool looked = false, found = false, oneCheck = false, paidByAch = false;
     for (; !chk.eof() && !PastEndInvestor(chk.asString("INV_NUM"), choice.endInv); chk.next()) {
         if (choice.byLoan && chk.asString("ACCOUNT") != choice.loanNum)
             continue;
@@ -148,13 +192,21 @@ long PlanChecks(TData& data, const CheckRunChoice& choice, long n, const std::fu
         const int size = chk.asString("COMMENTS").rfind("P:", 0) == 0 ? 2 : 1;
         lines += size;
         CheckSlot slot;
-        const bool found = SeekInvestor(investors, investor);
+        if (!looked || investor != seen) {
+            looked = true;
+            seen = investor;
+            found = SeekInvestor(investors, investor);
+            oneCheck = found && investors.asBoolean("ONECHECK");
+            // Paid by ACH only when the export will accept the investor's bank data; otherwise a
+            // paper check, so the investor is paid once either way.
+            paidByAch = found && PaidByAch(ReadAchInvestor(investors));
+        }
         if (investor != current) {
             ++n;
             current = investor;
             lines = size;
         } else if (lines > 13) {
-            if (found && investors.asBoolean("ONECHECK")) {
+            if (oneCheck) {
                 slot.heldByOneCheck = true;
             } else {
                 ++n;
@@ -162,9 +214,7 @@ long PlanChecks(TData& data, const CheckRunChoice& choice, long n, const std::fu
             }
         }
         slot.number = n;
-        // Paid by ACH only when the export will accept the investor's bank data; otherwise a
-        // paper check, so the investor is paid once either way.
-        slot.directDeposit = found && PaidByAch(ReadAchInvestor(investors));
+        slot.directDeposit = paidByAch;
         each(slot);
     }
     return n + 1;
@@ -173,15 +223,34 @@ long PlanChecks(TData& data, const CheckRunChoice& choice, long n, const std::fu
 long NumberChecks(TData& data, const CheckRunChoice& choice, long n, const ServicingBank& bank, xbase::Table& tempChk)
 {
     xbase::Table& chk = data.tblChkFile;
-    return PlanChecks(data, choice, n, [&](const CheckSlot& slot) {
+    struct Planned {
+        std::uint32_t record;
+        CheckSlot slot;
+    };
+    std::vector<Planned> plan;
+    const long next = PlanChecks(data, choice, n, [&](const CheckSlot& slot) { plan.push_back({chk.recNo(), slot}); });
+    // The entries are numbered in record order: a transaction keeps each row's lock to its end,
+    // and the locks of rows taken one after another (a month's entries were written so) lie side
+    // by side. The work table is filled in the run's order.
+    std::vector<std::size_t> order(plan.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return plan[a].record < plan[b].record; });
+    for (std::size_t k : order) {
+        const Planned& p = plan[k];
+        chk.go(p.record);
         chk.edit();
-        chk.setInteger("CHK_NUM", slot.number);
+        chk.setInteger("CHK_NUM", p.slot.number);
         chk.setDate("CHK_DATE", choice.checkDate);
         chk.setBoolean("CHK_PAID", true);
-        chk.setBoolean("DIRECT_DEP", slot.directDeposit);
+        chk.setBoolean("DIRECT_DEP", p.slot.directDeposit);
         chk.post();
-        CopyToTempChk(chk, tempChk, bank, choice.netOfServicingFee, slot.heldByOneCheck);
-    });
+    }
+    const core::RecordCopier copier(chk, tempChk);
+    for (const Planned& p : plan) {
+        chk.go(p.record);
+        FillTempChk(copier, chk, tempChk, bank, choice.netOfServicingFee, p.slot.heldByOneCheck);
+    }
+    return next;
 }
 
 int NumberedEntries(xbase::Table& chkFile)
@@ -208,28 +277,34 @@ FeeTotals CollectFees(TData& data, base::Date checkDate, long brokerCheck)
 {
     FeeTotals t;
     xbase::Table& chk = data.tblChkFile;
-    auto collecting = [&chk] { return chk.asBoolean("CHK_PAID") && !chk.asBoolean("SRVC_FEE_P"); };
-    for (chk.first(); !chk.eof(); chk.next()) {
-        if (!collecting())
-            continue;
-        t.srvcFee += chk.asCurrency("SRVC_FEE");
-        t.svcDifFee += chk.asCurrency("SVCDIF_FEE");
-        t.otherFees += chk.asCurrency("OTHER_FEES");
+    std::vector<std::uint32_t> collected;
+    std::set<PaymentKey> payments;
+    {
+        const TagKept kept(chk);
+        chk.setIndexTag("");
+        for (chk.first(); !chk.eof(); chk.next()) {
+            if (!chk.asBoolean("CHK_PAID") || chk.asBoolean("SRVC_FEE_P"))
+                continue;
+            t.srvcFee += chk.asCurrency("SRVC_FEE");
+            t.svcDifFee += chk.asCurrency("SVCDIF_FEE");
+            t.otherFees += chk.asCurrency("OTHER_FEES");
+            collected.push_back(chk.recNo());
+            payments.emplace(chk.asString("ACCOUNT"), chk.asInteger("PMT_NUM"));
+        }
+        // Without fees no broker check is written: the entries then name none.
+        if (t.total().isZero())
+            brokerCheck = 0;
+        for (std::uint32_t r : collected) {
+            chk.go(r);
+            chk.edit();
+            chk.setBoolean("SRVC_FEE_P", true);
+            chk.setDate("SRVC_FEE_D", checkDate);
+            if (brokerCheck > 0)
+                chk.setInteger("SRVC_FEE_C", brokerCheck);
+            chk.post();
+        }
     }
-    // Without fees no broker check is written: the entries then name none.
-    if (t.total().isZero())
-        brokerCheck = 0;
-    for (chk.first(); !chk.eof(); chk.next()) {
-        if (!collecting())
-            continue;
-        chk.edit();
-        chk.setBoolean("SRVC_FEE_P", true);
-        chk.setDate("SRVC_FEE_D", checkDate);
-        if (brokerCheck > 0)
-            chk.setInteger("SRVC_FEE_C", brokerCheck);
-        chk.post();
-        MarkPaymentPrinted(data.tblServFile, chk.asString("ACCOUNT"), chk.asInteger("PMT_NUM"));
-    }
+    MarkPaymentsPrinted(data.tblServFile, payments);
     return t;
 }
 
@@ -258,9 +333,11 @@ void MarkNsfPrinted(xbase::Table& servFile, base::Date holdDate)
 {
     servFile.setIndexTag("");
     for (servFile.first(); !servFile.eof(); servFile.next()) {
+        // Most rows are printed already: that is asked first.
+        if (servFile.asBoolean("PRINTED") || servFile.asDate("HOLD_DATE") > holdDate)
+            continue;
         const std::string head = Upper(servFile.asString("COMMENTS").substr(0, 9));
-        if ((head != "NSF ADJUS" && head != "REPAY NSF") || servFile.asDate("HOLD_DATE") > holdDate ||
-            servFile.asBoolean("PRINTED"))
+        if (head != "NSF ADJUS" && head != "REPAY NSF")
             continue;
         servFile.edit();
         servFile.setBoolean("PRINTED", true);
@@ -272,18 +349,24 @@ int MoveToHistory(TData& data)
 {
     xbase::Table& chk = data.tblChkFile;
     xbase::Table& hist = data.tblChkHist;
+    const core::RecordCopier copier(chk, hist);
     int copied = 0;
-    chk.first();
-    while (!chk.eof()) {
-        if (!chk.asBoolean("CHK_PAID") || !chk.asBoolean("SRVC_FEE_P")) {
-            chk.next();
+    // The history gets the entries in the table's order; they leave it in record order (see
+    // NumberChecks).
+    std::vector<std::uint32_t> paid;
+    for (chk.first(); !chk.eof(); chk.next()) {
+        if (!chk.asBoolean("CHK_PAID") || !chk.asBoolean("SRVC_FEE_P"))
             continue;
-        }
         if (!AllAmountsZero(chk)) {
-            core::AppendRecordCopy(chk, hist);
+            copier.append(chk, hist);
             ++copied;
         }
-        chk.deleteRecord();  // the cursor moves on to the next row
+        paid.push_back(chk.recNo());
+    }
+    std::sort(paid.begin(), paid.end());
+    for (std::uint32_t r : paid) {
+        chk.go(r);
+        chk.deleteRecord();
     }
     return copied;
 }

@@ -144,4 +144,57 @@ TEST_F(RecordCopyTest, AFieldThatCannotTakeTheValueIsSkipped) {
     EXPECT_EQ(dst.asCurrency("AMT"), Currency::parse("12.50"));
 }
 
+// A copier made once matches the fields once; every row it copies must come out as the one-row
+// copy gives it, whatever that row holds: blanks, a value too wide on one row only, a due date
+// taken or not.
+TEST_F(RecordCopyTest, ACopierMadeOnceCopiesEachRowAsTheOneRowCopyDoes) {
+    const std::string layout = core::FieldList("SERVFILE.DBF");
+    auto& src = table("SRC.DBF", layout + "BIG,Numeric,12,2;NOTE,Char,10;");
+    auto& one = table("servfile.dbf", layout + "BIG,Numeric,5,2;NOTE,Numeric,6,2;");
+    auto& many = table("SERVFILE2.DBF", layout + "BIG,Numeric,5,2;NOTE,Numeric,6,2;");
+    struct Row {
+        const char* account;
+        const char* due;
+        const char* intPaid2;  // empty: blank
+        const char* big;
+        const char* note;
+        bool printed;
+    } rows[] = {
+        {"A1", "20240215", "", "12.50", " 3.25", true},
+        {"A2", "20240315", "20240301", "123456.78", "n/a", false},
+        {"", "", "", "", "", false},
+        {"A4", "20240415", "", "999.99", "12", true},
+    };
+    for (const Row& r : rows) {
+        src.append();
+        src.setString("ACCOUNT", r.account);
+        if (*r.due)
+            src.setDate("DATE_DUE", Date::fromDbf(r.due));
+        if (*r.intPaid2)
+            src.setDate("INT_PAID_2", Date::fromDbf(r.intPaid2));
+        if (*r.big)
+            src.setCurrency("BIG", Currency::parse(r.big));
+        src.setString("NOTE", r.note);
+        if (r.printed)
+            src.setBoolean("PRINTED", true);
+        src.post();
+    }
+    // The copier for SERVFILE.DBF rows, used on a table of the same layout under another name:
+    // the due-date rule goes with the layouts the copier was made for.
+    const core::RecordCopier copier(src, one);
+    for (src.first(); !src.eof(); src.next()) {
+        core::AppendRecordCopy(src, one);
+        copier.append(src, many);
+    }
+    ASSERT_EQ(one.recordCount(), std::size(rows));
+    ASSERT_EQ(many.recordCount(), std::size(rows));
+    for (one.first(), many.first(); !one.eof(); one.next(), many.next())
+        for (const auto& f : one.fields())
+            EXPECT_EQ(many.asString(f.name), one.asString(f.name)) << f.name << " of row " << one.recNo();
+    one.first();
+    EXPECT_EQ(one.asDate("INT_PAID_2"), Date::fromDbf("20240215"));
+    one.next();
+    EXPECT_EQ(one.asInteger("BIG"), 0);  // too wide on this row only
+}
+
 } // namespace

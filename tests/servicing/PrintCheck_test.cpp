@@ -380,6 +380,54 @@ TEST_F(PrintCheckTest, YesMarksThePaidPaymentsAndTheDueNsfRowsPrinted)
     EXPECT_EQ(folder.column("SERVFILE", "PRINTED"), expected);
 }
 
+// The entries as the payments' posting writes them, loan after loan with a share for each of B
+// and A, so the run's order (by investor) is not the table's: each entry keeps its own check
+// number and the bank's data in the work table, the history gets them by investor, and only the
+// payments of the run (every row of one, whatever its additional number) become printed.
+TEST_F(PrintCheckTest, EntriesWrittenLoanByLoanArePaidAsWrittenByInvestor)
+{
+    investor("A");
+    investor("B");
+    for (int i = 1; i <= 4; ++i)
+        for (const char* inv : {"B", "A"})
+            entry(inv, "L" + std::to_string(i), std::string(inv) == "A" ? "60" : "40", "1", "20240301", {},
+                  {{"PMT_NUM", std::to_string(i + 1)}});
+    entry("A", "L9", "5", "0", "20240320");  // held past the hold date: stays pending
+    struct Payment {
+        const char* account;
+        const char* pmtNum;
+        const char* pmtNum2;
+        const char* printed;  // after Yes
+    } payments[] = {
+        {"L1", "2", "0", "True"}, {"L2", "3", "0", "True"}, {"L2", "3", "1", "True"},  // an additional row
+        {"L3", "4", "0", "True"}, {"L4", "5", "0", "True"}, {"L4", "2", "0", "False"},  // another payment
+        {"L3", "2", "0", "False"}, {"L1", "3", "0", "False"},
+    };
+    for (const Payment& p : payments)
+        folder.addRow("SERVFILE", {{"ACCOUNT", p.account}, {"PMT_NUM", p.pmtNum}, {"PMT_NUM_2", p.pmtNum2},
+                                   {"PRINTED", "F"}});
+    PreviewReader previews(folder);
+    {
+        TfrmPrintCheck w;
+        qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Did All Checks Print Properly?");
+        run(w);
+    }
+    ASSERT_EQ(previews.seen.size(), 2u);
+    EXPECT_EQ(previews.seen[0].tempChkNumbers, (Strings{"1001", "1001", "1001", "1001", "1002", "1002", "1002", "1002"}));
+    EXPECT_EQ(folder.column("CHK_HIST", "INV_NUM"), (Strings{"A", "A", "A", "A", "B", "B", "B", "B", "BROKER"}));
+    EXPECT_EQ(folder.column("CHK_HIST", "ACCOUNT"), (Strings{"L1", "L2", "L3", "L4", "L1", "L2", "L3", "L4", "FEES"}));
+    EXPECT_EQ(folder.column("CHK_HIST", "CHK_NUM"),
+              (Strings{"1001", "1001", "1001", "1001", "1002", "1002", "1002", "1002", "1003"}));
+    EXPECT_EQ(folder.column("CHK_HIST", "SRVC_FEE_C"), (Strings{"1003", "1003", "1003", "1003", "1003", "1003", "1003", "1003", "0"}));
+    EXPECT_EQ(numbersByInvestor("CHK_HIST", "TOTAL_CHK")["BROKER"], (Strings{"8"}));
+    EXPECT_EQ(folder.column("CHK_FILE", "ACCOUNT"), (Strings{"L9"}));
+    Strings printed;
+    for (const Payment& p : payments)
+        printed.push_back(p.printed);
+    EXPECT_EQ(folder.column("SERVFILE", "PRINTED"), printed);
+    EXPECT_EQ(folder.company("CHK_NUM"), "1004");
+}
+
 TEST_F(PrintCheckTest, ZzzIsNoUpperBoundAndAnotherEndIs)
 {
     for (const char* inv : {"A", "M", "ZZZ9", "ZZZZ"}) {
