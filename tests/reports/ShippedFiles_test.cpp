@@ -1,6 +1,6 @@
 // Every shipped report file run on one data folder whose texts fill their fields: nothing of a
-// page lies outside its printable area and no printed text stands over another, but for the
-// files listed below with their reasons. The values cut to their boxes are listed in the output.
+// page lies outside its printable area, no printed text stands over or against another, and no
+// value is cut to its box, but for the boxes listed below with their reasons.
 #include "report/Render.h"
 #include "report/Report.h"
 #include "support/DataFolderFixture.h"
@@ -65,6 +65,9 @@ void FillFolder(const std::string& folder)
     }
 }
 
+// The least room between two texts of one line, in points: about a blank of the small fonts.
+constexpr double kLeastGap = 2.5;
+
 struct Ink {
     double x0, y0, x1, y1;
     std::string text;
@@ -108,9 +111,17 @@ const std::map<std::string, std::string>& OverlapsKnown()
     return files;
 }
 
+// Boxes that cut a long value by design, by file and line, with the reason.
+const std::map<std::string, std::string>& CutsKnown()
+{
+    static const std::map<std::string, std::string> boxes = {
+    };
+    return boxes;
+}
+
 } // namespace
 
-TEST(ShippedReportFiles, EveryFileKeepsToItsPageWithoutTextOverText)
+TEST(ShippedReportFiles, EveryFileKeepsToItsPageWithoutTextOverTextOrCutValues)
 {
     qvtest::FixtureFolder folder;
     FillFolder(folder.path());
@@ -170,10 +181,12 @@ TEST(ShippedReportFiles, EveryFileKeepsToItsPageWithoutTextOverText)
                 for (std::size_t b = a + 1; b < inks.size(); ++b) {
                     const Ink &i = inks[a], &j = inks[b];
                     const double w = std::min(i.x1, j.x1) - std::max(i.x0, j.x0), h = std::min(i.y1, j.y1) - std::max(i.y0, j.y0);
-                    if (w > 0.5 && h > 0.5 && !OverlapsKnown().count(file)) {
-                        std::string f = file + ": \"" + i.text + "\" over \"" + j.text + "\"";
-                        if (seen.insert(f).second) faults.push_back(where + f.substr(file.size() + 2));
-                    }
+                    if (h <= 0.5 || OverlapsKnown().count(file)) continue;
+                    std::string f;
+                    if (w > 0.5) f = file + ": \"" + i.text + "\" over \"" + j.text + "\"";
+                    // Two texts of one line closer than a blank read as one (a wrapped text fills its box).
+                    else if (-w < kLeastGap && i.text.find('\n') == std::string::npos && j.text.find('\n') == std::string::npos) f = file + ": \"" + i.text + "\" crowds \"" + j.text + "\"";
+                    if (!f.empty() && seen.insert(f).second) faults.push_back(where + f.substr(file.size() + 2));
                 }
         }
         for (const std::string& cut : m.cuts)
@@ -183,9 +196,21 @@ TEST(ShippedReportFiles, EveryFileKeepsToItsPageWithoutTextOverText)
     std::string all;
     for (const std::string& f : faults) all += f + "\n";
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults\n" << all;
+    // A value the engine cut to its box is a fault unless its box is listed as cutting by design;
+    // a listed box that no longer cuts is taken off the list.
     std::set<std::string> boxes;
-    for (const std::string& c : cuts) boxes.insert(c.substr(0, c.find(':')));
-    std::printf("values cut to their boxes: %zu in %zu boxes\n", cuts.size(), boxes.size());
+    std::string unlisted;
+    for (const std::string& c : cuts) {
+        const std::string box = c.substr(0, c.find(':'));
+        boxes.insert(box);
+        if (!CutsKnown().count(box)) unlisted += c + "\n";
+    }
+    std::string stale;
+    for (const auto& [box, reason] : CutsKnown())
+        if (!boxes.count(box)) stale += box + " (" + reason + ")\n";
+    std::printf("values cut to their boxes by design: %zu in %zu boxes\n", cuts.size(), boxes.size());
+    EXPECT_TRUE(unlisted.empty()) << "values cut to their boxes:\n" << unlisted;
+    EXPECT_TRUE(stale.empty()) << "listed as cutting, but nothing was cut:\n" << stale;
     std::string skipped;
     for (const std::string& n : notRun) skipped += n + "\n";
     if (!notRun.empty()) std::printf("not run on the generic folder (%zu):\n%s", notRun.size(), skipped.c_str());
