@@ -98,16 +98,7 @@ Ink InkOf(const report::TextItem& t)
 // Files whose texts may stand over one another on this folder, with the reason.
 const std::map<std::string, std::string>& OverlapsKnown()
 {
-    static const std::map<std::string, std::string> files = {
-        // The addressee block grows at blanks: a street that fills its whole field wraps the
-        // block past its five lines into the "Re:" line below it.
-        {"QV_B1stL.RPT", "open: the addressee block wraps into the Re: line"},
-        {"QV_BDemd.Rpt", "open: the addressee block wraps into the Re: line"},
-        {"QV_BLat1.RPT", "open: the addressee block wraps into the Re: line"},
-        {"QV_BLat2.RPT", "open: the addressee block wraps into the Re: line"},
-        {"QV_BLat3.RPT", "open: the addressee block wraps into the Re: line"},
-        {"QV_BNOTC.RPT", "open: the addressee block wraps into the Re: line"},
-    };
+    static const std::map<std::string, std::string> files = {};
     return files;
 }
 
