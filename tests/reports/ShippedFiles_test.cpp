@@ -65,8 +65,8 @@ void FillFolder(const std::string& folder)
     }
 }
 
-// The least room between two texts of one line, in points: about a blank of the small fonts.
-constexpr double kLeastGap = 2.5;
+// The least room between two texts of one line, in points (the house style's gap between columns).
+constexpr double kLeastGap = 4.0;
 
 struct Ink {
     double x0, y0, x1, y1;
@@ -114,7 +114,6 @@ const std::map<std::string, std::string>& CutsKnown()
         {"QV_BIFHS.RPT, line 179", "the stub's or coupon's name box is fixed by the form"},
         {"QV_BIFNS.RPT, line 172", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
         {"QV_BIFNS.RPT, line 179", "the stub's or coupon's name box is fixed by the form"},
-        {"QV_BJour.Rpt, line 52", "a date column beside the status subreport, laid out for Arial"},
         {"QV_BLat1.RPT, line 40", "the addressee name on one line of the envelope window: title, first and last name filling their fields are longer"},
         {"QV_BLat1.RPT, line 42", "the Re: line is one line above the body: a long account, name and street are cut"},
         {"QV_BLat1.RPT, line 44", "the salutation is one line above the body"},
