@@ -194,7 +194,7 @@ void TUtilPrimePlus::PrintReport()
     r.windowTitle = "Adjustable Rate Loans Report";
     r.reportFile = core::ChooseReportFile("QV_UtilPrimePlus.Rpt", "QX_UtilPrimePlus.Rpt");
     r.dataPath = ".";
-    r.formulaNames = {""};
-    r.formulaValues = {""};
+    r.formulaNames = {"Co_Name"};
+    r.formulaValues = {core::QuotedFormulaText(Data->CompanyName)};
     frmCRpt->ExecuteReport(r);
 }

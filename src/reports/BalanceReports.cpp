@@ -609,6 +609,7 @@ Outcome LedgerCardRuns(TData& data, const DialogValues& v)
     f.add("FromDate", DateFormula(o.start, DateForm::Two));
     f.add("ToDate", DateFormula(o.end, DateForm::Two));
     f.add("lShowZeroBal", LogicalFormula(v.check("ckbxZeroBal") || o.from == o.to));
+    f.add("Co_Name", TextFormula(v.companyName));
     return Outcome{{Request("Borrower Ledger Card Report", ReportFile("BLedg.Rpt"), data.UserFolder, "", "", f)},
                    {}};
 }

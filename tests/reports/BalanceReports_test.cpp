@@ -461,7 +461,8 @@ TEST_F(LedgerCard, TheDialogsRunsCarryTheirFormulas)
     ASSERT_EQ(o.runs.size(), 1u);
     EXPECT_EQ(o.runs[0].dataPath, data->UserFolder);
     EXPECT_EQ(o.runs[0].formulaValues,
-              (std::vector<std::string>{"Date(2025,01,01)", "Date(2025,01,31)", "True"}));
+              (std::vector<std::string>{"Date(2025,01,01)", "Date(2025,01,31)", "True", "'First Lending'"}));
+    EXPECT_EQ(o.runs[0].formulaNames.back(), "Co_Name");
     EXPECT_EQ(gen().size(), 6u);
 
     v.startDate = D(2025, 2, 1);

@@ -1,6 +1,6 @@
 // Every shipped report file run on one data folder whose texts fill their fields: nothing of a
-// page lies outside its printable area and no printed text stands over another, but for the
-// files listed below with their reasons. The values cut to their boxes are listed in the output.
+// page lies outside its printable area, no printed text stands over or against another, and no
+// value is cut to its box, but for the boxes listed below with their reasons.
 #include "report/Render.h"
 #include "report/Report.h"
 #include "support/DataFolderFixture.h"
@@ -65,6 +65,9 @@ void FillFolder(const std::string& folder)
     }
 }
 
+// The least room between two texts of one line, in points (the house style's gap between columns).
+constexpr double kLeastGap = 4.0;
+
 struct Ink {
     double x0, y0, x1, y1;
     std::string text;
@@ -95,22 +98,84 @@ Ink InkOf(const report::TextItem& t)
 // Files whose texts may stand over one another on this folder, with the reason.
 const std::map<std::string, std::string>& OverlapsKnown()
 {
-    static const std::map<std::string, std::string> files = {
-        // The addressee block grows at blanks: a street that fills its whole field wraps the
-        // block past its five lines into the "Re:" line below it.
-        {"QV_B1stL.RPT", "open: the addressee block wraps into the Re: line"},
-        {"QV_BDemd.Rpt", "open: the addressee block wraps into the Re: line"},
-        {"QV_BLat1.RPT", "open: the addressee block wraps into the Re: line"},
-        {"QV_BLat2.RPT", "open: the addressee block wraps into the Re: line"},
-        {"QV_BLat3.RPT", "open: the addressee block wraps into the Re: line"},
-        {"QV_BNOTC.RPT", "open: the addressee block wraps into the Re: line"},
-    };
+    static const std::map<std::string, std::string> files = {};
     return files;
+}
+
+// Boxes that cut a long value by design, by file and line, with the reason.
+const std::map<std::string, std::string>& CutsKnown()
+{
+    static const std::map<std::string, std::string> boxes = {
+        {"QV_B1stL.RPT, line 49", "the addressee name on one line of the envelope window: title, first and last name filling their fields are longer"},
+        {"QV_B1stL.RPT, line 52", "the salutation is one line above the body"},
+        {"QV_BDUNA.Rpt, line 27", "a heading line of a form: account, name and property on one line"},
+        {"QV_BDemd.Rpt, line 59", "the Re: line is one line above the body: a long account, name and street are cut"},
+        {"QV_BIFHS.RPT, line 172", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
+        {"QV_BIFHS.RPT, line 179", "the stub's or coupon's name box is fixed by the form"},
+        {"QV_BIFNS.RPT, line 172", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
+        {"QV_BIFNS.RPT, line 179", "the stub's or coupon's name box is fixed by the form"},
+        {"QV_BLat1.RPT, line 40", "the addressee name on one line of the envelope window: title, first and last name filling their fields are longer"},
+        {"QV_BLat1.RPT, line 42", "the Re: line is one line above the body: a long account, name and street are cut"},
+        {"QV_BLat1.RPT, line 44", "the salutation is one line above the body"},
+        {"QV_BLat1.RPT, line 35", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
+        {"QV_BLat1.RPT, line 57", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
+        {"QV_BLat2.RPT, line 40", "the addressee name on one line of the envelope window: title, first and last name filling their fields are longer"},
+        {"QV_BLat2.RPT, line 42", "the Re: line is one line above the body: a long account, name and street are cut"},
+        {"QV_BLat2.RPT, line 44", "the salutation is one line above the body"},
+        {"QV_BLat2.RPT, line 35", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
+        {"QV_BLat2.RPT, line 57", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
+        {"QV_BLat3.RPT, line 40", "the addressee name on one line of the envelope window: title, first and last name filling their fields are longer"},
+        {"QV_BLat3.RPT, line 42", "the Re: line is one line above the body: a long account, name and street are cut"},
+        {"QV_BLat3.RPT, line 44", "the salutation is one line above the body"},
+        {"QV_BLat3.RPT, line 35", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
+        {"QV_BLat3.RPT, line 57", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
+        {"QV_BNOTC.RPT, line 49", "the addressee name on one line of the envelope window: title, first and last name filling their fields are longer"},
+        {"QV_BNOTC.RPT, line 44", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
+        {"QV_BOut1.Rpt, line 35", "a one-letter code column; the work table holds one letter"},
+        {"QV_BOut2.Rpt, line 36", "a one-letter code column; the work table holds one letter"},
+        {"QV_BSign.RPT, line 23", "a heading line of a form: account, name and property on one line"},
+        {"QV_BorrAssessment.rpt, line 28", "a heading line of a form: account, name and property on one line"},
+        {"QV_COUPB.RPT, line 67", "the stub's or coupon's name box is fixed by the form"},
+        {"QV_COUPF.RPT, line 60", "the stub's or coupon's name box is fixed by the form"},
+        {"QV_COUPF.RPT, line 106", "the stub's or coupon's name box is fixed by the form"},
+        {"QV_COUPN.RPT, line 68", "the stub's or coupon's name box is fixed by the form"},
+        {"QV_DLett.Rpt, line 37", "the addressee name on one line of the envelope window: title, first and last name filling their fields are longer"},
+        {"QV_EscrowAnalysis.rpt, line 108", "a one-letter mark column; the work table holds one mark"},
+        {"QV_EscrowedDetails.rpt, line 75", "the mailing block keeps to the five lines of the envelope window"},
+        {"QV_ILDtl.Rpt, line 43", "the detailed investor listing keeps each investor to one block of fixed rows"},
+        {"QV_ILDtl.Rpt, line 44", "the detailed investor listing keeps each investor to one block of fixed rows"},
+        {"QV_ILDtl.Rpt, line 45", "the detailed investor listing keeps each investor to one block of fixed rows"},
+        {"QV_ILDtl.Rpt, line 46", "the detailed investor listing keeps each investor to one block of fixed rows"},
+        {"QV_ILDtl.Rpt, line 47", "the detailed investor listing keeps each investor to one block of fixed rows"},
+        {"QV_ILDtl.Rpt, line 50", "the detailed investor listing keeps each investor to one block of fixed rows"},
+        {"QV_IPort.RPT, line 35", "the addressee name on one line of the envelope window: title, first and last name filling their fields are longer"},
+        {"QV_IPort.RPT, line 58", "the fixture fills the share with 99900 %; a share up to 100 % fits"},
+        {"QV_IShar.Rpt, line 65", "the fixture fills the share with 99900 %; a share up to 100 % fits"},
+        {"QV_IShrC.Rpt, line 69", "the fixture fills the share with 99900 %; a share up to 100 % fits"},
+        {"QV_IShrN.Rpt, line 65", "the fixture fills the share with 99900 %; a share up to 100 % fits"},
+        {"QV_InvQuestionnaire.rpt, line 34", "a heading line of a form: the name on one line"},
+        {"QV_STATEMENT.RPT, line 82", "the statement's facts box beside the envelope window is fixed by the form"},
+        {"QV_STATEMENT.RPT, line 86", "the mailing block keeps to the five lines of the envelope window"},
+        {"QV_STATEMENT.RPT, line 92", "the statement's facts box beside the envelope window is fixed by the form"},
+        {"QV_STATEMENT.RPT, line 108", "the statement's facts box beside the envelope window is fixed by the form"},
+        {"QV_STATEMENT.RPT, line 146", "the stub's or coupon's name box is fixed by the form"},
+        {"QV_STATEMENT2.RPT, line 90", "the statement's facts box beside the envelope window is fixed by the form"},
+        {"QV_STATEMENT2.RPT, line 94", "the mailing block keeps to the five lines of the envelope window"},
+        {"QV_STATEMENT2.RPT, line 100", "the statement's facts box beside the envelope window is fixed by the form"},
+        {"QV_STATEMENT2.RPT, line 116", "the statement's facts box beside the envelope window is fixed by the form"},
+        {"QV_STATEMENT2.RPT, line 154", "the stub's or coupon's name box is fixed by the form"},
+        {"QV_VLIST.RPT, line 31", "the vendor listing keeps each vendor to two fixed rows"},
+        {"QV_VLIST.RPT, line 32", "the vendor listing keeps each vendor to two fixed rows"},
+        {"QV_VLIST.RPT, line 33", "the vendor listing keeps each vendor to two fixed rows"},
+        {"QX_881P3.Rpt, line 105", "a ten-character account in its column: wider than the column in a wide stand-in face only"},
+        {"QX_881P8.Rpt, line 56", "a ten-character account in its column: wider than the column in a wide stand-in face only"},
+    };
+    return boxes;
 }
 
 } // namespace
 
-TEST(ShippedReportFiles, EveryFileKeepsToItsPageWithoutTextOverText)
+TEST(ShippedReportFiles, EveryFileKeepsToItsPageWithoutTextOverTextOrCutValues)
 {
     qvtest::FixtureFolder folder;
     FillFolder(folder.path());
@@ -170,10 +235,12 @@ TEST(ShippedReportFiles, EveryFileKeepsToItsPageWithoutTextOverText)
                 for (std::size_t b = a + 1; b < inks.size(); ++b) {
                     const Ink &i = inks[a], &j = inks[b];
                     const double w = std::min(i.x1, j.x1) - std::max(i.x0, j.x0), h = std::min(i.y1, j.y1) - std::max(i.y0, j.y0);
-                    if (w > 0.5 && h > 0.5 && !OverlapsKnown().count(file)) {
-                        std::string f = file + ": \"" + i.text + "\" over \"" + j.text + "\"";
-                        if (seen.insert(f).second) faults.push_back(where + f.substr(file.size() + 2));
-                    }
+                    if (h <= 0.5 || OverlapsKnown().count(file)) continue;
+                    std::string f;
+                    if (w > 0.5) f = file + ": \"" + i.text + "\" over \"" + j.text + "\"";
+                    // Two texts of one line closer than a blank read as one (a wrapped text fills its box).
+                    else if (-w < kLeastGap && i.text.find('\n') == std::string::npos && j.text.find('\n') == std::string::npos) f = file + ": \"" + i.text + "\" crowds \"" + j.text + "\"";
+                    if (!f.empty() && seen.insert(f).second) faults.push_back(where + f.substr(file.size() + 2));
                 }
         }
         for (const std::string& cut : m.cuts)
@@ -183,9 +250,21 @@ TEST(ShippedReportFiles, EveryFileKeepsToItsPageWithoutTextOverText)
     std::string all;
     for (const std::string& f : faults) all += f + "\n";
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults\n" << all;
+    // A value the engine cut to its box is a fault unless its box is listed as cutting by design;
+    // a listed box that no longer cuts is taken off the list.
     std::set<std::string> boxes;
-    for (const std::string& c : cuts) boxes.insert(c.substr(0, c.find(':')));
-    std::printf("values cut to their boxes: %zu in %zu boxes\n", cuts.size(), boxes.size());
+    std::string unlisted;
+    for (const std::string& c : cuts) {
+        const std::string box = c.substr(0, c.find(':'));
+        boxes.insert(box);
+        if (!CutsKnown().count(box)) unlisted += c + "\n";
+    }
+    std::string stale;
+    for (const auto& [box, reason] : CutsKnown())
+        if (!boxes.count(box)) stale += box + " (" + reason + ")\n";
+    std::printf("values cut to their boxes by design: %zu in %zu boxes\n", cuts.size(), boxes.size());
+    EXPECT_TRUE(unlisted.empty()) << "values cut to their boxes:\n" << unlisted;
+    EXPECT_TRUE(stale.empty()) << "listed as cutting, but nothing was cut:\n" << stale;
     std::string skipped;
     for (const std::string& n : notRun) skipped += n + "\n";
     if (!notRun.empty()) std::printf("not run on the generic folder (%zu):\n%s", notRun.size(), skipped.c_str());
