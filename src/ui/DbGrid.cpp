@@ -199,13 +199,14 @@ void DatasetModel::readWindow() {
     indexRows();
 }
 
-bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
-    return windowed_ && !parent.isValid() && !atEnd_ && !rows_.empty() && src_ && src_->isActive() &&
-           src_->state() == xbase::State::Browse;
-}
+// The view would ask for more rows by itself while a re-read is still being laid out (its last
+// row seemingly on the screen); the grid asks instead, once its view stands at the end.
+bool DatasetModel::canFetchMore(const QModelIndex&) const { return false; }
 
 void DatasetModel::fetchMore(const QModelIndex& parent) {
-    if (!canFetchMore(parent)) return;
+    if (!windowed_ || parent.isValid() || atEnd_ || rows_.empty() || insertRow_ || !src_ || !src_->isActive() ||
+        src_->state() != xbase::State::Browse)
+        return;
     std::vector<Row> more;
     try {
         more = readOn(rows_.back().pos, false, WindowRows, atEnd_);
@@ -390,12 +391,17 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), model_(new DatasetModel(th
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value == verticalScrollBar()->minimum() && model_->canFetchBefore())
             QTimer::singleShot(0, this, &DbGrid::fetchAbove);
+        if (value == verticalScrollBar()->maximum() && model_->windowed())
+            QTimer::singleShot(0, this, [this] {
+                const QScrollBar* bar = verticalScrollBar();
+                if (bar->maximum() > bar->minimum() && bar->value() == bar->maximum()) model_->fetchMore({});
+            });
     });
 }
 
 void DbGrid::fetchAbove() {
-    if (verticalScrollBar()->value() != verticalScrollBar()->minimum()) return;
-    readAbove();
+    const QScrollBar* bar = verticalScrollBar();
+    if (bar->maximum() > bar->minimum() && bar->value() == bar->minimum()) readAbove();
 }
 
 void DbGrid::readAbove() {
@@ -505,8 +511,7 @@ void DbGrid::keyPressEvent(QKeyEvent* e) {
             row < (e->key() == Qt::Key_Up ? 1 : DatasetModel::WindowRows) && model_->canFetchBefore()) {
             readAbove();
         } else if ((e->key() == Qt::Key_Down || e->key() == Qt::Key_PageDown) && row >= 0 &&
-                   row >= model_->rowCount() - (e->key() == Qt::Key_Down ? 1 : DatasetModel::WindowRows) &&
-                   model_->canFetchMore({})) {
+                   row >= model_->rowCount() - (e->key() == Qt::Key_Down ? 1 : DatasetModel::WindowRows)) {
             model_->fetchMore({});
         }
     }

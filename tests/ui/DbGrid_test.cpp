@@ -256,6 +256,8 @@ TEST_F(DbGrids, AWindowedGridHoldsTheRowsAroundTheCurrentOneAndReadsOnAtEitherEn
     t->findNearest("K0500");
     ASSERT_TRUE(settled());
     const int i = at();
+    EXPECT_EQ(windowed.rows(), 2 * w) << "at " << i << ", rows from " << windowed.cellText(0, 0) << " to "
+                                      << windowed.cellText(windowed.rows() - 1, 0);
     EXPECT_EQ(keys(windowed), slice(i - w, i + w));
     EXPECT_EQ(windowed.currentRowNumber(), w);
 
