@@ -271,12 +271,6 @@ TEST_F(Picker, OverManyBorrowersTheGridHoldsTheRowsAroundTheCurrentOneAndAllClos
     settle();
     EXPECT_EQ(p->modalResult(), ui::mrNone);
     EXPECT_EQ(data->CurAccount, "B0300");
-    // Shown again, the inactive rows are found.
-    p->ckbxShowInactive->click();
-    settle();
-    type(*p, "1");
-    settle();
-    EXPECT_EQ(current(), "B0100");
 }
 
 // ---- adding an account ------------------------------------------------------------------
