@@ -262,6 +262,7 @@ TEST_F(Picker, OverManyBorrowersTheGridHoldsTheRowsAroundTheCurrentOneAndAllClos
     auto p = open();
     EXPECT_EQ(p->dbgBorrowerSel->rows(), 0);
     EXPECT_EQ(current(), "<eof>");
+    QTest::keyClick(p->edtBorrower, Qt::Key_Escape);
     type(*p, "B0");
     settle();
     EXPECT_EQ(current(), "<eof>");
@@ -271,6 +272,13 @@ TEST_F(Picker, OverManyBorrowersTheGridHoldsTheRowsAroundTheCurrentOneAndAllClos
     settle();
     EXPECT_EQ(p->modalResult(), ui::mrNone);
     EXPECT_EQ(data->CurAccount, "B0300");
+    // Shown again, the inactive rows are found.
+    p->ckbxShowInactive->click();
+    settle();
+    EXPECT_EQ(current(), "B0000");
+    type(*p, "1");
+    settle();
+    EXPECT_EQ(current(), "B0100");
 }
 
 // ---- adding an account ------------------------------------------------------------------
