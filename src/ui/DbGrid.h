@@ -76,8 +76,9 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    // Windowed: whether rows lie after the last row held; the view asks for them as it scrolls
-    // to the end.
+    // Windowed: fetchMore reads WindowRows more rows after the last row held. The grid asks once
+    // its view stands at the end; canFetchMore tells the view no, since it would also ask while a
+    // re-read is still being laid out.
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
