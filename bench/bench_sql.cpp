@@ -1,21 +1,27 @@
-// The borrower text search over 50,000 borrowers joined with their commercial rows: the
-// statement the search window runs (the 24 grid columns, one UPPER(..) LIKE comparison
-// with the bound pattern for each of the 59 searched columns, TOP 500), run by Query over our
-// DBF tables and by SQLite over native tables holding the same rows (an index on the join key
-// on both sides).
+// The borrower text search at 10,000 and 50,000 borrowers joined with their commercial rows:
+// the statement the search window runs (the 24 grid columns, one UPPER(..) LIKE comparison with
+// the bound pattern for each of the 59 searched columns, TOP 500), run by Query over our DBF
+// tables and by SQLite over native tables holding the same rows (an index on the join key on both
+// sides), with a common word and a rare one. The accounts found must be the peer's, in the same
+// order, or the run fails. Prints `figure sql_text_search_<word>_<n>_ours` and `_sqlite`,
+// `ratio sql_text_search_<word>_<n>` and `ratio sql_text_search_<word>_growth` (the median of
+// five runs each). QV_BENCH_SIZES="10000,50000" chooses the sizes.
 #include "base/Text1252.h"
 #include "records/TextSearch.h"
 #include "xbase/Connection.h"
 #include "xbase/Query.h"
 #include "xbase/Table.h"
 
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,7 +68,6 @@ const char* const commercLayout =
     "CUSTOM32,Char,70;CUSTOM33,Char,70;CUSTOM34,Char,70;CUSTOM35,Char,70;CUSTOM36,Char,70;CUSTOM37,Char,70;"
     "CUSTOM38,Char,70;CUSTOM39,Char,70;CUSTOM40,Char,70;";
 
-constexpr int kBorrowers = 50000;
 
 struct Row {
     std::vector<std::pair<std::string, std::string>> text;
@@ -85,10 +90,10 @@ struct Data {
     std::vector<Row> borrowers, commercials;
 };
 
-Data makeData() {
+Data makeData(int borrowers) {
     std::mt19937 r(20240131);
     Data d;
-    for (int i = 0; i < kBorrowers; ++i) {
+    for (int i = 0; i < borrowers; ++i) {
         char acct[16];
         std::snprintf(acct, sizeof acct, "A%06d", i + 1);
         Row b;
@@ -173,12 +178,12 @@ void exec(sqlite3* db, const std::string& sql) {
 
 class Fixture {
 public:
-    Fixture() {
+    explicit Fixture(int borrowers) {
         char tmpl[] = "/tmp/qvbench-sql-XXXXXX";
         if (!mkdtemp(tmpl))
             throw std::runtime_error("mkdtemp");
         dir_ = tmpl;
-        Data data = makeData();
+        Data data = makeData(borrowers);
         writeOurs("BORROWER.DBF", borrowerLayout, data.borrowers);
         writeOurs("COMMERC.DBF", commercLayout, data.commercials);
         conn_.setPath(dir_);
@@ -267,96 +272,97 @@ private:
     bool indexed_ = true;
 };
 
-Fixture& fixture() {
-    static Fixture f;
-    return f;
+const char* const texts[] = {"ZEBRAFISH", "SMITH"};
+const char* const names[] = {"rare_text", "common_text"};
+
+double seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-const char* const texts[] = {"ZEBRAFISH", "SMITH"};
-
-void BM_TextSearchOurs(benchmark::State& state) {
-    Fixture& f = fixture();
+// The accounts found, in the order found.
+std::vector<std::string> searchOurs(Fixture& f, const char* text) {
     xbase::Query q(f.conn());
     q.setSql(searchStatement(500));
-    q.setParam("pattern", std::string("%") + texts[state.range(0)] + "%");
-    int rows = 0;
-    for (auto _ : state) {
-        q.open();
-        rows = q.recordCount();
-        benchmark::DoNotOptimize(rows);
-    }
-    state.counters["rows"] = rows;
+    q.setParam("pattern", std::string("%") + text + "%");
+    q.open();
+    std::vector<std::string> found;
+    for (q.first(); !q.eof(); q.next())
+        found.push_back(q.asString("ACCOUNT"));
+    return found;
 }
 
-void BM_TextSearchSqlite(benchmark::State& state) {
-    Fixture& f = fixture();
+std::vector<std::string> searchSqlite(Fixture& f, const char* text) {
     const std::string sql = nativeStatement(500);
-    const std::string pattern = std::string("%") + texts[state.range(0)] + "%";
-    int rows = 0;
-    for (auto _ : state) {
-        // As the window does: the statement prepared for each search, every row read whole.
-        sqlite3_stmt* st = nullptr;
-        check(sqlite3_prepare_v2(f.db(), sql.c_str(), -1, &st, nullptr), f.db(), "prepare");
-        sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":pattern"), pattern.data(),
-                          static_cast<int>(pattern.size()), SQLITE_STATIC);
-        rows = 0;
-        std::vector<std::string> keep;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                const unsigned char* t = sqlite3_column_text(st, c);
-                keep.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
-            }
-            ++rows;
+    const std::string pattern = std::string("%") + text + "%";
+    // As the window does: the statement prepared for each search, every row read whole.
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(f.db(), sql.c_str(), -1, &st, nullptr), f.db(), "prepare");
+    sqlite3_bind_text(st, sqlite3_bind_parameter_index(st, ":pattern"), pattern.data(),
+                      static_cast<int>(pattern.size()), SQLITE_STATIC);
+    std::vector<std::string> keep, found;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            const unsigned char* t = sqlite3_column_text(st, c);
+            keep.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
         }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(keep);
+        found.push_back(keep[keep.size() - static_cast<std::size_t>(sqlite3_column_count(st))]);
     }
-    state.counters["rows"] = rows;
+    sqlite3_finalize(st);
+    return found;
 }
 
-BENCHMARK(BM_TextSearchOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TextSearchSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-
-class Collect : public benchmark::ConsoleReporter {
-public:
-    // The median of the repetitions (or the one run) of each benchmark, by name and argument.
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            if (r.error_occurred)
-                continue;
-            const std::string key = r.run_name.function_name + "/" + r.run_name.args;
-            if (r.run_type == Run::RT_Aggregate) {
-                if (r.aggregate_name == "median")
-                    times[key] = r.GetAdjustedRealTime();
-            } else if (!times.count(key)) {
-                times[key] = r.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
+// The median time of five runs, and what the last one found.
+template <class F>
+double median(F run, std::vector<std::string>& found) {
+    std::vector<double> t;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        found = run();
+        t.push_back(seconds(start));
     }
-    std::map<std::string, double> times;
-};
+    std::sort(t.begin(), t.end());
+    return t[2];
+}
+
+std::vector<int> sizes() {
+    const char* s = std::getenv("QV_BENCH_SIZES");
+    std::vector<int> out;
+    std::stringstream in(s ? s : "10000,50000");
+    for (std::string n; std::getline(in, n, ',');)
+        out.push_back(std::atoi(n.c_str()));
+    return out;
+}
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    fixture();
-    Collect reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");  // the console reporter leaves its colour reset at the start of a line
-    const char* names[] = {"rare_text", "common_text"};
-    for (int k = 0; k < 2; ++k) {
-        auto ours = reporter.times.find("BM_TextSearchOurs/" + std::to_string(k));
-        auto theirs = reporter.times.find("BM_TextSearchSqlite/" + std::to_string(k));
-        if (ours == reporter.times.end() || theirs == reporter.times.end())
-            continue;
-        std::printf("figure sql_text_search_%s_ours: %.2f ms\n", names[k], ours->second);
-        std::printf("figure sql_text_search_%s_sqlite: %.2f ms\n", names[k], theirs->second);
-        std::printf("ratio sql_text_search_%s: %.2f\n", names[k], ours->second / theirs->second);
+int main() {
+    int rc = 0;
+    std::map<int, std::vector<double>> ours;
+    const std::vector<int> ns = sizes();
+    for (int n : ns) {
+        Fixture f(n);
+        if (!f.indexed())
+            std::printf("note: the tables were written without index tags\n");
+        for (int k = 0; k < 2; ++k) {
+            std::vector<std::string> a, b;
+            const double us = median([&] { return searchOurs(f, texts[k]); }, a);
+            const double them = median([&] { return searchSqlite(f, texts[k]); }, b);
+            std::printf("borrowers %d, \"%s\": %zu rows found, peer %zu\n", n, texts[k], a.size(), b.size());
+            if (a != b) {
+                std::printf("FAILED: the accounts found differ from the peer's\n");
+                rc = 1;
+            }
+            std::printf("figure sql_text_search_%s_%d_ours: %.2f ms\n", names[k], n, us * 1000);
+            std::printf("figure sql_text_search_%s_%d_sqlite: %.2f ms\n", names[k], n, them * 1000);
+            std::printf("ratio sql_text_search_%s_%d: %.2f\n", names[k], n, us / them);
+            ours[k].push_back(us);
+            std::fflush(stdout);
+        }
     }
-    if (!fixture().indexed())
-        std::printf("note: the tables were written without index tags\n");
-    benchmark::Shutdown();
-    return 0;
+    if (ns.size() == 2)
+        for (int k = 0; k < 2; ++k)
+            if (ours[k].size() == 2 && ours[k][0] > 0)
+                std::printf("ratio sql_text_search_%s_growth: %.2f (sizes %.1fx)\n", names[k], ours[k][1] / ours[k][0],
+                            double(ns[1]) / ns[0]);
+    return rc;
 }

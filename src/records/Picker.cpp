@@ -85,6 +85,8 @@ TPicker::TPicker(PickerSetup setup, QWidget* parent) : ui::ModalWindow(parent), 
     dbgSelect->setToolTip(Q(setup_.gridHint));
     dbgSelect->setReadOnly(true);
     dbgSelect->setRowSelect(true);
+    // A picker over tens of thousands of rows reads only those around the one it stands on.
+    dbgSelect->setWindowed(true);
 
     auto* bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("Panel2"));
@@ -200,8 +202,11 @@ void TPicker::openPicker(const std::string& current)
     // its first row, which would leave the grid away from the current row.
     if (t.isOpen()) {
         try {
-            if (hasInactive())
+            if (hasInactive()) {
+                // After an update that closed most accounts the filter hides nearly every row.
+                t.setFilterMemo(true);
                 t.setFilter(InactiveFilter);
+            }
             t.setIndexTag(sort().tag);
             positionNearest();
         } catch (const std::exception& e) {
@@ -215,6 +220,7 @@ void TPicker::openPicker(const std::string& current)
 void TPicker::removeFilter()
 {
     xbase::Table& t = table();
+    t.setFilterMemo(false);
     try {
         if (t.isOpen())
             t.setFilter("");

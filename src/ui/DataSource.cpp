@@ -222,27 +222,47 @@ bool DataSource::modified() const {
     return std::any_of(links_.begin(), links_.end(), [](FieldLink* l) { return l->pending(); });
 }
 
+namespace {
+
+// Puts a dataset back on the row a walk started from, its end flags included: a table at its
+// end (a search that found nothing) must still be there, or a choice would take the last row.
+// The controls of every source over it stay quiet meanwhile.
+class WalkScope {
+public:
+    explicit WalkScope(Dataset& ds)
+        : ds_(ds), id_(ds.identity()), start_(ds.position()), atEof_(ds.eof()), atBof_(ds.bof()) {
+        ++walkingCounts()[id_];
+    }
+    ~WalkScope() {
+        try {
+            if (start_ == 0) {
+                if (atEof_) { ds_.last(); ds_.next(); }
+                else ds_.first();
+            } else if (ds_.position() != start_ || ds_.eof() != atEof_ || ds_.bof() != atBof_) {
+                ds_.setPosition(start_);
+                // From the last row a step on sets the end again (from the first, a step back).
+                if (atEof_ && !ds_.eof()) ds_.next();
+                else if (atBof_ && !ds_.bof()) ds_.prior();
+            }
+        } catch (...) {
+        }
+        if (--walkingCounts()[id_] == 0) walkingCounts().erase(id_);
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+
+private:
+    Dataset& ds_;
+    const void* id_;
+    Dataset::Position start_;
+    bool atEof_, atBof_;
+};
+
+} // namespace
+
 void DataSource::walk(const std::function<void(Dataset&)>& perRow) {
     if (!isActive() || ds_->state() != xbase::State::Browse) return;
-    const void* id = ds_->identity();
-    Dataset::Position start = ds_->position();
-    bool atEof = ds_->eof();
-    ++walkingCounts()[id];
-    struct Restore {
-        Dataset& ds;
-        const void* id;
-        Dataset::Position start;
-        bool atEof;
-        ~Restore() {
-            try {
-                if (start != 0) ds.setPosition(start);
-                else if (atEof) { ds.last(); ds.next(); }
-                else ds.first();
-            } catch (...) {
-            }
-            if (--walkingCounts()[id] == 0) walkingCounts().erase(id);
-        }
-    } restore{*ds_, id, start, atEof};
+    WalkScope scope(*ds_);
     Dataset::Position prev = 0;
     for (ds_->first(); !ds_->eof() && !ds_->isEmpty(); ds_->next()) {
         Dataset::Position p = ds_->position();
@@ -250,6 +270,30 @@ void DataSource::walk(const std::function<void(Dataset&)>& perRow) {
         prev = p;
         perRow(*ds_);
     }
+}
+
+int DataSource::walkFrom(Dataset::Position from, bool backward, int count,
+                         const std::function<void(Dataset&)>& perRow) {
+    if (!isActive() || ds_->state() != xbase::State::Browse || count <= 0) return 0;
+    WalkScope scope(*ds_);
+    if (from) ds_->setPosition(from);
+    else if (backward) ds_->last();
+    else ds_->first();
+    if (ds_->isEmpty()) return 0;
+    int read = 0;
+    Dataset::Position prev = 0;
+    // The end flags are no guide here: a table stands on its first row with bof set and on its
+    // last with eof set; a step that finds no row leaves the position where it was.
+    while (read < count) {
+        Dataset::Position p = ds_->position();
+        if (p == 0 || p == prev) break;
+        prev = p;
+        perRow(*ds_);
+        ++read;
+        if (backward) ds_->prior();
+        else ds_->next();
+    }
+    return read;
 }
 
 void DataSource::disableControls(const void* identity) {

@@ -96,6 +96,11 @@ public:
     // Runs perRow on every row from first to last and returns to the row it started on; the
     // controls of every source over this dataset stay quiet meanwhile. Only in browse state.
     void walk(const std::function<void(Dataset&)>& perRow);
+    // Runs perRow on at most count rows in the dataset's order from the row at `from` (0: the
+    // first row, or the last when backward), that row first, then on towards the last row (or
+    // back towards the first), and returns to the row it started on as walk does. Returns the
+    // rows read: fewer than count when the walk met the end. Only in browse state.
+    int walkFrom(Dataset::Position from, bool backward, int count, const std::function<void(Dataset&)>& perRow);
 
     // Controls of every source over the same table or query stop following it (a loop that
     // moves the cursor) until the matching enable, which brings them up to date.

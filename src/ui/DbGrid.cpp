@@ -7,8 +7,12 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace ui {
 namespace {
@@ -133,21 +137,112 @@ void DatasetModel::reload() {
         }
     }
     fields_ = fieldNumbers();
+    atStart_ = atEnd_ = true;
     if (active) {
         try {
-            src_->walk([&](Dataset& d) {
-                Row r{d.position(), {}};
-                r.cells.reserve(fields_.size());
-                for (std::size_t c = 0; c < fields_.size(); ++c) r.cells.push_back(cell(static_cast<int>(c)));
-                index_[r.pos] = static_cast<int>(rows_.size());
-                rows_.push_back(std::move(r));
-            });
+            if (windowed_) {
+                readWindow();
+            } else {
+                src_->walk([&](Dataset& d) {
+                    index_[d.position()] = static_cast<int>(rows_.size());
+                    rows_.push_back(readRow(d));
+                });
+            }
         } catch (const std::exception&) {
             // A file that cannot be read to the end shows the rows read so far.
+            indexRows();
         }
     }
     endResetModel();
     emit reloaded();
+}
+
+DatasetModel::Row DatasetModel::readRow(Dataset& d) const {
+    Row r{d.position(), {}};
+    r.cells.reserve(fields_.size());
+    for (std::size_t c = 0; c < fields_.size(); ++c) r.cells.push_back(cell(static_cast<int>(c)));
+    return r;
+}
+
+void DatasetModel::indexRows() {
+    index_.clear();
+    for (std::size_t i = 0; i < rows_.size(); ++i) index_[rows_[i].pos] = static_cast<int>(i);
+}
+
+std::vector<DatasetModel::Row> DatasetModel::readOn(Dataset::Position from, bool backward, int count, bool& metEnd) {
+    std::vector<Row> rows;
+    // The walk starts on `from` itself, which is held already.
+    const int read = src_->walkFrom(from, backward, count + 1, [&](Dataset& d) {
+        if (d.position() != from) rows.push_back(readRow(d));
+    });
+    metEnd = read < count + 1;
+    if (backward) std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+void DatasetModel::setWindowed(bool on) {
+    if (windowed_ == on) return;
+    windowed_ = on;
+    reload();
+}
+
+void DatasetModel::readWindow() {
+    Dataset* ds = src_->dataset();
+    if (ds->isEmpty()) return;
+    // Past the end the table still stands on its last row: the window ends there.
+    const Dataset::Position anchor = ds->position();
+    if (anchor == 0) return;
+    rows_ = readOn(anchor, true, WindowRows, atStart_);
+    const int before = static_cast<int>(rows_.size());
+    src_->walkFrom(anchor, false, WindowRows, [&](Dataset& d) { rows_.push_back(readRow(d)); });
+    atEnd_ = static_cast<int>(rows_.size()) - before < WindowRows;
+    indexRows();
+}
+
+// The view would ask for more rows by itself while a re-read is still being laid out (its last
+// row seemingly on the screen); the grid asks instead, once its view stands at the end.
+bool DatasetModel::canFetchMore(const QModelIndex&) const { return false; }
+
+void DatasetModel::fetchMore(const QModelIndex& parent) {
+    if (!windowed_ || parent.isValid() || atEnd_ || rows_.empty() || insertRow_ || !src_ || !src_->isActive() ||
+        src_->state() != xbase::State::Browse)
+        return;
+    std::vector<Row> more;
+    try {
+        more = readOn(rows_.back().pos, false, WindowRows, atEnd_);
+    } catch (const std::exception&) {
+        atEnd_ = true;
+    }
+    if (more.empty()) return;
+    const int n = static_cast<int>(rows_.size());
+    beginInsertRows({}, n, n + static_cast<int>(more.size()) - 1);
+    for (Row& r : more) {
+        index_[r.pos] = static_cast<int>(rows_.size());
+        rows_.push_back(std::move(r));
+    }
+    endInsertRows();
+}
+
+bool DatasetModel::canFetchBefore() const {
+    return windowed_ && !atStart_ && !rows_.empty() && !insertRow_ && src_ && src_->isActive() &&
+           src_->state() == xbase::State::Browse;
+}
+
+int DatasetModel::fetchBefore() {
+    if (!canFetchBefore()) return 0;
+    std::vector<Row> more;
+    try {
+        more = readOn(rows_.front().pos, true, WindowRows, atStart_);
+    } catch (const std::exception&) {
+        atStart_ = true;
+    }
+    if (more.empty()) return 0;
+    const int n = static_cast<int>(more.size());
+    beginInsertRows({}, 0, n - 1);
+    rows_.insert(rows_.begin(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    indexRows();
+    endInsertRows();
+    return n;
 }
 
 int DatasetModel::rowOf(Dataset::Position p) const {
@@ -293,6 +388,29 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), model_(new DatasetModel(th
         applyWidths();
         follow();
     });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == verticalScrollBar()->minimum() && model_->canFetchBefore())
+            QTimer::singleShot(0, this, &DbGrid::fetchAbove);
+        if (value == verticalScrollBar()->maximum() && model_->windowed())
+            QTimer::singleShot(0, this, [this] {
+                const QScrollBar* bar = verticalScrollBar();
+                if (bar->maximum() > bar->minimum() && bar->value() == bar->maximum()) model_->fetchMore({});
+            });
+    });
+}
+
+void DbGrid::fetchAbove() {
+    const QScrollBar* bar = verticalScrollBar();
+    if (bar->maximum() > bar->minimum() && bar->value() == bar->minimum()) readAbove();
+}
+
+void DbGrid::readAbove() {
+    const int top = std::max(0, rowAt(0));
+    const int n = model_->fetchBefore();
+    if (n == 0) return;
+    // The rows shown stay where they were on the screen.
+    updateGeometries();
+    scrollTo(model_->index(top + n, std::max(0, columnAt(0))), QAbstractItemView::PositionAtTop);
 }
 
 DbGrid::DbGrid(const QString& objectName, QWidget* parent) : DbGrid(parent) { setObjectName(objectName); }
@@ -373,6 +491,30 @@ void DbGrid::mousePressEvent(QMouseEvent* e) {
 }
 
 void DbGrid::keyPressEvent(QKeyEvent* e) {
+    if (model_->windowed()) {
+        // The first and last rows held need not be the source's: a key that goes past them reads
+        // on, and Ctrl+Home / Ctrl+End go to the source's own first and last rows.
+        DataSource* src = dataSource();
+        const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+        const bool ctrl = e->modifiers() & Qt::ControlModifier;
+        if (ctrl && (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) && src && src->isActive() &&
+            src->state() == xbase::State::Browse) {
+            try {
+                if (e->key() == Qt::Key_Home) src->dataset()->first();
+                else src->dataset()->last();
+            } catch (const std::exception& ex) {
+                prompt().error(ex.what());
+            }
+            return;
+        }
+        if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_PageUp) && row >= 0 &&
+            row < (e->key() == Qt::Key_Up ? 1 : DatasetModel::WindowRows) && model_->canFetchBefore()) {
+            readAbove();
+        } else if ((e->key() == Qt::Key_Down || e->key() == Qt::Key_PageDown) && row >= 0 &&
+                   row >= model_->rowCount() - (e->key() == Qt::Key_Down ? 1 : DatasetModel::WindowRows)) {
+            model_->fetchMore({});
+        }
+    }
     userMove_ = true;
     QTableView::keyPressEvent(e);
     userMove_ = false;

@@ -37,6 +37,12 @@ struct GridColumn {
 // in its order, with the columns asked for. It reads the rows when the source opens or its rows
 // change, a moment later (so a loop that posts row after row reads them once), and shows the
 // current row's fields as they are being edited.
+//
+// Windowed, it holds only a stretch of the rows around the source's current row (WindowRows
+// before it, the row and WindowRows - 1 after it; the last rows when the source stands past its
+// end) and reads more, a stretch at a time, as the view scrolls to either end of it; a current row
+// outside the stretch is read with its own stretch. A large table then opens, changes order and
+// finds a typed key in the time of the rows shown, whatever its size.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -48,6 +54,13 @@ public:
     const std::vector<GridColumn>& columns() const { return columns_; }
     void setReadOnly(bool on) { readOnly_ = on; }
     bool readOnly() const { return readOnly_; }
+    static constexpr int WindowRows = 100;
+    void setWindowed(bool on);
+    bool windowed() const { return windowed_; }
+    // Windowed: whether rows lie before the first row held, and reads WindowRows more of them
+    // (returns how many came).
+    bool canFetchBefore() const;
+    int fetchBefore();
 
     // The model row of the source's current row, -1 when it is not among the rows read.
     int currentRow() const;
@@ -63,6 +76,11 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // Windowed: fetchMore reads WindowRows more rows after the last row held. The grid asks once
+    // its view stands at the end; canFetchMore tells the view no, since it would also ask while a
+    // re-read is still being laid out.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 signals:
     // The rows were read again.
@@ -85,10 +103,17 @@ private:
         Dataset::Position pos;
         std::vector<QString> cells;
     };
+    Row readRow(Dataset& d) const;
+    // Windowed: the rows on from `from` (excluded) towards the end, or back towards the start.
+    std::vector<Row> readOn(Dataset::Position from, bool backward, int count, bool& metEnd);
+    void readWindow();
+    void indexRows();
     std::vector<Row> rows_;
     std::unordered_map<Dataset::Position, int> index_;
     bool insertRow_ = false;          // the row being inserted, shown after the others
     bool readOnly_ = false;
+    bool windowed_ = false;
+    bool atStart_ = true, atEnd_ = true;  // windowed: rows_ reach the first / the last row
     QTimer timer_;
 };
 
@@ -109,6 +134,8 @@ public:
     bool readOnly() const { return model_->readOnly(); }
     // The whole row is selected, not one cell.
     void setRowSelect(bool on);
+    // Reads only the rows around the current one, more as the user scrolls (DatasetModel).
+    void setWindowed(bool on) { model_->setWindowed(on); }
     DatasetModel* datasetModel() const { return model_; }
 
     int rows() const { return model_->rowCount(); }
@@ -130,6 +157,9 @@ protected:
 
 private:
     void focusMoved(QWidget* old, QWidget* now);
+    // Windowed: the rows before the first one held, read once the view stands at its top.
+    void fetchAbove();
+    void readAbove();
     void follow();
     void applyWidths();
 

@@ -136,13 +136,17 @@ struct XTable {
     const Utf8Map* utf8 = nullptr;
     // Equality lookups answered from a map of a column's values to record numbers, built once
     // per statement: for a column without a tag, and for one whose tag has been asked about
-    // half as many times as the table has rows (a join), from where on building the map once
-    // costs less than the searches still to come.
+    // rows / kLookupsPerScan times (a join), from where on building the map once costs less
+    // than the searches still to come.
     std::unordered_map<int, std::unordered_map<std::string, std::vector<std::uint32_t>>> maps;
     std::unordered_map<int, int> tagLookups;
 };
 
 enum Plan { FullScan = 0, ByRecNo = 1, ByValue = 2, ByRange = 3 };
+// A search along a tag (the index locked and read, the row read on its own) costs about as much
+// as reading this many rows in record order, where the file is read ahead in large blocks: after
+// a table's rows / kLookupsPerScan searches a join's lookups go to a map built in one pass.
+constexpr std::uint32_t kLookupsPerScan = 64;
 constexpr int kLowBound = 1 << 20, kHighBound = 1 << 21;
 
 struct XCursor {
@@ -536,7 +540,7 @@ void lookUp(XCursor* cur, int col, sqlite3_value* arg) {
     }
     const std::string& tag = cur->vt->tagOf[static_cast<std::size_t>(col)];
     const auto lookups = static_cast<std::uint32_t>(++cur->vt->tagLookups[col]);
-    if (!tag.empty() && lookups <= std::max<std::uint32_t>(32, cur->t->recordCount() / 2)) {
+    if (!tag.empty() && lookups <= std::max<std::uint32_t>(32, cur->t->recordCount() / kLookupsPerScan)) {
         // A few lookups: the tag.
         bool found = false;
         cur->col = col;
@@ -643,13 +647,26 @@ bool walkRange(XCursor* cur, int col, sqlite3_value* low, sqlite3_value* high) {
     return true;
 }
 
+// A whole table in record order, straight from the file's read-ahead buffer: no row is copied
+// into the cursor's own buffer, the records come in large blocks, deleted rows are passed over.
+void settleOnRecord(XCursor* cur) {
+    detail::TableFile& file = cur->d->file;
+    const std::uint32_t count = file.recordCount();
+    for (; cur->recNo <= count; ++cur->recNo) {
+        const unsigned char* img = file.record(cur->recNo);
+        if (img[0] != '*') {
+            cur->row = img;
+            cur->eof = false;
+            return;
+        }
+    }
+    cur->eof = true;
+}
+
 void scan(XCursor* cur) {
-    useTag(cur, "");
     cur->mode = XCursor::Mode::Scan;
-    cur->t->first();
-    cur->eof = cur->t->eof();
-    if (!cur->eof)
-        atTableRow(cur);
+    cur->recNo = 1;
+    settleOnRecord(cur);
 }
 
 int xFilter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv) {
@@ -692,10 +709,8 @@ int xNext(sqlite3_vtab_cursor* base) {
     try {
         switch (cur->mode) {
         case XCursor::Mode::Scan:
-            cur->t->next();
-            cur->eof = cur->t->eof();
-            if (!cur->eof)
-                atTableRow(cur);
+            ++cur->recNo;
+            settleOnRecord(cur);
             break;
         case XCursor::Mode::List:
             ++cur->pos;

@@ -225,6 +225,8 @@ const unsigned char* Table::Impl::rowImage() {
 }
 
 bool Table::Impl::visible(std::uint32_t recNo) {
+    if (memo.built && recNo >= 1 && recNo <= memo.shown.size() && memoCurrent())
+        return memo.shown[recNo - 1] != 0;
     const unsigned char* img = file.record(recNo);
     if (!showDeleted && img[0] == '*') return false;
     if (!filter.empty()) {
@@ -234,15 +236,50 @@ bool Table::Impl::visible(std::uint32_t recNo) {
     return true;
 }
 
+bool Table::Impl::memoCurrent() {
+    if (!memo.built) return false;
+    if (memo.generation == file.generation()) return true;
+    dropMemo();  // this program wrote to the file since
+    return false;
+}
+
+void Table::Impl::buildMemo() {
+    dropMemo();
+    const std::uint32_t n = file.recordCount();
+    memo.generation = file.generation();
+    memo.shown.assign(n, 0);
+    memo.visibleRows = 0;
+    // Record order reads the file ahead in large blocks.
+    for (std::uint32_t r = 1; r <= n; ++r) {
+        const unsigned char* img = file.record(r);
+        bool shown = showDeleted || img[0] != '*';
+        if (shown && !filter.empty()) {
+            evalContext.recNo = r;
+            shown = filter.test(img, evalContext);
+        }
+        memo.shown[r - 1] = shown ? 1 : 0;
+        memo.visibleRows += shown ? 1 : 0;
+    }
+    memo.built = true;
+}
+
 std::uint32_t Table::Impl::skipForward(std::uint32_t r) {
-    while (r && !visible(r)) r = order->next();
+    if (r && noneVisible()) return 0;
+    std::uint32_t passed = 0;
+    while (r && !visible(r)) {
+        if (passedHidden(passed)) return 0;
+        r = order->next();
+    }
     return r;
 }
 
 std::uint32_t Table::Impl::skipBackward(std::uint32_t r) {
+    if (r && noneVisible()) return 0;
+    std::uint32_t passed = 0;
     while (r) {
-        file.record(r, true);  // read ahead towards record 1
+        if (!memoCurrent()) file.record(r, true);  // read ahead towards record 1
         if (visible(r)) break;
+        if (passedHidden(passed)) return 0;
         r = order->prior();
     }
     return r;
@@ -713,6 +750,7 @@ void Table::close() {
     d.range.reset();
     d.index.reset();
     d.order.reset();
+    d.dropMemo();
     d.file.close();
     d.cur = 0;
     d.bof = d.eof = true;
@@ -863,6 +901,7 @@ void Table::refresh() {
     d.requireOpen();
     d.checkBrowseMode();
     d.file.reloadHeader();
+    d.dropMemo();  // what other programs changed is read again
     if (d.cur && d.cur <= d.file.recordCount()) {
         d.setCurrent(d.cur);
         d.syncOrder();
@@ -894,7 +933,13 @@ void Table::refresh() {
 
 void Table::setShowDeleted(bool show) {
     if (isOpen()) d_->checkBrowseMode();
+    if (show != d_->showDeleted) d_->dropMemo();
     d_->showDeleted = show;
+}
+
+void Table::setFilterMemo(bool on) {
+    d_->memo.enabled = on;
+    if (!on) d_->dropMemo();
 }
 
 bool Table::showDeleted() const { return d_->showDeleted; }
@@ -920,6 +965,7 @@ void Table::setFilter(std::string_view expression) {
     if (!blank) e = Expr::parse(text, d.layout());
     d.filter = std::move(e);
     d.filterText = blank ? std::string() : text;
+    d.dropMemo();
     first();
     d.notify(TableEvent::DataChanged, -1);  // the visible rows are others now
 }
@@ -973,7 +1019,21 @@ static bool seekKey(Table::Impl& d, const Value& key, detail::Order::SeekMode mo
     d.requireIndex();
     d.checkBrowseMode();
     if (d.order->tagName().empty()) d.fail("no index tag is active");
-    std::uint32_t r = d.order->seek(key, mode, [&d](std::uint32_t recNo) { return d.visible(recNo); });
+    std::uint32_t r = 0;
+    if (d.noneVisible()) {
+        return false;
+    } else if (mode == detail::Order::SeekMode::Nearest && d.memoCurrent()) {
+        // The rows the memo knows hidden are passed along the tag without reading them: the
+        // search finds the first entry at or after the key, the walk goes on to a visible one.
+        r = d.order->seek(key, mode, [](std::uint32_t) { return true; });
+        if (r && !d.visible(r)) r = d.skipForward(d.order->next());
+        if (!r) {
+            d.syncOrder();
+            return false;
+        }
+    } else {
+        r = d.order->seek(key, mode, [&d](std::uint32_t recNo) { return d.visible(recNo); });
+    }
     if (!r) return false;
     d.setCurrent(r);
     d.bof = d.eof = false;

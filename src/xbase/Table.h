@@ -124,6 +124,12 @@ public:
     // ---- filter (an xBase expression; empty = none). Raises Error for a bad expression.
     void setFilter(std::string_view expression);
     const std::string& filter() const;
+    // For a cursor whose filter may hide most rows (a picker over tens of thousands): once a walk
+    // has passed many hidden rows, the cursor reads which rows it hides in one pass over the file
+    // and keeps that until this program writes to the file, refresh(), another filter or the
+    // deleted-rows switch; walks and key searches then pass over hidden rows without reading
+    // them. What another program changes meanwhile shows after refresh(). Off by default.
+    void setFilterMemo(bool on);
 
     // ---- index tags of the structural compound index NAME.CDX
     std::vector<std::string> tagNames() const;   // empty when the table has no index file

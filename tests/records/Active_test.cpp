@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstdio>
+
 using rectest::K;
 
 namespace {
@@ -212,6 +214,71 @@ TEST_F(Picker, AnAccountFoundByTheTextSearchIsChosenEvenWhenItIsInactive)
     EXPECT_EQ(p->modalResult(), ui::mrOk);
     EXPECT_EQ(data->CurAccount, "300");
     EXPECT_EQ(main->PanelText(2), "Account# 300");
+}
+
+// Over many borrowers the grid holds the rows around the current one, not every row; with every
+// borrower inactive it holds none, a search finds none, and OK says no account is chosen.
+TEST_F(Picker, OverManyBorrowersTheGridHoldsTheRowsAroundTheCurrentOneAndAllClosedShowNone)
+{
+    constexpr int w = ui::DatasetModel::WindowRows;
+    auto addBorrowers = [&](bool inactive) {
+        xbase::Table t(folder.file("BORROWER.DBF"));
+        t.open(xbase::OpenMode::Exclusive);
+        if (inactive) {
+            for (t.first(); !t.eof(); t.next()) {
+                t.edit();
+                t.setBoolean("INACTIVE", true);
+                t.post();
+            }
+            return;
+        }
+        for (int i = 0; i < 600; ++i) {
+            char account[8];
+            std::snprintf(account, sizeof account, "B%04d", (i * 7) % 600);
+            t.append();
+            t.setString("ACCOUNT", account);
+            t.setString("L_NAME", std::string("Name") + account);
+            t.setBoolean("INACTIVE", false);
+            t.post();
+        }
+    };
+    addBorrowers(false);
+    data->CurAccount = "B0300";
+    {
+        auto p = open();
+        ui::DbGrid& grid = *p->dbgBorrowerSel;
+        ASSERT_EQ(grid.rows(), 2 * w);
+        EXPECT_EQ(grid.cellText(grid.currentRowNumber(), 0), "B0300");
+        EXPECT_EQ(grid.cellText(0, 0), "B0200");
+        QTest::keyClick(p->edtBorrower, Qt::Key_Escape);
+        type(*p, "b05");
+        settle();
+        EXPECT_EQ(current(), "B0500");
+        EXPECT_EQ(grid.cellText(grid.currentRowNumber(), 0), "B0500");
+        p->btnCancel->click();
+        settle();
+    }
+    addBorrowers(true);
+    auto p = open();
+    EXPECT_EQ(p->dbgBorrowerSel->rows(), 0);
+    EXPECT_EQ(current(), "<eof>");
+    QTest::keyClick(p->edtBorrower, Qt::Key_Escape);
+    type(*p, "B0");
+    settle();
+    EXPECT_EQ(current(), "<eof>");
+    EXPECT_EQ(p->dbgBorrowerSel->rows(), 0);
+    qvtest::prompts().expectMessage(K::Warning, "Account # cannot be blank. Select or Add another account");
+    p->btnSelect->click();
+    settle();
+    EXPECT_EQ(p->modalResult(), ui::mrNone);
+    EXPECT_EQ(data->CurAccount, "B0300");
+    // Shown again, the inactive rows are found.
+    p->ckbxShowInactive->click();
+    settle();
+    EXPECT_EQ(current(), "B0000");
+    type(*p, "1");
+    settle();
+    EXPECT_EQ(current(), "B0100");
 }
 
 // ---- adding an account ------------------------------------------------------------------

@@ -4,6 +4,12 @@
 #include "xbase/Query.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
+
+#include "support/GridReads.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -202,6 +208,87 @@ TEST_F(DbGrids, AnotherFilterOrOrderOnTheTableShowsItsRows) {
     EXPECT_EQ(grid.cellText(1, 1), "Brown");
     loans->setFilter("");
     EXPECT_TRUE(QTest::qWaitFor([&] { return grid.rows() == 3; }, 2000));
+}
+
+// A windowed grid holds the rows around the current one, as a whole grid shows them there, reads
+// on when the view scrolls to either end, and leaves a table past its end where it stands.
+TEST_F(DbGrids, AWindowedGridHoldsTheRowsAroundTheCurrentOneAndReadsOnAtEitherEnd) {
+    constexpr int n = 1000, w = ui::DatasetModel::WindowRows;
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < n; ++i) {
+        char key[8];
+        std::snprintf(key, sizeof key, "K%04d", (i * 37) % n);
+        rows.push_back({key, i % 4 == 3 ? "T" : "F"});
+    }
+    auto t = makeTable("BIG.DBF", "KEY,Char,6;OFF,Logical;", rows);
+    t->addTag("KEY", "KEY");
+    t->setIndexTag("KEY");
+    t->setFilter("OFF = .F.");
+    ui::DataSource bigSrc(*t);
+    ui::DbGrid whole, windowed;
+    windowed.setWindowed(true);
+    for (ui::DbGrid* g : {&whole, &windowed}) {
+        g->setDataSource(&bigSrc);
+        g->setColumns({{"KEY", "Key", 0, true}});
+        g->setReadOnly(true);
+        g->resize(300, 400);
+    }
+    show(windowed);
+    auto settled = [] {
+        QApplication::processEvents();
+        return QTest::qWaitFor([] { return !qvtest::GridReadPending(); }, 5000);
+    };
+    auto keys = [](const ui::DbGrid& g) {
+        std::vector<std::string> k;
+        for (int r = 0; r < g.rows(); ++r) k.push_back(g.cellText(r, 0));
+        return k;
+    };
+    const std::vector<std::string> all = keys(whole);
+    ASSERT_EQ(all.size(), 750u);
+    auto slice = [&](int from, int to) {
+        return std::vector<std::string>(all.begin() + std::max(0, from), all.begin() + std::min<int>(to, n * 3 / 4));
+    };
+    auto at = [&] { return int(std::find(all.begin(), all.end(), t->asString("KEY")) - all.begin()); };
+
+    EXPECT_EQ(keys(windowed), slice(0, w));
+    EXPECT_EQ(windowed.currentRowNumber(), 0);
+
+    t->findNearest("K0500");
+    ASSERT_TRUE(settled());
+    const int i = at();
+    EXPECT_EQ(windowed.rows(), 2 * w) << "at " << i << ", rows from " << windowed.cellText(0, 0) << " to "
+                                      << windowed.cellText(windowed.rows() - 1, 0);
+    EXPECT_EQ(keys(windowed), slice(i - w, i + w));
+    EXPECT_EQ(windowed.currentRowNumber(), w);
+
+    // Scrolled to the top: the rows before come, and the rows on the screen stay where they were.
+    windowed.verticalScrollBar()->setValue(windowed.verticalScrollBar()->minimum());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(keys(windowed), slice(i - 2 * w, i + w));
+    EXPECT_EQ(windowed.rowAt(0), w);
+    EXPECT_EQ(windowed.currentRowNumber(), 2 * w);
+    EXPECT_EQ(t->asString("KEY"), all[static_cast<std::size_t>(i)]);
+    // Scrolled to the end: the rows after come.
+    windowed.verticalScrollBar()->setValue(windowed.verticalScrollBar()->maximum());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(keys(windowed), slice(i - 2 * w, i + 2 * w));
+
+    // Past the end: the last rows, the table still past its end, in either grid.
+    t->findNearest("Z");
+    ASSERT_TRUE(t->eof());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(keys(windowed), slice(750 - 1 - w, 750));
+    EXPECT_TRUE(t->eof());
+    whole.datasetModel()->reload();
+    EXPECT_TRUE(t->eof());
+    EXPECT_EQ(t->asString("KEY"), all.back());
+
+    // Ctrl+Home goes to the table's own first row, read with its stretch.
+    windowed.setFocus();
+    QTest::keyClick(&windowed, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(t->asString("KEY"), all.front());
+    EXPECT_EQ(keys(windowed), slice(0, w));
 }
 
 } // namespace

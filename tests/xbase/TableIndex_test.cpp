@@ -6,12 +6,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
 #include <variant>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace xbase;
 using base::Date;
@@ -679,4 +684,113 @@ TEST_F(TableSeek, ObserversHearWhenTheVisibleRowsChange) {
     t_.setFilter("");
     EXPECT_EQ(wholeChanges, 5);
     t_.removeListener(id);
+}
+
+// ---------------------------------------------------------------- remembered filter results
+
+// A cursor that remembers which rows its filter hides answers every walk and search as one that
+// does not, and takes in this program's writes at once and another program's on refresh.
+TEST(TableFilterMemo, AnswersAsTheFilterDoesAndTakesInChanges) {
+    TempDir dir;
+    const std::string path = dir.file("CLOSED.DBF");
+    createTable(path, "NAME,Char,10;OFF,Logical;");
+    constexpr int rows = 3000;
+    {
+        Table t(path);
+        t.open(OpenMode::Exclusive);
+        t.addTag("NAME", "NAME");
+        // Names out of record order; only N0900, N1800 and N2700 are open.
+        for (int i = 0; i < rows; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "N%04d", (i * 7) % rows);
+            t.append();
+            t.setString("NAME", name);
+            t.setBoolean("OFF", (i * 7) % rows % 900 != 0 || (i * 7) % rows == 0);
+            t.post();
+        }
+    }
+    Table memo(path), plain(path), writer(path);
+    for (Table* t : {&memo, &plain, &writer}) {
+        t->open();
+        t->setIndexTag("NAME");
+    }
+    memo.setFilterMemo(true);
+    // Where a cursor stands: "" for no row, the name, and its end flags.
+    auto at = [](Table& t) {
+        return (t.isEmpty() ? std::string("<empty>") : t.asString("NAME")) + (t.eof() ? " eof" : "") +
+               (t.bof() ? " bof" : "");
+    };
+    using Step = std::function<void(Table&)>;
+    auto nearest = [](const char* k) { return Step([k](Table& t) { t.findNearest(k); }); };
+    auto exact = [](const char* k) { return Step([k](Table& t) { t.findKey(k); }); };
+    const Step first = [](Table& t) { t.first(); }, last = [](Table& t) { t.last(); },
+               next = [](Table& t) { t.next(); }, prior = [](Table& t) { t.prior(); };
+    const std::vector<Step> walk = {first, next, next, next, prior, last, prior, nearest("N0"), nearest("N1801"),
+                                    nearest("N2700"), nearest("N2701"), nearest("Z"), exact("N1800"),
+                                    exact("N1799"), exact("N27"), first};
+    auto same = [&](const char* what) {
+        for (std::size_t i = 0; i < walk.size(); ++i) {
+            walk[i](memo);
+            walk[i](plain);
+            ASSERT_EQ(at(memo), at(plain)) << what << ", step " << i;
+        }
+    };
+    for (Table* t : {&memo, &plain})
+        t->setFilter("OFF = .F.");
+    EXPECT_EQ(at(memo), "N0900 bof");
+    same("three open rows");
+
+    // This program opens N0100: seen at once.
+    ASSERT_TRUE(writer.findKey("N0100"));
+    writer.edit();
+    writer.setBoolean("OFF", false);
+    writer.post();
+    memo.findNearest("N0");
+    EXPECT_EQ(at(memo), "N0100");
+    same("a row opened by this program");
+
+    // Another program opens N0200: seen once the cursor is refreshed.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        try {
+            Table other(path);
+            other.open();
+            other.setIndexTag("NAME");
+            if (!other.findKey("N0200"))
+                _exit(2);
+            other.edit();
+            other.setBoolean("OFF", false);
+            other.post();
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    memo.refresh();
+    plain.refresh();
+    memo.findNearest("N0101");
+    EXPECT_EQ(at(memo), "N0200");
+    same("a row opened by another program");
+
+    // A filter that hides every row, and the deleted-rows switch.
+    for (Table* t : {&memo, &plain})
+        t->setFilter("NAME = 'NONE'");
+    same("every row hidden");
+    EXPECT_EQ(at(memo), "<empty> eof bof");
+    for (Table* t : {&memo, &plain}) {
+        t->setFilter("OFF = .F.");
+        t->first();
+    }
+    ASSERT_TRUE(writer.findKey("N0100"));
+    writer.deleteRecord();
+    same("a row deleted");
+    for (Table* t : {&memo, &plain})
+        t->setShowDeleted(true);
+    same("deleted rows shown");
+    memo.setFilterMemo(false);
+    same("memo off");
 }

@@ -5,6 +5,7 @@
 #include "xbase/detail/Order.h"
 #include "xbase/detail/TableFile.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,33 @@ struct Table::Impl {
     Expr filter;
     EvalContext evalContext;        // RECNO() and memo text for filter evaluation
     bool showDeleted = false;
+
+    // Table::setFilterMemo: once a walk has passed many hidden rows, which records the cursor
+    // hides (deleted or outside the filter) is read for the whole file in one pass in record
+    // order and kept while nothing is written to the file by this program; walks and searches
+    // then pass over hidden rows along the tag without reading them.
+    struct HiddenMemo {
+        bool enabled = false;
+        bool built = false;
+        std::uint64_t generation = 0;
+        std::vector<std::uint8_t> shown;  // by record number - 1: 1 when the row is visible
+        std::uint32_t visibleRows = 0;
+    };
+    HiddenMemo memo;
+    static constexpr std::uint32_t MemoAfterHidden = 512;
+    // Whether the memo answers for the file as it is now (it is dropped when not).
+    bool memoCurrent();
+    void buildMemo();
+    void dropMemo() { memo.built = false; memo.shown.clear(); memo.shown.shrink_to_fit(); }
+    // The memo knows that no row of the file is visible.
+    bool noneVisible() { return memoCurrent() && memo.visibleRows == 0 && memo.shown.size() >= file.recordCount(); }
+    // A hidden row was passed; after many in one walk the memo is built. True when it then
+    // shows that no row is visible (the walk can stop).
+    bool passedHidden(std::uint32_t& passed) {
+        if (++passed != MemoAfterHidden || !memo.enabled || memoCurrent()) return false;
+        buildMemo();
+        return noneVisible();
+    }
 
     // A loop sets or reads the same fields in the same order row after row: for each field,
     // the name it was last asked for by (the bytes as given) and the field asked for after it,
