@@ -11,7 +11,6 @@
 #include "servicing/PaymentState.h"
 #include "servicing/Unapplied.h"
 #include "trust/Register.h"
-#include "ui/Prompt.h"
 #include "xbase/Transaction.h"
 #include "servicing/PostingUndo.h"
 
@@ -265,16 +264,18 @@ std::vector<StoredEntry> PaymentEntries(xbase::Table& c, const std::string& acco
     return out;
 }
 
-bool AskToDistribute(const xbase::Table& sf, const DistRules& rules)
+DistributeQuestion DistributionQuestion(const xbase::Table& sf, const DistRules& rules)
 {
+    DistributeQuestion q;
     if (sf.asBoolean("POSTED") || !rules.ask)
-        return true;
+        return q;
     const std::string comments = sf.asString("COMMENTS");
     if (rules.repayForms && NsfAdjustmentTest(comments))
-        ui::prompt().information(MsgNsfNotPosted);
+        q.notices.push_back({Notice::Kind::Information, MsgNsfNotPosted});
     if (rules.repayForms && RepayTestUpper(comments))
-        ui::prompt().information(MsgRepayPosts);
-    return ui::prompt().yesNo(QuestionDistribute) == ui::Answer::Yes;
+        q.notices.push_back({Notice::Kind::Information, MsgRepayPosts});
+    q.ask = true;
+    return q;
 }
 
 namespace {

@@ -4,7 +4,6 @@
 #include "core/Vem32.h"
 #include "records/NewAccount.h"
 #include "servicing/InterestRates.h"
-#include "ui/Prompt.h"
 #include "xbase/Table.h"
 
 #include <cmath>
@@ -38,13 +37,35 @@ std::int32_t SerialDay(Date d)
     return d.isBlank() ? 0 : d.serial();
 }
 
-bool YesTo(const std::string& question)
+bool TakesBorrowerFee(char status, const StatusContext& context)
 {
-    return ui::prompt().yesNo(question, ui::Answer::Yes) == ui::Answer::Yes;
+    return context.borrowerCollectionFee == 'B' && status != 'N' && status != 'R';
 }
 
-// The fee the user typed; anything that is not an amount is no fee.
-Currency ReadFee(const std::optional<std::string>& text)
+// Whether the status step takes up the NSF fee, and the late charge with the default rate.
+bool NsfFeeStep(const PaymentWindowState& s)
+{
+    return !s.NsfFeeAsked;
+}
+
+bool LateFeeStep(const PaymentWindowState& s, char status)
+{
+    return !s.LateFeeAsked && !(status == 'R' && !s.PriorRow.LATE_FEES.isZero());
+}
+
+bool IsLate(char status, const PaymentRow& row, const StatusLoan& loan)
+{
+    return status != 'N' && PaymentIsLate(Date::today(), row.DATE_DUE, loan.GRACE_DAYS);
+}
+
+bool DefaultRateOffered(const PaymentRow& row, const StatusLoan& loan)
+{
+    return DefaultRateApplies(loan.DEFRATE, loan.DEFRDAYS, SerialDay(row.DATE_REC) - SerialDay(row.INT_PAID_2));
+}
+
+} // namespace
+
+Currency NsfFeeFromText(const std::optional<std::string>& text)
 {
     if (!text)
         return {};
@@ -55,12 +76,29 @@ Currency ReadFee(const std::optional<std::string>& text)
     }
 }
 
-bool TakesBorrowerFee(char status, const StatusContext& context)
+StatusQuestions PaymentStatusQuestions(const PaymentWindowState& s, const PaymentRow& row, const StatusLoan& loan,
+                                       const StatusContext& context)
 {
-    return context.borrowerCollectionFee == 'B' && status != 'N' && status != 'R';
+    StatusQuestions q;
+    if (!s.AddingPayment)
+        return q;
+    const char status = Letter(row.LOAN_STAT);
+    q.nsfFee = NsfFeeStep(s) && status == 'N';
+    if (LateFeeStep(s, status) && IsLate(status, row, loan)) {
+        q.lateFee = true;
+        q.defaultRate = DefaultRateOffered(row, loan);
+    }
+    if (loan.STEPRT_YN && context.debug)
+        q.notices.push_back({Notice::Kind::Information, "1 Step Rate int_paid_2: " + s.NewDueDate.toMdy()});
+    if (!loan.BALLON_DAY.isBlank() && s.NewDueDate > loan.BALLON_DAY)
+        q.notices.push_back({Notice::Kind::Information, MsgMaturityPassed});
+    if (status == 'Y') {
+        if (IsIncrementalLoan(loan, context))
+            q.notices.push_back({Notice::Kind::Information, MsgIncrementalPayoff});
+        q.penalty = loan.penalty.PPP_USED;
+    }
+    return q;
 }
-
-} // namespace
 
 PaymentRow ReadPaymentRow(const xbase::Table& t)
 {
@@ -244,7 +282,7 @@ Currency PayoffAmountDue(const PaymentWindowState& s, const PaymentRow& row, con
 }
 
 StatusStepResult ApplyPaymentStatus(PaymentWindowState& s, PaymentRow& row, const StatusLoan& loan,
-                                    const StatusContext& context)
+                                    const StatusContext& context, const StatusAnswers& answers)
 {
     StatusStepResult result;
     if (!s.AddingPayment)
@@ -255,27 +293,26 @@ StatusStepResult ApplyPaymentStatus(PaymentWindowState& s, PaymentRow& row, cons
     const bool kestravin = records::TrimAccount(context.companyAccount) == "KESTRAVIN";
 
     // The NSF fee.
-    if (!s.NsfFeeAsked) {
+    if (NsfFeeStep(s)) {
         s.LateCharge = {};
         s.NsfFee = {};
         if (status == 'N') {
-            s.NsfFee = ReadFee(ui::prompt().input("NSF Fee", "NSF FEE you are charging $", "0.00"));
+            s.NsfFee = answers.nsfFee;
             s.NsfFeeAsked = true;
         }
     }
 
     // The late charge and the default rate; a repay whose reversal carried a late fee has one.
-    if (!s.LateFeeAsked && !(status == 'R' && !prior.LATE_FEES.isZero())) {
+    if (LateFeeStep(s, status)) {
         s.UseDefaultRate = false;
-        const bool late = status != 'N' && PaymentIsLate(Date::today(), row.DATE_DUE, loan.GRACE_DAYS);
-        if (late) {
-            if (YesTo("Late Fees are due.  Charge Fee?")) {
+        if (IsLate(status, row, loan)) {
+            if (answers.chargeLateFee) {
                 s.LateCharge = loan.LATE_CHRG;
                 if (kestravin && loan.LATE_CHRGM > s.LateCharge)
                     s.LateCharge = loan.LATE_CHRGM;
             }
-            if (DefaultRateApplies(loan.DEFRATE, loan.DEFRDAYS, SerialDay(row.DATE_REC) - SerialDay(row.INT_PAID_2)))
-                s.UseDefaultRate = YesTo("Payment is late. Use Default Interest Rate?");
+            if (DefaultRateOffered(row, loan))
+                s.UseDefaultRate = answers.useDefaultRate;
             s.LateFeeAsked = true;
         }
     }
@@ -283,17 +320,12 @@ StatusStepResult ApplyPaymentStatus(PaymentWindowState& s, PaymentRow& row, cons
     // The scheduled payment: an incremental loan keeps the period interest of its fundings.
     if (!IsIncrementalLoan(loan, context))
         s.PeriodPayment = loan.PAYMENT;
-    if (loan.STEPRT_YN) {
-        if (context.debug)
-            ui::prompt().information("1 Step Rate int_paid_2: " + s.NewDueDate.toMdy());
+    if (loan.STEPRT_YN)
         if (const auto step = StepInForce(loan, s.NewDueDate))
             s.PeriodPayment = loan.STEPPMT[*step];
-    }
     if (s.UseDefaultRate)
         if (const auto payment = DefaultRatePayment(loan))
             s.PeriodPayment = *payment;
-    if (!loan.BALLON_DAY.isBlank() && s.NewDueDate > loan.BALLON_DAY)
-        ui::prompt().information("Warning - Maturity date has passed.");
     s.PeriodPayment += prior.PAST_DUE + s.LateCharge;
     if (TakesBorrowerFee(status, context))
         s.PeriodPayment += s.BorrowerFee;
@@ -301,11 +333,8 @@ StatusStepResult ApplyPaymentStatus(PaymentWindowState& s, PaymentRow& row, cons
 
     switch (status) {
     case 'Y':
-        if (IsIncrementalLoan(loan, context))
-            ui::prompt().information(
-                "Please enter all interest payments and late fees before doing a pay off on Incremental Loans");
         s.PrepayPenalty = {};
-        if (loan.penalty.PPP_USED && YesTo("Calculate Pre-payment penalty?"))
+        if (loan.penalty.PPP_USED && answers.calculatePenalty)
             s.PrepayPenalty = base::Cents(records::PrepaymentPenalty(loan.penalty, row.DATE_REC, context.companyAccount));
         row.PMT_NUM = prior.PMT_NUM + 1;
         row.DATE_DUE = s.NewDueDate;
@@ -376,14 +405,16 @@ StatusStepResult ApplyPaymentStatus(PaymentWindowState& s, PaymentRow& row, cons
     return result;
 }
 
-PaymentNumberResult ApplyPaymentNumber(PaymentWindowState& s, PaymentRow& row, const StatusLoan& loan)
+PaymentNumberStep ApplyPaymentNumber(PaymentWindowState& s, PaymentRow& row, const StatusLoan& loan)
 {
     const PriorRowValues& prior = s.PriorRow;
+    PaymentNumberStep step;
     if (row.PMT_NUM == 0) {
         const std::string& t = loan.TYPE_LOAN;
         if (t == "U" || t == "W" || t == "T" || t == "Y" || t == "X") {
-            ui::prompt().warning("Zero payments not used for this loan type.");
-            return PaymentNumberResult::Refused;
+            step.result = PaymentNumberResult::Refused;
+            step.notices.push_back({Notice::Kind::Warning, MsgNoZeroPayment});
+            return step;
         }
         if (loan.PIPESTAT == "D") {
             row.NEXT_DUE = row.DATE_DUE;
@@ -395,14 +426,12 @@ PaymentNumberResult ApplyPaymentNumber(PaymentWindowState& s, PaymentRow& row, c
         }
         row.AMT_DUE = row.AMT_REC = loan.ODD_DAYS;
         row.COMMENTS = "P:Odd Days Interest";
-        s.FeeOnInitialPayment =
-            vem32::MessageDlgWithDefault("Charge servicing fee on this initial payment? ",
-                                         vem32::MsgDlgType::Confirmation, vem32::MsgDlgButtons::YesNo,
-                                         ui::Answer::Yes) == ui::Answer::Yes;
-        return PaymentNumberResult::OddDays;
+        step.result = PaymentNumberResult::OddDays;
+        step.askFeeOnInitialPayment = true;
+        return step;
     }
     if (row.PMT_NUM != prior.PMT_NUM)
-        return PaymentNumberResult::Regular;
+        return step;
     const int next = prior.PMT_NUM_2 + 1;
     row.PMT_NUM_2 = next >= 2 ? next : 2;
     if (row.LOAN_STAT != "R")
@@ -417,7 +446,8 @@ PaymentNumberResult ApplyPaymentNumber(PaymentWindowState& s, PaymentRow& row, c
     }
     if (status == 'C' || status == 'P')
         row.AMT_DUE = row.AMT_REC = prior.PAST_DUE;
-    return PaymentNumberResult::AdditionalPart;
+    step.result = PaymentNumberResult::AdditionalPart;
+    return step;
 }
 
 RecalcResult RecalcAmountDue(PaymentWindowState& s, PaymentRow& row, const StatusLoan& loan,
@@ -427,14 +457,14 @@ RecalcResult RecalcAmountDue(PaymentWindowState& s, PaymentRow& row, const Statu
     if (row.PMT_NUM == 0)
         return r;
     if (!row.INT_PAID_2.isBlank() && row.INT_PAID_2 == loan.DATE_FUND) {
-        ui::prompt().warning("1st payment date cannot be the same with the loan funding date!");
+        r.notices.push_back({Notice::Kind::Warning, MsgPaidToOnFundingDate});
         r.focusBack = true;
     }
     // A cleared date gives no interest period to count.
     if (!row.INT_PAID_2.isBlank() && row.INT_PAID_2 != row.DATE_DUE && s.PaymentStatus == 'P' && !row.POSTED) {
         const int days = vem32::DayCount(true, s.PreviousDueDate, row.INT_PAID_2);
         if (context.debug)
-            ui::prompt().information("recalcAmtDue (payoff) : " + std::to_string(days));
+            r.notices.push_back({Notice::Kind::Information, "recalcAmtDue (payoff) : " + std::to_string(days)});
         const long double interest =
             static_cast<long double>(days) * loan.RATE * loan.REM_BAL.real() / (s.DayBasis ? s.DayBasis : 36000);
         row.AMT_DUE = row.AMT_REC =

@@ -7,6 +7,7 @@
 #include "core/MainCommands.h"
 #include "core/PassMDlg.h"
 #include "core/Placeholders.h"
+#include "core/MessageDlg.h"
 #include "core/Vem32.h"
 #include "platform/Shell.h"
 #include "records/Incremental.h"
@@ -29,6 +30,7 @@
 #include "servicing/PaymentPosting.h"
 #include "servicing/ReviewCheckEntry.h"
 #include "core/DataFolder.h"
+#include "servicing/PaymentQuestions.h"
 #include "servicing/PaymentStatus.h"
 #include "servicing/Unapplied.h"
 #include "servicing/UnappliedEditor.h"
@@ -952,7 +954,11 @@ void TfrmServPaym::PymtStatusCloseUp()
             return;
         const servicing::PaymentRow before = servicing::ReadPaymentRow(sf);
         servicing::PaymentRow row = before;
-        result = servicing::ApplyPaymentStatus(State, row, servicing::StatusLoanFromRow(d.tblLoans), StatusContextNow());
+        const servicing::StatusLoan loan = servicing::StatusLoanFromRow(d.tblLoans);
+        const servicing::StatusContext context = StatusContextNow();
+        const servicing::StatusAnswers answers =
+            servicing::AskStatusQuestions(servicing::PaymentStatusQuestions(State, row, loan, context));
+        result = servicing::ApplyPaymentStatus(State, row, loan, context, answers);
         WriteBack(sf, before, row);
     });
     if (result.focusNewBalance && ScrollBox->isEnabled())
@@ -982,7 +988,12 @@ void TfrmServPaym::EditPMT_NUMExit()
         if (before.PMT_NUM == pmtNumOnEnter_)
             return;
         servicing::PaymentRow row = before;
-        result = servicing::ApplyPaymentNumber(State, row, servicing::StatusLoanFromRow(d.tblLoans));
+        const servicing::PaymentNumberStep step =
+            servicing::ApplyPaymentNumber(State, row, servicing::StatusLoanFromRow(d.tblLoans));
+        result = step.result;
+        servicing::ShowNotices(step.notices);
+        if (step.askFeeOnInitialPayment)
+            State.FeeOnInitialPayment = servicing::AskFeeOnInitialPayment();
         if (result == servicing::PaymentNumberResult::Refused)
             return;
         WriteBack(sf, before, row);
@@ -1012,6 +1023,7 @@ void TfrmServPaym::RecalcAmtDue()
         servicing::PaymentRow row = before;
         result = servicing::RecalcAmountDue(State, row, servicing::StatusLoanFromRow(d.tblLoans), context,
                                             State.AddingPayment);
+        servicing::ShowNotices(result.notices);
         WriteBack(sf, before, row);
     });
     if (result.rerunIncremental) {
@@ -1601,7 +1613,7 @@ void TfrmServPaym::PostBtnClick()
         ui::prompt().information(servicing::MsgVerifyPaydown);
     }
     const bool distributes = !amtRec.isZero() || pastCode == "APL" || pastCode == "PAY";
-    plan.distribute = distributes && servicing::AskToDistribute(sf, {});
+    plan.distribute = distributes && servicing::AskToDistribute(sf);
     plan.paymentStatus = State.PaymentStatus;
     plan.adding = State.AddingPayment;
     plan.writeUnapplied = unapplied && State.AddingPayment;
@@ -1692,7 +1704,7 @@ void TfrmServPaym::ServPost()
     TData& d = *Data;
     servicing::DistributionOutcome out;
     bool ok = false;
-    if (servicing::AskToDistribute(d.tblServFile, {})) {
+    if (servicing::AskToDistribute(d.tblServFile)) {
         const servicing::DistContext c = distContext();
         const base::Currency previous = previousPastDue();
         ui::ControlsDisabled quiet(d.tblChkFile);
@@ -1714,14 +1726,9 @@ void TfrmServPaym::afterDistribution(const servicing::DistributionOutcome& out)
     TData& d = *Data;
     if (out.beep)
         QApplication::beep();
-    for (const servicing::Notice& n : out.notices) {
-        switch (n.kind) {
-        case servicing::Notice::Kind::Information: ui::prompt().information(n.text); break;
-        case servicing::Notice::Kind::Warning: ui::prompt().warning(n.text); break;
-        case servicing::Notice::Kind::Error: ui::prompt().error(n.text); break;
-        }
-    }
-    servicing::ShowDistributionDiagnostics(out.diagnostics);
+    servicing::ShowNotices(out.notices);
+    for (const std::string& text : out.diagnostics)
+        ui::prompt().information(text);
     if (out.review) {
         xbase::Table& chk = d.tblChkFile;
         const xbase::Table& sf = d.tblServFile;
