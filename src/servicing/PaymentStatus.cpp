@@ -1,6 +1,8 @@
 #include "servicing/PaymentStatus.h"
 #include "base/Rounding.h"
 
+#include "core/LoanRow.h"
+#include "core/ServRow.h"
 #include "core/Vem32.h"
 #include "records/NewAccount.h"
 #include "servicing/InterestRates.h"
@@ -100,34 +102,39 @@ StatusQuestions PaymentStatusQuestions(const PaymentWindowState& s, const Paymen
     return q;
 }
 
-PaymentRow ReadPaymentRow(const xbase::Table& t)
+PaymentRow PaymentRowOf(const core::ServRow& t)
 {
     PaymentRow r;
-    r.LOAN_STAT = t.asString("LOAN_STAT");
-    r.PMT_NUM = static_cast<int>(t.asInteger("PMT_NUM"));
-    r.PMT_NUM_2 = static_cast<int>(t.asInteger("PMT_NUM_2"));
-    r.DATE_DUE = t.asDate("DATE_DUE");
-    r.NEXT_DUE = t.asDate("NEXT_DUE");
-    r.INT_PAID_2 = t.asDate("INT_PAID_2");
-    r.DATE_REC = t.asDate("DATE_REC");
-    r.AMT_DUE = t.asCurrency("AMT_DUE");
-    r.AMT_REC = t.asCurrency("AMT_REC");
-    r.OLD_BAL = t.asCurrency("OLD_BAL");
-    r.NEW_BAL = t.asCurrency("NEW_BAL");
-    r.INTEREST = t.asCurrency("INTEREST");
-    r.PRINCIPAL = t.asCurrency("PRINCIPAL");
-    r.LATE_FEES = t.asCurrency("LATE_FEES");
-    r.OTHER_B = t.asCurrency("OTHER_B");
-    r.OTHER_I = t.asCurrency("OTHER_I");
-    r.OTHER_VAMT = t.asCurrency("OTHER_VAMT");
-    r.OTHER_OWED = t.asCurrency("OTHER_OWED");
-    r.OTHER_V = t.asString("OTHER_V");
-    r.LATE_OWED = static_cast<int>(t.asInteger("LATE_OWED"));
-    r.PRIN_OWED = static_cast<int>(t.asInteger("PRIN_OWED"));
-    r.PAST_CODE = t.asString("PAST_CODE");
-    r.COMMENTS = t.asString("COMMENTS");
-    r.POSTED = t.asBoolean("POSTED");
+    r.LOAN_STAT = t.LOAN_STAT;
+    r.PMT_NUM = t.PMT_NUM;
+    r.PMT_NUM_2 = t.PMT_NUM_2;
+    r.DATE_DUE = t.DATE_DUE;
+    r.NEXT_DUE = t.NEXT_DUE;
+    r.INT_PAID_2 = t.INT_PAID_2;
+    r.DATE_REC = t.DATE_REC;
+    r.AMT_DUE = t.AMT_DUE;
+    r.AMT_REC = t.AMT_REC;
+    r.OLD_BAL = t.OLD_BAL;
+    r.NEW_BAL = t.NEW_BAL;
+    r.INTEREST = t.INTEREST;
+    r.PRINCIPAL = t.PRINCIPAL;
+    r.LATE_FEES = t.LATE_FEES;
+    r.OTHER_B = t.OTHER_B;
+    r.OTHER_I = t.OTHER_I;
+    r.OTHER_VAMT = t.OTHER_VAMT;
+    r.OTHER_OWED = t.OTHER_OWED;
+    r.OTHER_V = t.OTHER_V;
+    r.LATE_OWED = t.LATE_OWED;
+    r.PRIN_OWED = t.PRIN_OWED;
+    r.PAST_CODE = t.PAST_CODE;
+    r.COMMENTS = t.COMMENTS;
+    r.POSTED = t.POSTED;
     return r;
+}
+
+PaymentRow ReadPaymentRow(const xbase::Table& t)
+{
+    return PaymentRowOf(core::ReadServRow(t));
 }
 
 void WritePaymentRow(xbase::Table& t, const PaymentRow& b, const PaymentRow& a)
@@ -175,38 +182,40 @@ void WritePaymentRow(xbase::Table& t, const PaymentRow& b, const PaymentRow& a)
         t.setBoolean("POSTED", a.POSTED);
 }
 
-StatusLoan StatusLoanFromRow(const xbase::Table& t)
+StatusLoan StatusLoanOf(const core::LoanRow& t)
 {
     StatusLoan l;
-    l.ACCOUNT = t.asString("ACCOUNT");
-    l.LOAN_STAT = t.asString("LOAN_STAT");
-    l.TYPE_LOAN = t.asString("TYPE_LOAN");
-    l.PIPESTAT = t.asString("PIPESTAT");
-    l.PER_PERIOD = t.asString("PER_PERIOD");
-    l.GRACE_DAYS = static_cast<int>(t.asInteger("GRACE_DAYS"));
-    l.LATE_CHRG = t.asCurrency("LATE_CHRG");
-    l.LATE_CHRGM = t.asCurrency("LATE_CHRGM");
-    l.DEFRATE = t.asFloat("DEFRATE");
-    l.DEFRDAYS = static_cast<int>(t.asInteger("DEFRDAYS"));
-    l.INCR_LOAN = t.asBoolean("INCR_LOAN");
-    l.PAYMENT = t.asCurrency("PAYMENT");
-    l.STEPRT_YN = t.asBoolean("STEPRT_YN");
-    for (int i = 0; i < 4; ++i) {
-        const std::string n = std::to_string(i + 1);
-        l.STEPDATE[i] = t.asDate("STEP" + n + "DATE");
-        l.STEPPMT[i] = t.asCurrency("STEP" + n + "PMT");
-        l.STEPRATE[i] = t.asFloat("STEP" + n + "RATE");
-    }
-    l.TERM = static_cast<int>(t.asInteger("TERM"));
-    l.LOANAMT = t.asCurrency("LOANAMT");
-    l.REM_BAL = t.asCurrency("REM_BAL");
-    l.RATE = t.asFloat("RATE");
-    l.BALLON_DAY = t.asDate("BALLON_DAY");
-    l.BALLON_AMT = t.asCurrency("BALLON_AMT");
-    l.ODD_DAYS = t.asCurrency("ODD_DAYS");
-    l.DATE_FUND = t.asDate("DATE_FUND");
-    l.penalty = records::PenaltyLoanFromRow(t);
+    l.ACCOUNT = t.ACCOUNT;
+    l.LOAN_STAT = t.LOAN_STAT;
+    l.TYPE_LOAN = t.TYPE_LOAN;
+    l.PIPESTAT = t.PIPESTAT;
+    l.PER_PERIOD = t.PER_PERIOD;
+    l.GRACE_DAYS = t.GRACE_DAYS;
+    l.LATE_CHRG = t.LATE_CHRG;
+    l.LATE_CHRGM = t.LATE_CHRGM;
+    l.DEFRATE = t.DEFRATE;
+    l.DEFRDAYS = t.DEFRDAYS;
+    l.INCR_LOAN = t.INCR_LOAN;
+    l.PAYMENT = t.PAYMENT;
+    l.STEPRT_YN = t.STEPRT_YN;
+    l.STEPDATE = t.STEPDATE;
+    l.STEPPMT = t.STEPPMT;
+    l.STEPRATE = t.STEPRATE;
+    l.TERM = t.TERM;
+    l.LOANAMT = t.LOANAMT;
+    l.REM_BAL = t.REM_BAL;
+    l.RATE = t.RATE;
+    l.BALLON_DAY = t.BALLON_DAY;
+    l.BALLON_AMT = t.BALLON_AMT;
+    l.ODD_DAYS = t.ODD_DAYS;
+    l.DATE_FUND = t.DATE_FUND;
+    l.penalty = records::PenaltyLoanOf(t);
     return l;
+}
+
+StatusLoan StatusLoanFromRow(const xbase::Table& t)
+{
+    return StatusLoanOf(core::ReadLoanRow(t));
 }
 
 bool IsIncrementalLoan(const StatusLoan& loan, const StatusContext& context)

@@ -22,6 +22,11 @@ namespace xbase {
 class Table;
 }
 
+namespace core {
+struct LoanRow;
+struct ServRow;
+}
+
 namespace servicing {
 
 // The SERVFILE fields the status, payment-number and amount-due steps read or write.
@@ -44,6 +49,7 @@ struct PaymentRow {
 
 // The current row of the ledger.
 PaymentRow ReadPaymentRow(const xbase::Table& servFile);
+PaymentRow PaymentRowOf(const core::ServRow& row);
 // Writes the fields of `after` that differ from `before` into the current row, which must be
 // being edited or inserted; untouched fields keep what the table holds.
 void WritePaymentRow(xbase::Table& servFile, const PaymentRow& before, const PaymentRow& after);
@@ -72,6 +78,7 @@ struct StatusLoan {
 };
 
 StatusLoan StatusLoanFromRow(const xbase::Table& loan);
+StatusLoan StatusLoanOf(const core::LoanRow& loan);
 
 // What the installation contributes.
 struct StatusContext {
