@@ -57,30 +57,6 @@ int LastTextPos(std::string_view search, std::string_view text) {
     return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-// ---- Dialog --------------------------------------------------------------------------------
-
-ui::Answer MessageDlgWithDefault(const std::string& text, MsgDlgType type, MsgDlgButtons buttons,
-                                 ui::Answer def) {
-    using ui::Answer;
-    auto& p = ui::prompt();
-    switch (buttons) {
-    case MsgDlgButtons::Ok:
-        if (type == MsgDlgType::Error) p.error(text);
-        else if (type == MsgDlgType::Warning) p.warning(text);
-        else p.information(text);
-        return Answer::Ok;
-    case MsgDlgButtons::OkCancel:
-        return p.okCancel(text, def == Answer::Cancel ? Answer::Cancel : Answer::Ok);
-    case MsgDlgButtons::YesNo:
-        return p.yesNo(text, def == Answer::No ? Answer::No : Answer::Yes);
-    case MsgDlgButtons::YesNoCancel:
-        return p.yesNoCancel(text, def == Answer::No || def == Answer::Cancel ? def : Answer::Yes);
-    case MsgDlgButtons::YesCancel:
-        return p.yesCancel(text, def == Answer::Cancel ? Answer::Cancel : Answer::Yes);
-    }
-    return Answer::Cancel;
-}
-
 // ---- Money ---------------------------------------------------------------------------------
 
 double RoundDecimals(double value, int decimals) {
@@ -178,22 +154,16 @@ std::optional<int> DayCountChecked(bool thirty360, base::Date a, base::Date b) {
     return DayCount(thirty360, a, b);
 }
 
-int VerifyDate(const std::string& what, base::Date date, base::Date today) {
-    if (date.isBlank()) {
-        ui::prompt().information(what + " is not set. Please verify");
-        return -1;
-    }
+DateCheck CheckDate(const std::string& what, base::Date date, base::Date today) {
+    if (date.isBlank())
+        return {-1, what + " is not set. Please verify"};
     int months = 12 * (date.year() - today.year()) + (date.month() - today.month()) +
                  (today.day() < date.day() ? 1 : 0) - 1;
-    if (months >= 12) {
-        ui::prompt().information(what + " is over a year from now. Please verify");
-        return 1;
-    }
-    if (months <= -12) {
-        ui::prompt().information(what + " is less than a year from now. Please verify");
-        return -1;
-    }
-    return 0;
+    if (months >= 12)
+        return {1, what + " is over a year from now. Please verify"};
+    if (months <= -12)
+        return {-1, what + " is less than a year from now. Please verify"};
+    return {};
 }
 
 // ---- Account import parsers ----------------------------------------------------------------

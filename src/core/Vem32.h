@@ -1,7 +1,6 @@
 #pragma once
 #include "base/Currency.h"
 #include "base/Date.h"
-#include "ui/Prompt.h"
 
 #include <optional>
 #include <string>
@@ -29,15 +28,8 @@ void ReplaceAllText(std::string& text, std::string_view search, std::string_view
 // text's length + 1 for an empty search.
 int LastTextPos(std::string_view search, std::string_view text);
 
-// ---- Dialog --------------------------------------------------------------------------------
-
-enum class MsgDlgType { Warning, Error, Information, Confirmation, Custom };
-enum class MsgDlgButtons { Ok, OkCancel, YesNo, YesNoCancel, YesCancel };
-
-// A message box of the given button set whose focused button is the one answering defaultResult
-// (when the set has it). A set of Ok alone shows a message of the type and answers Ok.
-ui::Answer MessageDlgWithDefault(const std::string& text, MsgDlgType type, MsgDlgButtons buttons,
-                                 ui::Answer defaultResult);
+// The routines that show a message box (MessageDlgWithDefault, VerifyDate) are in
+// core/MessageDlg.h; these ones never ask or show anything.
 
 // ---- Money ---------------------------------------------------------------------------------
 
@@ -94,8 +86,13 @@ std::optional<int> DayCountChecked(bool thirty360, base::Date date1, base::Date 
 // Plausibility of a payment's received, deposit or hold date: -1 with "<what> is not set. Please
 // verify" for a blank date; with months = 12(y - yt) + (m - mt) + (1 when dt < d) - 1 against today,
 // 1 with "<what> is over a year from now. Please verify" when months >= 12, -1 with "<what> is less
-// than a year from now. Please verify" when months <= -12, else 0 silently.
-int VerifyDate(const std::string& what, base::Date date, base::Date today = base::Date::today());
+// than a year from now. Please verify" when months <= -12, else 0 and no message. VerifyDate
+// (core/MessageDlg.h) shows the message.
+struct DateCheck {
+    int result = 0;
+    std::string message;  // empty when there is nothing to say
+};
+DateCheck CheckDate(const std::string& what, base::Date date, base::Date today = base::Date::today());
 
 // ---- Account import parsers ----------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "records/PrepaymentPenalty.h"
+#include "core/LoanRow.h"
 
 #include "core/DataMod.h"
 #include "records/NewAccount.h"
@@ -7,19 +8,24 @@
 #include "core/Installation.h"
 
 namespace records {
-PenaltyLoan PenaltyLoanFromRow(const xbase::Table& loan)
+PenaltyLoan PenaltyLoanOf(const core::LoanRow& loan)
 {
     PenaltyLoan p;
-    p.PPP_USED = loan.asBoolean("PPP_USED");
-    p.PPP_MO = static_cast<int>(loan.asInteger("PPP_MO"));
-    p.PPP_BAL = loan.asFloat("PPP_BAL");
-    p.PPP_UNPBAL = loan.asBoolean("PPP_UNPBAL");
-    p.PPP_EXP = loan.asDate("PPP_EXP");
-    p.REM_BAL = loan.asCurrency("REM_BAL");
-    p.LOANAMT = loan.asCurrency("LOANAMT");
-    p.RATE = loan.asFloat("RATE");
-    p.DATE_FUND = loan.asDate("DATE_FUND");
+    p.PPP_USED = loan.PPP_USED;
+    p.PPP_MO = loan.PPP_MO;
+    p.PPP_BAL = loan.PPP_BAL;
+    p.PPP_UNPBAL = loan.PPP_UNPBAL;
+    p.PPP_EXP = loan.PPP_EXP;
+    p.REM_BAL = loan.REM_BAL;
+    p.LOANAMT = loan.LOANAMT;
+    p.RATE = loan.RATE;
+    p.DATE_FUND = loan.DATE_FUND;
     return p;
+}
+
+PenaltyLoan PenaltyLoanFromRow(const xbase::Table& loan)
+{
+    return PenaltyLoanOf(core::ReadLoanRow(loan));
 }
 
 int KestravinPenaltyMonth(base::Date funded, base::Date atDate)

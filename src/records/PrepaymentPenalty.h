@@ -12,6 +12,10 @@ namespace xbase {
 class Table;
 }
 
+namespace core {
+struct LoanRow;
+}
+
 namespace records {
 
 // The LOAN fields the penalty reads.
@@ -28,6 +32,7 @@ struct PenaltyLoan {
 };
 
 PenaltyLoan PenaltyLoanFromRow(const xbase::Table& loan);
+PenaltyLoan PenaltyLoanOf(const core::LoanRow& loan);
 
 // The penalty at a date (four decimals; 0 when none applies). companyAccount is
 // TData.CompanyAccount (blanks around it do not count).

@@ -4,6 +4,7 @@
 #include "core/Main.h"
 #include "core/MainCommands.h"
 #include "core/Placeholders.h"
+#include "core/MessageDlg.h"
 #include "core/Vem32.h"
 #include "records/InveNote.h"
 #include "reports/IncrFunding.h"

@@ -1,4 +1,6 @@
 #include "servicing/Breakdown.h"
+#include "core/LoanRow.h"
+#include "core/ServRow.h"
 
 #include "base/Format.h"
 #include "core/Vem32.h"
@@ -98,33 +100,38 @@ std::string Money(Currency c)
 
 } // namespace
 
-BreakdownRow ReadBreakdownRow(const xbase::Table& t)
+BreakdownRow BreakdownRowOf(const core::ServRow& t)
 {
     BreakdownRow r;
-    r.LOAN_STAT = t.asString("LOAN_STAT");
-    r.AMT_REC = t.asCurrency("AMT_REC");
-    r.AMT_DUE = t.asCurrency("AMT_DUE");
-    r.OLD_BAL = t.asCurrency("OLD_BAL");
-    r.PMT_NUM = static_cast<int>(t.asInteger("PMT_NUM"));
-    r.PMT_NUM_2 = static_cast<int>(t.asInteger("PMT_NUM_2"));
-    r.DATE_DUE = t.asDate("DATE_DUE");
-    r.DATE_REC = t.asDate("DATE_REC");
-    r.INT_PAID_2 = t.asDate("INT_PAID_2");
-    r.INTEREST = t.asCurrency("INTEREST");
-    r.PRINCIPAL = t.asCurrency("PRINCIPAL");
-    r.LATE_FEES = t.asCurrency("LATE_FEES");
-    r.OTHER_B = t.asCurrency("OTHER_B");
-    r.OTHER_I = t.asCurrency("OTHER_I");
-    r.OTHER_VAMT = t.asCurrency("OTHER_VAMT");
-    r.INT_OWED = t.asCurrency("INT_OWED");
-    r.PRINC_OWED = t.asCurrency("PRINC_OWED");
-    r.OTHER_OWED = t.asCurrency("OTHER_OWED");
-    r.PAST_DUE = t.asCurrency("PAST_DUE");
-    r.PAST_CODE = t.asString("PAST_CODE");
-    r.LATE_OWED = t.asCurrency("LATE_OWED");
-    r.POSTED = t.asBoolean("POSTED");
-    r.NEW_BAL = t.asCurrency("NEW_BAL");
+    r.LOAN_STAT = t.LOAN_STAT;
+    r.AMT_REC = t.AMT_REC;
+    r.AMT_DUE = t.AMT_DUE;
+    r.OLD_BAL = t.OLD_BAL;
+    r.PMT_NUM = t.PMT_NUM;
+    r.PMT_NUM_2 = t.PMT_NUM_2;
+    r.DATE_DUE = t.DATE_DUE;
+    r.DATE_REC = t.DATE_REC;
+    r.INT_PAID_2 = t.INT_PAID_2;
+    r.INTEREST = t.INTEREST;
+    r.PRINCIPAL = t.PRINCIPAL;
+    r.LATE_FEES = t.LATE_FEES;
+    r.OTHER_B = t.OTHER_B;
+    r.OTHER_I = t.OTHER_I;
+    r.OTHER_VAMT = t.OTHER_VAMT;
+    r.INT_OWED = t.INT_OWED;
+    r.PRINC_OWED = t.PRINC_OWED;
+    r.OTHER_OWED = t.OTHER_OWED;
+    r.PAST_DUE = t.PAST_DUE;
+    r.PAST_CODE = t.PAST_CODE;
+    r.LATE_OWED = t.LATE_OWED;
+    r.POSTED = t.POSTED;
+    r.NEW_BAL = t.NEW_BAL;
     return r;
+}
+
+BreakdownRow ReadBreakdownRow(const xbase::Table& t)
+{
+    return BreakdownRowOf(core::ReadServRow(t));
 }
 
 void WriteBreakdownRow(xbase::Table& t, const BreakdownRow& r)
@@ -141,37 +148,39 @@ void WriteBreakdownRow(xbase::Table& t, const BreakdownRow& r)
     t.setCurrency("OTHER_OWED", r.OTHER_OWED);
     t.setCurrency("PAST_DUE", r.PAST_DUE);
     t.setString("PAST_CODE", r.PAST_CODE);
-    t.setCurrency("LATE_OWED", r.LATE_OWED);
+    t.setInteger("LATE_OWED", r.LATE_OWED);
     t.setBoolean("POSTED", r.POSTED);
+}
+
+BreakdownLoan BreakdownLoanOf(const core::LoanRow& t)
+{
+    BreakdownLoan l;
+    l.TYPE_LOAN = t.TYPE_LOAN;
+    l.PER_PERIOD = t.PER_PERIOD;
+    l.LOAN_STAT = t.LOAN_STAT;
+    l.PAYMENT = t.PAYMENT;
+    l.LOANAMT = t.LOANAMT;
+    l.REM_BAL = t.REM_BAL;
+    l.DRE_IMP_MO = t.DRE_IMP_MO;
+    l.RATE = t.RATE;
+    l.DEFRATE = t.DEFRATE;
+    l.DRE_ARM_RT = t.DRE_ARM_RT;
+    l.TERM = t.TERM;
+    l.ODD_DAY_N = t.ODD_DAY_N;
+    l.INCR_LOAN = t.INCR_LOAN;
+    l.CA_DRE = t.CA_DRE;
+    l.STEPRT_YN = t.STEPRT_YN;
+    l.STEPDATE = t.STEPDATE;
+    l.STEPRATE = t.STEPRATE;
+    l.STEPPMT = t.STEPPMT;
+    l.DATE_PMT_1 = t.DATE_PMT_1;
+    l.DATE_FUND = t.DATE_FUND;
+    return l;
 }
 
 BreakdownLoan ReadBreakdownLoan(const xbase::Table& t)
 {
-    BreakdownLoan l;
-    l.TYPE_LOAN = t.asString("TYPE_LOAN");
-    l.PER_PERIOD = t.asString("PER_PERIOD");
-    l.LOAN_STAT = t.asString("LOAN_STAT");
-    l.PAYMENT = t.asCurrency("PAYMENT");
-    l.LOANAMT = t.asCurrency("LOANAMT");
-    l.REM_BAL = t.asCurrency("REM_BAL");
-    l.DRE_IMP_MO = t.asCurrency("DRE_IMP_MO");
-    l.RATE = t.asFloat("RATE");
-    l.DEFRATE = t.asFloat("DEFRATE");
-    l.DRE_ARM_RT = t.asFloat("DRE_ARM_RT");
-    l.TERM = static_cast<int>(t.asInteger("TERM"));
-    l.ODD_DAY_N = static_cast<int>(t.asInteger("ODD_DAY_N"));
-    l.INCR_LOAN = t.asBoolean("INCR_LOAN");
-    l.CA_DRE = t.asBoolean("CA_DRE");
-    l.STEPRT_YN = t.asBoolean("STEPRT_YN");
-    for (int k = 0; k < 4; ++k) {
-        const std::string n = std::to_string(k + 1);
-        l.STEPDATE[k] = t.asDate("STEP" + n + "DATE");
-        l.STEPRATE[k] = t.asFloat("STEP" + n + "RATE");
-        l.STEPPMT[k] = t.asCurrency("STEP" + n + "PMT");
-    }
-    l.DATE_PMT_1 = t.asDate("DATE_PMT_1");
-    l.DATE_FUND = t.asDate("DATE_FUND");
-    return l;
+    return BreakdownLoanOf(core::ReadLoanRow(t));
 }
 
 const std::vector<PastDueCode>& PastDueCodes()
@@ -438,7 +447,7 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
                 }
             } else {
                 row.OTHER_I = penalty;
-                row.LATE_OWED = Currency::fromInt(1);
+                row.LATE_OWED = 1;
                 w.setCode("");
             }
             w.remaining -= penalty;

@@ -18,6 +18,11 @@ namespace xbase {
 class Table;
 }
 
+namespace core {
+struct LoanRow;
+struct ServRow;
+}
+
 namespace servicing {
 
 // The SERVFILE fields the breakdown reads and the ones it writes. Texts without trailing blanks.
@@ -32,12 +37,13 @@ struct BreakdownRow {
     base::Currency INTEREST, PRINCIPAL, LATE_FEES, OTHER_B, OTHER_I, OTHER_VAMT, INT_OWED, PRINC_OWED, OTHER_OWED,
         PAST_DUE;
     std::string PAST_CODE;
-    base::Currency LATE_OWED;  // category of OTHER_I: 1 is a prepayment penalty
+    int LATE_OWED = 0;  // category of OTHER_I: 1 is a prepayment penalty
     bool POSTED = false;
     base::Currency NEW_BAL;
 };
 
 BreakdownRow ReadBreakdownRow(const xbase::Table& servFile);
+BreakdownRow BreakdownRowOf(const core::ServRow& row);
 // Writes every field of the row into the current record (which is being edited).
 void WriteBreakdownRow(xbase::Table& servFile, const BreakdownRow& row);
 
@@ -56,6 +62,7 @@ struct BreakdownLoan {
 };
 
 BreakdownLoan ReadBreakdownLoan(const xbase::Table& loan);
+BreakdownLoan BreakdownLoanOf(const core::LoanRow& loan);
 
 // The company options the breakdown follows.
 struct BreakdownOptions {

@@ -4,12 +4,9 @@
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "servicing/PaymentPosting.h"
-#include "ui/Prompt.h"
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
 #include "base/Trim.h"
-
-#include <QApplication>
 
 #include <cstdlib>
 
@@ -59,40 +56,45 @@ std::vector<std::string> DistributionDiagnostics(const DistPayment& payment, con
     return texts;
 }
 
-void ShowDistributionDiagnostics(const std::vector<std::string>& texts)
-{
-    for (const std::string& t : texts)
-        ui::prompt().information(t);
-}
-
-bool AskNoteSaleBalance(TData& d, bool noteSaleRecalc)
+std::optional<NoteSaleOffer> NoteSaleBalanceOffer(TData& d, bool noteSaleRecalc)
 {
     xbase::Table& sf = d.tblServFile;
     xbase::Table& loan = d.tblLoans;
     if (!noteSaleRecalc || sf.eof() || loan.eof() || !loan.asBoolean("NOTESEL_D") || sf.asInteger("PMT_NUM") == 0)
-        return false;
+        return std::nullopt;
     const std::vector<StoredEntry> entries =
         PaymentEntries(d.tblChkFile, sf.asString("ACCOUNT"), static_cast<int>(sf.asInteger("PMT_NUM")),
                        static_cast<int>(sf.asInteger("PMT_NUM_2")));
     if (entries.empty())
-        return false;
+        return std::nullopt;
     base::Currency sum;
     for (const StoredEntry& s : entries)
         sum += s.entry.REM_BAL;
-    base::Currency balance = sum;
-    if (const auto typed = ui::prompt().input(NoteSaleBalanceTitle, NoteSaleBalancePrompt, Amount(sum))) {
+    return NoteSaleOffer{sum, Amount(sum)};
+}
+
+NoteSaleAnswer NoteSaleBalanceAnswer(const std::optional<std::string>& typed, const NoteSaleOffer& offer)
+{
+    NoteSaleAnswer a;
+    a.balance = offer.sum;
+    if (typed) {
         try {
             const std::string t = base::trim(*typed);
             if (!t.empty())
-                balance = base::Currency::parse(t);
+                a.balance = base::Currency::parse(t);
         } catch (const std::exception&) {
-            balance = sum;
+            a.balance = offer.sum;
         }
     }
-    if (balance < base::Currency()) {
-        QApplication::beep();
-        ui::prompt().warning(MsgNoteSaleNegative);
+    if (a.balance < base::Currency()) {
+        a.notices.push_back({Notice::Kind::Warning, MsgNoteSaleNegative, true});
     }
+    return a;
+}
+
+void StoreNoteSaleBalance(TData& d, base::Currency balance)
+{
+    xbase::Table& loan = d.tblLoans;
     xbase::Transaction tx;
     try {
         loan.edit();
@@ -104,7 +106,6 @@ bool AskNoteSaleBalance(TData& d, bool noteSaleRecalc)
             loan.cancel();
         throw;
     }
-    return true;
 }
 
 } // namespace servicing

@@ -3,9 +3,13 @@
 // of the switch files "debug.txt" (each investor's figures, the totals, a fee typed over) and
 // "debugx.txt" (each check entry), gathered while the post writes and shown once it is done,
 // and the note-sale balance question, asked after the post (a box never waits while the post
-// holds its locks).
+// holds its locks). The texts and the question are handed back; the payment window shows and asks.
+#include "servicing/Notice.h"
 #include "servicing/PaymentDistribution.h"
 
+#include "base/Currency.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +26,6 @@ DiagnosticSwitches DiagnosticSwitchesIn(const std::string& folder);
 // The boxes' texts for a payment's new entries, in the order they are shown; empty without a switch.
 std::vector<std::string> DistributionDiagnostics(const DistPayment& payment, const std::vector<CheckEntry>& entries,
                                                  const DiagnosticSwitches& switches);
-void ShowDistributionDiagnostics(const std::vector<std::string>& texts);
 
 inline constexpr const char* NoteSaleBalanceTitle = "New Balance";
 inline constexpr const char* NoteSaleBalancePrompt = "New Combined Balance of Investor's Principal $";
@@ -30,10 +33,24 @@ inline constexpr const char* MsgNoteSaleNegative = "These funds should be applie
 
 // After a distribution of the current payment row (SERVFILE) of the current loan row: when the
 // loan records a note sale (NOTESEL_D), the payment is no initial one and noteSaleRecalc
-// ("EXCALC=TRUE") is on, offers the sum of the REM_BAL of the payment's entries as the investors'
-// new combined balance and stores the answer (the sum when it cannot be read) in LOAN.NOTESEL_R,
-// in a write of its own. A negative balance first beeps with MsgNoteSaleNegative. False when
-// nothing was asked.
-bool AskNoteSaleBalance(TData& data, bool noteSaleRecalc);
+// ("EXCALC=TRUE") is on, the sum of the REM_BAL of the payment's entries is offered as the
+// investors' new combined balance (NoteSaleBalancePrompt, initial the sum as typed). Nothing when
+// nothing is to be asked.
+struct NoteSaleOffer {
+    base::Currency sum;
+    std::string initial;
+};
+std::optional<NoteSaleOffer> NoteSaleBalanceOffer(TData& data, bool noteSaleRecalc);
+
+// The balance the user typed, the offered sum when it is blank, cannot be read or was cancelled;
+// a negative balance comes with MsgNoteSaleNegative (with a beep), shown before it is stored.
+struct NoteSaleAnswer {
+    base::Currency balance;
+    std::vector<Notice> notices;
+};
+NoteSaleAnswer NoteSaleBalanceAnswer(const std::optional<std::string>& typed, const NoteSaleOffer& offer);
+
+// LOAN.NOTESEL_R of the current loan row, in a write of its own.
+void StoreNoteSaleBalance(TData& data, base::Currency balance);
 
 } // namespace servicing

@@ -5,6 +5,7 @@
 // in cents placed on one entry. A plain function of the payment, the loan, the shares and the
 // payment window's fee period; PaymentPosting.h writes the entries.
 #include "servicing/Breakdown.h"
+#include "servicing/Notice.h"
 #include "servicing/ServicingFee.h"
 
 #include "base/Currency.h"
@@ -14,13 +15,6 @@
 #include <vector>
 
 namespace servicing {
-
-// A message for the user that the distribution found; shown once the transaction
-// that wrote the payment has ended.
-struct Notice {
-    enum class Kind { Information, Warning, Error } kind = Kind::Warning;
-    std::string text;
-};
 
 // The SERVFILE fields the distribution reads. Texts without trailing blanks.
 struct DistPayment {

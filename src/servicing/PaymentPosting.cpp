@@ -2,6 +2,8 @@
 
 #include "base/Format.h"
 #include "core/DataMod.h"
+#include "core/LoanRow.h"
+#include "core/ServRow.h"
 #include "core/AuditLog.h"
 #include "core/Main.h"
 #include "records/Incremental.h"
@@ -11,7 +13,6 @@
 #include "servicing/PaymentState.h"
 #include "servicing/Unapplied.h"
 #include "trust/Register.h"
-#include "ui/Prompt.h"
 #include "xbase/Transaction.h"
 #include "servicing/PostingUndo.h"
 #include "core/Installation.h"
@@ -100,57 +101,67 @@ bool BouncedHadLateFees(xbase::Table& sf)
 
 } // namespace
 
-DistPayment ReadDistPayment(const xbase::Table& sf)
+DistPayment DistPaymentOf(const core::ServRow& sf)
 {
     DistPayment p;
-    p.ACCOUNT = sf.asString("ACCOUNT");
-    p.COMMENTS = sf.asString("COMMENTS");
-    p.PAST_CODE = sf.asString("PAST_CODE");
-    p.OTHER_V = sf.asString("OTHER_V");
-    p.LOAN_STAT = sf.asString("LOAN_STAT");
-    p.PMT_NUM = static_cast<int>(sf.asInteger("PMT_NUM"));
-    p.PMT_NUM_2 = static_cast<int>(sf.asInteger("PMT_NUM_2"));
-    p.LATE_OWED = static_cast<int>(sf.asInteger("LATE_OWED"));
-    p.AMT_REC = sf.asCurrency("AMT_REC");
-    p.INTEREST = sf.asCurrency("INTEREST");
-    p.INT_OWED = sf.asCurrency("INT_OWED");
-    p.PRINCIPAL = sf.asCurrency("PRINCIPAL");
-    p.LATE_FEES = sf.asCurrency("LATE_FEES");
-    p.OTHER_B = sf.asCurrency("OTHER_B");
-    p.OTHER_I = sf.asCurrency("OTHER_I");
-    p.OTHER_OWED = sf.asCurrency("OTHER_OWED");
-    p.OTHER_VAMT = sf.asCurrency("OTHER_VAMT");
-    p.NOTESEL_AC = sf.asCurrency("NOTESEL_AC");
-    p.NEW_BAL = sf.asCurrency("NEW_BAL");
-    p.OLD_BAL = sf.asCurrency("OLD_BAL");
-    p.SRVC_FEE = sf.asCurrency("SRVC_FEE");
-    p.SRVC_OWED = sf.asCurrency("SRVC_OWED");
-    p.DATE_DUE = sf.asDate("DATE_DUE");
-    p.NEXT_DUE = sf.asDate("NEXT_DUE");
-    p.DATE_REC = sf.asDate("DATE_REC");
-    p.DEP_DATE = sf.asDate("DEP_DATE");
-    p.HOLD_DATE = sf.asDate("HOLD_DATE");
-    p.INT_PAID_2 = sf.asDate("INT_PAID_2");
-    p.POSTED = sf.asBoolean("POSTED");
-    p.PRINTED = sf.asBoolean("PRINTED");
+    p.ACCOUNT = sf.ACCOUNT;
+    p.COMMENTS = sf.COMMENTS;
+    p.PAST_CODE = sf.PAST_CODE;
+    p.OTHER_V = sf.OTHER_V;
+    p.LOAN_STAT = sf.LOAN_STAT;
+    p.PMT_NUM = sf.PMT_NUM;
+    p.PMT_NUM_2 = sf.PMT_NUM_2;
+    p.LATE_OWED = sf.LATE_OWED;
+    p.AMT_REC = sf.AMT_REC;
+    p.INTEREST = sf.INTEREST;
+    p.INT_OWED = sf.INT_OWED;
+    p.PRINCIPAL = sf.PRINCIPAL;
+    p.LATE_FEES = sf.LATE_FEES;
+    p.OTHER_B = sf.OTHER_B;
+    p.OTHER_I = sf.OTHER_I;
+    p.OTHER_OWED = sf.OTHER_OWED;
+    p.OTHER_VAMT = sf.OTHER_VAMT;
+    p.NOTESEL_AC = sf.NOTESEL_AC;
+    p.NEW_BAL = sf.NEW_BAL;
+    p.OLD_BAL = sf.OLD_BAL;
+    p.SRVC_FEE = sf.SRVC_FEE;
+    p.SRVC_OWED = sf.SRVC_OWED;
+    p.DATE_DUE = sf.DATE_DUE;
+    p.NEXT_DUE = sf.NEXT_DUE;
+    p.DATE_REC = sf.DATE_REC;
+    p.DEP_DATE = sf.DEP_DATE;
+    p.HOLD_DATE = sf.HOLD_DATE;
+    p.INT_PAID_2 = sf.INT_PAID_2;
+    p.POSTED = sf.POSTED;
+    p.PRINTED = sf.PRINTED;
     return p;
+}
+
+DistPayment ReadDistPayment(const xbase::Table& sf)
+{
+    return DistPaymentOf(core::ReadServRow(sf));
+}
+
+DistLoan DistLoanOf(const core::LoanRow& loan)
+{
+    DistLoan l;
+    l.fee.PIPESTAT = loan.PIPESTAT;
+    l.fee.TYPE_LOAN = loan.TYPE_LOAN;
+    l.fee.PER_PERIOD = loan.PER_PERIOD;
+    l.fee.DATE_FUND = loan.DATE_FUND;
+    l.fee.INT_PAID_2 = loan.INT_PAID_2;
+    l.fee.INCR_LOAN = loan.INCR_LOAN;
+    l.fee.LOANAMT = loan.LOANAMT;
+    l.fee.RATE = loan.RATE;
+    l.REM_BAL = loan.REM_BAL;
+    l.NOTESEL_R = loan.NOTESEL_R;
+    l.NOTESEL_D = loan.NOTESEL_D;
+    return l;
 }
 
 DistLoan ReadDistLoan(const xbase::Table& loan)
 {
-    DistLoan l;
-    l.fee.PIPESTAT = loan.asString("PIPESTAT");
-    l.fee.TYPE_LOAN = loan.asString("TYPE_LOAN");
-    l.fee.PER_PERIOD = loan.asString("PER_PERIOD");
-    l.fee.DATE_FUND = loan.asDate("DATE_FUND");
-    l.fee.INT_PAID_2 = loan.asDate("INT_PAID_2");
-    l.fee.INCR_LOAN = loan.asBoolean("INCR_LOAN");
-    l.fee.LOANAMT = loan.asCurrency("LOANAMT");
-    l.fee.RATE = loan.asFloat("RATE");
-    l.REM_BAL = loan.asCurrency("REM_BAL");
-    l.NOTESEL_R = loan.asCurrency("NOTESEL_R");
-    l.NOTESEL_D = loan.asBoolean("NOTESEL_D");
-    return l;
+    return DistLoanOf(core::ReadLoanRow(loan));
 }
 
 DistShare ReadDistShare(const xbase::Table& share)
@@ -255,16 +266,18 @@ std::vector<StoredEntry> PaymentEntries(xbase::Table& c, const std::string& acco
     return out;
 }
 
-bool AskToDistribute(const xbase::Table& sf, const DistRules& rules)
+DistributeQuestion DistributionQuestion(const xbase::Table& sf, const DistRules& rules)
 {
+    DistributeQuestion q;
     if (sf.asBoolean("POSTED") || !rules.ask)
-        return true;
+        return q;
     const std::string comments = sf.asString("COMMENTS");
     if (rules.repayForms && NsfAdjustmentTest(comments))
-        ui::prompt().information(MsgNsfNotPosted);
+        q.notices.push_back({Notice::Kind::Information, MsgNsfNotPosted});
     if (rules.repayForms && RepayTestUpper(comments))
-        ui::prompt().information(MsgRepayPosts);
-    return ui::prompt().yesNo(QuestionDistribute) == ui::Answer::Yes;
+        q.notices.push_back({Notice::Kind::Information, MsgRepayPosts});
+    q.ask = true;
+    return q;
 }
 
 namespace {

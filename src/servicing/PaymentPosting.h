@@ -1,8 +1,9 @@
 #pragma once
 // Posting a payment and distributing it: the loan's status and paid-off mark, the pending check
 // entries the distribution writes into CHK_FILE.DBF, the impound deposit and the odd cents, the
-// hold date of a bounced payment. Plain functions over the data module's current rows; the
-// payment window asks its questions through the prompt service and opens the review.
+// hold date of a bounced payment. Plain functions over the data module's current rows; they ask
+// nothing: the payment window asks the questions they name and shows their notices, and opens
+// the review.
 #include "servicing/PaymentDistribution.h"
 
 #include "base/Currency.h"
@@ -16,10 +17,17 @@ namespace xbase {
 class Table;
 }
 
+namespace core {
+struct LoanRow;
+struct ServRow;
+}
+
 namespace servicing {
 
 DistPayment ReadDistPayment(const xbase::Table& servFile);
 DistLoan ReadDistLoan(const xbase::Table& loan);
+DistPayment DistPaymentOf(const core::ServRow& row);
+DistLoan DistLoanOf(const core::LoanRow& loan);
 DistShare ReadDistShare(const xbase::Table& share);
 
 // What every entry of one payment carries besides its amounts.
@@ -55,9 +63,13 @@ struct DistributionOutcome {
 };
 
 // D3: the notes and the question that come before the distribution of a payment not posted yet,
-// asked before any write. False when the user declined (nothing is to be distributed). A payment
-// posted already, or a form that asks nothing, goes on without a question.
-bool AskToDistribute(const xbase::Table& servFile, const DistRules& rules);
+// shown and asked (QuestionDistribute, Yes by default) before any write; a No distributes
+// nothing. A payment posted already, or a form that asks nothing, goes on without a question.
+struct DistributeQuestion {
+    std::vector<Notice> notices;  // shown first
+    bool ask = false;             // then QuestionDistribute
+};
+DistributeQuestion DistributionQuestion(const xbase::Table& servFile, const DistRules& rules);
 
 // ServPost up to the review, without a question or a message: the entries, the paydown, the
 // impound deposit, the odd cents, POSTED and the review's rounding. The payment row, the loan row

@@ -3,6 +3,7 @@
 
 #include "core/AuditLog.h"
 #include "core/DataMod.h"
+#include "core/ServRow.h"
 #include "core/Vem32.h"
 #include "records/NewAccount.h"
 #include "servicing/PostingUndo.h"
@@ -44,24 +45,29 @@ std::string CarriedComment(std::string_view priorComment, std::string_view misc4
     return comment;
 }
 
-PriorRowValues ReadPriorRow(const xbase::Table& t)
+PriorRowValues PriorRowOf(const core::ServRow& t)
 {
     PriorRowValues p;
-    p.PMT_NUM = static_cast<int>(t.asInteger("PMT_NUM"));
-    p.PMT_NUM_2 = static_cast<int>(t.asInteger("PMT_NUM_2"));
-    p.AMT_DUE = t.asCurrency("AMT_DUE");
-    p.AMT_REC = t.asCurrency("AMT_REC");
-    p.PAST_DUE = t.asCurrency("PAST_DUE");
-    p.INTEREST = t.asCurrency("INTEREST");
-    p.PRINCIPAL = t.asCurrency("PRINCIPAL");
-    p.LATE_FEES = t.asCurrency("LATE_FEES");
-    p.OTHER_B = t.asCurrency("OTHER_B");
-    p.OTHER_I = t.asCurrency("OTHER_I");
-    p.OTHER_VAMT = t.asCurrency("OTHER_VAMT");
-    p.INT_OWED = t.asCurrency("INT_OWED");
-    p.PRINC_OWED = t.asCurrency("PRINC_OWED");
-    p.COMMENTS = t.asString("COMMENTS");
+    p.PMT_NUM = t.PMT_NUM;
+    p.PMT_NUM_2 = t.PMT_NUM_2;
+    p.AMT_DUE = t.AMT_DUE;
+    p.AMT_REC = t.AMT_REC;
+    p.PAST_DUE = t.PAST_DUE;
+    p.INTEREST = t.INTEREST;
+    p.PRINCIPAL = t.PRINCIPAL;
+    p.LATE_FEES = t.LATE_FEES;
+    p.OTHER_B = t.OTHER_B;
+    p.OTHER_I = t.OTHER_I;
+    p.OTHER_VAMT = t.OTHER_VAMT;
+    p.INT_OWED = t.INT_OWED;
+    p.PRINC_OWED = t.PRINC_OWED;
+    p.COMMENTS = t.COMMENTS;
     return p;
+}
+
+PriorRowValues ReadPriorRow(const xbase::Table& t)
+{
+    return PriorRowOf(core::ReadServRow(t));
 }
 
 IncrementalInterest ComputeIncrementalInterest(const IncrementalTerms& terms,

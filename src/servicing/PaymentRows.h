@@ -19,6 +19,10 @@ namespace xbase {
 class Table;
 }
 
+namespace core {
+struct ServRow;
+}
+
 namespace servicing {
 
 // The due date one period after due: 15 days for "Bi Monthly", else the whole months of the
@@ -31,6 +35,7 @@ std::string CarriedComment(std::string_view priorComment, std::string_view misc4
 
 // The current row of the ledger as the values a new row carries over.
 PriorRowValues ReadPriorRow(const xbase::Table& servFile);
+PriorRowValues PriorRowOf(const core::ServRow& row);
 
 // The loan terms the interest of an incremental loan's period depends on.
 struct IncrementalTerms {

@@ -1,10 +1,11 @@
 #include "servicing/PaymentStatus.h"
 #include "base/Rounding.h"
 
+#include "core/LoanRow.h"
+#include "core/ServRow.h"
 #include "core/Vem32.h"
 #include "records/NewAccount.h"
 #include "servicing/InterestRates.h"
-#include "ui/Prompt.h"
 #include "xbase/Table.h"
 #include "base/Trim.h"
 #include "core/Installation.h"
@@ -40,13 +41,35 @@ std::int32_t SerialDay(Date d)
     return d.isBlank() ? 0 : d.serial();
 }
 
-bool YesTo(const std::string& question)
+bool TakesBorrowerFee(char status, const StatusContext& context)
 {
-    return ui::prompt().yesNo(question, ui::Answer::Yes) == ui::Answer::Yes;
+    return context.borrowerCollectionFee == 'B' && status != 'N' && status != 'R';
 }
 
-// The fee the user typed; anything that is not an amount is no fee.
-Currency ReadFee(const std::optional<std::string>& text)
+// Whether the status step takes up the NSF fee, and the late charge with the default rate.
+bool NsfFeeStep(const PaymentWindowState& s)
+{
+    return !s.NsfFeeAsked;
+}
+
+bool LateFeeStep(const PaymentWindowState& s, char status)
+{
+    return !s.LateFeeAsked && !(status == 'R' && !s.PriorRow.LATE_FEES.isZero());
+}
+
+bool IsLate(char status, const PaymentRow& row, const StatusLoan& loan)
+{
+    return status != 'N' && PaymentIsLate(Date::today(), row.DATE_DUE, loan.GRACE_DAYS);
+}
+
+bool DefaultRateOffered(const PaymentRow& row, const StatusLoan& loan)
+{
+    return DefaultRateApplies(loan.DEFRATE, loan.DEFRDAYS, SerialDay(row.DATE_REC) - SerialDay(row.INT_PAID_2));
+}
+
+} // namespace
+
+Currency NsfFeeFromText(const std::optional<std::string>& text)
 {
     if (!text)
         return {};
@@ -57,41 +80,63 @@ Currency ReadFee(const std::optional<std::string>& text)
     }
 }
 
-bool TakesBorrowerFee(char status, const StatusContext& context)
+StatusQuestions PaymentStatusQuestions(const PaymentWindowState& s, const PaymentRow& row, const StatusLoan& loan,
+                                       const StatusContext& context)
 {
-    return context.borrowerCollectionFee == 'B' && status != 'N' && status != 'R';
+    StatusQuestions q;
+    if (!s.AddingPayment)
+        return q;
+    const char status = Letter(row.LOAN_STAT);
+    q.nsfFee = NsfFeeStep(s) && status == 'N';
+    if (LateFeeStep(s, status) && IsLate(status, row, loan)) {
+        q.lateFee = true;
+        q.defaultRate = DefaultRateOffered(row, loan);
+    }
+    if (loan.STEPRT_YN && context.debug)
+        q.notices.push_back({Notice::Kind::Information, "1 Step Rate int_paid_2: " + s.NewDueDate.toMdy()});
+    if (!loan.BALLON_DAY.isBlank() && s.NewDueDate > loan.BALLON_DAY)
+        q.notices.push_back({Notice::Kind::Information, MsgMaturityPassed});
+    if (status == 'Y') {
+        if (IsIncrementalLoan(loan, context))
+            q.notices.push_back({Notice::Kind::Information, MsgIncrementalPayoff});
+        q.penalty = loan.penalty.PPP_USED;
+    }
+    return q;
 }
 
-} // namespace
+PaymentRow PaymentRowOf(const core::ServRow& t)
+{
+    PaymentRow r;
+    r.LOAN_STAT = t.LOAN_STAT;
+    r.PMT_NUM = t.PMT_NUM;
+    r.PMT_NUM_2 = t.PMT_NUM_2;
+    r.DATE_DUE = t.DATE_DUE;
+    r.NEXT_DUE = t.NEXT_DUE;
+    r.INT_PAID_2 = t.INT_PAID_2;
+    r.DATE_REC = t.DATE_REC;
+    r.AMT_DUE = t.AMT_DUE;
+    r.AMT_REC = t.AMT_REC;
+    r.OLD_BAL = t.OLD_BAL;
+    r.NEW_BAL = t.NEW_BAL;
+    r.INTEREST = t.INTEREST;
+    r.PRINCIPAL = t.PRINCIPAL;
+    r.LATE_FEES = t.LATE_FEES;
+    r.OTHER_B = t.OTHER_B;
+    r.OTHER_I = t.OTHER_I;
+    r.OTHER_VAMT = t.OTHER_VAMT;
+    r.OTHER_OWED = t.OTHER_OWED;
+    r.OTHER_V = t.OTHER_V;
+    r.LATE_OWED = t.LATE_OWED;
+    r.PRIN_OWED = t.PRIN_OWED;
+    r.PAST_CODE = t.PAST_CODE;
+    r.COMMENTS = t.COMMENTS;
+    r.POSTED = t.POSTED;
+    return r;
+}
 
 PaymentRow ReadPaymentRow(const xbase::Table& t)
 {
-    PaymentRow r;
-    r.LOAN_STAT = t.asString("LOAN_STAT");
-    r.PMT_NUM = static_cast<int>(t.asInteger("PMT_NUM"));
-    r.PMT_NUM_2 = static_cast<int>(t.asInteger("PMT_NUM_2"));
-    r.DATE_DUE = t.asDate("DATE_DUE");
-    r.NEXT_DUE = t.asDate("NEXT_DUE");
-    r.INT_PAID_2 = t.asDate("INT_PAID_2");
-    r.DATE_REC = t.asDate("DATE_REC");
-    r.AMT_DUE = t.asCurrency("AMT_DUE");
-    r.AMT_REC = t.asCurrency("AMT_REC");
-    r.OLD_BAL = t.asCurrency("OLD_BAL");
-    r.NEW_BAL = t.asCurrency("NEW_BAL");
-    r.INTEREST = t.asCurrency("INTEREST");
-    r.PRINCIPAL = t.asCurrency("PRINCIPAL");
-    r.LATE_FEES = t.asCurrency("LATE_FEES");
-    r.OTHER_B = t.asCurrency("OTHER_B");
-    r.OTHER_I = t.asCurrency("OTHER_I");
-    r.OTHER_VAMT = t.asCurrency("OTHER_VAMT");
-    r.OTHER_OWED = t.asCurrency("OTHER_OWED");
-    r.OTHER_V = t.asString("OTHER_V");
-    r.LATE_OWED = static_cast<int>(t.asInteger("LATE_OWED"));
-    r.PRIN_OWED = static_cast<int>(t.asInteger("PRIN_OWED"));
-    r.PAST_CODE = t.asString("PAST_CODE");
-    r.COMMENTS = t.asString("COMMENTS");
-    r.POSTED = t.asBoolean("POSTED");
-    return r;
+    return PaymentRowOf(core::ReadServRow(t));
 }
 
 void WritePaymentRow(xbase::Table& t, const PaymentRow& b, const PaymentRow& a)
@@ -139,38 +184,40 @@ void WritePaymentRow(xbase::Table& t, const PaymentRow& b, const PaymentRow& a)
         t.setBoolean("POSTED", a.POSTED);
 }
 
-StatusLoan StatusLoanFromRow(const xbase::Table& t)
+StatusLoan StatusLoanOf(const core::LoanRow& t)
 {
     StatusLoan l;
-    l.ACCOUNT = t.asString("ACCOUNT");
-    l.LOAN_STAT = t.asString("LOAN_STAT");
-    l.TYPE_LOAN = t.asString("TYPE_LOAN");
-    l.PIPESTAT = t.asString("PIPESTAT");
-    l.PER_PERIOD = t.asString("PER_PERIOD");
-    l.GRACE_DAYS = static_cast<int>(t.asInteger("GRACE_DAYS"));
-    l.LATE_CHRG = t.asCurrency("LATE_CHRG");
-    l.LATE_CHRGM = t.asCurrency("LATE_CHRGM");
-    l.DEFRATE = t.asFloat("DEFRATE");
-    l.DEFRDAYS = static_cast<int>(t.asInteger("DEFRDAYS"));
-    l.INCR_LOAN = t.asBoolean("INCR_LOAN");
-    l.PAYMENT = t.asCurrency("PAYMENT");
-    l.STEPRT_YN = t.asBoolean("STEPRT_YN");
-    for (int i = 0; i < 4; ++i) {
-        const std::string n = std::to_string(i + 1);
-        l.STEPDATE[i] = t.asDate("STEP" + n + "DATE");
-        l.STEPPMT[i] = t.asCurrency("STEP" + n + "PMT");
-        l.STEPRATE[i] = t.asFloat("STEP" + n + "RATE");
-    }
-    l.TERM = static_cast<int>(t.asInteger("TERM"));
-    l.LOANAMT = t.asCurrency("LOANAMT");
-    l.REM_BAL = t.asCurrency("REM_BAL");
-    l.RATE = t.asFloat("RATE");
-    l.BALLON_DAY = t.asDate("BALLON_DAY");
-    l.BALLON_AMT = t.asCurrency("BALLON_AMT");
-    l.ODD_DAYS = t.asCurrency("ODD_DAYS");
-    l.DATE_FUND = t.asDate("DATE_FUND");
-    l.penalty = records::PenaltyLoanFromRow(t);
+    l.ACCOUNT = t.ACCOUNT;
+    l.LOAN_STAT = t.LOAN_STAT;
+    l.TYPE_LOAN = t.TYPE_LOAN;
+    l.PIPESTAT = t.PIPESTAT;
+    l.PER_PERIOD = t.PER_PERIOD;
+    l.GRACE_DAYS = t.GRACE_DAYS;
+    l.LATE_CHRG = t.LATE_CHRG;
+    l.LATE_CHRGM = t.LATE_CHRGM;
+    l.DEFRATE = t.DEFRATE;
+    l.DEFRDAYS = t.DEFRDAYS;
+    l.INCR_LOAN = t.INCR_LOAN;
+    l.PAYMENT = t.PAYMENT;
+    l.STEPRT_YN = t.STEPRT_YN;
+    l.STEPDATE = t.STEPDATE;
+    l.STEPPMT = t.STEPPMT;
+    l.STEPRATE = t.STEPRATE;
+    l.TERM = t.TERM;
+    l.LOANAMT = t.LOANAMT;
+    l.REM_BAL = t.REM_BAL;
+    l.RATE = t.RATE;
+    l.BALLON_DAY = t.BALLON_DAY;
+    l.BALLON_AMT = t.BALLON_AMT;
+    l.ODD_DAYS = t.ODD_DAYS;
+    l.DATE_FUND = t.DATE_FUND;
+    l.penalty = records::PenaltyLoanOf(t);
     return l;
+}
+
+StatusLoan StatusLoanFromRow(const xbase::Table& t)
+{
+    return StatusLoanOf(core::ReadLoanRow(t));
 }
 
 bool IsIncrementalLoan(const StatusLoan& loan, const StatusContext& context)
@@ -246,7 +293,7 @@ Currency PayoffAmountDue(const PaymentWindowState& s, const PaymentRow& row, con
 }
 
 StatusStepResult ApplyPaymentStatus(PaymentWindowState& s, PaymentRow& row, const StatusLoan& loan,
-                                    const StatusContext& context)
+                                    const StatusContext& context, const StatusAnswers& answers)
 {
     StatusStepResult result;
     if (!s.AddingPayment)
@@ -257,27 +304,26 @@ StatusStepResult ApplyPaymentStatus(PaymentWindowState& s, PaymentRow& row, cons
     const bool kestravin = core::IsInstallation(context.companyAccount, "KESTRAVIN");
 
     // The NSF fee.
-    if (!s.NsfFeeAsked) {
+    if (NsfFeeStep(s)) {
         s.LateCharge = {};
         s.NsfFee = {};
         if (status == 'N') {
-            s.NsfFee = ReadFee(ui::prompt().input("NSF Fee", "NSF FEE you are charging $", "0.00"));
+            s.NsfFee = answers.nsfFee;
             s.NsfFeeAsked = true;
         }
     }
 
     // The late charge and the default rate; a repay whose reversal carried a late fee has one.
-    if (!s.LateFeeAsked && !(status == 'R' && !prior.LATE_FEES.isZero())) {
+    if (LateFeeStep(s, status)) {
         s.UseDefaultRate = false;
-        const bool late = status != 'N' && PaymentIsLate(Date::today(), row.DATE_DUE, loan.GRACE_DAYS);
-        if (late) {
-            if (YesTo("Late Fees are due.  Charge Fee?")) {
+        if (IsLate(status, row, loan)) {
+            if (answers.chargeLateFee) {
                 s.LateCharge = loan.LATE_CHRG;
                 if (kestravin && loan.LATE_CHRGM > s.LateCharge)
                     s.LateCharge = loan.LATE_CHRGM;
             }
-            if (DefaultRateApplies(loan.DEFRATE, loan.DEFRDAYS, SerialDay(row.DATE_REC) - SerialDay(row.INT_PAID_2)))
-                s.UseDefaultRate = YesTo("Payment is late. Use Default Interest Rate?");
+            if (DefaultRateOffered(row, loan))
+                s.UseDefaultRate = answers.useDefaultRate;
             s.LateFeeAsked = true;
         }
     }
@@ -285,17 +331,12 @@ StatusStepResult ApplyPaymentStatus(PaymentWindowState& s, PaymentRow& row, cons
     // The scheduled payment: an incremental loan keeps the period interest of its fundings.
     if (!IsIncrementalLoan(loan, context))
         s.PeriodPayment = loan.PAYMENT;
-    if (loan.STEPRT_YN) {
-        if (context.debug)
-            ui::prompt().information("1 Step Rate int_paid_2: " + s.NewDueDate.toMdy());
+    if (loan.STEPRT_YN)
         if (const auto step = StepInForce(loan, s.NewDueDate))
             s.PeriodPayment = loan.STEPPMT[*step];
-    }
     if (s.UseDefaultRate)
         if (const auto payment = DefaultRatePayment(loan))
             s.PeriodPayment = *payment;
-    if (!loan.BALLON_DAY.isBlank() && s.NewDueDate > loan.BALLON_DAY)
-        ui::prompt().information("Warning - Maturity date has passed.");
     s.PeriodPayment += prior.PAST_DUE + s.LateCharge;
     if (TakesBorrowerFee(status, context))
         s.PeriodPayment += s.BorrowerFee;
@@ -303,11 +344,8 @@ StatusStepResult ApplyPaymentStatus(PaymentWindowState& s, PaymentRow& row, cons
 
     switch (status) {
     case 'Y':
-        if (IsIncrementalLoan(loan, context))
-            ui::prompt().information(
-                "Please enter all interest payments and late fees before doing a pay off on Incremental Loans");
         s.PrepayPenalty = {};
-        if (loan.penalty.PPP_USED && YesTo("Calculate Pre-payment penalty?"))
+        if (loan.penalty.PPP_USED && answers.calculatePenalty)
             s.PrepayPenalty = base::Cents(records::PrepaymentPenalty(loan.penalty, row.DATE_REC, context.companyAccount));
         row.PMT_NUM = prior.PMT_NUM + 1;
         row.DATE_DUE = s.NewDueDate;
@@ -378,14 +416,16 @@ StatusStepResult ApplyPaymentStatus(PaymentWindowState& s, PaymentRow& row, cons
     return result;
 }
 
-PaymentNumberResult ApplyPaymentNumber(PaymentWindowState& s, PaymentRow& row, const StatusLoan& loan)
+PaymentNumberStep ApplyPaymentNumber(PaymentWindowState& s, PaymentRow& row, const StatusLoan& loan)
 {
     const PriorRowValues& prior = s.PriorRow;
+    PaymentNumberStep step;
     if (row.PMT_NUM == 0) {
         const std::string& t = loan.TYPE_LOAN;
         if (t == "U" || t == "W" || t == "T" || t == "Y" || t == "X") {
-            ui::prompt().warning("Zero payments not used for this loan type.");
-            return PaymentNumberResult::Refused;
+            step.result = PaymentNumberResult::Refused;
+            step.notices.push_back({Notice::Kind::Warning, MsgNoZeroPayment});
+            return step;
         }
         if (loan.PIPESTAT == "D") {
             row.NEXT_DUE = row.DATE_DUE;
@@ -397,14 +437,12 @@ PaymentNumberResult ApplyPaymentNumber(PaymentWindowState& s, PaymentRow& row, c
         }
         row.AMT_DUE = row.AMT_REC = loan.ODD_DAYS;
         row.COMMENTS = "P:Odd Days Interest";
-        s.FeeOnInitialPayment =
-            vem32::MessageDlgWithDefault("Charge servicing fee on this initial payment? ",
-                                         vem32::MsgDlgType::Confirmation, vem32::MsgDlgButtons::YesNo,
-                                         ui::Answer::Yes) == ui::Answer::Yes;
-        return PaymentNumberResult::OddDays;
+        step.result = PaymentNumberResult::OddDays;
+        step.askFeeOnInitialPayment = true;
+        return step;
     }
     if (row.PMT_NUM != prior.PMT_NUM)
-        return PaymentNumberResult::Regular;
+        return step;
     const int next = prior.PMT_NUM_2 + 1;
     row.PMT_NUM_2 = next >= 2 ? next : 2;
     if (row.LOAN_STAT != "R")
@@ -419,7 +457,8 @@ PaymentNumberResult ApplyPaymentNumber(PaymentWindowState& s, PaymentRow& row, c
     }
     if (status == 'C' || status == 'P')
         row.AMT_DUE = row.AMT_REC = prior.PAST_DUE;
-    return PaymentNumberResult::AdditionalPart;
+    step.result = PaymentNumberResult::AdditionalPart;
+    return step;
 }
 
 RecalcResult RecalcAmountDue(PaymentWindowState& s, PaymentRow& row, const StatusLoan& loan,
@@ -429,14 +468,14 @@ RecalcResult RecalcAmountDue(PaymentWindowState& s, PaymentRow& row, const Statu
     if (row.PMT_NUM == 0)
         return r;
     if (!row.INT_PAID_2.isBlank() && row.INT_PAID_2 == loan.DATE_FUND) {
-        ui::prompt().warning("1st payment date cannot be the same with the loan funding date!");
+        r.notices.push_back({Notice::Kind::Warning, MsgPaidToOnFundingDate});
         r.focusBack = true;
     }
     // A cleared date gives no interest period to count.
     if (!row.INT_PAID_2.isBlank() && row.INT_PAID_2 != row.DATE_DUE && s.PaymentStatus == 'P' && !row.POSTED) {
         const int days = vem32::DayCount(true, s.PreviousDueDate, row.INT_PAID_2);
         if (context.debug)
-            ui::prompt().information("recalcAmtDue (payoff) : " + std::to_string(days));
+            r.notices.push_back({Notice::Kind::Information, "recalcAmtDue (payoff) : " + std::to_string(days)});
         const long double interest =
             static_cast<long double>(days) * loan.RATE * loan.REM_BAL.real() / (s.DayBasis ? s.DayBasis : 36000);
         row.AMT_DUE = row.AMT_REC =

@@ -3,7 +3,9 @@
 // its late charge, default or step rate; the NSF reversal of the newest payment and its repay; a
 // payoff with its prepayment penalty; the payoff of a straight note; the odd-days payment and the
 // additional parts of a payment. The rules work on the window state and on plain copies of the
-// payment row and the loan; the questions they ask go through the prompt service.
+// payment row and the loan. They ask nothing themselves: each step hands back the questions it
+// needs answered and the messages it found, and the window asks and shows them in the order given.
+#include "servicing/Notice.h"
 #include "servicing/PaymentState.h"
 
 #include "base/Currency.h"
@@ -14,9 +16,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xbase {
 class Table;
+}
+
+namespace core {
+struct LoanRow;
+struct ServRow;
 }
 
 namespace servicing {
@@ -41,6 +49,7 @@ struct PaymentRow {
 
 // The current row of the ledger.
 PaymentRow ReadPaymentRow(const xbase::Table& servFile);
+PaymentRow PaymentRowOf(const core::ServRow& row);
 // Writes the fields of `after` that differ from `before` into the current row, which must be
 // being edited or inserted; untouched fields keep what the table holds.
 void WritePaymentRow(xbase::Table& servFile, const PaymentRow& before, const PaymentRow& after);
@@ -69,6 +78,7 @@ struct StatusLoan {
 };
 
 StatusLoan StatusLoanFromRow(const xbase::Table& loan);
+StatusLoan StatusLoanOf(const core::LoanRow& loan);
 
 // What the installation contributes.
 struct StatusContext {
@@ -106,31 +116,81 @@ base::Currency PayoffInterest(const PaymentWindowState& state, const StatusLoan&
 base::Currency PayoffAmountDue(const PaymentWindowState& state, const PaymentRow& row, const StatusLoan& loan,
                                const StatusContext& context);
 
+inline constexpr const char* NsfFeeTitle = "NSF Fee";
+inline constexpr const char* NsfFeePrompt = "NSF FEE you are charging $";
+inline constexpr const char* NsfFeeInitial = "0.00";
+inline constexpr const char* QuestionLateFee = "Late Fees are due.  Charge Fee?";
+inline constexpr const char* QuestionDefaultRate = "Payment is late. Use Default Interest Rate?";
+inline constexpr const char* QuestionPrepaymentPenalty = "Calculate Pre-payment penalty?";
+inline constexpr const char* MsgMaturityPassed = "Warning - Maturity date has passed.";
+inline constexpr const char* MsgIncrementalPayoff =
+    "Please enter all interest payments and late fees before doing a pay off on Incremental Loans";
+
+// What leaving the status list asks before the row is filled, in the order a user meets it: the
+// NSF fee (an amount), the late charge, the default rate, then the messages, then the penalty.
+// Every Yes/No question defaults to Yes.
+struct StatusQuestions {
+    bool nsfFee = false;       // NsfFeePrompt
+    bool lateFee = false;      // QuestionLateFee
+    bool defaultRate = false;  // QuestionDefaultRate
+    std::vector<Notice> notices;
+    bool penalty = false;      // QuestionPrepaymentPenalty
+};
+
+// The answers; what was not asked is left as it stands.
+struct StatusAnswers {
+    base::Currency nsfFee;
+    bool chargeLateFee = false;
+    bool useDefaultRate = false;
+    bool calculatePenalty = false;
+};
+
+// The questions and messages of ApplyPaymentStatus for this state and row; nothing is changed.
+StatusQuestions PaymentStatusQuestions(const PaymentWindowState& state, const PaymentRow& row, const StatusLoan& loan,
+                                       const StatusContext& context);
+
+// The NSF fee the user typed; anything that is not an amount (or no answer) is no fee.
+base::Currency NsfFeeFromText(const std::optional<std::string>& typed);
+
 struct StatusStepResult {
     bool focusNewBalance = false;  // a straight-note payoff: the new balance is next
 };
 
-// Leaving the status list while a row is being added: asks the NSF fee, the late charge and the
-// default rate, computes the period's payment and fills the row as the status makes it (regular
-// payment, payoff, repay, NSF reversal; a straight note's payoff whatever the status).
+// Leaving the status list while a row is being added, with the answers to PaymentStatusQuestions:
+// takes the NSF fee, the late charge and the default rate, computes the period's payment and fills
+// the row as the status makes it (regular payment, payoff, repay, NSF reversal; a straight note's
+// payoff whatever the status).
 StatusStepResult ApplyPaymentStatus(PaymentWindowState& state, PaymentRow& row, const StatusLoan& loan,
-                                    const StatusContext& context);
+                                    const StatusContext& context, const StatusAnswers& answers);
 
 enum class PaymentNumberResult {
     Regular,         // nothing to change
     OddDays,         // payment 0: the odd-days interest
     AdditionalPart,  // the newest payment's number again: another part of it
-    Refused,         // payment 0 on a loan type without one (the message was shown)
+    Refused,         // payment 0 on a loan type without one (notices say why)
+};
+
+inline constexpr const char* MsgNoZeroPayment = "Zero payments not used for this loan type.";
+// Asked after an odd-days payment is made (Yes by default); the answer is FeeOnInitialPayment.
+inline constexpr const char* QuestionFeeOnInitialPayment = "Charge servicing fee on this initial payment? ";
+
+struct PaymentNumberStep {
+    PaymentNumberResult result = PaymentNumberResult::Regular;
+    std::vector<Notice> notices;          // to show first
+    bool askFeeOnInitialPayment = false;  // QuestionFeeOnInitialPayment, then
 };
 
 // Leaving the payment number: payment 0 becomes the odd-days interest payment (a month earlier,
-// unless interest is paid in advance; asks whether the servicing fee is charged on it), the
-// newest payment's number becomes its next part.
-PaymentNumberResult ApplyPaymentNumber(PaymentWindowState& state, PaymentRow& row, const StatusLoan& loan);
+// unless interest is paid in advance; whether the servicing fee is charged on it is asked
+// after), the newest payment's number becomes its next part.
+PaymentNumberStep ApplyPaymentNumber(PaymentWindowState& state, PaymentRow& row, const StatusLoan& loan);
+
+inline constexpr const char* MsgPaidToOnFundingDate = "1st payment date cannot be the same with the loan funding date!";
 
 struct RecalcResult {
-    bool focusBack = false;          // the paid-to date equals the funding date (message shown)
+    bool focusBack = false;          // the paid-to date equals the funding date (see notices)
     bool rerunIncremental = false;   // the new payment's defaults are to be made again
+    std::vector<Notice> notices;     // to show in this order
 };
 
 // Leaving the interest-paid-to date of a row with a payment number: warns about a paid-to date on

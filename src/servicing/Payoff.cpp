@@ -1,6 +1,7 @@
 #include "servicing/Payoff.h"
 
 #include "base/Format.h"
+#include "core/LoanRow.h"
 #include "core/Vem32.h"
 #include "servicing/InterestRates.h"
 #include "xbase/Table.h"
@@ -42,24 +43,29 @@ PayoffAddress PayoffAddressOf(const std::string& text)
     return PayoffAddress::Blank;
 }
 
-PayoffLoan PayoffLoanFromRow(const xbase::Table& t)
+PayoffLoan PayoffLoanOf(const core::LoanRow& t)
 {
     PayoffLoan l;
-    if (!t.isOpen() || t.isEmpty() || t.eof())
-        return l;
-    l.REM_BAL = t.asCurrency("REM_BAL");
-    l.RATE = t.asFloat("RATE");
-    l.DEFRATE = t.asFloat("DEFRATE");
-    l.DEFRDAYS = static_cast<int>(t.asInteger("DEFRDAYS"));
-    l.INT_PAID_2 = t.asDate("INT_PAID_2");
-    l.NEXT_PMT = t.asDate("NEXT_PMT");
-    l.DATE_PMT_1 = t.asDate("DATE_PMT_1");
-    l.GRACE_DAYS = static_cast<int>(t.asInteger("GRACE_DAYS"));
-    l.LATE_CHRG = t.asCurrency("LATE_CHRG");
-    l.INCR_LOAN = t.asBoolean("INCR_LOAN");
-    l.TYPE_LOAN = t.asString("TYPE_LOAN");
-    l.NOTEUPI = t.asCurrency("NOTEUPI");
+    l.REM_BAL = t.REM_BAL;
+    l.RATE = t.RATE;
+    l.DEFRATE = t.DEFRATE;
+    l.DEFRDAYS = t.DEFRDAYS;
+    l.INT_PAID_2 = t.INT_PAID_2;
+    l.NEXT_PMT = t.NEXT_PMT;
+    l.DATE_PMT_1 = t.DATE_PMT_1;
+    l.GRACE_DAYS = t.GRACE_DAYS;
+    l.LATE_CHRG = t.LATE_CHRG;
+    l.INCR_LOAN = t.INCR_LOAN;
+    l.TYPE_LOAN = t.TYPE_LOAN;
+    l.NOTEUPI = t.NOTEUPI;
     return l;
+}
+
+PayoffLoan PayoffLoanFromRow(const xbase::Table& t)
+{
+    if (!t.isOpen() || t.isEmpty() || t.eof())
+        return {};
+    return PayoffLoanOf(core::ReadLoanRow(t));
 }
 
 Currency IncrFundInterest(const PayoffLoan& loan, const std::vector<PayoffFunding>& fundings, Date asOf,

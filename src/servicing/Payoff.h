@@ -15,6 +15,11 @@ namespace xbase {
 class Table;
 }
 
+namespace core {
+struct LoanRow;
+struct ServRow;
+}
+
 namespace servicing {
 
 // Where the letter goes (the demand dialog's "Send To" choice).
@@ -45,6 +50,7 @@ struct PayoffLoan {
     base::Currency NOTEUPI;
 };
 PayoffLoan PayoffLoanFromRow(const xbase::Table& loan);
+PayoffLoan PayoffLoanOf(const core::LoanRow& loan);
 
 // A row of the account's payment ledger.
 struct PayoffLedgerRow {

@@ -7,6 +7,7 @@
 #include "core/MainCommands.h"
 #include "core/PassMDlg.h"
 #include "core/Placeholders.h"
+#include "core/MessageDlg.h"
 #include "core/Vem32.h"
 #include "platform/Shell.h"
 #include "records/Incremental.h"
@@ -29,7 +30,9 @@
 #include "servicing/PaymentPosting.h"
 #include "servicing/ReviewCheckEntry.h"
 #include "core/DataFolder.h"
+#include "servicing/PaymentQuestions.h"
 #include "servicing/PaymentStatus.h"
+#include "servicing/PaymentSteps.h"
 #include "servicing/Unapplied.h"
 #include "servicing/UnappliedEditor.h"
 #include "ui/Guard.h"
@@ -572,7 +575,6 @@ bool TfrmServPaym::PaymentNavBeforeAction(ui::NavButton b)
     using ui::NavButton;
     TData& d = *Data;
     xbase::Table& sf = d.tblServFile;
-    xbase::Table& loan = d.tblLoans;
     if ((b == NavButton::Insert || b == NavButton::Delete || b == NavButton::Edit) && RowInProgress()) {
         ui::prompt().warning("You must post or cancel the payment first!");
         return false;
@@ -581,98 +583,38 @@ bool TfrmServPaym::PaymentNavBeforeAction(ui::NavButton b)
     switch (b) {
     case NavButton::Insert:
         go = ui::guarded([&] {
-            State.PeriodPayment = {};
-            State.PriorRow = {};
-            State.BorrowerFee = {};
-            if (loan.asDate("DATE_FUND").isBlank()) {
-                ui::prompt().warning("Loan`s Fund Date must be filled in");
-                go = false;
-                return;
-            }
-            // The rows as they stand now decide: a flag left from the last activation would
-            // start a second payment over as the first.
-            State.NoPaymentRows = sf.isEmpty();
-            if (State.NoPaymentRows) {
-                State.NewDueDate = {};
-                State.PreviousDueDate = State.PreviousReceiptDate = loan.asDate("DATE_FUND");
-                State.PriorBalance = loan.asCurrency("REM_BAL");
-                if (!loan.editing())
-                    loan.edit();
-                loan.setCurrency("NOTEUPI", {});
-                loan.post();
-            } else {
+            std::string refusal;
+            {
                 ui::ControlsDisabled quiet(sf);
-                if (sf.recNo() == 0)
-                    sf.first();
-                bool marked = false;
-                while (sf.recNo() != 0) {
-                    if (sf.asBoolean("LAST_REC")) {
-                        marked = true;
-                        break;
-                    }
-                    sf.next();
-                    if (sf.eof())
-                        break;
-                }
-                if (!marked)
-                    sf.last();  // no mark from here on: the newest row by key
-                State.PriorRow = servicing::ReadPriorRow(sf);
-                State.PriorBalance = sf.asCurrency("NEW_BAL");
-                State.PreviousReceiptDate = sf.asDate("DATE_REC");
-                State.PreviousDueDate = sf.asDate("DATE_DUE");
-                State.NewDueDate = sf.asDate("NEXT_DUE");
+                refusal = servicing::BeginNewPayment(d, State);
+            }
+            if (!refusal.empty()) {
+                ui::prompt().warning(refusal);
+                go = false;
             }
         }) && go;
         break;
     case NavButton::Delete:
         go = ui::guarded([&] {
-            const bool printed = sf.asBoolean("PRINTED");
-            // Undone behind its checks, the payment would leave them paid with nothing behind
-            // them, and entering it again would pay the investors twice.
-            if (const std::string refusal = servicing::PaidOutUndoRefusal(
-                    d, sf.asString("ACCOUNT"), static_cast<int>(sf.asInteger("PMT_NUM")),
-                    static_cast<int>(sf.asInteger("PMT_NUM_2")));
-                !refusal.empty()) {
+            const servicing::PaymentDeletion checks = servicing::PaymentDeletionChecks(d, Pirn(), base::Date::today());
+            if (!checks.refusal.empty()) {
                 QApplication::beep();
-                ui::prompt().warning(refusal);
+                ui::prompt().warning(checks.refusal);
                 go = false;
                 return;
             }
-            // What the posting wrote must all go back, or none of it.
-            if (sf.asBoolean("LAST_REC")) {
-                if (const std::string refusal =
-                        servicing::PostingUndoRefusal(d, servicing::PostingKeyOf(sf));
-                    !refusal.empty()) {
-                    QApplication::beep();
-                    ui::prompt().warning(refusal);
-                    go = false;
-                    return;
-                }
-            }
-            if (printed) {
-                QApplication::beep();
-                ui::prompt().warning("You are removing a PAID OUT payment. Investor files may need adjustment.");
-            }
-            if (!sf.asCurrency("OTHER_OWED").isZero()) {
-                QApplication::beep();
-                ui::prompt().warning("Be sure to Check Unapplied Window. Entries may need to be deleted.");
-            }
-            if (Pirn() && servicing::EarlierMonth(sf.asDate("DEP_DATE"), base::Date::today()))
-                ui::prompt().warning("Warning - previous month entry");
-            if (printed && !AskMasterPassword()) {
+            servicing::ShowNotices(checks.warnings);
+            if (checks.masterPassword && !AskMasterPassword()) {
                 go = false;
                 return;
             }
-            if (vem32::MessageDlgWithDefault("ARE YOU SURE YOU WANT TO DELETE THIS PAYMENT?",
-                                            vem32::MsgDlgType::Confirmation, vem32::MsgDlgButtons::YesCancel,
-                                            ui::Answer::Cancel) != ui::Answer::Yes) {
+            if (vem32::MessageDlgWithDefault(servicing::QuestionDeletePayment, vem32::MsgDlgType::Confirmation,
+                                             vem32::MsgDlgButtons::YesCancel, ui::Answer::Cancel) != ui::Answer::Yes) {
                 go = false;
                 return;
             }
             // The undo as one transaction: the loan put back, the entries, the audit row and the
             // payment row itself go together; its warnings come after.
-            const bool incrementalPaydown = loan.asBoolean("INCR_LOAN") && !sf.asCurrency("PRINCIPAL").isZero();
-            const bool impound = !loan.asCurrency("DRE_IMP_MO").isZero() && !sf.asCurrency("OTHER_VAMT").isZero();
             servicing::UndoOutcome undo;
             {
                 ui::ControlsDisabled quietEntries(d.tblChkFile);
@@ -680,12 +622,8 @@ bool TfrmServPaym::PaymentNavBeforeAction(ui::NavButton b)
                 undo = servicing::UndoPayment(d, TfrmMain::IniSwitch("EXCALC=TRUE"));
             }
             State.NoPaymentRows = undo.noneLeft;
-            if (undo.loan.previousRow) {
-                if (incrementalPaydown)
-                    ui::prompt().warning("Please adjust Incremental Payments and Investor Distribution accordingly!");
-                if (impound)
-                    ui::prompt().warning("Verify Impound Transactions in Other Bank Accounts");
-            }
+            if (undo.loan.previousRow)
+                servicing::ShowNotices(checks.afterUndo);
             MainPanel("Payment Deleted...");
             // The row is gone already: the navigator has nothing left to do but the window's part.
             PaymentNavClick(NavButton::Delete);
@@ -778,11 +716,6 @@ bool TfrmServPaym::InitNewPmt()
 {
     TData& d = *Data;
     xbase::Table& sf = d.tblServFile;
-    xbase::Table& loan = d.tblLoans;
-    auto accept = [](const char* question) {
-        return vem32::MessageDlgWithDefault(question, vem32::MsgDlgType::Confirmation, vem32::MsgDlgButtons::YesCancel,
-                                           ui::Answer::Cancel) == ui::Answer::Yes;
-    };
     auto giveUp = [&] {
         ui::guarded([&] {
             if (sf.editing())
@@ -791,69 +724,16 @@ bool TfrmServPaym::InitNewPmt()
         PaymentNavClick(ui::NavButton::Cancel);
         return false;
     };
-    if (d.tblBorrowers.asBoolean("FORECLOSE") && !accept("Loan is in default. Do you want to accept payment?"))
-        return giveUp();
-    if (loan.asString("AGT_PRIN") == "F" && !accept("Loan is funded only. Do you want to accept payment?"))
-        return giveUp();
-    if (loan.asString("PIPESTAT") == "I" && !accept("Loan is marked Incomplete. Do you want to accept payment?"))
-        return giveUp();
-    if (State.NewDueDate.isBlank()) {
-        State.NewDueDate = loan.asDate("DATE_PMT_1");
-        if (State.NewDueDate.isBlank()) {
-            ui::prompt().warning("Enter 1st Payment Date on Loan Input Screen!");
-            State.NewDueDate = base::Date::today();
-        }
-    }
-    State.NewNextDue = servicing::NextDueDate(State.NewDueDate, loan.asString("PER_PERIOD"));
-    const bool collFee = d.Options.OptBorrowerCollectionFee() == 'B';
-    State.BorrowerFee = collFee && State.PaymentStatus != 'N' && State.PaymentStatus != 'R'
-                            ? loan.asCurrency("BORR_FEE")
-                            : base::Currency();
-    const char opt16 = d.Options.OptIncrementalOnLoanAmount();
+    for (const std::string& question : servicing::AcceptPaymentQuestions(d.tblBorrowers, d.tblLoans))
+        if (vem32::MessageDlgWithDefault(question, vem32::MsgDlgType::Confirmation, vem32::MsgDlgButtons::YesCancel,
+                                         ui::Answer::Cancel) != ui::Answer::Yes)
+            return giveUp();
+    servicing::ShowNotices(servicing::NewPaymentDueDates(State, d.tblLoans, base::Date::today()));
     return ui::guarded([&] {
-        if (loan.asBoolean("INCR_LOAN") && opt16 != 'Y') {
-            std::vector<records::Funding> fundings;
-            xbase::Table& ifund = d.tblIFund;
-            if (ifund.isOpen()) {
-                ui::ControlsDisabled quiet(ifund);
-                for (ifund.first(); !ifund.eof(); ifund.next())
-                    fundings.push_back({ifund.asCurrency("FUND_AMT"), ifund.asDate("FUND_DATE")});
-            }
-            servicing::IncrementalTerms terms;
-            terms.TYPE_LOAN = loan.asString("TYPE_LOAN");
-            terms.PER_PERIOD = loan.asString("PER_PERIOD");
-            terms.RATE = loan.asFloat("RATE");
-            terms.INT_PAID_2 = loan.asDate("INT_PAID_2");
-            terms.NOTEPUR = loan.asCurrency("NOTEPUR");
-            terms.NOTEUPP = loan.asFloat("NOTEUPP");
-            terms.option16 = opt16;
-            const servicing::IncrementalInterest r =
-                servicing::ComputeIncrementalInterest(terms, fundings, State.NewDueDate, sf.asDate("INT_PAID_2"));
-            State.PriorBalance = r.PriorBalance;
-            State.IncrFundedBalance = r.FundedBalance;
-            State.IncrUnusedLineInterest = r.UnusedLineInterest;
-            State.IncrPeriodInterest = r.PeriodInterest;
-            State.PeriodPayment = r.PeriodInterest;
-            if (!loan.editing())
-                loan.edit();
-            loan.setCurrency("PAYMENT", r.PeriodInterest);
-            loan.setCurrency("REM_BAL", State.PriorBalance);
-            loan.setCurrency("LOANAMT", State.PriorBalance);
-            loan.post();
-        }
-        xbase::Table& company = d.tblCompany;
-        if (company.isOpen() && company.recNo() == 0)
-            company.first();
-        servicing::NewRowContext c;
-        c.account = d.CurAccount;
-        c.userName = d.UserName;
-        c.borrowerLastName = d.tblBorrowers.asString("L_NAME");
-        c.defGrace = static_cast<int>(company.asInteger("DEF_GRACE"));
-        c.impoundVendor = company.asString("IMP_VENDOR");
-        c.misc4 = loan.asString("MISC_4");
-        c.monthlyImpound = loan.asCurrency("DRE_IMP_MO");
-        c.kestravin = core::IsInstallation(d.CompanyAccount, "KESTRAVIN");
-        servicing::FillNewPaymentRow(sf, State, c);
+        std::optional<ui::ControlsDisabled> quiet;
+        if (d.tblIFund.isOpen())
+            quiet.emplace(d.tblIFund);
+        servicing::PrepareNewPaymentRow(d, State);
     });
 }
 
@@ -932,7 +812,11 @@ void TfrmServPaym::PymtStatusCloseUp()
             return;
         const servicing::PaymentRow before = servicing::ReadPaymentRow(sf);
         servicing::PaymentRow row = before;
-        result = servicing::ApplyPaymentStatus(State, row, servicing::StatusLoanFromRow(d.tblLoans), StatusContextNow());
+        const servicing::StatusLoan loan = servicing::StatusLoanFromRow(d.tblLoans);
+        const servicing::StatusContext context = StatusContextNow();
+        const servicing::StatusAnswers answers =
+            servicing::AskStatusQuestions(servicing::PaymentStatusQuestions(State, row, loan, context));
+        result = servicing::ApplyPaymentStatus(State, row, loan, context, answers);
         WriteBack(sf, before, row);
     });
     if (result.focusNewBalance && ScrollBox->isEnabled())
@@ -962,7 +846,12 @@ void TfrmServPaym::EditPMT_NUMExit()
         if (before.PMT_NUM == pmtNumOnEnter_)
             return;
         servicing::PaymentRow row = before;
-        result = servicing::ApplyPaymentNumber(State, row, servicing::StatusLoanFromRow(d.tblLoans));
+        const servicing::PaymentNumberStep step =
+            servicing::ApplyPaymentNumber(State, row, servicing::StatusLoanFromRow(d.tblLoans));
+        result = step.result;
+        servicing::ShowNotices(step.notices);
+        if (step.askFeeOnInitialPayment)
+            State.FeeOnInitialPayment = servicing::AskFeeOnInitialPayment();
         if (result == servicing::PaymentNumberResult::Refused)
             return;
         WriteBack(sf, before, row);
@@ -992,6 +881,7 @@ void TfrmServPaym::RecalcAmtDue()
         servicing::PaymentRow row = before;
         result = servicing::RecalcAmountDue(State, row, servicing::StatusLoanFromRow(d.tblLoans), context,
                                             State.AddingPayment);
+        servicing::ShowNotices(result.notices);
         WriteBack(sf, before, row);
     });
     if (result.rerunIncremental) {
@@ -1542,9 +1432,7 @@ void TfrmServPaym::PostBtnClick()
     }
     auto letter = [](const std::string& s) { return s.empty() ? ' ' : s[0]; };
     std::string account;
-    int pmtNum = 0, pmtNum2 = 0;
-    base::Currency amtRec;
-    std::string pastCode;
+    int pmtNum = 0;
     // The row as typed is saved first, as a field exit saves it; the post itself comes after the
     // questions, in one transaction.
     bool ok = ui::guarded([&] {
@@ -1556,40 +1444,28 @@ void TfrmServPaym::PostBtnClick()
         }
         account = sf.asString("ACCOUNT");
         pmtNum = static_cast<int>(sf.asInteger("PMT_NUM"));
-        pmtNum2 = static_cast<int>(sf.asInteger("PMT_NUM_2"));
-        amtRec = sf.asCurrency("AMT_REC");
-        pastCode = sf.asString("PAST_CODE");
     });
     if (!ok)
         return;
     TotPay();
-    const bool unapplied = !sf.asCurrency("OTHER_OWED").isZero() || State.PaymentStatus != 'C';
 
     // The questions and warnings, before anything is written.
-    const std::string mismatch =
-        servicing::DistributionErrorText(amtRec, State.BreakdownTotal, sf.asCurrency("PAST_DUE"));
-    if (!mismatch.empty()) {
+    servicing::PostQuestions questions;
+    if (!ui::guarded([&] { questions = servicing::PostPaymentQuestions(d, State); }))
+        return;
+    if (!questions.mismatch.empty()) {
         QApplication::beep();
-        ui::prompt().warning(mismatch);
+        ui::prompt().warning(questions.mismatch);
     }
-    servicing::PostPlan plan;
-    plan.markPaidOff = sf.asCurrency("NEW_BAL").isZero() && loan.asString("PIPESTAT") != "P" &&
-                       ui::prompt().yesNo(servicing::QuestionPaidOff, ui::Answer::Yes) == ui::Answer::Yes;
-    if (loan.asBoolean("INCR_LOAN") && d.Options.OptIncrementalOnLoanAmount() != 'Y' &&
-        !sf.asCurrency("PRINCIPAL").isZero()) {
+    const bool markPaidOff =
+        questions.askPaidOff && ui::prompt().yesNo(servicing::QuestionPaidOff, ui::Answer::Yes) == ui::Answer::Yes;
+    if (questions.verifyPaydown) {
         State.AddPaydownShares = true;
         ui::prompt().information(servicing::MsgVerifyPaydown);
     }
-    const bool distributes = !amtRec.isZero() || pastCode == "APL" || pastCode == "PAY";
-    plan.distribute = distributes && servicing::AskToDistribute(sf, {});
-    plan.paymentStatus = State.PaymentStatus;
-    plan.adding = State.AddingPayment;
-    plan.writeUnapplied = unapplied && State.AddingPayment;
-    plan.userName = d.UserName;
-    plan.context = distContext();
-    plan.addPaydownShares = State.AddPaydownShares;
-    plan.lateFeesToBroker = State.LateFeesToBroker;
-    plan.previousPastDue = previousPastDue();
+    const bool distribute = questions.distributes && servicing::AskToDistribute(sf);
+    const servicing::PostPlan plan =
+        servicing::MakePostPlan(d, State, questions, markPaidOff, distribute, distContext(), previousPastDue());
 
     servicing::PostOutcome out;
     {
@@ -1608,9 +1484,9 @@ void TfrmServPaym::PostBtnClick()
     movedPmtNum_ = -1;
 
     // After the transaction: the unapplied editor, the distribution's messages and review.
-    if (unapplied)
+    if (questions.unapplied)
         Unappli(false);
-    if (distributes && plan.distribute)
+    if (questions.distributes && plan.distribute)
         afterDistribution(out.distribution);
     else {
         State.FeeOnInitialPayment = true;
@@ -1672,7 +1548,7 @@ void TfrmServPaym::ServPost()
     TData& d = *Data;
     servicing::DistributionOutcome out;
     bool ok = false;
-    if (servicing::AskToDistribute(d.tblServFile, {})) {
+    if (servicing::AskToDistribute(d.tblServFile)) {
         const servicing::DistContext c = distContext();
         const base::Currency previous = previousPastDue();
         ui::ControlsDisabled quiet(d.tblChkFile);
@@ -1694,14 +1570,9 @@ void TfrmServPaym::afterDistribution(const servicing::DistributionOutcome& out)
     TData& d = *Data;
     if (out.beep)
         QApplication::beep();
-    for (const servicing::Notice& n : out.notices) {
-        switch (n.kind) {
-        case servicing::Notice::Kind::Information: ui::prompt().information(n.text); break;
-        case servicing::Notice::Kind::Warning: ui::prompt().warning(n.text); break;
-        case servicing::Notice::Kind::Error: ui::prompt().error(n.text); break;
-        }
-    }
-    servicing::ShowDistributionDiagnostics(out.diagnostics);
+    servicing::ShowNotices(out.notices);
+    for (const std::string& text : out.diagnostics)
+        ui::prompt().information(text);
     if (out.review) {
         xbase::Table& chk = d.tblChkFile;
         const xbase::Table& sf = d.tblServFile;

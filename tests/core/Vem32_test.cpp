@@ -1,3 +1,4 @@
+#include "core/MessageDlg.h"
 #include "core/Vem32.h"
 #include "support/ScriptedPrompt.h"
 

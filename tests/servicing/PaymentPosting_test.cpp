@@ -7,6 +7,7 @@
 
 #include "servicing/DistributionNotes.h"
 #include "servicing/PaymentPosting.h"
+#include "servicing/PaymentQuestions.h"
 #include "servicing/PaymentDialogs.h"
 #include "servicing/ReviewCheckEntry.h"
 #include "ui/DbControls.h"

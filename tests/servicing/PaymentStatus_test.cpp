@@ -2,6 +2,7 @@
 // over 360 months, payment 1,028.61, five grace days, a late charge of 50.00; its first payment
 // (due 02/10/2024) is in, leaving 99,971.39, and the second is due 03/10/2024.
 #include "servicing/PaymentStatus.h"
+#include "servicing/PaymentQuestions.h"
 
 #include "base/Clock.h"
 #include "support/ScriptedPrompt.h"
@@ -81,6 +82,15 @@ PaymentRow NewRow(const char* status, Date today)
     r.OLD_BAL = M("99971.39");
     r.NEW_BAL = M("99971.39");
     return r;
+}
+
+// The status step as the payment window takes it: its questions asked through the prompt
+// service, then the row filled with the answers.
+servicing::StatusStepResult Status(PaymentWindowState& s, PaymentRow& r, const StatusLoan& l,
+                                   const servicing::StatusContext& c)
+{
+    return servicing::ApplyPaymentStatus(s, r, l, c,
+                                         servicing::AskStatusQuestions(servicing::PaymentStatusQuestions(s, r, l, c)));
 }
 
 struct Prompted {
@@ -396,12 +406,51 @@ TEST(PaymentStatus, TheAmountDueOfEachStatusWorkedByHand)
         servicing::StatusContext context{' ', 'B', "", false};
         c.setUp(loan, state, row, context);
         Script(c.prompts);
-        const auto result = servicing::ApplyPaymentStatus(state, row, loan, context);
+        const auto result = Status(state, row, loan, context);
         EXPECT_EQ(qvtest::prompts().pending(), 0u);
         EXPECT_EQ(result.focusNewBalance, loan.TYPE_LOAN == "S");
         EXPECT_EQ(state.PaymentStatus, c.status[0]);
         c.check(state, row);
     }
+}
+
+// The questions are data: naming them changes neither the state nor the row, they come in the
+// order the user meets them, and once the late charge was answered it is not named again.
+TEST(PaymentStatus, TheQuestionsAreNamedOnceAndInTheirOrder)
+{
+    base::clock::FixedClock clock(D(2024, 3, 16), 12, 0);
+    StatusLoan loan = Loan();
+    loan.DEFRATE = 18;
+    loan.BALLON_DAY = D(2024, 3, 1);
+    loan.penalty.PPP_USED = true;
+    PaymentWindowState state = Adding();
+    PaymentRow row = NewRow("Y", D(2024, 3, 16));
+    const PaymentWindowState stateBefore = state;
+    const PaymentRow rowBefore = row;
+    const servicing::StatusContext context{' ', 'B', "", false};
+    const servicing::StatusQuestions q = servicing::PaymentStatusQuestions(state, row, loan, context);
+    EXPECT_EQ(row, rowBefore);
+    EXPECT_EQ(state.LateFeeAsked, stateBefore.LateFeeAsked);
+    EXPECT_FALSE(q.nsfFee);
+    EXPECT_TRUE(q.lateFee);
+    EXPECT_TRUE(q.defaultRate);
+    EXPECT_EQ(q.notices, (std::vector<servicing::Notice>{{servicing::Notice::Kind::Information,
+                                                          "Warning - Maturity date has passed."}}));
+    EXPECT_TRUE(q.penalty);
+
+    qvtest::prompts()
+        .answer(K::YesNo, ui::Answer::Yes, "Late Fees are due.  Charge Fee?")
+        .answer(K::YesNo, ui::Answer::No, "Payment is late. Use Default Interest Rate?")
+        .expectMessage(K::Information, "Warning - Maturity date has passed.")
+        .answer(K::YesNo, ui::Answer::No, "Calculate Pre-payment penalty?");
+    servicing::ApplyPaymentStatus(state, row, loan, context, servicing::AskStatusQuestions(q));
+    EXPECT_EQ(qvtest::prompts().pending(), 0u);
+    EXPECT_EQ(state.LateCharge, M("50"));
+
+    const servicing::StatusQuestions again = servicing::PaymentStatusQuestions(state, row, loan, context);
+    EXPECT_FALSE(again.lateFee);
+    EXPECT_FALSE(again.defaultRate);
+    EXPECT_TRUE(again.penalty);
 }
 
 TEST(PaymentStatus, OnlyANewRowTakesTheStatusAmounts)
@@ -412,7 +461,7 @@ TEST(PaymentStatus, OnlyANewRowTakesTheStatusAmounts)
     PaymentRow row = NewRow("C", D(2024, 3, 30));
     row.AMT_DUE = M("1");
     const PaymentRow before = row;
-    servicing::ApplyPaymentStatus(state, row, Loan(), {});
+    Status(state, row, Loan(), {});
     EXPECT_EQ(row, before);
 }
 
@@ -425,13 +474,13 @@ TEST(PaymentStatus, TheIncrementalPayoffIsTheBalanceWithItsFees)
     state.PeriodPayment = M("412.50");  // the fundings' interest
     PaymentRow row = NewRow("Y", D(2024, 3, 12));
     qvtest::prompts().expectMessage(K::Information, "Please enter all interest payments and late fees");
-    servicing::ApplyPaymentStatus(state, row, loan, {});
+    Status(state, row, loan, {});
     EXPECT_EQ(row.AMT_DUE, M("99971.39"));
     // An incremental loan keeps its period interest as the scheduled payment.
     row = NewRow("C", D(2024, 3, 12));
     state = Adding();
     state.PeriodPayment = M("412.50");
-    servicing::ApplyPaymentStatus(state, row, loan, {});
+    Status(state, row, loan, {});
     EXPECT_EQ(row.AMT_DUE, M("412.50"));
 }
 
@@ -477,8 +526,12 @@ TEST(PaymentNumber, ZeroIsTheOddDaysPaymentAMonthEarlier)
     PaymentWindowState s = Adding();
     PaymentRow row = NewRow("C", D(2024, 3, 12));
     row.PMT_NUM = 0;
-    qvtest::prompts().answer(K::YesNo, ui::Answer::No, "Charge servicing fee on this initial payment? ");
-    EXPECT_EQ(servicing::ApplyPaymentNumber(s, row, loan), servicing::PaymentNumberResult::OddDays);
+    s.FeeOnInitialPayment = true;
+    const servicing::PaymentNumberStep step = servicing::ApplyPaymentNumber(s, row, loan);
+    EXPECT_EQ(step.result, servicing::PaymentNumberResult::OddDays);
+    // Whether the fee is charged is asked once the row is made; the answer is the window's.
+    EXPECT_TRUE(step.askFeeOnInitialPayment);
+    EXPECT_TRUE(step.notices.empty());
     EXPECT_EQ(row.DATE_DUE, D(2024, 2, 10));
     EXPECT_EQ(row.NEXT_DUE, D(2024, 3, 10));
     EXPECT_EQ(row.INT_PAID_2, D(2024, 2, 10));
@@ -486,19 +539,17 @@ TEST(PaymentNumber, ZeroIsTheOddDaysPaymentAMonthEarlier)
     EXPECT_EQ(row.AMT_DUE, M("200"));
     EXPECT_EQ(row.AMT_REC, M("200"));
     EXPECT_EQ(row.COMMENTS, "P:Odd Days Interest");
-    EXPECT_FALSE(s.FeeOnInitialPayment);
+    EXPECT_TRUE(s.FeeOnInitialPayment);
 
     // Interest paid in advance keeps the due date and makes it the next one too.
     loan.PIPESTAT = "D";
     s = Adding();
     row = NewRow("C", D(2024, 3, 12));
     row.PMT_NUM = 0;
-    qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Charge servicing fee");
-    servicing::ApplyPaymentNumber(s, row, loan);
+    EXPECT_TRUE(servicing::ApplyPaymentNumber(s, row, loan).askFeeOnInitialPayment);
     EXPECT_EQ(row.DATE_DUE, D(2024, 3, 10));
     EXPECT_EQ(row.NEXT_DUE, D(2024, 3, 10));
     EXPECT_EQ(s.NewDueDate, D(2024, 3, 10));
-    EXPECT_TRUE(s.FeeOnInitialPayment);
 }
 
 TEST(PaymentNumber, LoanTypesWithoutAnOddDaysPaymentRefuseZero)
@@ -510,8 +561,12 @@ TEST(PaymentNumber, LoanTypesWithoutAnOddDaysPaymentRefuseZero)
         PaymentRow row = NewRow("C", D(2024, 3, 12));
         row.PMT_NUM = 0;
         const PaymentRow before = row;
-        qvtest::prompts().expectMessage(K::Warning, "Zero payments not used for this loan type.");
-        EXPECT_EQ(servicing::ApplyPaymentNumber(s, row, loan), servicing::PaymentNumberResult::Refused) << type;
+        const servicing::PaymentNumberStep step = servicing::ApplyPaymentNumber(s, row, loan);
+        EXPECT_EQ(step.result, servicing::PaymentNumberResult::Refused) << type;
+        EXPECT_EQ(step.notices, (std::vector<servicing::Notice>{
+                                    {servicing::Notice::Kind::Warning, "Zero payments not used for this loan type."}}))
+            << type;
+        EXPECT_FALSE(step.askFeeOnInitialPayment) << type;
         EXPECT_EQ(row, before) << type;
     }
 }
@@ -533,7 +588,7 @@ TEST(PaymentNumber, TheNewestNumberAgainIsItsNextPart)
         row.AMT_DUE = row.AMT_REC = M("1028.61");
         row.OTHER_VAMT = M("150");
         row.OTHER_V = "IMPV";
-        EXPECT_EQ(servicing::ApplyPaymentNumber(s, row, Loan()), servicing::PaymentNumberResult::AdditionalPart);
+        EXPECT_EQ(servicing::ApplyPaymentNumber(s, row, Loan()).result, servicing::PaymentNumberResult::AdditionalPart);
         EXPECT_EQ(row.PMT_NUM_2, c.part) << c.priorPart;
         EXPECT_EQ(row.DATE_DUE, D(2024, 2, 10));
         EXPECT_EQ(row.INT_PAID_2, D(2024, 2, 10));
@@ -554,7 +609,7 @@ TEST(PaymentNumber, TheNewestNumberAgainIsItsNextPart)
     PaymentWindowState s = Adding();
     PaymentRow row = NewRow("C", D(2024, 3, 12));
     const PaymentRow before = row;
-    EXPECT_EQ(servicing::ApplyPaymentNumber(s, row, Loan()), servicing::PaymentNumberResult::Regular);
+    EXPECT_EQ(servicing::ApplyPaymentNumber(s, row, Loan()).result, servicing::PaymentNumberResult::Regular);
     EXPECT_EQ(row, before);
 }
 
@@ -579,9 +634,10 @@ TEST(RecalcAmountDue, APastDueRowIsDueByTheDayToItsPaidToDate)
     s.PaymentStatus = 'C';
     row = NewRow("C", D(2024, 3, 12));
     row.INT_PAID_2 = D(2024, 1, 10);
-    qvtest::prompts().expectMessage(K::Warning, "1st payment date cannot be the same with the loan funding date!");
     r = servicing::RecalcAmountDue(s, row, loan, {}, true);
     EXPECT_TRUE(r.focusBack);
+    EXPECT_EQ(r.notices, (std::vector<servicing::Notice>{{servicing::Notice::Kind::Warning,
+                                                          "1st payment date cannot be the same with the loan funding date!"}}));
     EXPECT_TRUE(row.AMT_DUE.isZero());
 
     // An odd-days row is left alone.
