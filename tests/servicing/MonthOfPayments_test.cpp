@@ -44,7 +44,10 @@ protected:
             folder.addRow("INVESTOR", {{"INV_NUM", inv}, {"INV_NAME", name}});
         core::setModalRunner([](QDialog& d) {
             EXPECT_FALSE(xbase::Transaction::active()) << d.metaObject()->className();
-            if (qobject_cast<TfrmReviewCheckEntry*>(&d))
+            // The review of the entries, and the unapplied window the post opens over a credit or
+            // shortfall it wrote: looked at and closed.
+            const std::string name = d.metaObject()->className();
+            if (name == "TfrmReviewCheckEntry" || name == "TfrmUnapplied")
                 return int(ui::mrOk);
             ADD_FAILURE() << "unexpected window " << d.metaObject()->className();
             return int(ui::mrCancel);
@@ -63,7 +66,10 @@ protected:
         Loan l;
         l.account = std::to_string(2000 + i);
         l.kind = static_cast<Kind>(i % 6);
-        const long amount = 40000 + 3917L * i;
+        // Loan 2002 is held 40/40/20 and each investor gets half the late charge of 33.33: the
+        // investors' 16.665 and the servicer's 16.665 are two halves of a cent.
+        const bool halves = i == 2;
+        const long amount = halves ? 50000 : 40000 + 3917L * i;
         const char* rates[] = {"9", "9.75", "10.5", "11.25"};
         l.payment = Currency::parse(std::to_string(amount / 100) + ".37");
         if (l.kind == Kind::Late)
@@ -79,7 +85,8 @@ protected:
                                {"INT_PAID_2", "20240201"}, {"LOAN_STAT", "C"},
                                {"GRACE_DAYS", l.kind == Kind::Late ? "5" : "15"},
                                {"LATE_CHRG", l.lateCharge.toString(2)}, {"DRE_IMP_MO", l.impound.toString(2)}});
-        const long a = amount * (37 + i % 11) / 100, b = amount * (23 + i % 7) / 100, c = amount - a - b;
+        const long a = amount * (halves ? 40 : 37 + i % 11) / 100, b = amount * (halves ? 40 : 23 + i % 7) / 100,
+                   c = amount - a - b;
         const long held[3] = {a, b, c};
         const char* invs[3] = {"A1", "B2", "C3"};
         const char* fees[3] = {"0.5", "0.75", "1"};
@@ -88,7 +95,7 @@ protected:
             folder.addRow("SHARE", {{"ACCOUNT", l.account}, {"INV_NUM", invs[k]}, {"AMT_INVEST", std::to_string(held[k])},
                                     {"PRCT_SHARE", std::to_string(static_cast<double>(held[k]) / amount)},
                                     {"SRVC_D_P", "%"}, {"SRVC_FEE", fees[(i + k) % 3]},
-                                    {"INV_LATE", late[(i + 2 * k) % 3]}, {"DATE_IN", "20240201"}});
+                                    {"INV_LATE", halves ? "50" : late[(i + 2 * k) % 3]}, {"DATE_IN", "20240201"}});
         switch (l.kind) {
         case Kind::Partial:
             l.received = l.payment - M("100.37");
