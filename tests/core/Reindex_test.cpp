@@ -264,8 +264,8 @@ TEST_F(Reindex, ContinueEndsWithWhatWasDoneAndWhere)
 {
     auto* dlg = new TIndexDlg;
     dlg->show();
-    // INVENTORY.DBF is not part of a new data folder: 37 of the 38 tables.
-    qvtest::prompts().expectMessage(K::Information, "Reindex Finished Successfully!\n\nThe index files of 37 tables in " +
+    // INVENTORY.DBF is not part of a new data folder: 38 of the 39 tables.
+    qvtest::prompts().expectMessage(K::Information, "Reindex Finished Successfully!\n\nThe index files of 38 tables in " +
                                                         folder.path() + " were built anew.");
     dlg->OKBtnClick();
     EXPECT_EQ(OpenIndexWindow(), nullptr);
