@@ -82,11 +82,16 @@ std::int64_t RateThousandths(double percent) { return std::llround(static_cast<l
 
 std::vector<Currency> LargestRemainderCents(const std::vector<Currency>& shares)
 {
-    const std::size_t n = shares.size();
     Int128 sum = 0;
     for (const Currency& c : shares)
         sum += c.raw();
-    const Int128 total = divide(sum, kCentUnits, false);  // in cents
+    return LargestRemainderCents(shares, Currency::fromRaw(checked(divide(sum, kCentUnits, false) * kCentUnits)));
+}
+
+std::vector<Currency> LargestRemainderCents(const std::vector<Currency>& shares, Currency totalCents)
+{
+    const std::size_t n = shares.size();
+    const Int128 total = divide(totalCents.raw(), kCentUnits, false);  // in cents
     const int sign = total < 0 ? -1 : 1;
     // Whole cents toward minus infinity of each share on the total's side, and what is left.
     std::vector<Int128> whole(n), rest(n);
@@ -108,9 +113,11 @@ std::vector<Currency> LargestRemainderCents(const std::vector<Currency>& shares)
             return rest[a] > rest[b];
         return static_cast<Int128>(shares[a].raw()) * sign > static_cast<Int128>(shares[b].raw()) * sign;
     });
-    Int128 left = total * sign - given;  // 0 <= left <= n
-    for (std::size_t k = 0; k < n && left > 0; ++k, --left)
+    Int128 left = total * sign - given;  // 0 <= left <= n when the total is the cents of the sum
+    for (std::size_t k = 0; n > 0 && left > 0; k = (k + 1) % n, --left)
         ++whole[order[k]];
+    for (std::size_t k = 0; n > 0 && left < 0; k = (k + 1) % n, ++left)
+        --whole[order[n - 1 - k]];
     std::vector<Currency> out(n);
     for (std::size_t i = 0; i < n; ++i)
         out[i] = Currency::fromRaw(checked(whole[i] * sign * kCentUnits));

@@ -52,6 +52,10 @@ Currency FourThenCents(long double value);
 // the earlier one in the order given. A negative total is split on its magnitude and keeps its
 // sign. A share that is already whole cents keeps its value whenever the total allows.
 std::vector<Currency> LargestRemainderCents(const std::vector<Currency>& shares);
+// The same to a total in cents given by the caller (a part of an amount whose other parts were
+// split already): the cents it holds beyond or short of the shares' whole cents go to or come
+// from the largest remainders (taken back from the smallest), one a share, round again if need be.
+std::vector<Currency> LargestRemainderCents(const std::vector<Currency>& shares, Currency total);
 
 // An annual rate in percent as the RATE fields hold it, in thousandths of a percent: 12.375
 // gives 12375. The exact forms above work from it.

@@ -125,6 +125,7 @@ TData::TData() : qryActiveB(AdsConnection), qryActiveI(AdsConnection), qryActive
         {"tblAcctLink", &tblAcctLink, "ACCTLINK.DBF", nullptr, true},
         {"tblTaud", &tblTaud, "TAUD.DBF", nullptr, true},
         {"tblInventory", &tblInventory, "INVENTORY.DBF", nullptr, false},
+        {"tblPostUndo", &tblPostUndo, "POSTUNDO.DBF", nullptr, false},
     };
 
     for (Component& c : components_) {

@@ -37,7 +37,8 @@ public:
         tblTemp,  // no file of its own: windows point it at a work table
         tblVendors, tblIFund, tblWebQv, tblWebQvBor, tblWebQvBPm, tblWebQvInv, tblWebQvISt, tblWebQvPw,
         tblCrossP, tblCrossE, tblReferral, tblTBill, tblRptGen, tblWebQvIPm, tblWebQvIPo, tblTasks,
-        tblAcctLink, tblTaud, tblInventory;
+        tblAcctLink, tblTaud, tblInventory,
+        tblPostUndo;  // the postings' undo records (servicing/PostingUndo opens its own cursors)
 
     // Data sources of the components that data-aware controls bind to, each giving its fields
     // the component's display formats and edit masks. srcReferral's controls do not start

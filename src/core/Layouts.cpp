@@ -36,7 +36,7 @@ const std::map<std::string, std::string_view, std::less<>>& FixedLayouts()
         {"COMMERC", kCommerc},   {"ENCUMBER", kEncumber}, {"CROSSP", kCrossP},     {"CROSSE", kCrossE},
         {"INVESTOR", kInvestor}, {"SHARE", kShare},       {"IFUND", kIFund},       {"NOTES", kNotes},
         {"TBILL", kTBill},       {"REFERRAL", kReferral}, {"INVENTORY", kInventory},
-        {"SERVFILE", kServFile}, {"CHK_FILE", kChkFile},  {"CHK_HIST", kChkHist},  {"UNAPPLI", kUnappli},
+        {"SERVFILE", kServFile}, {"CHK_FILE", kChkFile},  {"CHK_HIST", kChkHist},  {"UNAPPLI", kUnappli},  {"POSTUNDO", kPostUndo},
         {"WPDOCS", kWpDocs},     {"WPTABLE", kWpTable},   {"ACCTLINK", kAcctLink}, {"BANKTRST", kBankTrst},
         {"TRUST1", kTrust1},     {"VENDOR", kVendor},     {"WEBQV", kWebQv},       {"WEBQVPW", kWebQvPw},
         {"WEBQVBPM", kWebQvBPm}, {"WEBQVIST", kWebQvISt}, {"WEBQVIPM", kWebQvIPm}, {"WEBQVX1", kWebQvX1},
@@ -147,6 +147,8 @@ const std::map<std::string, TagTable, std::less<>>& Tags()
              {"ACCT_DATE", "ACCOUNT+DTOS(REC_DATE)"}}}},
         {"UNAPPLI", {{"UNAPPLI.Ntx", "UNAPPLI.CDX"},
             {{"ACCOUNT", "ACCOUNT"}}}},
+        {"POSTUNDO", {{"POSTUNDO.CDX"},
+            {{"ACCOUNT", "ACCOUNT"}}}},
         {"USERS", {{"USERS.Ntx", "USERS.CDX"},
             {{"NAME", "NAME"}}}},
         {"VENDOR", {{"VENDOR.Ntx", "VENDOR.CDX"},
@@ -206,7 +208,7 @@ const std::vector<std::string>& PermanentTables()
         "TBILL.DBF", "TRUST1.DBF", "UNAPPLI.DBF", "USERS.DBF", "VENDOR.DBF", "WPDOCS.DBF",
         "WPTABLE.DBF", "WEBQV.DBF", "WEBQVPW.DBF", "WEBQVBOR.DBF", "WEBQVBPM.DBF", "WEBQVINV.DBF",
         "WEBQVIST.DBF", "WEBQVIPM.DBF", "WEBQVIPO.DBF", "WEBQVX1.DBF", "TRPT_GEN.DBF", "ACCTLINK.DBF",
-        "TAUD.DBF", "REPORTS.DBF",
+        "TAUD.DBF", "REPORTS.DBF", "POSTUNDO.DBF",
     };
     return tables;
 }

@@ -32,6 +32,7 @@ extern const std::string_view kServFile;
 extern const std::string_view kChkFile;
 extern const std::string_view kChkHist;
 extern const std::string_view kUnappli;
+extern const std::string_view kPostUndo;
 extern const std::string_view kWpDocs;
 extern const std::string_view kWpTable;
 extern const std::string_view kAcctLink;

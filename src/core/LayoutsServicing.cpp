@@ -153,4 +153,19 @@ const std::string_view kUnappli =
     "UNA_RATE  ,Numeric,7,3;"
     "USER      ,Char,8;";
 
+// What the posting of a payment overwrote or added, for its undo (servicing/PostingUndo): the
+// payment (its SERVFILE record and numbers), the table and record, a field's value before
+// (KIND "F") or a row added (KIND "A", VALUE its amount).
+const std::string_view kPostUndo =
+    "SF_REC    ,Numeric,10,0;"
+    "ACCOUNT   ,Char,10;"
+    "PMT_NUM   ,Numeric,6,0;"
+    "PMT_NUM_2 ,Numeric,6,0;"
+    "TBL       ,Char,12;"
+    "REC       ,Numeric,10,0;"
+    "KIND      ,Char,1;"
+    "FIELD     ,Char,10;"
+    "BLANK     ,Logical;"
+    "VALUE     ,Char,60;";
+
 } // namespace core::layout_data

@@ -120,7 +120,7 @@ const std::vector<ReindexItem>& ReindexOrder()
         {"WEBQVIPO.DBF", true}, {"LOOKUP.DBF", true},
         // The memo text of the notes stays as it is: no pack.
         {"NOTES.DBF", false},
-        {"ACCTLINK.DBF", true}, {"TAUD.DBF", true},     {"INVENTORY.DBF", true},
+        {"ACCTLINK.DBF", true}, {"TAUD.DBF", true},     {"INVENTORY.DBF", true}, {"POSTUNDO.DBF", true},
     };
     return order;
 }

@@ -220,7 +220,7 @@ const std::vector<std::string>& MakeDbfNames()
         "TBILL.DBF", "TRUST1.DBF", "UNAPPLI.DBF", "USERS.DBF", "VENDOR.DBF", "WPDOCS.DBF",
         "WPTABLE.DBF", "WEBQV.DBF", "WEBQVPW.DBF", "WEBQVBOR.DBF", "WEBQVBPM.DBF", "WEBQVINV.DBF",
         "WEBQVIST.DBF", "WEBQVIPM.DBF", "WEBQVIPO.DBF", "WEBQVX1.DBF", "TRPT_GEN.DBF", "Acctlink.DBF",
-        "TAUD.DBF", "REPORTS.DBF",
+        "TAUD.DBF", "REPORTS.DBF", "POSTUNDO.DBF",
     };
     return names;
 }

@@ -134,7 +134,10 @@ BorrowerFigures BorrowerFiguresOf(const DistPayment& payment, const DistLoan& lo
 
 // Each part of the payment split among its entries to cents so that the entries of a part add up
 // to the cents of the part (largest remainder, ties to the larger share, then to the lower
-// investor number); each entry's check is then the sum of its own parts.
+// investor number); each entry's check is then the sum of its own parts. The late charge, the
+// penalty, the advance and the borrower's fee are one amount split twice, between the investors'
+// parts and what the servicer keeps (OTHER_FEES): the kept part gets what the investors' cents
+// leave of that amount's cents, so the two add up to it.
 static void AllocateEntryParts(std::vector<CheckEntry>& entries)
 {
     std::vector<std::size_t> order(entries.size());
@@ -142,15 +145,24 @@ static void AllocateEntryParts(std::vector<CheckEntry>& entries)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return entries[a].INV_NUM < entries[b].INV_NUM; });
+    Currency charges;  // the late charge, penalty, advance and borrower's fee, as held
+    for (const CheckEntry& e : entries)
+        charges += e.LATE_FEE + e.INV_PPP + e.ADVANCE + e.OTHER_FEES;
+    Currency chargesLeft = base::Cents(charges);
     for (Currency CheckEntry::*part : {&CheckEntry::INTEREST, &CheckEntry::PRINCIPAL, &CheckEntry::LATE_FEE,
                                        &CheckEntry::INV_PPP, &CheckEntry::ADVANCE, &CheckEntry::SRVC_FEE,
                                        &CheckEntry::SVCDIF_FEE, &CheckEntry::OTHER_FEES, &CheckEntry::US_ACRI}) {
         std::vector<Currency> shares;
         for (std::size_t i : order)
             shares.push_back(entries[i].*part);
-        const std::vector<Currency> cents = base::LargestRemainderCents(shares);
-        for (std::size_t k = 0; k < order.size(); ++k)
+        const bool kept = part == &CheckEntry::OTHER_FEES;
+        const std::vector<Currency> cents =
+            kept ? base::LargestRemainderCents(shares, chargesLeft) : base::LargestRemainderCents(shares);
+        for (std::size_t k = 0; k < order.size(); ++k) {
             entries[order[k]].*part = cents[k];
+            if (part == &CheckEntry::LATE_FEE || part == &CheckEntry::INV_PPP || part == &CheckEntry::ADVANCE)
+                chargesLeft -= cents[k];
+        }
     }
     for (CheckEntry& e : entries)
         e.TOTAL_CHK = e.PRINCIPAL + e.INTEREST + e.LATE_FEE + e.INV_PPP + e.ADVANCE - e.SRVC_FEE - e.SVCDIF_FEE;

@@ -459,8 +459,14 @@ std::vector<Notice> PostImportedPayment(TData& d, const ImportRow& in, bool exte
         PriorRowValues prior;
         Currency balance = loan.asCurrency("REM_BAL");
         Date dueDate = loan.asDate("DATE_PMT_1");
+        // The dates the period's interest counts between, as the payment window gives them to
+        // the breakdown: from the funding for the first payment, else from the newest row's
+        // receipt and due dates (the types that count days or receipts need them).
+        Date previousReceipt = loan.asDate("DATE_FUND"), previousDue = loan.asDate("DATE_FUND");
         if (newest != 0) {
             sf.go(newest);
+            previousReceipt = sf.asDate("DATE_REC");
+            previousDue = sf.asDate("DATE_DUE");
             prior.PMT_NUM = static_cast<int>(sf.asInteger("PMT_NUM"));
             prior.PMT_NUM_2 = static_cast<int>(sf.asInteger("PMT_NUM_2"));
             prior.PAST_DUE = sf.asCurrency("PAST_DUE");
@@ -520,7 +526,8 @@ std::vector<Notice> PostImportedPayment(TData& d, const ImportRow& in, bool exte
         state.AddingPayment = true;
         state.PriorRow = prior;
         state.PriorBalance = balance;
-        state.PreviousDueDate = dueDate;
+        state.PreviousReceiptDate = previousReceipt;
+        state.PreviousDueDate = previousDue;
         state.NewDueDate = dueDate;
         if (extended) {
             state.LateCharge = in.LATE_FEES;

@@ -350,6 +350,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
         return out;
     }
     if (!payment.POSTED) {
+        DropSupersededRecords(d, key);
         RemoveWhatAnEarlierPostLeft(d, payment);
         chk.setIndexTag("inv_num");
         MainPanel("NOW POSTING...");
@@ -563,6 +564,8 @@ PostOutcome PostPayment(TData& d, const PostPlan& plan)
         const int pmtNum2 = static_cast<int>(sf.asInteger("PMT_NUM_2"));
         // What the undo of the payment puts back besides what the row before tells.
         const PostingKey key = PostingKeyOf(sf);
+        if (!plan.distribute)
+            DropSupersededRecords(d, key);  // else the distribution does
         for (const char* f : {"LOAN_STAT", "PIPESTAT", "PIPESTAT_D"})
             RecordFieldBefore(d, key, loan, f);
         // Step 3: the over- or under-payment of a row being added.
@@ -675,6 +678,10 @@ PaymentFee ComputePaymentFee(TData& d, PaymentWindowState& state)
 
 void MoveLoanForward(const xbase::Table& sf, xbase::Table& loan)
 {
+    // What the undo of the payment cannot take from the row before is kept first, with the
+    // loan's writes: both stand or neither.
+    xbase::Transaction tx;
+    RecordFeeStepBefore(sf, loan);
     loan.editRow();
     const bool advance = loan.asString("PIPESTAT") == "D";
     loan.setDate("INT_PAID_2", advance ? sf.asDate("NEXT_DUE") : sf.asDate("INT_PAID_2"));
@@ -689,6 +696,7 @@ void MoveLoanForward(const xbase::Table& sf, xbase::Table& loan)
     if (loan.asBoolean("EXNOTE"))
         loan.setCurrency("NOTESEL_R", sf.asCurrency("NEW_BAL"));
     loan.post();
+    tx.commit();
 }
 
 std::string FeeDiagnostic(const PaymentWindowState& s, const PaymentFee& fee)

@@ -247,6 +247,9 @@ UndoOutcome UndoPayment(TData& d, bool excalc)
             for (xbase::Table* t : {&loan, &d.tblShare, &d.tblTrust1, &d.tblUnApplied})
                 if (t->isOpen() && t->recNo() != 0 && t->state() == xbase::State::Browse)
                     t->refresh();
+        } else {
+            // An older row goes without its posting taken back: its records go with it.
+            DropPostingRecords(d, key);
         }
         if (sf.asBoolean("POSTED"))
             DeleteCheckEntries(d.tblChkFile, account, pmtNum, pmtNum2);

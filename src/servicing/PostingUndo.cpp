@@ -1,9 +1,12 @@
 #include "servicing/PostingUndo.h"
 
 #include "core/DataMod.h"
+#include "core/Layouts.h"
+#include "records/NewAccount.h"
 #include "xbase/Table.h"
 #include "base/Trim.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -18,44 +21,48 @@ namespace servicing {
 
 namespace {
 
-constexpr std::string_view kFields = "SF_REC    ,Numeric,10,0;"
-                                     "ACCOUNT   ,Char,10;"
-                                     "PMT_NUM   ,Numeric,6,0;"
-                                     "PMT_NUM_2 ,Numeric,6,0;"
-                                     "TBL       ,Char,12;"
-                                     "REC       ,Numeric,10,0;"
-                                     "KIND      ,Char,1;"   // F: a field's value before, A: a row added
-                                     "FIELD     ,Char,10;"
-                                     "BLANK     ,Logical;"
-                                     "VALUE     ,Char,60;";
-
-// The data folder is the one the payment ledger is open in.
-std::string FolderFile(const TData& d, std::string_view name)
+std::string FolderOf(const xbase::Table& t)
 {
-    return (std::filesystem::path(d.tblServFile.path()).parent_path() / std::string(name)).string();
+    return std::filesystem::path(t.path()).parent_path().string();
 }
 
-std::string TableName(const xbase::Table& t)
+// The data folder is the one the payment ledger is open in.
+std::string FolderFile(const std::string& folder, std::string_view name)
 {
-    std::string name = std::filesystem::path(t.path()).filename().string();
+    return (std::filesystem::path(folder) / std::string(name)).string();
+}
+
+std::string FolderFile(const TData& d, std::string_view name)
+{
+    return FolderFile(FolderOf(d.tblServFile), name);
+}
+
+std::string TableName(std::string name)
+{
     for (char& c : name)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
 }
 
+std::string TableName(const xbase::Table& t)
+{
+    return TableName(std::filesystem::path(t.path()).filename().string());
+}
+
 // The record table this thread made in the posting under way, if it did.
 thread_local std::string madeHere;
 
-// The record table, made when missing. It is made under another name and linked into place, so
-// two workstations making it at once never replace each other's rows.
-std::unique_ptr<xbase::Table> OpenRecords(const TData& d, bool create)
+// The record table, made when missing (a data folder laid out before it was one of the
+// folder's tables: it gets its index at the next reindex). It is made under another name and
+// linked into place, so two workstations making it at once never replace each other's rows.
+std::unique_ptr<xbase::Table> OpenRecords(const std::string& folder, bool create)
 {
-    const std::string path = FolderFile(d, PostingUndoFileName);
+    const std::string path = FolderFile(folder, PostingUndoFileName);
     if (!std::filesystem::exists(path)) {
         if (!create)
             return nullptr;
         const std::string made = path + "." + std::to_string(::getpid()) + ".new";
-        xbase::createTable(made, kFields);
+        xbase::createTable(made, core::FieldList(PostingUndoFileName));
         const int linked = ::link(made.c_str(), path.c_str());
         if (linked == 0)
             madeHere = path;
@@ -66,13 +73,43 @@ std::unique_ptr<xbase::Table> OpenRecords(const TData& d, bool create)
     }
     auto t = std::make_unique<xbase::Table>(path);
     t->open();
+    for (const std::string& tag : t->tagNames())
+        if (TableName(tag) == "ACCOUNT") {
+            t->setIndexTag(tag);
+            break;
+        }
     return t;
 }
 
+std::unique_ptr<xbase::Table> OpenRecords(const TData& d, bool create)
+{
+    return OpenRecords(FolderOf(d.tblServFile), create);
+}
+
+// A record of the payment: its payment row's, or one the fee step made while the row was being
+// added and had no record number yet (SF_REC 0).
 bool Matches(const xbase::Table& r, const PostingKey& key)
 {
-    return static_cast<std::uint32_t>(r.asInteger("SF_REC")) == key.servFileRec && r.asString("ACCOUNT") == key.account &&
+    const auto rec = static_cast<std::uint32_t>(r.asInteger("SF_REC"));
+    return (rec == key.servFileRec || rec == 0) && r.asString("ACCOUNT") == key.account &&
            r.asInteger("PMT_NUM") == key.pmtNum && r.asInteger("PMT_NUM_2") == key.pmtNum2;
+}
+
+// Walks the records of the account: through its index when the table has one.
+template <typename Each>
+void ForEachOfAccount(xbase::Table& r, const std::string& account, Each each)
+{
+    if (!r.indexTag().empty()) {
+        const std::string k = records::AccountKey(account);
+        r.setRange(k, k);
+        for (r.first(); !r.eof(); r.next())
+            each();
+        r.cancelRange();
+        return;
+    }
+    for (r.first(); !r.eof(); r.next())
+        if (r.asString("ACCOUNT") == account)
+            each();
 }
 
 struct Record {
@@ -88,14 +125,25 @@ struct Record {
 std::vector<Record> RecordsOf(xbase::Table& r, const PostingKey& key)
 {
     std::vector<Record> out;
-    for (r.first(); !r.eof(); r.next()) {
+    ForEachOfAccount(r, key.account, [&] {
         if (!Matches(r, key))
-            continue;
+            return;
         const std::string kind = r.asString("KIND");
         out.push_back({r.recNo(), r.asString("TBL"), static_cast<std::uint32_t>(r.asInteger("REC")),
                        kind.empty() ? 'F' : kind[0], r.asString("FIELD"), r.asBoolean("BLANK"), r.asString("VALUE")});
-    }
+    });
+    // In the order they were written (the index gives one account's in record order already).
+    std::sort(out.begin(), out.end(), [](const Record& a, const Record& b) { return a.rec < b.rec; });
     return out;
+}
+
+void DeleteRecords(xbase::Table& r, const std::vector<std::uint32_t>& recs)
+{
+    for (std::uint32_t rec : recs) {
+        r.go(rec);
+        if (!r.isDeleted())
+            r.deleteRecord();
+    }
 }
 
 const xbase::FieldDef& FieldOf(const xbase::Table& t, std::string_view name)
@@ -150,10 +198,10 @@ void PutValue(xbase::Table& t, const Record& r)
     }
 }
 
-void Append(const TData& d, const PostingKey& key, const xbase::Table& table, char kind, std::string_view field, bool blank,
-            const std::string& value)
+void Append(const std::string& folder, const PostingKey& key, const xbase::Table& table, char kind,
+            std::string_view field, bool blank, const std::string& value)
 {
-    auto r = OpenRecords(d, true);
+    auto r = OpenRecords(folder, true);
     r->append();
     r->setInteger("SF_REC", key.servFileRec);
     r->setString("ACCOUNT", key.account);
@@ -185,14 +233,107 @@ PostingKey PostingKeyOf(const xbase::Table& sf)
             static_cast<int>(sf.asInteger("PMT_NUM_2"))};
 }
 
-void RecordFieldBefore(TData& d, const PostingKey& key, const xbase::Table& table, std::string_view field)
+namespace {
+
+void RecordBefore(const std::string& folder, const PostingKey& key, const xbase::Table& table, std::string_view field)
 {
-    if (auto r = OpenRecords(d, false)) {
+    if (auto r = OpenRecords(folder, false)) {
         for (const Record& e : RecordsOf(*r, key))
             if (e.kind == 'F' && e.table == TableName(table) && e.row == table.recNo() && e.field == field)
                 return;  // the value from before the first change stands
     }
-    Append(d, key, table, 'F', field, table.isBlank(field), ValueText(table, field));
+    Append(folder, key, table, 'F', field, table.isBlank(field), ValueText(table, field));
+}
+
+// Whether the payment's row is still there (not deleted, nor another payment's now), and paid out.
+struct RowState {
+    bool there = false;
+    bool printed = false;
+};
+
+RowState PaymentRowState(xbase::Table& sf, std::uint32_t rec, const std::string& account, int pmtNum, int pmtNum2)
+{
+    RowState s;
+    if (rec == 0 || rec > sf.recordCount())
+        return s;
+    sf.go(rec);
+    if (sf.isDeleted() || sf.asString("ACCOUNT") != account || sf.asInteger("PMT_NUM") != pmtNum ||
+        sf.asInteger("PMT_NUM_2") != pmtNum2)
+        return s;
+    s.there = true;
+    s.printed = sf.asBoolean("PRINTED");
+    return s;
+}
+
+bool Before(int pmtNum, int pmtNum2, const PostingKey& key)
+{
+    return pmtNum < key.pmtNum || (pmtNum == key.pmtNum && pmtNum2 < key.pmtNum2);
+}
+
+} // namespace
+
+void RecordFieldBefore(TData& d, const PostingKey& key, const xbase::Table& table, std::string_view field)
+{
+    RecordBefore(FolderOf(d.tblServFile), key, table, field);
+}
+
+void RecordFeeStepBefore(const xbase::Table& servFile, const xbase::Table& loan)
+{
+    const PostingKey key = PostingKeyOf(servFile);
+    const std::string folder = FolderOf(loan);
+    if (loan.asBoolean("NOTESEL_D"))
+        RecordBefore(folder, key, loan, "NOTEUPI_T");
+    if (loan.asBoolean("EXNOTE"))
+        RecordBefore(folder, key, loan, "NOTESEL_R");
+}
+
+void DropSupersededRecords(TData& d, const PostingKey& key)
+{
+    auto r = OpenRecords(d, false);
+    if (!r)
+        return;
+    struct Other {
+        std::uint32_t rec, sfRec;
+        int pmtNum, pmtNum2;
+    };
+    std::vector<Other> others;
+    ForEachOfAccount(*r, key.account, [&] {
+        if (Matches(*r, key))
+            return;
+        others.push_back({r->recNo(), static_cast<std::uint32_t>(r->asInteger("SF_REC")),
+                          static_cast<int>(r->asInteger("PMT_NUM")), static_cast<int>(r->asInteger("PMT_NUM_2"))});
+    });
+    if (others.empty())
+        return;
+    xbase::Table sf(d.tblServFile.path());
+    sf.open(xbase::OpenMode::ReadOnly);
+    sf.setShowDeleted(true);
+    std::vector<std::uint32_t> drop;
+    for (const Other& o : others) {
+        const bool older = Before(o.pmtNum, o.pmtNum2, key);
+        if (o.sfRec == 0) {
+            // The fee step of an entry that was given up, of a payment before this one.
+            if (older)
+                drop.push_back(o.rec);
+            continue;
+        }
+        const RowState row = PaymentRowState(sf, o.sfRec, key.account, o.pmtNum, o.pmtNum2);
+        // Gone, or paid out by a check run with this newer payment posted after it.
+        if (!row.there || (older && row.printed))
+            drop.push_back(o.rec);
+    }
+    DeleteRecords(*r, drop);
+}
+
+void DropPostingRecords(TData& d, const PostingKey& key)
+{
+    auto r = OpenRecords(d, false);
+    if (!r)
+        return;
+    std::vector<std::uint32_t> drop;
+    for (const Record& e : RecordsOf(*r, key))
+        drop.push_back(e.rec);
+    DeleteRecords(*r, drop);
 }
 
 void RecordAddedRow(TData& d, const PostingKey& key, const xbase::Table& table)
@@ -202,7 +343,7 @@ void RecordAddedRow(TData& d, const PostingKey& key, const xbase::Table& table)
         value = ValueText(table, "DEP_AMOUNT");
     else if (table.hasField("AMOUNT"))
         value = ValueText(table, "AMOUNT");
-    Append(d, key, table, 'A', {}, false, value);
+    Append(FolderOf(d.tblServFile), key, table, 'A', {}, false, value);
 }
 
 std::string PostingUndoRefusal(TData& d, const PostingKey& key)
@@ -252,10 +393,10 @@ void TakeBackPosting(TData& d, const PostingKey& key)
             t->post();
         }
     }
-    for (const Record& e : records) {
-        r->go(e.rec);
-        r->deleteRecord();
-    }
+    std::vector<std::uint32_t> drop;
+    for (const Record& e : records)
+        drop.push_back(e.rec);
+    DeleteRecords(*r, drop);
 }
 
 void PostingRecordsKept()

@@ -83,3 +83,29 @@ TEST(Rounding, LargestRemainderSharesAddUpToTheCentsOfTheirSum)
         EXPECT_EQ(cents, base::Cents(sum));
     }
 }
+
+// What the servicer keeps of a late charge gets what the investors' cents leave of it: 33.33 of
+// which the investors' 9.999 and 6.666 became 10.00 and 6.67, so the kept 9.999 and 6.666 share
+// 16.66, not the 16.67 their own sum rounds to.
+TEST(Rounding, LargestRemainderSharesToAGivenTotal)
+{
+    using V = std::vector<Currency>;
+    struct Case {
+        const char* what;
+        V shares;
+        Currency total;
+        V want;
+    };
+    const Case cases[] = {
+        {"the cents of the sum", {M("8.2725"), M("16.545")}, M("24.82"), {M("8.27"), M("16.55")}},
+        {"a cent less than the sum's", {M("9.999"), M("6.666")}, M("16.66"), {M("10.00"), M("6.66")}},
+        {"a cent below the whole cents: from the smallest remainder", {M("9.999"), M("6.666")}, M("16.64"),
+         {M("9.99"), M("6.65")}},
+        {"more cents than shares go round again", {M("1.00"), M("2.00")}, M("3.03"), {M("1.01"), M("2.02")}},
+        {"negative", {M("-9.999"), M("-6.666")}, M("-16.66"), {M("-10.00"), M("-6.66")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(base::LargestRemainderCents(c.shares, c.total), c.want);
+    }
+}

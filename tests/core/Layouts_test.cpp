@@ -396,12 +396,13 @@ TEST(Layouts, TableNamesAreMatchedByBaseNameWithoutRegardToCase)
 TEST(Layouts, PermanentTablesInCreationOrder)
 {
     const auto& tables = core::PermanentTables();
-    ASSERT_EQ(tables.size(), 38u);
+    ASSERT_EQ(tables.size(), 39u);
     EXPECT_EQ(tables.front(), "BANKTRST.DBF");
     EXPECT_EQ(tables[5], "COMPANY.DBF");
     EXPECT_EQ(tables[25], "WEBQV.DBF");
     EXPECT_EQ(tables[33], "WEBQVX1.DBF");
-    EXPECT_EQ(tables.back(), "REPORTS.DBF");
+    EXPECT_EQ(tables[37], "REPORTS.DBF");
+    EXPECT_EQ(tables.back(), "POSTUNDO.DBF");
     EXPECT_EQ(std::set<std::string>(tables.begin(), tables.end()).size(), tables.size());
     for (const char* absent : {"NOTES.DBF", "INVENTORY.DBF", "TEMPCHK.DBF", "TEMPCHKE.DBF"})
         EXPECT_EQ(std::count(tables.begin(), tables.end(), absent), 0) << absent;
@@ -469,7 +470,7 @@ TEST(Layouts, EveryTagNamesFieldsOfItsTableAndFitsACdxKey)
         }
         tagged += core::IndexTags(table).empty() ? 0 : 1;
     }
-    EXPECT_EQ(tagged, 38);  // every table but WPTABLE and WEBQVX1
+    EXPECT_EQ(tagged, 39);  // every table but WPTABLE and WEBQVX1
     EXPECT_TRUE(core::IndexTags("WPTABLE.DBF").empty());
     EXPECT_TRUE(core::IndexTags("WEBQVX1.DBF").empty());
     EXPECT_TRUE(core::IndexTags("TEMPCHK.DBF").empty());

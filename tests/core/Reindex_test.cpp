@@ -117,12 +117,13 @@ TEST_F(Reindex, EveryTagIsBuiltAnewWithItsExpressionAndDirection)
     EXPECT_EQ(core::ReindexDataTables(data, hooks), Strings{});
 
     // INVENTORY.DBF is not part of a new data folder: a progress step and nothing else.
-    EXPECT_EQ(steps, 38);
-    ASSERT_EQ(shown.size(), 37u);
+    EXPECT_EQ(steps, 39);
+    ASSERT_EQ(shown.size(), 38u);
     EXPECT_EQ(shown.front(), "BANKTRST.DBF");
     EXPECT_EQ(shown[33], "LOOKUP.DBF");
     EXPECT_EQ(shown[34], "NOTES.DBF");
-    EXPECT_EQ(shown.back(), "TAUD.DBF");
+    EXPECT_EQ(shown[36], "TAUD.DBF");
+    EXPECT_EQ(shown.back(), "POSTUNDO.DBF");
     EXPECT_FALSE(folder.exists("INVENTORY.CDX"));
     for (const char* old : {"bname.ntx", "ChkNdx1.Ntx", "TRUSTV.NTX", "LupValue.Ntx"})
         EXPECT_FALSE(folder.exists(old)) << old;
@@ -263,8 +264,8 @@ TEST_F(Reindex, ContinueEndsWithWhatWasDoneAndWhere)
 {
     auto* dlg = new TIndexDlg;
     dlg->show();
-    // INVENTORY.DBF is not part of a new data folder: 37 of the 38 tables.
-    qvtest::prompts().expectMessage(K::Information, "Reindex Finished Successfully!\n\nThe index files of 37 tables in " +
+    // INVENTORY.DBF is not part of a new data folder: 38 of the 39 tables.
+    qvtest::prompts().expectMessage(K::Information, "Reindex Finished Successfully!\n\nThe index files of 38 tables in " +
                                                         folder.path() + " were built anew.");
     dlg->OKBtnClick();
     EXPECT_EQ(OpenIndexWindow(), nullptr);

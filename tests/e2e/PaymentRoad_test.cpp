@@ -197,4 +197,85 @@ TEST_F(PaymentRoad, OnePaymentLoggedPostedDistributedAndPaidByTheCheckRun)
     EXPECT_TRUE(previewHas(2, "Harbor Mortgage"));
 }
 
+// The same payment 19 days late (March 20, ten days of grace): the clerk charges the loan's late
+// charge of 55.15 and the borrower pays 1,155.15. Investor A1 keeps 75 % of the late charge on
+// its 60 % (55.15 x 0.6 x 0.75 = 24.8175), B2 25 % on its 40 % (5.515); the servicer keeps the
+// rest (8.2725 and 16.545). Each part is split so that its entries add up to its cents: the
+// investors' late charges 30.3325 are 30.33 (rounded alone, 24.82 + 5.52 would pay a cent too
+// many), the odd cent going to the larger remainder: A1 24.82, B2 5.51; the late charge kept,
+// 24.8175, is 24.82 (A1 8.27, B2 16.55). A1's check is 600.00 + 60.00 + 24.82 - 50.00 = 634.82,
+// B2's 400.00 + 40.00 + 5.51 - 33.33 = 412.18, and the broker's 83.33 + 24.82 = 108.15: together
+// the 1,155.15 received.
+TEST_F(PaymentRoad, ALatePaymentPaysTheInvestorsTheirLateChargeSplitToWholeCents)
+{
+    base::clock::FixedClock late{base::Date::fromYmd(2024, 3, 20)};
+    for (const char* table : {"LOAN", "SHARE"}) {
+        xbase::Table t(folder.file(std::string(table) + ".DBF"));
+        t.open();
+        for (t.first(); !t.eof(); t.next()) {
+            t.edit();
+            if (std::string(table) == "LOAN") {
+                t.setInteger("GRACE_DAYS", 10);
+                t.setCurrency("LATE_CHRG", base::Currency::parse("55.15"));
+            } else {
+                t.setInteger("INV_LATE", t.asString("INV_NUM") == "A1" ? 75 : 25);
+            }
+            t.post();
+        }
+    }
+    data->UserLevel = 3;
+    data->CurAccount = "100";
+    core::setModalRunner([&](QDialog& d) -> int {
+        if (auto* pay = qobject_cast<TfrmServPaym*>(&d)) {
+            pay->show();
+            settle();
+            pay->AddPmtBtnClick();
+            // The status chosen (current), the status step finds the payment late.
+            qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Late Fees are due.  Charge Fee?");
+            pay->PymtStatusCloseUp();
+            xbase::Table& row = data->tblServFile;
+            row.setDate("INT_PAID_2", base::Date::fromYmd(2024, 3, 1));
+            row.setCurrency("AMT_REC", base::Currency::parse("1155.15"));
+            pay->AMT_REC_Exit_INTEREST_Enter(pay->EditAMT_REC);
+            EXPECT_EQ(row.asCurrency("LATE_FEES"), base::Currency::parse("55.15"));
+            EXPECT_EQ(row.asCurrency("INTEREST"), base::Currency::fromInt(1000));
+            EXPECT_EQ(row.asCurrency("PRINCIPAL"), base::Currency::fromInt(100));
+            pay->EditSRVC_FEEEnter();
+            qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Distribute this Payment to Investors Now ?");
+            pay->PostBtn->click();
+            EXPECT_TRUE(pay->FormClose());
+            pay->hide();
+            return ui::mrOk;
+        }
+        if (qobject_cast<TfrmReviewCheckEntry*>(&d))
+            return ui::mrOk;
+        if (auto* run = qobject_cast<TfrmPrintCheck*>(&d)) {
+            qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Did All Checks Print Properly?");
+            run->OkBtnEnter();
+            run->OkBtnClick();
+            return run->modalResult();
+        }
+        ADD_FAILURE() << "unexpected window " << d.metaObject()->className();
+        return ui::mrCancel;
+    });
+    main->Payment1Click();
+    EXPECT_EQ(columnOf("CHK_FILE", "100", "LATE_FEE"), (Strings{"24.82", "5.51"}));
+    EXPECT_EQ(columnOf("CHK_FILE", "100", "OTHER_FEES"), (Strings{"8.27", "16.55"}));
+    qvtest::prompts()
+        .answer(K::YesNo, ui::Answer::No, "Do you want to do a Backup Before Printing Checks?")
+        .answer(K::YesNo, ui::Answer::No, "Do you want to Review the Checks before Printing?");
+    main->PrintChecks1Click();
+    QApplication::processEvents();
+    QTest::qWait(50);
+    EXPECT_EQ(folder.column("CHK_HIST", "INV_NUM"), (Strings{"A1", "B2", "BROKER"}));
+    EXPECT_EQ(folder.column("CHK_HIST", "TOTAL_CHK"), (Strings{"634.82", "412.18", "108.15"}));
+    EXPECT_EQ(folder.column("CHK_HIST", "CHK_DATE"), (Strings(3, "03/20/2024")));
+    // The investors' two checks are the cash less what the servicer keeps: its fees and the
+    // late charge it does not pass on.
+    const base::Currency kept = base::Currency::parse("83.33") + base::Currency::parse("24.82");
+    EXPECT_EQ(base::Currency::parse("634.82") + base::Currency::parse("412.18"), base::Currency::parse("1155.15") - kept);
+    EXPECT_EQ(folder.column("CHK_HIST", "OTHER_FEES"), (Strings{"8.27", "16.55", "24.82"}));
+    EXPECT_TRUE(folder.column("CHK_FILE", "INV_NUM").empty());
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 // refusals, the posting worked by hand, a run stopped part-way by a loan held elsewhere, and the
 // whole road from the menu to the retired file.
 #include "servicing/ACHImport.h"
+#include "servicing/Breakdown.h"
+#include "servicing/PaymentRows.h"
 #include "servicing/PaymentDistribution.h"
 #include "servicing/PaymentImport.h"
 #include "servicing/PaymentPosting.h"
@@ -487,6 +489,83 @@ TEST(PaymentImportRules, OnlyAnInterestOnlyLoanAtItsBalloonOwesItsBalance)
     EXPECT_EQ(servicing::ImportPaymentDue("I", pay, bal, paid.addDays(1), paid), pay);
     EXPECT_EQ(servicing::ImportPaymentDue("I", pay, bal, Date(), paid), pay);
     EXPECT_EQ(servicing::ImportPaymentDue("A", pay, bal, paid, paid), pay);
+}
+
+// The posting step of the import breaks a payment down as the payment window does, whatever the
+// loan's type: the interest of the types that count days (D) or the days between receipts (T)
+// runs from the funding for the first payment and from the row before for the next, not from
+// this payment's own due date or from no date at all. (The batch check admits only I, A and M;
+// the others reach this step only from callers that post directly, as the demo folder does.)
+// Each loan: 100,000.00 at 12 %, payment 1,100.00, funded 12/01/2023, first due 01/01/2024.
+TEST_F(PaymentImportTest, ThePostingStepBreaksDownEveryLoanTypeAsTheWindowDoes)
+{
+    using base::Currency;
+    using base::Date;
+    struct Case {
+        const char* account;
+        const char* type;
+        const char* interest1;  // the first payment's interest, by hand
+    } cases[] = {
+        {"6001", "A", "1000.00"},
+        {"6002", "I", "1000.00"},
+        {"6003", "5", "1013.89"},  // the month at 365/360
+        {"6004", "D", "1033.33"},  // 31 days of December at 1,000.00 / 30
+        {"6005", "T", "1000.00"},  // 30 days (30/360) from funding to the receipt on 01/01/2024
+    };
+    for (const Case& c : cases)
+        addLoan(c.account, {{"TYPE_LOAN", c.type}, {"PAYMENT", "1100"}, {"DATE_PMT_1", "20240101"}});
+    for (xbase::Table* t : {&data->tblCompany, &data->tblBorrowers, &data->tblLoans, &data->tblShare,
+                            &data->tblServFile, &data->tblChkFile, &data->tblTrust1, &data->tblVendors,
+                            &data->tblInvestors, &data->tblBankTrust, &data->tblIFund, &data->tblUnApplied,
+                            &data->tblTaud, &data->tblProperties})
+        data->AcquireTable(*t);
+    for (auto [t, tag] : {std::pair{&data->tblBorrowers, "ACCOUNT"}, {&data->tblLoans, "ACCOUNT"},
+                          {&data->tblServFile, "ACCOUNT"}, {&data->tblShare, "ACCOUNT"},
+                          {&data->tblChkFile, "INV_NUM"}})
+        data->SetIndexName(*t, tag);
+    const Date received[2] = {Date::fromYmd(2024, 1, 1), Date::fromYmd(2024, 2, 1)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("type ") + c.type);
+        // What the window's breakdown gives for the same row, in the window's state.
+        servicing::PaymentWindowState window;
+        window.AddingPayment = true;
+        window.PreviousDueDate = window.PreviousReceiptDate = Date::fromYmd(2023, 12, 1);
+        window.NewDueDate = Date::fromYmd(2024, 1, 1);
+        window.PriorBalance = Currency::parse("100000");
+        for (int month = 0; month < 2; ++month) {
+            servicing::ImportRow row;
+            row.ACCOUNT = c.account;
+            row.AMT_REC = Currency::parse("1100");
+            row.DATE_REC = received[month];
+            servicing::PostImportedPayment(*data, row, false);
+            xbase::Table sf(folder.file("SERVFILE.DBF")), loan(folder.file("LOAN.DBF"));
+            sf.open(xbase::OpenMode::ReadOnly);
+            loan.open(xbase::OpenMode::ReadOnly);
+            std::uint32_t newest = 0;
+            for (sf.first(); !sf.eof(); sf.next())
+                if (sf.asString("ACCOUNT") == c.account)
+                    newest = sf.recNo();
+            sf.go(newest);
+            for (loan.first(); loan.asString("ACCOUNT") != c.account; loan.next()) {
+            }
+            servicing::BreakdownRow asTyped = servicing::ReadBreakdownRow(sf);
+            asTyped.LOAN_STAT = "C";
+            const servicing::BreakdownResult w =
+                servicing::BreakDownPayment(asTyped, window, servicing::ReadBreakdownLoan(loan), {},
+                                            [](Currency) { return true; }, {});
+            EXPECT_EQ(sf.asCurrency("INTEREST"), w.row.INTEREST) << "payment " << month + 1;
+            EXPECT_EQ(sf.asCurrency("PRINCIPAL"), w.row.PRINCIPAL) << "payment " << month + 1;
+            EXPECT_EQ(sf.asCurrency("INTEREST") + sf.asCurrency("PRINCIPAL"), row.AMT_REC) << "payment " << month + 1;
+            if (month == 0)
+                EXPECT_EQ(sf.asCurrency("INTEREST").toString(2), c.interest1);
+            // The window's next payment starts from this row.
+            window.PriorRow = servicing::ReadPriorRow(sf);
+            window.PriorBalance = sf.asCurrency("NEW_BAL");
+            window.PreviousReceiptDate = sf.asDate("DATE_REC");
+            window.PreviousDueDate = sf.asDate("DATE_DUE");
+            window.NewDueDate = sf.asDate("NEXT_DUE");
+        }
+    }
 }
 
 // ---- a run stopped part-way -----------------------------------------------------------------

@@ -537,13 +537,32 @@ TEST_F(PostingUndoTest, AnUndoTakesBackEveryTableThePostingChanged)
         const char* kind;
         qvtest::FieldValues row;
         bool adding;
+        bool noteSale = false;
     } cases[] = {
         {"impound", {}, false},
         {"unapplied", {{"OTHER_OWED", "-128.61"}, {"PAST_CODE", "INT"}, {"COMMENTS", "short interest"}}, true},
         {"on time", {{"OTHER_VAMT", "0"}, {"AMT_REC", "1100"}}, false},
         {"late", {{"OTHER_VAMT", "0"}, {"LATE_FEES", "50"}, {"AMT_REC", "1150"}, {"PAST_DUE", "12.5"}}, false},
+        {"short",
+         {{"OTHER_VAMT", "0"}, {"AMT_REC", "900"}, {"INTEREST", "900"}, {"PRINCIPAL", "0"}, {"INT_OWED", "100"},
+          {"PRINC_OWED", "100"}, {"OTHER_OWED", "200"}, {"PAST_DUE", "200"}, {"PAST_CODE", "INT"},
+          {"NEW_BAL", "100000"}, {"LOAN_STAT", "P"}},
+         true},
+        // An existing note sold on: the fee step moves its note-sale balance and unpaid-interest
+        // date forward before the posting begins; the undo puts back what they were before.
+        {"note sale", {{"OTHER_VAMT", "0"}, {"AMT_REC", "1100"}}, false, true},
     };
     for (const Case& c : cases) {
+        if (c.noteSale) {
+            xbase::Table loan(folder.file("LOAN.DBF"));
+            loan.open();
+            loan.first();
+            loan.edit();
+            loan.setBoolean("EXNOTE", true);
+            loan.setBoolean("NOTESEL_D", true);
+            loan.setDate("NOTEUPI_T", base::Date::fromYmd(2024, 1, 15));
+            loan.post();
+        }
         const Snapshot before = snapshot();
         auto w = post(c.row, c.adding);
         // The posting wrote where the undo must reach.
@@ -553,6 +572,14 @@ TEST_F(PostingUndoTest, AnUndoTakesBackEveryTableThePostingChanged)
             EXPECT_EQ(columnOf("TRUST1", "100", "DEP_AMOUNT"), (std::vector<std::string>{"200"}));
         if (std::string(c.kind) == "unapplied")
             EXPECT_EQ(columnOf("UNAPPLI", "100", "AMOUNT"), (std::vector<std::string>{"-10", "-128.61"}));
+        if (std::string(c.kind) == "short") {
+            EXPECT_EQ(columnOf("UNAPPLI", "100", "AMOUNT"), (std::vector<std::string>{"-10", "200"}));
+            EXPECT_EQ(field("LOAN", "100", "LOAN_STAT"), "P");
+        }
+        if (c.noteSale) {
+            EXPECT_EQ(field("LOAN", "100", "NOTEUPI_T"), "03/01/2024");
+            EXPECT_EQ(field("LOAN", "100", "NOTESEL_R"), "99900");
+        }
         undo(*w);
         w.reset();
         settle();
@@ -593,6 +620,95 @@ TEST_F(PostingUndoTest, WhatCanNoLongerBeTakenBackStopsTheUndoBeforeAnyChange)
     EXPECT_EQ(columnOf("SERVFILE", "100", "PMT_NUM"), (std::vector<std::string>{"1"}));
     EXPECT_TRUE(columnOf("TRUST1", "100", "CODE").empty());
     EXPECT_EQ(columnOf("UNAPPLI", "100", "AMOUNT"), (std::vector<std::string>{"-10"}));
+}
+
+// A payment added in the window has no record number while the fee step moves the loan: what the
+// step overwrote is kept all the same, and taken back with the rest of the posting.
+TEST_F(PostingUndoTest, AnExistingNoteAddedAsANewPaymentIsTakenBackWhole)
+{
+    {
+        xbase::Table loan(folder.file("LOAN.DBF"));
+        loan.open();
+        loan.first();
+        loan.edit();
+        loan.setBoolean("EXNOTE", true);
+        loan.setBoolean("NOTESEL_D", true);
+        loan.setDate("NOTEUPI_T", base::Date::fromYmd(2024, 1, 15));
+        loan.setInteger("GRACE_DAYS", 10);  // paid within its grace: no late charge asked
+        loan.post();
+    }
+    const Snapshot before = snapshot();
+    auto w = open();
+    qvtest::prompts().tolerateMessages();
+    w->AddPmtBtnClick();
+    xbase::Table& row = data->tblServFile;
+    ASSERT_EQ(row.state(), xbase::State::Insert);
+    ASSERT_EQ(row.asInteger("PMT_NUM"), 2);
+    row.setDate("INT_PAID_2", base::Date::fromYmd(2024, 3, 1));
+    row.setCurrency("AMT_REC", base::Currency::fromInt(1100));
+    w->AMT_REC_Exit_INTEREST_Enter(w->EditAMT_REC);
+    w->EditSRVC_FEEEnter();
+    EXPECT_EQ(field("LOAN", "100", "NOTESEL_R"), "99900");
+    EXPECT_EQ(field("LOAN", "100", "NOTEUPI_T"), "03/01/2024");
+    qvtest::prompts().answer(K::YesNo, ui::Answer::Yes, "Distribute this Payment to Investors Now ?");
+    w->PostBtn->click();
+    ASSERT_EQ(columnOf("SERVFILE", "100", "POSTED").back(), "True");
+    undo(*w);
+    w.reset();
+    settle();
+    expectSame(before, snapshot(), "added");
+}
+
+// The records of a payment go once it can no longer be taken back: when a newer payment of the
+// account is posted after its checks were paid, or when its row goes without its posting being
+// taken back (an older row deleted). A payment whose checks are not paid keeps them.
+TEST_F(PostingUndoTest, ThePostingRecordsOfAPaymentPaidOutAndFollowedGo)
+{
+    auto records = [&](const char* pmtNum) {
+        const std::vector<std::string> numbers = folder.column("POSTUNDO", "PMT_NUM");
+        return std::count(numbers.begin(), numbers.end(), std::string(pmtNum));
+    };
+    auto markPaid = [&](int pmtNum) {
+        xbase::Table sf(folder.file("SERVFILE.DBF"));
+        sf.open();
+        for (sf.first(); !sf.eof(); sf.next())
+            if (sf.asInteger("PMT_NUM") == pmtNum) {
+                sf.edit();
+                sf.setBoolean("PRINTED", true);
+                sf.post();
+            }
+    };
+    auto w = post({{"OTHER_OWED", "-128.61"}, {"PAST_CODE", "INT"}}, true);
+    const long second = records("2");
+    EXPECT_GT(second, 3);  // the loan's fields, the shares' days, the deposit, the unapplied entry
+    w.reset();
+    // Payment 3 while payment 2's checks are not paid: both keep their records.
+    w = post({{"PMT_NUM", "3"}, {"DATE_DUE", "20240401"}, {"NEXT_DUE", "20240501"}, {"INT_PAID_2", "20240401"},
+              {"DATE_REC", "20240405"}, {"DEP_DATE", "20240405"}, {"OLD_BAL", "99900"}, {"NEW_BAL", "99800"}},
+             false);
+    EXPECT_EQ(records("2"), second);
+    EXPECT_GT(records("3"), 0);
+    // Payment 2 deleted while it is not the newest: its records go with its row.
+    for (data->tblServFile.first(); data->tblServFile.asInteger("PMT_NUM") != 2; data->tblServFile.next()) {
+    }
+    qvtest::prompts().answer(K::YesCancel, ui::Answer::Yes, "ARE YOU SURE YOU WANT TO DELETE THIS PAYMENT?");
+    w->PaymentNav->click(ui::NavButton::Delete);
+    EXPECT_EQ(columnOf("SERVFILE", "100", "PMT_NUM"), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(records("2"), 0);
+    w.reset();
+    markPaid(3);
+    // Payment 4 after both were paid out: only its own records stay.
+    w = post({{"PMT_NUM", "4"}, {"DATE_DUE", "20240501"}, {"NEXT_DUE", "20240601"}, {"INT_PAID_2", "20240501"},
+              {"DATE_REC", "20240505"}, {"DEP_DATE", "20240505"}, {"OLD_BAL", "99800"}, {"NEW_BAL", "99700"}},
+             false);
+    EXPECT_EQ(records("2"), 0);
+    EXPECT_EQ(records("3"), 0);
+    EXPECT_GT(records("4"), 0);
+    // The undo of payment 4 still takes back all it wrote.
+    EXPECT_EQ(columnOf("TRUST1", "100", "DEP_AMOUNT").size(), 3u);
+    undo(*w);
+    EXPECT_EQ(columnOf("TRUST1", "100", "DEP_AMOUNT").size(), 2u);
+    EXPECT_EQ(records("4"), 0);
 }
 
 } // namespace
