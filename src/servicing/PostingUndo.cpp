@@ -198,22 +198,21 @@ void PutValue(xbase::Table& t, const Record& r)
     }
 }
 
-void Append(const std::string& folder, const PostingKey& key, const xbase::Table& table, char kind,
+void Append(xbase::Table& records, const PostingKey& key, const xbase::Table& table, char kind,
             std::string_view field, bool blank, const std::string& value)
 {
-    auto r = OpenRecords(folder, true);
-    r->append();
-    r->setInteger("SF_REC", key.servFileRec);
-    r->setString("ACCOUNT", key.account);
-    r->setInteger("PMT_NUM", key.pmtNum);
-    r->setInteger("PMT_NUM_2", key.pmtNum2);
-    r->setString("TBL", TableName(table));
-    r->setInteger("REC", table.recNo());
-    r->setString("KIND", std::string(1, kind));
-    r->setString("FIELD", field);
-    r->setBoolean("BLANK", blank);
-    r->setString("VALUE", value);
-    r->post();
+    records.append();
+    records.setInteger("SF_REC", key.servFileRec);
+    records.setString("ACCOUNT", key.account);
+    records.setInteger("PMT_NUM", key.pmtNum);
+    records.setInteger("PMT_NUM_2", key.pmtNum2);
+    records.setString("TBL", TableName(table));
+    records.setInteger("REC", table.recNo());
+    records.setString("KIND", std::string(1, kind));
+    records.setString("FIELD", field);
+    records.setBoolean("BLANK", blank);
+    records.setString("VALUE", value);
+    records.post();
 }
 
 std::unique_ptr<xbase::Table> OpenAt(const TData& d, const std::string& table, std::uint32_t row)
@@ -237,12 +236,13 @@ namespace {
 
 void RecordBefore(const std::string& folder, const PostingKey& key, const xbase::Table& table, std::string_view field)
 {
-    if (auto r = OpenRecords(folder, false)) {
-        for (const Record& e : RecordsOf(*r, key))
-            if (e.kind == 'F' && e.table == TableName(table) && e.row == table.recNo() && e.field == field)
-                return;  // the value from before the first change stands
-    }
-    Append(folder, key, table, 'F', field, table.isBlank(field), ValueText(table, field));
+    // One open serves the look for an earlier record and the append: the posting records
+    // several fields of each payment.
+    auto r = OpenRecords(folder, true);
+    for (const Record& e : RecordsOf(*r, key))
+        if (e.kind == 'F' && e.table == TableName(table) && e.row == table.recNo() && e.field == field)
+            return;  // the value from before the first change stands
+    Append(*r, key, table, 'F', field, table.isBlank(field), ValueText(table, field));
 }
 
 // Whether the payment's row is still there (not deleted, nor another payment's now), and paid out.
@@ -343,7 +343,7 @@ void RecordAddedRow(TData& d, const PostingKey& key, const xbase::Table& table)
         value = ValueText(table, "DEP_AMOUNT");
     else if (table.hasField("AMOUNT"))
         value = ValueText(table, "AMOUNT");
-    Append(FolderOf(d.tblServFile), key, table, 'A', {}, false, value);
+    Append(*OpenRecords(d, true), key, table, 'A', {}, false, value);
 }
 
 std::string PostingUndoRefusal(TData& d, const PostingKey& key)
