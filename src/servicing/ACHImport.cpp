@@ -8,6 +8,7 @@
 #include "core/MainCommands.h"
 #include "core/UserNames.h"
 #include "servicing/PaymentImport.h"
+#include "servicing/PaymentQuestions.h"
 #include "ui/DataSource.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
@@ -191,8 +192,10 @@ void TfrmACHIMPORT::btnImportClick()
     }
     if (!TempTable.isOpen())
         return;
-    if (!servicing::ValidatePaymentBatch(d, TempTable, headers_, lockboxType_))
+    if (const auto refusal = servicing::PaymentBatchRefusal(d, TempTable, headers_, lockboxType_)) {
+        ui::prompt().warning(*refusal);
         return;
+    }
     servicing::ImportRunOutcome out;
     {
         HourGlass wait;
@@ -205,6 +208,8 @@ void TfrmACHIMPORT::btnImportClick()
             }
         });
     }
+    // The posted rows' messages, in the order they were posted, then why the run stopped.
+    servicing::ShowNotices(out.notices);
     TempTable.first();
     updateCount();
     if (!out.complete) {

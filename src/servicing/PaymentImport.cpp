@@ -10,7 +10,6 @@
 #include "records/NewAccount.h"
 #include "servicing/PaymentPosting.h"
 #include "servicing/PaymentState.h"
-#include "ui/Prompt.h"
 #include "xbase/Transaction.h"
 #include "xbase/Table.h"
 #include "base/Trim.h"
@@ -140,19 +139,6 @@ std::string MissingColumnText(const std::vector<std::string>& headers, const std
     return "Cannot find field name " + name + " in import file!";
 }
 
-std::string ImportColumnName(const std::vector<std::string>& headers, const std::string& name)
-{
-    const std::string missing = MissingColumnText(headers, name);
-    if (!missing.empty()) {
-        ui::prompt().warning(missing);
-        return {};
-    }
-    const std::string wanted = base::cp1252::upper(name);
-    for (std::size_t i = 0; i < headers.size(); ++i)
-        if (base::cp1252::upper(base::trim(headers[i])) == wanted)
-            return "C" + std::to_string(i + 1);
-    return {};
-}
 
 bool AccountAlreadyInBatch(const std::unordered_set<std::string>& seen, const std::string& account)
 {
@@ -361,20 +347,14 @@ std::optional<std::string> CheckPaymentBatch(TData& d, xbase::Table& work, const
     return refusal;
 }
 
-bool ValidatePaymentBatch(TData& d, xbase::Table& work, const std::vector<std::string>& headers,
-                          const std::string& lockboxType)
+std::optional<std::string> PaymentBatchRefusal(TData& d, xbase::Table& work, const std::vector<std::string>& headers,
+                                               const std::string& lockboxType)
 {
-    std::optional<std::string> refusal;
     try {
-        refusal = CheckPaymentBatch(d, work, headers, lockboxType);
+        return CheckPaymentBatch(d, work, headers, lockboxType);
     } catch (const std::exception& e) {
-        refusal = e.what();
+        return std::string(e.what());
     }
-    if (refusal) {
-        ui::prompt().warning(*refusal);
-        return false;
-    }
-    return true;
 }
 
 Currency ImportPaymentDue(const std::string& typeLoan, Currency payment, Currency balance, Date balloonDay,
@@ -637,14 +617,7 @@ ImportRunOutcome ImportPaymentBatch(TData& d, xbase::Table& work, const std::vec
             d.SetIndexName(d.tblChkFile, "INV_NUM");
             return out;
         }
-        for (const Notice& n : notices) {
-            if (n.kind == Notice::Kind::Information)
-                ui::prompt().information(n.text);
-            else if (n.kind == Notice::Kind::Warning)
-                ui::prompt().warning(n.text);
-            else
-                ui::prompt().error(n.text);
-        }
+        out.notices.insert(out.notices.end(), notices.begin(), notices.end());
         if (++out.posted == 1 && afterFirstPost)
             afterFirstPost();
     }

@@ -53,9 +53,7 @@ PaymentFileReading ReadPaymentFile(const std::string& csvPath, const std::string
 // The columns each layout reads.
 std::vector<std::string> PaymentImportColumns(const std::string& lockboxType);
 
-// "C" + the header's 1-based position, or empty with its message shown.
-std::string ImportColumnName(const std::vector<std::string>& headers, const std::string& name);
-// The same without a message: the missing-column refusal, or empty when the column is there.
+// The missing-column refusal, or empty when the column is there.
 std::string MissingColumnText(const std::vector<std::string>& headers, const std::string& name);
 
 // Whether the (trimmed, non-empty) account is among the batch's accounts seen so far; a set so that
@@ -92,9 +90,10 @@ std::optional<ImportRow> ReadImportRow(const xbase::Table& work, const ImportCol
 // Reads BORROWER, LOAN and SERVFILE through the data module; writes nothing.
 std::optional<std::string> CheckPaymentBatch(TData& data, xbase::Table& work,
                                              const std::vector<std::string>& headers, const std::string& lockboxType);
-// The same with its refusal shown.
-bool ValidatePaymentBatch(TData& data, xbase::Table& work, const std::vector<std::string>& headers,
-                          const std::string& lockboxType);
+// The same, a failure while checking (a table that cannot be read) being the refusal too. Shows
+// nothing: the window says it.
+std::optional<std::string> PaymentBatchRefusal(TData& data, xbase::Table& work, const std::vector<std::string>& headers,
+                                               const std::string& lockboxType);
 
 // The import's departures from the window's breakdown: no odd-days or additional-part rules, the
 // import's payment due, and in the extended layout the file's buckets. (ImportDistRules() gives
@@ -116,6 +115,9 @@ struct ImportRunOutcome {
     int posted = 0;
     bool complete = false;     // every row posted
     std::string message;       // the stop's message (row and count), when not complete
+    // The posted rows' messages for the user, row after row, for the window to show once the
+    // batch has run (the run itself asks and shows nothing, so no box waits while it works).
+    std::vector<Notice> notices;
 };
 
 // Posts every work row with an account, in order, removing each posted row from the work table.

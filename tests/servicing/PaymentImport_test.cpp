@@ -29,6 +29,7 @@
 #include <QLineEdit>
 
 #include <cstdio>
+#include <filesystem>
 #include <sys/wait.h>
 
 #include <map>
@@ -596,6 +597,49 @@ TEST_F(PaymentImportTest, ARunStoppedByAHeldLoanPostsEveryPaymentOnce)
         EXPECT_EQ(payments(account), 1u) << account;
     EXPECT_TRUE(qvtest::prompts().saw("Import complete.  Run Payment Journal to verify entries."));
     EXPECT_FALSE(w->isVisible());
+}
+
+// The run posts and shows nothing itself (a box never waits while it holds the tables); the
+// rows' messages come back in row order and the window shows them, then why the run stopped.
+TEST_F(PaymentImportTest, TheRunAsksNothingAndTheWindowShowsItsMessagesInRowOrderBeforeTheStop)
+{
+    folder.writeFile("debug.txt", "");
+    qvtest::prompts().clear();
+    auto w = open(std::string(kPlainHeader) + "L,1001,1028.61,,03/05/2024,\r\nL,1002,0,,03/05/2024,\r\n" +
+                  "L,1003,1028.61,,03/05/2024,\r\n");
+    std::vector<std::string> texts;
+    {
+        qvtest::OtherProgram other(folder.file("LOAN.DBF"), "1003");
+        other.table().edit();
+        const servicing::ImportRunOutcome out =
+            servicing::ImportPaymentBatch(*data, w->TempTable, w->ImportColumns(), w->LockboxType(), nullptr);
+        EXPECT_TRUE(qvtest::prompts().records().empty());
+        EXPECT_FALSE(out.complete);
+        EXPECT_EQ(out.posted, 2);
+        for (const servicing::Notice& n : out.notices)
+            texts.push_back(n.text.substr(0, n.text.find('\r')));
+        EXPECT_EQ(texts, (std::vector<std::string>{"Payment for 1001", servicing::MsgZeroReceived, "Payment for 1002"}));
+    }
+    auto again = open(std::string(kPlainHeader) + "L,1004,1028.61,,03/05/2024,\r\nL,1003,1028.61,,03/05/2024,\r\n");
+    qvtest::prompts().clear();
+    qvtest::prompts().tolerateMessages();
+    {
+        qvtest::OtherProgram other(folder.file("LOAN.DBF"), "1003");
+        other.table().edit();
+        again->btnImportClick();
+    }
+    texts.clear();
+    for (const auto& r : qvtest::prompts().records())
+        texts.push_back(r.text.substr(0, r.text.find('\r')));
+    std::string shown;
+    for (const std::string& t : texts)
+        shown += t + " | ";
+    // 1004 has no investors: its distribution's warning comes after its own diagnostic box.
+    ASSERT_EQ(texts.size(), 3u) << shown;
+    EXPECT_EQ(texts[0], "Payment for 1004");
+    EXPECT_EQ(texts[1], "WARNING: Loan may not be fully distributed to investors.");
+    EXPECT_EQ(texts[2].rfind("Import stopped at row 2 (account # 1003)", 0), 0u) << texts[2];
+    std::filesystem::remove(folder.file("debug.txt"));
 }
 
 TEST_F(PaymentImportTest, ARowWhoseDistributionFailsLeavesNothingAndStaysInTheBatch)
