@@ -4,6 +4,9 @@
 
 namespace core {
 
+int LateOwedOf(const xbase::Table& t) { return static_cast<int>(t.asInteger("LATE_OWED")); }
+int PrinOwedOf(const xbase::Table& t) { return static_cast<int>(t.asInteger("PRIN_OWED")); }
+
 ServRow ReadServRow(const xbase::Table& t)
 {
     ServRow r;
@@ -12,10 +15,11 @@ ServRow ReadServRow(const xbase::Table& t)
     r.COMMENTS = t.asString("COMMENTS");
     r.PAST_CODE = t.asString("PAST_CODE");
     r.OTHER_V = t.asString("OTHER_V");
+    r.BANK_NUM = t.asString("BANK_NUM");
     r.PMT_NUM = static_cast<int>(t.asInteger("PMT_NUM"));
     r.PMT_NUM_2 = static_cast<int>(t.asInteger("PMT_NUM_2"));
-    r.LATE_OWED = static_cast<int>(t.asInteger("LATE_OWED"));
-    r.PRIN_OWED = static_cast<int>(t.asInteger("PRIN_OWED"));
+    r.LATE_OWED = LateOwedOf(t);
+    r.PRIN_OWED = PrinOwedOf(t);
     r.AMT_DUE = t.asCurrency("AMT_DUE");
     r.AMT_REC = t.asCurrency("AMT_REC");
     r.OLD_BAL = t.asCurrency("OLD_BAL");
@@ -41,6 +45,7 @@ ServRow ReadServRow(const xbase::Table& t)
     r.HOLD_DATE = t.asDate("HOLD_DATE");
     r.POSTED = t.asBoolean("POSTED");
     r.PRINTED = t.asBoolean("PRINTED");
+    r.LAST_REC = t.asBoolean("LAST_REC");
     return r;
 }
 

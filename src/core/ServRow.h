@@ -16,7 +16,7 @@ class Table;
 namespace core {
 
 struct ServRow {
-    std::string ACCOUNT, LOAN_STAT, COMMENTS, PAST_CODE, OTHER_V;
+    std::string ACCOUNT, LOAN_STAT, COMMENTS, PAST_CODE, OTHER_V, BANK_NUM;
     int PMT_NUM = 0, PMT_NUM_2 = 0;
     int LATE_OWED = 0;  // category of OTHER_I: 1 prepayment penalty, 2 advance, else regular
     int PRIN_OWED = 0;  // category of OTHER_B
@@ -24,9 +24,15 @@ struct ServRow {
         OTHER_OWED, INT_OWED, PRINC_OWED, PAST_DUE, NOTESEL_AC, SRVC_FEE, SRVC_OWED;
     base::Date DATE_DUE, NEXT_DUE, INT_PAID_2, DATE_REC, DEP_DATE, HOLD_DATE;
     bool POSTED = false, PRINTED = false;
+    bool LAST_REC = false;  // the account's newest payment
 };
 
 // The current row of the table.
 ServRow ReadServRow(const xbase::Table& servFile);
+
+// The category codes of the current row alone, as the row holds them (whole numbers; the table
+// keeps them as numbers with two decimals), for walks that read a few fields of every row.
+int LateOwedOf(const xbase::Table& servFile);
+int PrinOwedOf(const xbase::Table& servFile);
 
 } // namespace core
