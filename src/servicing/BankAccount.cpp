@@ -2,6 +2,7 @@
 
 #include "core/DataMod.h"
 #include "core/MainCommands.h"
+#include "core/ServRow.h"
 #include "base/Text1252.h"
 #include "xbase/Table.h"
 
@@ -20,7 +21,7 @@ void Step(const std::function<void()>& step)
         step();
 }
 
-bool Excluded(const xbase::Table& servFile) { return servFile.asFloat("PRIN_OWED") == kExcludedPrinOwed; }
+bool Excluded(const xbase::Table& servFile) { return core::PrinOwedOf(servFile) == kExcludedPrinOwed; }
 
 // Dates are compared as "yyyymmdd" texts, so a blank date stands before every other.
 std::string Key(base::Date d) { return d.toDbf(); }

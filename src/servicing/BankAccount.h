@@ -21,7 +21,7 @@ class Table;
 namespace servicing {
 
 // The PRIN_OWED value of ledger rows that no total or listing of the bank account counts.
-inline constexpr double kExcludedPrinOwed = 540.0;
+inline constexpr int kExcludedPrinOwed = 540;
 
 // Raised when TEMPDAY.DBF cannot be rebuilt (another user has it open); the text is the message.
 class WorkTableBusy : public std::runtime_error {

@@ -3,6 +3,8 @@
 
 #include "base/Text1252.h"
 #include "core/DataMod.h"
+#include "core/LoanRow.h"
+#include "core/ServRow.h"
 #include "reports/ReportDialog.h"
 #include "tax/WalkScope.h"
 #include "base/Trim.h"
@@ -30,7 +32,6 @@ std::string Joined(std::initializer_list<std::string> parts)
     return s;
 }
 
-bool IsCategory1(Currency code) { return code == Currency::fromInt(1); }
 
 // The text an address field compares by: upper-case, without outer blanks.
 std::string Comparable(const std::string& s) { return base::cp1252::upper(Joined({s})); }
@@ -54,20 +55,20 @@ std::string Borr1098Payee::propertyAddress() const { return Joined({propStreet, 
 
 int Borr1098Payee::properties() const { return crossProperties > 0 ? crossProperties + 1 : 0; }
 
-Currency RowInterest1098(Currency interest, Currency noteSale, Currency lateFees, Currency otherCategory,
+Currency RowInterest1098(Currency interest, Currency noteSale, Currency lateFees, int otherCategory,
                          Currency otherInterest, bool inclLate)
 {
     Currency c = interest - noteSale;
     if (inclLate)
         c += lateFees;
-    if (IsCategory1(otherCategory))
+    if (otherCategory == 1)
         c += otherInterest;
     return c;
 }
 
-Currency RowSecondTotal1098(Currency otherCategory, Currency otherB)
+Currency RowSecondTotal1098(int otherCategory, Currency otherB)
 {
-    return IsCategory1(otherCategory) ? otherB : Currency();
+    return otherCategory == 1 ? otherB : Currency();
 }
 
 bool Reports1098(Currency interest, bool excluded) { return interest > Currency() && !excluded; }
@@ -112,19 +113,20 @@ void Walk1098Payees(TData& data, const Borr1098Options& o, const std::function<v
                 if (d.isBlank() || std::to_string(d.year()) != o.taxYear)
                     continue;
                 p.interest += RowInterest1098(received, pay.asCurrency("NOTESEL_AC"),
-                                              pay.asCurrency("LATE_FEES"), pay.asCurrency("LATE_OWED"),
+                                              pay.asCurrency("LATE_FEES"), core::LateOwedOf(pay),
                                               pay.asCurrency("OTHER_I"), o.inclLate);
-                p.secondTotal += RowSecondTotal1098(pay.asCurrency("PRIN_OWED"), pay.asCurrency("OTHER_B"));
+                p.secondTotal += RowSecondTotal1098(core::PrinOwedOf(pay), pay.asCurrency("OTHER_B"));
                 if (earliest.isBlank() || d < earliest) {
                     earliest = d;
                     p.principal = pay.asCurrency("OLD_BAL");
                 }
             }
             if (loan.findKey(key)) {
-                p.funded = loan.asDate("DATE_FUND");
+                const core::LoanRow l = core::ReadLoanRow(loan);
+                p.funded = l.DATE_FUND;
                 // A loan made during the year owed its whole amount at origination.
                 if (!p.funded.isBlank() && std::to_string(p.funded.year()) == o.taxYear)
-                    p.principal = loan.asCurrency("LOANAMT");
+                    p.principal = l.LOANAMT;
             }
             cp.findNearest(key);
             for (; !cp.eof() && FieldText(cp, "ACCOUNT") == account; cp.next())

@@ -48,9 +48,9 @@ struct Borr1098Payee {
 // The interest of one payment row: INTEREST less NOTESEL_AC, plus the late fees when they are
 // included, plus OTHER_I when its category (LATE_OWED) is 1, "Pre-payment Penalty".
 base::Currency RowInterest1098(base::Currency interest, base::Currency noteSale, base::Currency lateFees,
-                               base::Currency otherCategory, base::Currency otherInterest, bool inclLate);
+                               int otherCategory, base::Currency otherInterest, bool inclLate);
 // The second total of one row: OTHER_B when its category (PRIN_OWED) is 1, "Commission".
-base::Currency RowSecondTotal1098(base::Currency otherCategory, base::Currency otherB);
+base::Currency RowSecondTotal1098(int otherCategory, base::Currency otherB);
 
 // Whether a borrower with this interest total is reported: above 0 and not NO_M1098.
 bool Reports1098(base::Currency interest, bool excluded);

@@ -1,5 +1,6 @@
 #include "tax/Dre852.h"
 
+#include "core/LoanRow.h"
 #include "core/DataMod.h"
 #include "core/Main.h"
 #include "core/Vem32.h"
@@ -109,7 +110,8 @@ Dre852Figures ComputeDre852(TData& data, const Dre881Options& o, const Dre881Row
     for (loans.first(); !loans.eof(); loans.next()) {
         if (!go())
             break;
-        const Dre881Loan l = ReadDre881Loan(loans);
+        const core::LoanRow row = core::ReadLoanRow(loans);
+        const Dre881Loan l = Dre881LoanOf(row);
         const bool first = known.insert(l.account).second;
         if (!PassesDocFilter(l, o.inclDoc) || l.beneNum <= 1)
             continue;
@@ -118,8 +120,7 @@ Dre852Figures ComputeDre852(TData& data, const Dre881Options& o, const Dre881Row
         // The first row of an account is its loan, as the ledger's look-up finds it.
         if (first)
             facts.emplace(l.account, LoanFacts{ReportedAmount(l), l.beneNum,
-                                           Dre852PaymentsDue(loans.asString("PER_PERIOD"),
-                                                             loans.asCurrency("PAYMENT"), f.months)});
+                                           Dre852PaymentsDue(row.PER_PERIOD, row.PAYMENT, f.months)});
     }
 
     // Payment pass: each account with a deposit in the period, once. The ledger is read in its

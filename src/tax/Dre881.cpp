@@ -2,6 +2,8 @@
 
 #include "base/Format.h"
 #include "core/DataMod.h"
+#include "core/LoanRow.h"
+#include "core/ServRow.h"
 #include "core/Main.h"
 #include "records/NewAccount.h"
 #include "core/Installation.h"
@@ -88,29 +90,34 @@ std::string Pad(const std::string& s, std::size_t width)
 
 // ---- the terms
 
-Dre881Loan ReadDre881Loan(const xbase::Table& t)
+Dre881Loan Dre881LoanOf(const core::LoanRow& t)
 {
+    // The figures sum in doubles: each amount is the double its field's text gives (an amount of
+    // whole cents divided exactly once), so the sums are those of the fields as written.
+    const auto amount = [](base::Currency c) { return static_cast<double>(c.raw()) / base::Currency::Scale; };
     Dre881Loan l;
-    l.account = t.asString("ACCOUNT");
-    l.dateFund = t.asDate("DATE_FUND");
-    l.doc = t.asBoolean("DOC");
-    l.exNote = t.asBoolean("EXNOTE");
-    l.article7 = t.asBoolean("ARTICLE7");
-    l.sec32 = t.asBoolean("SEC32");
-    l.incrLoan = t.asBoolean("INCR_LOAN");
-    l.agtPrin = FirstChar(t.asString("AGT_PRIN"));
-    l.pOrR = FirstChar(t.asString("P_OR_R"));
-    l.typeLoan = FirstChar(t.asString("TYPE_LOAN"));
-    l.pipeStat = FirstChar(t.asString("PIPESTAT"));
-    l.beneNum = t.asInteger("BENE_NUM");
-    l.loanAmt = t.asFloat("LOANAMT");
-    l.notePur = t.asFloat("NOTEPUR");
-    l.noteSel = t.asFloat("NOTESEL");
-    l.noteSelL = t.asFloat("NOTESEL_L");
-    l.totPoints = t.asFloat("TOTPOINTS");
-    l.lendOrig = t.asFloat("LENDORIG");
+    l.account = t.ACCOUNT;
+    l.dateFund = t.DATE_FUND;
+    l.doc = t.DOC;
+    l.exNote = t.EXNOTE;
+    l.article7 = t.ARTICLE7;
+    l.sec32 = t.SEC32;
+    l.incrLoan = t.INCR_LOAN;
+    l.agtPrin = FirstChar(t.AGT_PRIN);
+    l.pOrR = FirstChar(t.P_OR_R);
+    l.typeLoan = FirstChar(t.TYPE_LOAN);
+    l.pipeStat = FirstChar(t.PIPESTAT);
+    l.beneNum = t.BENE_NUM;
+    l.loanAmt = amount(t.LOANAMT);
+    l.notePur = amount(t.NOTEPUR);
+    l.noteSel = amount(t.NOTESEL);
+    l.noteSelL = amount(t.NOTESEL_L);
+    l.totPoints = amount(t.TOTPOINTS);
+    l.lendOrig = amount(t.LENDORIG);
     return l;
 }
+
+Dre881Loan ReadDre881Loan(const xbase::Table& t) { return Dre881LoanOf(core::ReadLoanRow(t)); }
 
 bool PassesDocFilter(const Dre881Loan& loan, bool inclDoc) { return inclDoc || !loan.doc; }
 
@@ -320,7 +327,7 @@ Dre881Figures ComputeDre881(TData& data, const Dre881Options& o, const Dre881Row
             if (l->fractional)
                 f.viiiD += received;
             f.viiiG += serv.asFloat("LATE_FEES");
-            if (serv.asFloat("LATE_OWED") == 1) {
+            if (core::LateOwedOf(serv) == 1) {
                 ++f.viiiI;
                 f.viiiJ += serv.asFloat("OTHER_I");
             }

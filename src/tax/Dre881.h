@@ -18,6 +18,10 @@ namespace xbase {
 class Table;
 }
 
+namespace core {
+struct LoanRow;
+}
+
 namespace tax {
 
 // ---- inputs
@@ -45,6 +49,7 @@ struct Dre881Loan {
     double loanAmt = 0, notePur = 0, noteSel = 0, noteSelL = 0, totPoints = 0, lendOrig = 0;
 };
 Dre881Loan ReadDre881Loan(const xbase::Table& loan);
+Dre881Loan Dre881LoanOf(const core::LoanRow& loan);
 
 // A loan passes when DOC loans are included or it is no DOC loan.
 bool PassesDocFilter(const Dre881Loan& loan, bool inclDoc);

@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "core/DataMod.h"
+#include "core/LoanRow.h"
 #include "trust/BankAccounts.h"
 #include "ui/Text.h"
 #include "xbase/Table.h"
@@ -39,24 +40,30 @@ void WriteEscrowRows(xbase::Table& t, const std::string& account, const std::vec
     }
 }
 
-ImpoundItems ReadImpoundItems(const xbase::Table& l, const xbase::Table* property)
+ImpoundItems ImpoundItemsOf(const core::LoanRow& l)
 {
     ImpoundItems i;
-    i.hazard = l.asCurrency("DRE_IMP_HZ");
-    i.flood = l.asCurrency("DRE_IMP_FL");
-    i.mortgageInsurance = l.asCurrency("DRE_IMP_MI");
-    i.other = l.asCurrency("DRE_IMP_OT");
-    i.otherDescription = l.asString("DRE_IMP_OD");
-    i.hazardMonth = static_cast<int>(l.asInteger("MO_IMP_HZ"));
-    i.floodMonth = static_cast<int>(l.asInteger("MO_IMP_FL"));
-    i.mortgageInsuranceMonth = static_cast<int>(l.asInteger("MO_IMP_MI"));
-    i.taxesMonth = static_cast<int>(l.asInteger("MO_IMP_TX"));
-    i.otherMonth = static_cast<int>(l.asInteger("MO_IMP_OT"));
-    i.hazardChanged = l.asBoolean("CH_IMP_HZ");
-    i.floodChanged = l.asBoolean("CH_IMP_FL");
-    i.mortgageInsuranceChanged = l.asBoolean("CH_IMP_MI");
-    i.taxesChanged = l.asBoolean("CH_IMP_TX");
-    i.otherChanged = l.asBoolean("CH_IMP_OT");
+    i.hazard = l.DRE_IMP_HZ;
+    i.flood = l.DRE_IMP_FL;
+    i.mortgageInsurance = l.DRE_IMP_MI;
+    i.other = l.DRE_IMP_OT;
+    i.otherDescription = l.DRE_IMP_OD;
+    i.hazardMonth = l.MO_IMP_HZ;
+    i.floodMonth = l.MO_IMP_FL;
+    i.mortgageInsuranceMonth = l.MO_IMP_MI;
+    i.taxesMonth = l.MO_IMP_TX;
+    i.otherMonth = l.MO_IMP_OT;
+    i.hazardChanged = l.CH_IMP_HZ;
+    i.floodChanged = l.CH_IMP_FL;
+    i.mortgageInsuranceChanged = l.CH_IMP_MI;
+    i.taxesChanged = l.CH_IMP_TX;
+    i.otherChanged = l.CH_IMP_OT;
+    return i;
+}
+
+ImpoundItems ReadImpoundItems(const xbase::Table& l, const xbase::Table* property)
+{
+    ImpoundItems i = ImpoundItemsOf(core::ReadLoanRow(l));
     if (property && !property->eof() && !property->bof())
         i.taxes = property->asCurrency("TAXES");
     return i;

@@ -13,6 +13,10 @@ namespace xbase {
 class Table;
 }
 
+namespace core {
+struct LoanRow;
+}
+
 namespace trust {
 
 // The statement rows of one account appended to the work table (C_FLD1 account, C_FLD2 month
@@ -23,6 +27,8 @@ void WriteEscrowRows(xbase::Table& gen, const std::string& account, const std::v
 // The impound items of the current rows of LOAN.DBF and PROPERTY.DBF (TAXES; nullptr or a table
 // at its end gives no taxes).
 ImpoundItems ReadImpoundItems(const xbase::Table& loan, const xbase::Table* property);
+// The loan's items (the taxes are the property's).
+ImpoundItems ImpoundItemsOf(const core::LoanRow& loan);
 // The impound rows (CODE "I") of an account in TRUST1.DBF, in entry-date order, read through a
 // key range on the tag ACCT_DATE; the table's tag and range are given back afterwards.
 std::vector<ImpoundEntry> ReadImpoundEntries(xbase::Table& trust1, const std::string& account);

@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "core/DataMod.h"
+#include "core/LoanRow.h"
 #include "core/Main.h"
 #include "core/MainCommands.h"
 #include "platform/Shell.h"
@@ -444,8 +445,9 @@ void TfrmImpoundStatement::PreviewBtnClick()
         v.yearStart = CompStart->date();
         v.yearEnd = CompEnd->date();
         v.statementDate = StatementDate->date();
-        v.oldImpound = loans.asCurrency("DRE_IMP_MO");
-        v.paymentAndFee = loans.asCurrency("PAYMENT") + loans.asCurrency("BORR_FEE");
+        const core::LoanRow loan = core::ReadLoanRow(loans);
+        v.oldImpound = loan.DRE_IMP_MO;
+        v.paymentAndFee = loan.PAYMENT + loan.BORR_FEE;
         v.newImpound = newImpound_;
         v.analysis = analysis_;
         // The save is one transaction, made before the statement shows: the new impound, the old

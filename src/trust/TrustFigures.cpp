@@ -1,6 +1,7 @@
 #include "trust/TrustFigures.h"
 #include "base/Text1252.h"
 #include "core/DataMod.h"
+#include "core/ServRow.h"
 #include "reports/ReportDialog.h"
 #include "trust/BankAccounts.h"
 #include "xbase/Table.h"
@@ -13,7 +14,7 @@ namespace trust {
 namespace {
 
 // Ledger rows of the servicing account that are no money of the account.
-constexpr double kExcludedPrinOwed = 540.0;
+constexpr int kExcludedPrinOwed = 540;
 
 void Step(const std::function<void()>& step)
 {
@@ -160,7 +161,7 @@ std::vector<AccountFigures> AccountBalances(TData& data, base::Date from, base::
             xbase::Table& s = data.tblServFile;
             WholeTable whole(s);
             for (s.first(); !s.eof(); s.next()) {
-                if (s.asFloat("PRIN_OWED") == kExcludedPrinOwed)
+                if (core::PrinOwedOf(s) == kExcludedPrinOwed)
                     continue;
                 const std::string date = Key(s.asDate("DEP_DATE"));
                 const base::Currency amount = s.asCurrency("AMT_REC");
