@@ -1,5 +1,6 @@
 #include "records/ClosingCost.h"
 
+#include "core/LoanRow.h"
 #include "core/Vem32.h"
 #include "records/Apr.h"
 #include "records/InpuBorrPages.h"
@@ -164,46 +165,55 @@ bool LoanPaymentEntered(std::string_view pipestat, std::string_view typeLoan, Cu
     return pipestat == "P" || typeLoan == "S" || !payment.isZero();
 }
 
-ClosingCostInput ClosingCostInputFromRow(const xbase::Table& loan)
+ClosingCostInput ClosingCostInputOf(const core::LoanRow& loan)
 {
     ClosingCostInput in;
+    in.LOANAMT = loan.LOANAMT;
+    in.NOTEPUR = loan.NOTEPUR;
+    in.PAYMENT = loan.PAYMENT;
+    in.BALLON_AMT = loan.BALLON_AMT;
+    in.BALLON_MOS = loan.BALLON_MOS;
+    in.RATE = loan.RATE;
+    in.PER_PERIOD = base::trim(loan.PER_PERIOD);  // blanks at both ends do not count
+    in.INCR_LOAN = loan.INCR_LOAN;
+    in.STEPRT_YN = loan.STEPRT_YN;
+    in.STEPTERM = loan.STEPTERM;
+    in.STEPPMT = loan.STEPPMT;
+    return in;
+}
+
+ClosingCostInput ClosingCostInputFromRow(const xbase::Table& loan)
+{
+    ClosingCostInput in = ClosingCostInputOf(core::ReadLoanRow(loan));
+    // The fees are the closing-cost page's own fields, read by its list; no other step reads them.
     const auto fees = FeeFields();
     for (std::size_t i = 0; i < fees.size() && i < in.fees.size(); ++i)
         in.fees[i] = loan.asCurrency(fees[i]);
-    in.LOANAMT = loan.asCurrency("LOANAMT");
-    in.NOTEPUR = loan.asCurrency("NOTEPUR");
-    in.PAYMENT = loan.asCurrency("PAYMENT");
-    in.BALLON_AMT = loan.asCurrency("BALLON_AMT");
-    in.BALLON_MOS = static_cast<int>(loan.asInteger("BALLON_MOS"));
-    in.RATE = loan.asFloat("RATE");
-    in.PER_PERIOD = base::trim(loan.asString("PER_PERIOD"));
-    in.INCR_LOAN = loan.asBoolean("INCR_LOAN");
-    in.STEPRT_YN = loan.asBoolean("STEPRT_YN");
-    for (int s = 0; s < 4; ++s) {
-        const std::string n = std::to_string(s + 1);
-        in.STEPTERM[static_cast<std::size_t>(s)] = static_cast<int>(loan.asInteger(("STEP" + n + "TERM").c_str()));
-        in.STEPPMT[static_cast<std::size_t>(s)] = loan.asCurrency(("STEP" + n + "PMT").c_str());
-    }
+    return in;
+}
+
+LoanAprInput LoanAprInputOf(const core::LoanRow& loan, bool incrementalOnLoanAmount)
+{
+    LoanAprInput in;
+    in.LOANAMT = loan.LOANAMT;
+    in.NOTEPUR = loan.NOTEPUR;
+    in.PAYMENT = loan.PAYMENT;
+    in.BALLON_AMT = loan.BALLON_AMT;
+    in.APRFEES = loan.APRFEES;
+    in.TERM = loan.TERM;
+    in.BALLON_MOS = loan.BALLON_MOS;
+    in.RATE = loan.RATE;
+    in.PIPESTAT = base::trim(loan.PIPESTAT);  // blanks at both ends do not count
+    in.PER_PERIOD = base::trim(loan.PER_PERIOD);
+    in.incremental = UsesNoteAmount(loan.INCR_LOAN, incrementalOnLoanAmount, in.NOTEPUR);
+    in.DATE_FUND = loan.DATE_FUND;
+    in.DATE_PMT_1 = loan.DATE_PMT_1;
     return in;
 }
 
 LoanAprInput LoanAprInputFromRow(const xbase::Table& loan, bool incrementalOnLoanAmount)
 {
-    LoanAprInput in;
-    in.LOANAMT = loan.asCurrency("LOANAMT");
-    in.NOTEPUR = loan.asCurrency("NOTEPUR");
-    in.PAYMENT = loan.asCurrency("PAYMENT");
-    in.BALLON_AMT = loan.asCurrency("BALLON_AMT");
-    in.APRFEES = loan.asCurrency("APRFEES");
-    in.TERM = static_cast<int>(loan.asInteger("TERM"));
-    in.BALLON_MOS = static_cast<int>(loan.asInteger("BALLON_MOS"));
-    in.RATE = loan.asFloat("RATE");
-    in.PIPESTAT = base::trim(loan.asString("PIPESTAT"));
-    in.PER_PERIOD = base::trim(loan.asString("PER_PERIOD"));
-    in.incremental = UsesNoteAmount(loan.asBoolean("INCR_LOAN"), incrementalOnLoanAmount, in.NOTEPUR);
-    in.DATE_FUND = loan.asDate("DATE_FUND");
-    in.DATE_PMT_1 = loan.asDate("DATE_PMT_1");
-    return in;
+    return LoanAprInputOf(core::ReadLoanRow(loan), incrementalOnLoanAmount);
 }
 
 } // namespace records

@@ -14,6 +14,10 @@ namespace xbase {
 class Table;
 }
 
+namespace core {
+struct LoanRow;
+}
+
 namespace records {
 
 inline constexpr int kFeeCount = 41;
@@ -97,7 +101,10 @@ bool LoanPaymentEntered(std::string_view pipestat, std::string_view typeLoan, ba
 
 // The closing-cost figures the current loan row feeds; the boxes are the caller's.
 ClosingCostInput ClosingCostInputFromRow(const xbase::Table& loan);
+// The loan's terms alone (the fees left at zero).
+ClosingCostInput ClosingCostInputOf(const core::LoanRow& loan);
 LoanAprInput LoanAprInputFromRow(const xbase::Table& loan, bool incrementalOnLoanAmount);
+LoanAprInput LoanAprInputOf(const core::LoanRow& loan, bool incrementalOnLoanAmount);
 
 inline constexpr const char* MsgArticle7 =
     "                      WARNING !!\rTHIS ARTICLE 7 LOAN EXCEEDS ALLOWED CLOSING COSTS.\r         YOU MAY NEED TO "

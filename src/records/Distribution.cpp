@@ -3,6 +3,7 @@
 
 #include "base/Format.h"
 #include "core/Layouts.h"
+#include "core/LoanRow.h"
 #include "core/Vem32.h"
 #include "xbase/Table.h"
 #include "base/Trim.h"
@@ -346,6 +347,17 @@ void WriteBackShares(xbase::Table& temp, xbase::Table& share, const std::string&
         share.setString("NOTE", temp.asString("NOTE"));
         share.post();
     }
+}
+
+DistributionLoan DistributionLoanOf(const core::LoanRow& loan, base::Currency loanAmount)
+{
+    DistributionLoan l;
+    l.loanAmount = loanAmount;
+    l.payment = loan.PAYMENT;
+    l.incrLoan = loan.INCR_LOAN;
+    l.pipeStat = base::trim(loan.PIPESTAT);  // blanks at both ends do not count
+    l.intPaid2 = loan.INT_PAID_2;
+    return l;
 }
 
 } // namespace records

@@ -15,6 +15,10 @@ namespace xbase {
 class Table;
 }
 
+namespace core {
+struct LoanRow;
+}
+
 namespace records {
 
 // The Date In a new participation starts with: the loan's funding date while no payment of the
@@ -65,6 +69,9 @@ struct DistributionLoan {
     std::string pipeStat;       // LOAN.PIPESTAT
     base::Date intPaid2;        // LOAN.INT_PAID_2
 };
+
+// The loan's part (the loan amount is the window's).
+DistributionLoan DistributionLoanOf(const core::LoanRow& loan, base::Currency loanAmount);
 
 // COMPANY's defaults for a participation without fee terms.
 struct ShareDefaults {

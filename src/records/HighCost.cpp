@@ -1,6 +1,8 @@
 #include "records/HighCost.h"
 
 #include "base/Format.h"
+#include "base/Trim.h"
+#include "core/LoanRow.h"
 #include "xbase/Table.h"
 
 #include <cmath>
@@ -145,6 +147,19 @@ HighCost ComputeHighCost(const HighCostInput& in, const std::vector<TBillRow>& r
         h.sec32 = false;
     }
     return h;
+}
+
+HighCostInput HighCostInputOf(const core::LoanRow& loan)
+{
+    HighCostInput in;
+    in.DATE_REC = loan.DATE_REC;
+    in.TERM = loan.TERM;
+    in.POSITION = loan.POSITION;
+    in.APR = loan.APR;
+    in.LOANAMT = loan.LOANAMT;
+    in.INCR_LOAN = loan.INCR_LOAN;
+    in.COMM_OTHLN = base::trim(loan.COMM_OTHLN);  // blanks at both ends do not count
+    return in;
 }
 
 } // namespace records

@@ -13,6 +13,10 @@ namespace xbase {
 class Table;
 }
 
+namespace core {
+struct LoanRow;
+}
+
 namespace records {
 
 // One publication of TBILL.DBF: yields in percent by years.
@@ -62,6 +66,8 @@ struct HighCost {
 
 // `tbillNewestFirst` in the order of the table's descending PUB_DATE tag.
 HighCost ComputeHighCost(const HighCostInput& in, const std::vector<TBillRow>& tbillNewestFirst);
+// The loan's part of the input (the occupancy and the broker's fees are the caller's).
+HighCostInput HighCostInputOf(const core::LoanRow& loan);
 
 inline constexpr const char* MsgNonOwnerOccupied =
     "This Loan is marked Non-Owner occupied. Section 32 Rules Do Not Apply.";

@@ -1,6 +1,7 @@
 #include "records/Incremental.h"
 
 #include "core/DataMod.h"
+#include "core/LoanRow.h"
 #include "records/LoanPayment.h"
 #include "records/NewAccount.h"
 #include "ui/Prompt.h"
@@ -70,22 +71,25 @@ IncrementalUpdate ComputeIncrementalFundingB(const IncrementalLoan& loan, const 
     return u;
 }
 
-IncrementalLoan IncrementalLoanFromRow(const xbase::Table& loan)
+IncrementalLoan IncrementalLoanOf(const core::LoanRow& loan)
 {
     IncrementalLoan l;
-    l.INCR_LOAN = loan.asBoolean("INCR_LOAN");
-    l.TYPE_LOAN = base::trim(loan.asString("TYPE_LOAN"));
-    l.PER_PERIOD = base::trim(loan.asString("PER_PERIOD"));
-    l.LOANAMT = loan.asCurrency("LOANAMT");
-    l.REM_BAL = loan.asCurrency("REM_BAL");
-    l.PAYMENT = loan.asCurrency("PAYMENT");
-    l.NOTEPUR = loan.asCurrency("NOTEPUR");
-    l.RATE = loan.asFloat("RATE");
-    l.TERM = static_cast<int>(loan.asInteger("TERM"));
-    l.LATE_PRC = loan.asFloat("LATE_PRC");
-    l.DATE_FUND = loan.asDate("DATE_FUND");
+    l.INCR_LOAN = loan.INCR_LOAN;
+    // Blanks at both ends do not count in the loan type and the frequency here.
+    l.TYPE_LOAN = base::trim(loan.TYPE_LOAN);
+    l.PER_PERIOD = base::trim(loan.PER_PERIOD);
+    l.LOANAMT = loan.LOANAMT;
+    l.REM_BAL = loan.REM_BAL;
+    l.PAYMENT = loan.PAYMENT;
+    l.NOTEPUR = loan.NOTEPUR;
+    l.RATE = loan.RATE;
+    l.TERM = loan.TERM;
+    l.LATE_PRC = loan.LATE_PRC;
+    l.DATE_FUND = loan.DATE_FUND;
     return l;
 }
+
+IncrementalLoan IncrementalLoanFromRow(const xbase::Table& loan) { return IncrementalLoanOf(core::ReadLoanRow(loan)); }
 
 std::vector<Funding> AccountFundings(const std::string& path, const std::string& account)
 {

@@ -13,6 +13,10 @@ namespace xbase {
 class Table;
 }
 
+namespace core {
+struct LoanRow;
+}
+
 namespace records {
 
 struct Funding {
@@ -59,6 +63,7 @@ IncrementalUpdate ComputeIncrementalFunding(const IncrementalLoan& loan, const s
 IncrementalUpdate ComputeIncrementalFundingB(const IncrementalLoan& loan, const std::vector<Funding>& fundings);
 
 IncrementalLoan IncrementalLoanFromRow(const xbase::Table& loan);
+IncrementalLoan IncrementalLoanOf(const core::LoanRow& loan);
 // The account's fundings as the file holds them (pending edits of other cursors not included).
 std::vector<Funding> AccountFundings(const std::string& tablePath, const std::string& account);
 // Writes the update into the table's current row (put into edit mode first, not posted).

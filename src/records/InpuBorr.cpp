@@ -305,13 +305,8 @@ void TfrmInpuBorr::FormActivate()
         });
         if (haveLoan && edit) tryRepair([&] {
             // 5. The prepayment penalty terms.
-            records::PenaltyTerms terms;
-            terms.PPP_USED = loans.asBoolean("PPP_USED");
-            terms.PPP_EXP = loans.asDate("PPP_EXP");
-            terms.PPP_MO = static_cast<int>(loans.asInteger("PPP_MO"));
-            terms.PPP_BAL = loans.asFloat("PPP_BAL");
-            terms.BALLON_DAY = loans.asDate("BALLON_DAY");
-            const records::PenaltyRepair repair = records::RepairPrepaymentPenalty(terms);
+            const records::PenaltyRepair repair =
+                records::RepairPrepaymentPenalty(records::PenaltyTermsOf(core::ReadLoanRow(loans)));
             if (repair.any()) {
                 editRow(loans);
                 if (repair.PPP_EXP)
@@ -553,17 +548,8 @@ void TfrmInpuBorr::pCheckLoanEntries()
     xbase::Table& loans = d.tblLoans;
     if (!shows(srcLoans))
         return;
-    records::LoanEntryFacts f;
-    f.PIPESTAT = base::trim(loans.asString("PIPESTAT"));
+    records::LoanEntryFacts f = records::LoanEntryFactsOf(core::ReadLoanRow(loans));
     f.INACTIVE = shows(srcBorrowers) && d.tblBorrowers.asBoolean("INACTIVE");
-    f.DATE_PMT_1 = loans.asDate("DATE_PMT_1");
-    f.NEXT_PMT = loans.asDate("NEXT_PMT");
-    f.DATE_FUND = loans.asDate("DATE_FUND");
-    f.INT_PAID_2 = loans.asDate("INT_PAID_2");
-    f.INCR_LOAN = loans.asBoolean("INCR_LOAN");
-    f.DRE_IMP_MO = loans.asCurrency("DRE_IMP_MO");
-    f.REM_BAL = loans.asCurrency("REM_BAL");
-    f.RATE = loans.asFloat("RATE");
     f.companyAccount = base::trim(d.CompanyAccount);
     f.zeroRateLoans = d.Options.OptZeroRateLoans() == 'Y';
     f.mayEdit = mayEdit();

@@ -62,12 +62,8 @@ void TfrmInpuBorr::DoTheCalc()
     const bool haveLoan = shows(srcLoans);
     records::DistributionLoan loan;
     loan.loanAmount = DistLoanAmount;
-    if (haveLoan) {
-        loan.payment = loans.asCurrency("PAYMENT");
-        loan.incrLoan = loans.asBoolean("INCR_LOAN");
-        loan.pipeStat = base::trim(loans.asString("PIPESTAT"));
-        loan.intPaid2 = loans.asDate("INT_PAID_2");
-    }
+    if (haveLoan)
+        loan = records::DistributionLoanOf(core::ReadLoanRow(loans), DistLoanAmount);
     postPending(tblTempShare);
     const xbase::Bookmark here = tblTempShare.bookmark();
     std::vector<records::ShareRow> rows;

@@ -49,6 +49,7 @@
 #include "ui/Guard.h"
 #include "ui/Wiring.h"
 #include "core/Installation.h"
+#include "core/LoanRow.h"
 #include "records/FieldControls.h"
 
 #include <QApplication>

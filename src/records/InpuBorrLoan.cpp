@@ -247,14 +247,7 @@ void TfrmInpuBorr::sec32compute()
         return;
     TData& d = *Data;
     xbase::Table& loans = d.tblLoans;
-    records::HighCostInput in;
-    in.DATE_REC = loans.asDate("DATE_REC");
-    in.TERM = static_cast<int>(loans.asInteger("TERM"));
-    in.POSITION = static_cast<int>(loans.asInteger("POSITION"));
-    in.APR = loans.asFloat("APR");
-    in.LOANAMT = loans.asCurrency("LOANAMT");
-    in.INCR_LOAN = loans.asBoolean("INCR_LOAN");
-    in.COMM_OTHLN = base::trim(loans.asString("COMM_OTHLN"));
+    records::HighCostInput in = records::HighCostInputOf(core::ReadLoanRow(loans));
     in.OWNER_OCC = shows(srcProperties) && d.tblProperties.asBoolean("OWNER_OCC");
     in.brokerFees = PaidToBroker;
     const records::HighCost h = records::ComputeHighCost(in, records::ReadTBillRows(d.tblTBill));

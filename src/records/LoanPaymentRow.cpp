@@ -1,38 +1,39 @@
 #include "records/LoanPaymentRow.h"
 
+#include "core/LoanRow.h"
+
 #include "xbase/Error.h"
 #include "xbase/Table.h"
 
 namespace records {
 
-LoanTerms LoanTermsFromRow(const xbase::Table& loan)
+LoanTerms LoanTermsOf(const core::LoanRow& loan)
 {
     LoanTerms t;
-    t.TYPE_LOAN = loan.asString("TYPE_LOAN");
-    t.PER_PERIOD = loan.asString("PER_PERIOD");
-    t.PIPESTAT = loan.asString("PIPESTAT");
-    t.LOANAMT = loan.asCurrency("LOANAMT");
-    t.RATE = loan.asFloat("RATE");
-    t.TERM = static_cast<int>(loan.asInteger("TERM"));
-    t.INCR_LOAN = loan.asBoolean("INCR_LOAN");
-    t.CA_DRE = loan.asBoolean("CA_DRE");
-    t.STEPRT_YN = loan.asBoolean("STEPRT_YN");
-    for (std::size_t s = 0; s < t.STEPTERM.size(); ++s) {
-        const std::string n = std::to_string(s + 1);
-        t.STEPTERM[s] = static_cast<int>(loan.asInteger("STEP" + n + "TERM"));
-        t.STEPPMT[s] = loan.asCurrency("STEP" + n + "PMT");
-    }
-    t.DATE_FUND = loan.asDate("DATE_FUND");
-    t.DATE_PMT_1 = loan.asDate("DATE_PMT_1");
-    t.BALLON_DAY = loan.asDate("BALLON_DAY");
-    t.LATE_PRC = loan.asFloat("LATE_PRC");
-    t.PAYMENT = loan.asCurrency("PAYMENT");
-    t.BALLON_AMT = loan.asCurrency("BALLON_AMT");
-    t.BALLON_MOS = static_cast<int>(loan.asInteger("BALLON_MOS"));
-    t.LATE_CHRG = loan.asCurrency("LATE_CHRG");
-    t.REM_BAL = loan.asCurrency("REM_BAL");
+    t.TYPE_LOAN = loan.TYPE_LOAN;
+    t.PER_PERIOD = loan.PER_PERIOD;
+    t.PIPESTAT = loan.PIPESTAT;
+    t.LOANAMT = loan.LOANAMT;
+    t.RATE = loan.RATE;
+    t.TERM = loan.TERM;
+    t.INCR_LOAN = loan.INCR_LOAN;
+    t.CA_DRE = loan.CA_DRE;
+    t.STEPRT_YN = loan.STEPRT_YN;
+    t.STEPTERM = loan.STEPTERM;
+    t.STEPPMT = loan.STEPPMT;
+    t.DATE_FUND = loan.DATE_FUND;
+    t.DATE_PMT_1 = loan.DATE_PMT_1;
+    t.BALLON_DAY = loan.BALLON_DAY;
+    t.LATE_PRC = loan.LATE_PRC;
+    t.PAYMENT = loan.PAYMENT;
+    t.BALLON_AMT = loan.BALLON_AMT;
+    t.BALLON_MOS = loan.BALLON_MOS;
+    t.LATE_CHRG = loan.LATE_CHRG;
+    t.REM_BAL = loan.REM_BAL;
     return t;
 }
+
+LoanTerms LoanTermsFromRow(const xbase::Table& loan) { return LoanTermsOf(core::ReadLoanRow(loan)); }
 
 std::vector<std::string> ApplyLoanPaymentToRow(const LoanPaymentResult& result, xbase::Table& loan)
 {

@@ -10,10 +10,15 @@ namespace xbase {
 class Table;
 }
 
+namespace core {
+struct LoanRow;
+}
+
 namespace records {
 
 // The payment terms of the table's current row.
 LoanTerms LoanTermsFromRow(const xbase::Table& loan);
+LoanTerms LoanTermsOf(const core::LoanRow& loan);
 
 // Writes the fields the result carries into the table's current row, after putting the row
 // into edit mode when the result asks for it (unless it is already being edited or inserted).

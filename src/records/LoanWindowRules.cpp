@@ -2,6 +2,8 @@
 
 #include "base/Text1252.h"
 #include "core/Installation.h"
+#include "core/LoanRow.h"
+#include "base/Trim.h"
 
 namespace records {
 
@@ -95,6 +97,32 @@ int FeeBoxPosition(std::string_view boxName, std::string_view prefix)
             return 0;
     }
     return n;
+}
+
+PenaltyTerms PenaltyTermsOf(const core::LoanRow& loan)
+{
+    PenaltyTerms t;
+    t.PPP_USED = loan.PPP_USED;
+    t.PPP_EXP = loan.PPP_EXP;
+    t.PPP_MO = loan.PPP_MO;
+    t.PPP_BAL = loan.PPP_BAL;
+    t.BALLON_DAY = loan.BALLON_DAY;
+    return t;
+}
+
+LoanEntryFacts LoanEntryFactsOf(const core::LoanRow& loan)
+{
+    LoanEntryFacts f;
+    f.PIPESTAT = base::trim(loan.PIPESTAT);  // blanks at both ends do not count
+    f.DATE_PMT_1 = loan.DATE_PMT_1;
+    f.NEXT_PMT = loan.NEXT_PMT;
+    f.DATE_FUND = loan.DATE_FUND;
+    f.INT_PAID_2 = loan.INT_PAID_2;
+    f.INCR_LOAN = loan.INCR_LOAN;
+    f.DRE_IMP_MO = loan.DRE_IMP_MO;
+    f.REM_BAL = loan.REM_BAL;
+    f.RATE = loan.RATE;
+    return f;
 }
 
 } // namespace records

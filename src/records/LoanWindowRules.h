@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+namespace core {
+struct LoanRow;
+}
+
 namespace records {
 
 // ---- prepayment penalty terms on opening ----------------------------------------------------
@@ -36,6 +40,7 @@ struct PenaltyRepair {
 // missing too (no months and no percent) it gets the usual six months' interest on 80 % of the
 // unpaid balance. Terms the loan has are kept, and a loan without a penalty is left alone.
 PenaltyRepair RepairPrepaymentPenalty(const PenaltyTerms& terms);
+PenaltyTerms PenaltyTermsOf(const core::LoanRow& loan);
 
 // ---- warnings when a record is left ---------------------------------------------------------
 
@@ -62,6 +67,9 @@ struct LoanEntryChecks {
 };
 
 LoanEntryChecks CheckLoanEntries(const LoanEntryFacts& facts);
+// The loan's part of the facts (the borrower's flag, the installation and the options are the
+// caller's).
+LoanEntryFacts LoanEntryFactsOf(const core::LoanRow& loan);
 
 inline constexpr const char* MsgFirstPaymentDate = "Please Enter 1st Payment Date";
 inline constexpr const char* MsgDateFunded = "Please Enter Date Funded";
