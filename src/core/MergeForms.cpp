@@ -2,6 +2,7 @@
 
 #include "base/Currency.h"
 #include "base/Format.h"
+#include "core/LoanRow.h"
 #include "core/MergeLoanValues.h"
 #include "core/Options.h"
 #include "core/Vem32.h"
@@ -537,6 +538,12 @@ FeeSplit SplitFees(const xbase::Table& loan)
             other += fee;
     }
     return {finance.real(), other.real()};
+}
+
+// (`struct`: this file also has a function called LoanRow.)
+ShareLoanData ShareLoanDataOf(const struct LoanRow& loan, base::Currency baseAmount)
+{
+    return {baseAmount, loan.PAYMENT, loan.BALLON_AMT, loan.NOTEPUR, loan.REM_BAL};
 }
 
 ShareFigures ComputeShareFigures(const std::vector<ShareRowData>& rows, bool allRows, const ShareLoanData& loan)

@@ -47,6 +47,8 @@ struct ShareRowData {
 struct ShareLoanData {
     base::Currency baseAmount, payment, balloon, notePurchase, remainingBalance;
 };
+struct LoanRow;
+ShareLoanData ShareLoanDataOf(const LoanRow& loan, base::Currency baseAmount);
 // The investor's share figures: one row ("This Amount") or the investor's rows of the account
 // summed ("Full Invested Amount"); every product and sum kept to four decimals.
 struct ShareFigures {

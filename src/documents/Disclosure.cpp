@@ -2,6 +2,9 @@
 
 #include "documents/PaymentAndBalance.h"
 
+#include "base/Trim.h"
+#include "core/LoanRow.h"
+
 namespace documents {
 
 namespace {
@@ -103,6 +106,24 @@ std::map<int, core::MergeDatum> ComputeDisclosureFigures(const DisclosureInputs&
     f[812] = MergeDatum::Text(b60 != L ? "Yes" : "No");
     f[813] = MergeDatum::Text(b60 > L ? "Increase" : b60 < L ? "Decrease" : "Did not change");
     return f;
+}
+
+DisclosureInputs DisclosureInputsOf(const core::LoanRow& loan)
+{
+    DisclosureInputs in;
+    in.loanAmount = loan.LOANAMT.real();
+    in.amortizedRate = loan.DRE_AMT_RT;
+    in.interestOnlyRate = loan.DRE_INT_RT;
+    in.armRate = loan.DRE_ARM_RT;
+    in.armMaximum = loan.DRE_ARM_MX;
+    in.optionInitial = loan.DRE_OPT_IN;
+    in.optionRate = loan.DRE_OPT_RT;
+    in.optionMaximum = loan.DRE_OPT_MX;
+    in.rate = loan.RATE;
+    in.payment = loan.PAYMENT.real();
+    in.type = base::trim(loan.TYPE_LOAN);  // blanks at both ends do not count
+    in.term = loan.TERM;
+    return in;
 }
 
 } // namespace documents

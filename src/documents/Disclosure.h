@@ -7,6 +7,10 @@
 #include <map>
 #include <string>
 
+namespace core {
+struct LoanRow;
+}
+
 namespace documents {
 
 struct DisclosureInputs {
@@ -18,6 +22,9 @@ struct DisclosureInputs {
     std::string type;                   // LOAN.TYPE_LOAN
     int term = 0;                       // LOAN.TERM
 };
+
+// The loan's part of the inputs (the income is the borrower's).
+DisclosureInputs DisclosureInputsOf(const core::LoanRow& loan);
 
 // The figures by record; a scenario whose rate is 0 or less has none of its conditional records.
 std::map<int, core::MergeDatum> ComputeDisclosureFigures(const DisclosureInputs& in);

@@ -5,6 +5,7 @@
 #include "base/Text1252.h"
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
+#include "core/LoanRow.h"
 #include "core/Main.h"
 #include "core/MainCommands.h"
 #include "core/MergeDocument.h"
@@ -656,21 +657,8 @@ void TfrmDocPrep::WriteStepRateVariables()
     if (!loanFound_)
         return;
     WriteSection(core::MergeSection::StepRates);
-    const xbase::Table& loan = Data->tblLoans;
-    documents::DisclosureInputs in;
-    in.loanAmount = loan.asCurrency("LOANAMT").real();
+    documents::DisclosureInputs in = documents::DisclosureInputsOf(core::ReadLoanRow(Data->tblLoans));
     in.income = Data->tblBorrowers.isOpen() && !Data->tblBorrowers.eof() ? Data->tblBorrowers.asFloat("TOT_INC") : 0;
-    in.amortizedRate = loan.asFloat("DRE_AMT_RT");
-    in.interestOnlyRate = loan.asFloat("DRE_INT_RT");
-    in.armRate = loan.asFloat("DRE_ARM_RT");
-    in.armMaximum = loan.asFloat("DRE_ARM_MX");
-    in.optionInitial = loan.asFloat("DRE_OPT_IN");
-    in.optionRate = loan.asFloat("DRE_OPT_RT");
-    in.optionMaximum = loan.asFloat("DRE_OPT_MX");
-    in.rate = loan.asFloat("RATE");
-    in.payment = loan.asCurrency("PAYMENT").real();
-    in.type = base::trim(loan.asString("TYPE_LOAN"));
-    in.term = static_cast<int>(loan.asInteger("TERM"));
     figures_ = documents::ComputeDisclosureFigures(in);
     WriteSection(core::MergeSection::Disclosure);
     figures_.clear();
@@ -848,13 +836,8 @@ void TfrmDocPrep::WriteInvestorShareVariables()
                      share.next())
                     rows.push_back(rowOf());
         }
-        core::ShareLoanData l;
-        l.baseAmount = BaseAmount;
-        l.payment = loan.asCurrency("PAYMENT");
-        l.balloon = loan.asCurrency("BALLON_AMT");
-        l.notePurchase = loan.asCurrency("NOTEPUR");
-        l.remainingBalance = loan.asCurrency("REM_BAL");
-        const core::ShareFigures figures = core::ComputeShareFigures(rows, !oneRow, l);
+        const core::ShareFigures figures =
+            core::ComputeShareFigures(rows, !oneRow, core::ShareLoanDataOf(core::ReadLoanRow(loan), BaseAmount));
         shareFigures_ = &figures;
         WriteSection(core::MergeSection::InvestorShares);
         shareFigures_ = nullptr;
