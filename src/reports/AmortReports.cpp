@@ -1,4 +1,7 @@
 #include "reports/AmortReports.h"
+
+#include "base/Trim.h"
+#include "core/LoanRow.h"
 #include "base/Rounding.h"
 #include "reports/Statements.h"
 #include "base/Error.h"
@@ -69,6 +72,27 @@ std::vector<records::ScheduleRow> AmortScheduleRows(const AmortScheduleInput& in
     s.lastRow = records::ScheduleRowCount(in.loan.BALLON_MOS > 0 ? in.loan.BALLON_MOS : in.loan.TERM, freq);
     s.canadian = in.canadianFeatures && in.loan.CA_DRE;
     return records::LevelScheduleRows(s);
+}
+
+ProjectionLoan ProjectionLoanOf(const core::LoanRow& loan)
+{
+    ProjectionLoan l;
+    l.ACCOUNT = loan.ACCOUNT;
+    l.NEXT_PMT = loan.NEXT_PMT;
+    l.RATE = loan.RATE;
+    l.REM_BAL = loan.REM_BAL;
+    l.PAYMENT = loan.PAYMENT;
+    l.BALLON_DAY = loan.BALLON_DAY;
+    return l;
+}
+
+CouponSeries CouponSeriesOf(const core::LoanRow& loan)
+{
+    CouponSeries s;
+    s.firstPayment = loan.DATE_PMT_1;
+    s.frequency = base::trim(loan.PER_PERIOD);  // blanks at both ends do not count
+    s.balloonDay = loan.BALLON_DAY;
+    return s;
 }
 
 std::vector<ProjectionRow> ProjectionRows(const ProjectionLoan& loan, int months, Date today) {

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace core {
+struct LoanRow;
+}
+
 namespace reports {
 
 // ---- Amortization schedule -----------------------------------------------------------------
@@ -70,6 +74,7 @@ struct ProjectionRow {
 // balloon day (none without one). The payment that pays the balance off is the last, its
 // principal no more than the balance.
 std::vector<ProjectionRow> ProjectionRows(const ProjectionLoan& loan, int months, base::Date today);
+ProjectionLoan ProjectionLoanOf(const core::LoanRow& loan);
 
 // ---- Payment coupons -----------------------------------------------------------------------
 
@@ -90,6 +95,8 @@ struct CouponSeries {
     // comes back in the months that have it; else each from the one before.
     bool fromFirst = false;
 };
+// The loan's part of the series (its first payment, frequency and balloon day).
+CouponSeries CouponSeriesOf(const core::LoanRow& loan);
 struct CouponDate {
     base::Date due;
     bool last = false;          // the next due date would fall after the balloon day

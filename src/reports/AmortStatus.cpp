@@ -2,6 +2,7 @@
 #include "reports/Statements.h"
 
 #include "core/DataMod.h"
+#include "core/LoanRow.h"
 
 using base::Currency;
 
@@ -56,16 +57,7 @@ void BuildAmortSchedule(TData& data, int months, base::Date today)
         loan.cancelRange();
     data.SetIndexName(loan, "");
     for (loan.first(); !loan.eof(); loan.next()) {
-        ProjectionLoan l;
-        l.ACCOUNT = loan.asString("ACCOUNT");
-        while (!l.ACCOUNT.empty() && l.ACCOUNT.back() == ' ')
-            l.ACCOUNT.pop_back();
-        l.NEXT_PMT = loan.asDate("NEXT_PMT");
-        l.RATE = loan.asFloat("RATE");
-        l.REM_BAL = loan.asCurrency("REM_BAL");
-        l.PAYMENT = loan.asCurrency("PAYMENT");
-        l.BALLON_DAY = loan.asDate("BALLON_DAY");
-        WriteProjectionRows(gna.table(), ProjectionRows(l, months, today));
+        WriteProjectionRows(gna.table(), ProjectionRows(ProjectionLoanOf(core::ReadLoanRow(loan)), months, today));
     }
 }
 

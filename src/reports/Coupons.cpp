@@ -2,6 +2,7 @@
 #include "reports/AmortReports.h"
 
 #include "core/DataMod.h"
+#include "core/LoanRow.h"
 #include "base/Trim.h"
 #include "records/NewAccount.h"
 
@@ -45,14 +46,7 @@ void WalkLoans(TData& data, const std::string& from, const std::string& to, Each
     }
 }
 
-CouponSeries SeriesOf(const xbase::Table& loan)
-{
-    CouponSeries s;
-    s.firstPayment = loan.asDate("DATE_PMT_1");
-    s.frequency = Text(loan, "PER_PERIOD");
-    s.balloonDay = loan.asDate("BALLON_DAY");
-    return s;
-}
+CouponSeries SeriesOf(const xbase::Table& loan) { return CouponSeriesOf(core::ReadLoanRow(loan)); }
 
 } // namespace
 
@@ -66,10 +60,10 @@ std::vector<StatementRow> BuildCouponTable(TData& data, const CouponOptions& o)
             o.status(account);
         StatementRow base;
         base.account = account;
-        base.status = CouponStatus(loan.asString("LOAN_STAT"), loan.asDate("NEXT_PMT"),
-                                   static_cast<int>(loan.asInteger("GRACE_DAYS")), o.asOf);
+        const core::LoanRow row = core::ReadLoanRow(loan);
+        base.status = CouponStatus(row.LOAN_STAT, row.NEXT_PMT, row.GRACE_DAYS, o.asOf);
         CouponLastPayment(data, account, loan, base);
-        CouponSeries s = SeriesOf(loan);
+        CouponSeries s = CouponSeriesOf(row);
         s.startMonth = Date::fromYmd(o.startMonth.year(), o.startMonth.month(), 1);
         s.count = o.count;
         int number = o.firstNumber;

@@ -1,4 +1,5 @@
 #include "reports/DemandLetter.h"
+#include "core/LoanRow.h"
 
 #include "base/Format.h"
 #include "records/NewAccount.h"
@@ -9,6 +10,8 @@
 #include <cstdlib>
 
 namespace reports {
+
+DemandLoanFacts DemandLoanFactsOf(const core::LoanRow& loan) { return {loan.INT_PAID_2, loan.LATE_CHRG}; }
 
 namespace {
 

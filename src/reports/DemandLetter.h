@@ -19,6 +19,10 @@ namespace xbase {
 class Table;
 }
 
+namespace core {
+struct LoanRow;
+}
+
 namespace reports {
 
 inline constexpr const char* kDemandWindowTitle = "Payoff Demand Unapplied Funds";
@@ -63,6 +67,7 @@ struct DemandLoanFacts {
     base::Date intPaidTo;      // LOAN.INT_PAID_2
     base::Currency lateCharge; // LOAN.LATE_CHRG
 };
+DemandLoanFacts DemandLoanFactsOf(const core::LoanRow& loan);
 // Line n (1 to 12): 10 blanks for an amount of 0, else 5 blanks, the title cut or filled to 25,
 // the amount right-aligned in 15; line 2 adds the interest period, line 3 the monthly late charge.
 std::string PayoffLineText(int n, const std::string& title, base::Currency amount, const DemandLoanFacts& facts,

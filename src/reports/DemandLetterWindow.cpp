@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "core/DataMod.h"
+#include "core/LoanRow.h"
 #include "core/Placeholders.h"
 #include "core/Tasks.h"
 #include "records/NewAccount.h"
@@ -159,11 +160,10 @@ void TDlgOnDemand::Run()
         OnAccount(d, d.tblProperties, account_);
         loanFound_ = OnAccount(d, d.tblLoans, account_);
         d.tblIFund.setFilter("TRIM(ACCOUNT) == " + core::XbaseTextLiteral(account_));
-        const xbase::Table& loan = d.tblLoans;
-        rate_ = loanFound_ ? loan.asFloat("RATE") : 0;
-        remBal_ = loanFound_ ? loan.asCurrency("REM_BAL") : base::Currency();
-        loan_ = loanFound_ ? DemandLoanFacts{loan.asDate("INT_PAID_2"), loan.asCurrency("LATE_CHRG")}
-                           : DemandLoanFacts{};
+        const core::LoanRow loan = loanFound_ ? core::ReadLoanRow(d.tblLoans) : core::LoanRow{};
+        rate_ = loan.RATE;
+        remBal_ = loan.REM_BAL;
+        loan_ = DemandLoanFactsOf(loan);
 
         const base::Currency unapplied = UnappliedWithInterest();
 

@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "core/DataMod.h"
+#include "core/LoanRow.h"
 #include "xbase/Table.h"
 #include "base/Trim.h"
 
@@ -29,16 +30,18 @@ constexpr const char* kMoney = "###,###,##0.00";
 
 } // namespace
 
-LateLoan LateLoanOf(const xbase::Table& loan)
+LateLoan LateLoanOf(const core::LoanRow& loan)
 {
     LateLoan l;
-    l.nextDue = NoEarlierThan1900(loan.asDate("NEXT_PMT"));
-    l.payment = loan.asCurrency("PAYMENT");
-    l.pastDue = loan.asCurrency("PAST_DUE");
-    l.lateCharge = loan.asCurrency("LATE_CHRG");
-    l.graceDays = static_cast<int>(loan.asInteger("GRACE_DAYS"));
+    l.nextDue = NoEarlierThan1900(loan.NEXT_PMT);
+    l.payment = loan.PAYMENT;
+    l.pastDue = loan.PAST_DUE;
+    l.lateCharge = loan.LATE_CHRG;
+    l.graceDays = loan.GRACE_DAYS;
     return l;
 }
+
+LateLoan LateLoanOf(const xbase::Table& loan) { return LateLoanOf(core::ReadLoanRow(loan)); }
 
 int SuggestedLetter(int daysLate)
 {
@@ -72,12 +75,14 @@ Currency LateTotalDue(Date asOf, const LateLoan& loan, bool lateOnly)
 LateOffer LateOfferOf(const xbase::Table& loan, const xbase::Table* borrower, Date asOf, bool lateOnly)
 {
     LateOffer o;
-    const std::string pipe = loan.asString("PIPESTAT");
-    const std::string status = Field(loan, "LOAN_STAT");
-    o.loanQualifies = (pipe.find("IF") == std::string::npos || status == "N") &&
-                      loan.asCurrency("REM_BAL") > Currency() && status != "Y";
+    const core::LoanRow row = core::ReadLoanRow(loan);
+    const std::string& pipe = row.PIPESTAT;
+    // Blanks and tabs at both ends of the status do not count here.
+    const std::string status = base::trim(row.LOAN_STAT, base::kBlanksAndTabs);
+    o.loanQualifies = (pipe.find("IF") == std::string::npos || status == "N") && row.REM_BAL > Currency() &&
+                      status != "Y";
     o.borrowerQualifies = borrower && !borrower->asBoolean("FORECLOSE") && !borrower->asBoolean("INACTIVE");
-    o.selectionTotal = LateTotalDue(asOf, LateLoanOf(loan), lateOnly);
+    o.selectionTotal = LateTotalDue(asOf, LateLoanOf(row), lateOnly);
     return o;
 }
 

@@ -21,6 +21,10 @@ namespace xbase {
 class Table;
 }
 
+namespace core {
+struct LoanRow;
+}
+
 namespace reports {
 
 // What the late letters read of a loan row.
@@ -30,6 +34,7 @@ struct LateLoan {
     int graceDays = 0;
 };
 LateLoan LateLoanOf(const xbase::Table& loan);
+LateLoan LateLoanOf(const core::LoanRow& loan);
 
 // 1 under 20 days late, 2 from 20 to 29, 3 from 30 on (whatever the grace days).
 int SuggestedLetter(int daysLate);

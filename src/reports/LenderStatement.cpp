@@ -1,6 +1,7 @@
 #include "reports/LenderStatement.h"
 
 #include "core/DataMod.h"
+#include "core/LoanRow.h"
 #include "core/Main.h"
 #include "core/UserNames.h"
 #include "core/Vem32.h"
@@ -111,22 +112,28 @@ struct LoanFacts {
     long long term = 0;
 };
 
+LoanFacts LoanFactsOf(const core::LoanRow& loan)
+{
+    LoanFacts f;
+    f.found = true;
+    f.incremental = loan.INCR_LOAN;
+    f.remBal = loan.REM_BAL;
+    f.payment = loan.PAYMENT;
+    f.loanAmt = loan.LOANAMT;
+    f.rate = loan.RATE;
+    f.paidTo = loan.INT_PAID_2;
+    f.funded = loan.DATE_FUND;
+    f.maturity = loan.BALLON_DAY;
+    f.status = loan.LOAN_STAT;
+    f.term = loan.TERM;
+    return f;
+}
+
 LoanFacts ReadLoan(xbase::Table& loan, const std::string& account)
 {
     LoanFacts f;
-    if (FindAccount(loan, account)) {
-        f.found = true;
-        f.incremental = loan.asBoolean("INCR_LOAN");
-        f.remBal = loan.asCurrency("REM_BAL");
-        f.payment = loan.asCurrency("PAYMENT");
-        f.loanAmt = loan.asCurrency("LOANAMT");
-        f.rate = loan.asFloat("RATE");
-        f.paidTo = loan.asDate("INT_PAID_2");
-        f.funded = loan.asDate("DATE_FUND");
-        f.maturity = loan.asDate("BALLON_DAY");
-        f.status = base::trimRight(loan.asString("LOAN_STAT"));
-        f.term = loan.asInteger("TERM");
-    }
+    if (FindAccount(loan, account))
+        f = LoanFactsOf(core::ReadLoanRow(loan));
     loan.cancelRange();
     return f;
 }

@@ -5,6 +5,7 @@
 #include "core/Main.h"
 #include "core/MainCommands.h"
 #include "core/Placeholders.h"
+#include "core/ServRow.h"
 #include "core/Vem32.h"
 #include "records/Notes.h"
 #include "ui/DatePicker.h"
@@ -66,27 +67,27 @@ PaymentWalk WalkPayments(xbase::Table& sf, const std::string& account, int year)
 }
 
 // The fields the last payment row gives the statement and the receipt.
-void LastPaymentFields(StatementRow& r, const xbase::Table& sf)
+void LastPaymentFields(StatementRow& r, const core::ServRow& sf)
 {
-    r.paymentNumber = static_cast<int>(sf.asInteger("PMT_NUM"));
-    r.balance = sf.asCurrency("NEW_BAL").toString(2);
-    r.lateFees = sf.asCurrency("LATE_FEES").toString(2);
-    r.otherBorrower = sf.asCurrency("OTHER_B").toString(2);
-    r.otherInvestor = sf.asCurrency("OTHER_I").toString(2);
-    const std::string code = Text(sf, "PAST_CODE");
+    r.paymentNumber = sf.PMT_NUM;
+    r.balance = sf.NEW_BAL.toString(2);
+    r.lateFees = sf.LATE_FEES.toString(2);
+    r.otherBorrower = sf.OTHER_B.toString(2);
+    r.otherInvestor = sf.OTHER_I.toString(2);
+    // Blanks at both ends do not count in the code and the bank number here.
+    const std::string code = base::trim(sf.PAST_CODE);
     if (code == "UNA" || code == "APL" || code == "PAY")
-        r.otherOwed = (-sf.asCurrency("OTHER_OWED")).toString(2);
+        r.otherOwed = (-sf.OTHER_OWED).toString(2);
     else
         r.otherOwed.clear();
-    r.pastDue = sf.asCurrency("PAST_DUE").toString(2);
-    r.bankNumber = Text(sf, "BANK_NUM");
-    const auto part = sf.asInteger("PMT_NUM_2");
-    if (part > 0)
-        r.part = "Part " + std::to_string(part);
-    r.lastPaid = sf.asDate("DATE_REC");
-    r.received = sf.asCurrency("AMT_REC");
-    r.interest = sf.asCurrency("INTEREST");
-    r.principal = sf.asCurrency("PRINCIPAL");
+    r.pastDue = sf.PAST_DUE.toString(2);
+    r.bankNumber = base::trim(sf.BANK_NUM);
+    if (sf.PMT_NUM_2 > 0)
+        r.part = "Part " + std::to_string(sf.PMT_NUM_2);
+    r.lastPaid = sf.DATE_REC;
+    r.received = sf.AMT_REC;
+    r.interest = sf.INTEREST;
+    r.principal = sf.PRINCIPAL;
 }
 
 // A loan without a balloon date has no last day to stop at.
@@ -202,10 +203,11 @@ std::vector<StatementRow> BuildStatementTable(TData& data, const StatementOption
         r.impoundPaid = Currency();
         const Currency impound = loan.asCurrency("DRE_IMP_MO");
         if (walk.found) {
-            LastPaymentFields(r, sf);
+            const core::ServRow last = core::ReadServRow(sf);
+            LastPaymentFields(r, last);
             r.nextDue = due;
             if (!impound.isZero())
-                r.impoundPaid = sf.asCurrency("OTHER_VAMT");
+                r.impoundPaid = last.OTHER_VAMT;
         }
         sf.cancelRange();
         if (!impound.isZero())
@@ -246,14 +248,15 @@ std::optional<StatementRow> ReceiptRow(TData& data, const std::string& account)
     }
     r.dueDate = due;
     const Currency impound = loan.asCurrency("DRE_IMP_MO");
-    if (walk.found) {
-        LastPaymentFields(r, sf);
+    const std::optional<core::ServRow> last = walk.found ? std::optional(core::ReadServRow(sf)) : std::nullopt;
+    if (last) {
+        LastPaymentFields(r, *last);
         r.nextDue = due;
     }
     if (!impound.isZero()) {
         r.impound = impound;
-        if (walk.found)
-            r.impoundPaid = sf.asCurrency("OTHER_VAMT");
+        if (last)
+            r.impoundPaid = last->OTHER_VAMT;
     }
     sf.cancelRange();
     r.unapplied = UnappliedSum(data, account);
@@ -265,12 +268,13 @@ void CouponLastPayment(TData& data, const std::string& account, const xbase::Tab
     xbase::Table& sf = data.tblServFile;
     const PaymentWalk walk = WalkPayments(sf, account, 0);
     if (walk.found) {
-        LastPaymentFields(r, sf);
-        r.otherOwed = sf.asCurrency("OTHER_OWED").toString(2);
+        const core::ServRow last = core::ReadServRow(sf);
+        LastPaymentFields(r, last);
+        r.otherOwed = last.OTHER_OWED.toString(2);
         r.part.clear();
         r.nextDue = loan.asDate("NEXT_PMT");
         if (!loan.asCurrency("DRE_IMP_MO").isZero())
-            r.impound = sf.asCurrency("OTHER_VAMT");
+            r.impound = last.OTHER_VAMT;
     }
     sf.cancelRange();
 }

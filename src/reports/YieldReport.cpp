@@ -1,6 +1,8 @@
 #include "reports/YieldReport.h"
 
 #include "core/DataMod.h"
+#include "core/LoanRow.h"
+#include "core/ServRow.h"
 #include "core/UserNames.h"
 #include "records/NewAccount.h"
 #include "core/Installation.h"
@@ -131,6 +133,27 @@ YieldTable ComputeYieldTable(const std::vector<YieldLoan>& loans, const std::str
     return t;
 }
 
+YieldLoan YieldLoanOf(const core::LoanRow& loan)
+{
+    YieldLoan l;
+    l.ACCOUNT = loan.ACCOUNT;
+    l.DATE_FUND = loan.DATE_FUND;
+    l.PIPESTAT = loan.PIPESTAT;
+    l.PIPESTAT_D = loan.PIPESTAT_D;
+    l.LOANAMT = loan.LOANAMT;
+    l.INCR_LOAN = loan.INCR_LOAN;
+    l.NOTEPUR = loan.NOTEPUR;
+    l.REM_BAL = loan.REM_BAL;
+    l.EXNOTE = loan.EXNOTE;
+    l.NOTESEL_L = loan.NOTESEL_L;
+    return l;
+}
+
+YieldPayment YieldPaymentOf(const core::ServRow& pay)
+{
+    return {pay.DEP_DATE, pay.NEW_BAL, pay.INTEREST, pay.LATE_FEES, pay.OTHER_B, pay.COMMENTS};
+}
+
 std::vector<YieldLoan> ReadYieldLoans(TData& data, const std::string& startAcct, const std::string& endAcct)
 {
     std::vector<YieldLoan> loans;
@@ -143,25 +166,14 @@ std::vector<YieldLoan> ReadYieldLoans(TData& data, const std::string& startAcct,
     data.SetIndexName(borrower, "ACCOUNT");
     data.SetIndexName(pay, "ACCOUNT");
     for (loan.first(); !loan.eof(); loan.next()) {
-        YieldLoan l;
-        l.ACCOUNT = loan.asString("ACCOUNT");
-        if (!InRange(l.ACCOUNT, startAcct, endAcct))
+        if (!InRange(loan.asString("ACCOUNT"), startAcct, endAcct))
             continue;
-        l.DATE_FUND = loan.asDate("DATE_FUND");
-        l.PIPESTAT = loan.asString("PIPESTAT");
-        l.PIPESTAT_D = loan.asDate("PIPESTAT_D");
-        l.LOANAMT = loan.asCurrency("LOANAMT");
-        l.INCR_LOAN = loan.asBoolean("INCR_LOAN");
-        l.NOTEPUR = loan.asCurrency("NOTEPUR");
-        l.REM_BAL = loan.asCurrency("REM_BAL");
-        l.EXNOTE = loan.asBoolean("EXNOTE");
-        l.NOTESEL_L = loan.asCurrency("NOTESEL_L");
+        YieldLoan l = YieldLoanOf(core::ReadLoanRow(loan));
         const std::string key = records::AccountKey(l.ACCOUNT);
         l.inactive = borrower.findKey(key) && borrower.asBoolean("INACTIVE");
         pay.setRange(key, key);
         for (pay.first(); !pay.eof(); pay.next())
-            l.payments.push_back({pay.asDate("DEP_DATE"), pay.asCurrency("NEW_BAL"), pay.asCurrency("INTEREST"),
-                                  pay.asCurrency("LATE_FEES"), pay.asCurrency("OTHER_B"), pay.asString("COMMENTS")});
+            l.payments.push_back(YieldPaymentOf(core::ReadServRow(pay)));
         pay.cancelRange();
         loans.push_back(std::move(l));
     }

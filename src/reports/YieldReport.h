@@ -13,6 +13,11 @@
 
 class TData;
 
+namespace core {
+struct LoanRow;
+struct ServRow;
+}
+
 namespace reports {
 
 inline constexpr const char* kYieldCustomer = "BRAXOLIN";
@@ -65,6 +70,8 @@ YieldTable ComputeYieldTable(const std::vector<YieldLoan>& loans, const std::str
 
 // The loans of the range (ACCOUNT order) with their borrower's flag and payment rows, read
 // through the data module.
+YieldLoan YieldLoanOf(const core::LoanRow& loan);
+YieldPayment YieldPaymentOf(const core::ServRow& payment);
 std::vector<YieldLoan> ReadYieldLoans(TData& data, const std::string& startAcct, const std::string& endAcct);
 
 // Writes the rows into the work table (open, empty).
