@@ -1,4 +1,5 @@
 #include "servicing/AchRows.h"
+#include "core/LoanRow.h"
 
 #include "core/Vem32.h"
 #include "base/Text1252.h"
@@ -146,15 +147,16 @@ std::vector<AchLoan> ReadAchLoans(xbase::Table& property, xbase::Table& loan, xb
             out.push_back(std::move(l));
             continue;
         }
-        const base::Currency periods = vem32::PeriodsPerYear(loan.asString("PER_PERIOD"));
+        const core::LoanRow terms = core::ReadLoanRow(loan);
+        const base::Currency periods = vem32::PeriodsPerYear(terms.PER_PERIOD);
         l.periodsPerYear = static_cast<int>(periods.raw() / base::Currency::Scale);
-        l.balloon = loan.asDate("BALLON_DAY");
-        l.nextPayment = loan.asDate("NEXT_PMT");
-        l.firstPayment = loan.asDate("DATE_PMT_1");
-        l.payment = loan.asCurrency("PAYMENT");
-        l.impound = loan.asCurrency("DRE_IMP_MO");
-        l.borrowerFee = loan.asCurrency("BORR_FEE");
-        l.remainingBalance = loan.asCurrency("REM_BAL");
+        l.balloon = terms.BALLON_DAY;
+        l.nextPayment = terms.NEXT_PMT;
+        l.firstPayment = terms.DATE_PMT_1;
+        l.payment = terms.PAYMENT;
+        l.impound = terms.DRE_IMP_MO;
+        l.borrowerFee = terms.BORR_FEE;
+        l.remainingBalance = terms.REM_BAL;
         l.suspended = property.asBoolean("B_BK_SKIP");
         l.routing = property.asString("B_BK_ABA");
         l.bankAccount = property.asString("B_BK_ACCT");

@@ -637,14 +637,8 @@ PaymentFee ComputePaymentFee(TData& d, PaymentWindowState& state)
     const xbase::Table& sf = d.tblServFile;
     xbase::Table& share = d.tblShare;
     const DistLoan loan = ReadDistLoan(d.tblLoans);
-    FeePayment p;
-    p.INT_PAID_2 = sf.asDate("INT_PAID_2");
-    p.DATE_REC = sf.asDate("DATE_REC");
-    p.PMT_NUM = static_cast<int>(sf.asInteger("PMT_NUM"));
-    p.PMT_NUM_2 = static_cast<int>(sf.asInteger("PMT_NUM_2"));
-    p.INTEREST = sf.asCurrency("INTEREST");
-    p.INT_OWED = sf.asCurrency("INT_OWED");
-    p.OLD_BAL = sf.asCurrency("OLD_BAL");
+    const core::ServRow row = core::ReadServRow(sf);
+    const FeePayment p = FeePaymentOf(row);
     const FeePeriod period = ServicingFeePeriod(loan.fee, p, state.PreviousReceiptDate);
     state.FeePeriodStart = period.start;
     state.FeePeriodEnd = period.end;
@@ -660,7 +654,7 @@ PaymentFee ComputePaymentFee(TData& d, PaymentWindowState& state)
     if (status == 'N' || status == 'R' || p.PMT_NUM_2 > 0 || (loan.fee.INCR_LOAN && status == 'Y') ||
         !state.FeeOnInitialPayment)
         return total;
-    const std::string account = sf.asString("ACCOUNT");
+    const std::string& account = row.ACCOUNT;
     const std::uint32_t here = share.recNo();
     for (share.first(); !share.eof(); share.next()) {
         if (share.asString("ACCOUNT") != account)

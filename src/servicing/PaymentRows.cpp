@@ -3,6 +3,7 @@
 
 #include "core/AuditLog.h"
 #include "core/DataMod.h"
+#include "core/LoanRow.h"
 #include "core/ServRow.h"
 #include "core/Vem32.h"
 #include "records/NewAccount.h"
@@ -68,6 +69,18 @@ PriorRowValues PriorRowOf(const core::ServRow& t)
 PriorRowValues ReadPriorRow(const xbase::Table& t)
 {
     return PriorRowOf(core::ReadServRow(t));
+}
+
+IncrementalTerms IncrementalTermsOf(const core::LoanRow& loan)
+{
+    IncrementalTerms t;
+    t.TYPE_LOAN = loan.TYPE_LOAN;
+    t.PER_PERIOD = loan.PER_PERIOD;
+    t.RATE = loan.RATE;
+    t.INT_PAID_2 = loan.INT_PAID_2;
+    t.NOTEPUR = loan.NOTEPUR;
+    t.NOTEUPP = loan.NOTEUPP;
+    return t;
 }
 
 IncrementalInterest ComputeIncrementalInterest(const IncrementalTerms& terms,

@@ -20,6 +20,7 @@ class Table;
 }
 
 namespace core {
+struct LoanRow;
 struct ServRow;
 }
 
@@ -47,6 +48,8 @@ struct IncrementalTerms {
     double NOTEUPP = 0;
     char option16 = ' ';    // OptIncrementalOnLoanAmount
 };
+// The loan's part of the terms (the option is the caller's).
+IncrementalTerms IncrementalTermsOf(const core::LoanRow& loan);
 struct IncrementalInterest {
     base::Currency PriorBalance;       // every funding
     base::Currency FundedBalance;      // fundings dated before the due date

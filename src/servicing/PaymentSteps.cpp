@@ -2,6 +2,8 @@
 
 #include "core/DataMod.h"
 #include "core/Installation.h"
+#include "core/LoanRow.h"
+#include "core/ServRow.h"
 #include "records/Incremental.h"
 #include "servicing/PaymentRows.h"
 #include "servicing/PostingUndo.h"
@@ -16,15 +18,16 @@ std::string BeginNewPayment(TData& d, PaymentWindowState& s)
     s.PeriodPayment = {};
     s.PriorRow = {};
     s.BorrowerFee = {};
-    if (loan.asDate("DATE_FUND").isBlank())
+    const core::LoanRow terms = core::ReadLoanRow(loan);
+    if (terms.DATE_FUND.isBlank())
         return MsgFundDateMissing;
     // The rows as they stand now decide: a flag left from the last activation would start a
     // second payment over as the first.
     s.NoPaymentRows = sf.isEmpty();
     if (s.NoPaymentRows) {
         s.NewDueDate = {};
-        s.PreviousDueDate = s.PreviousReceiptDate = loan.asDate("DATE_FUND");
-        s.PriorBalance = loan.asCurrency("REM_BAL");
+        s.PreviousDueDate = s.PreviousReceiptDate = terms.DATE_FUND;
+        s.PriorBalance = terms.REM_BAL;
         if (!loan.editing())
             loan.edit();
         loan.setCurrency("NOTEUPI", {});
@@ -45,11 +48,12 @@ std::string BeginNewPayment(TData& d, PaymentWindowState& s)
     }
     if (!marked)
         sf.last();  // no mark from here on: the newest row by key
-    s.PriorRow = ReadPriorRow(sf);
-    s.PriorBalance = sf.asCurrency("NEW_BAL");
-    s.PreviousReceiptDate = sf.asDate("DATE_REC");
-    s.PreviousDueDate = sf.asDate("DATE_DUE");
-    s.NewDueDate = sf.asDate("NEXT_DUE");
+    const core::ServRow prior = core::ReadServRow(sf);
+    s.PriorRow = PriorRowOf(prior);
+    s.PriorBalance = prior.NEW_BAL;
+    s.PreviousReceiptDate = prior.DATE_REC;
+    s.PreviousDueDate = prior.DATE_DUE;
+    s.NewDueDate = prior.NEXT_DUE;
     return {};
 }
 
@@ -65,17 +69,17 @@ std::vector<std::string> AcceptPaymentQuestions(const xbase::Table& borrower, co
     return q;
 }
 
-std::vector<Notice> NewPaymentDueDates(PaymentWindowState& s, const xbase::Table& loan, base::Date today)
+std::vector<Notice> NewPaymentDueDates(PaymentWindowState& s, const core::LoanRow& loan, base::Date today)
 {
     std::vector<Notice> notices;
     if (s.NewDueDate.isBlank()) {
-        s.NewDueDate = loan.asDate("DATE_PMT_1");
+        s.NewDueDate = loan.DATE_PMT_1;
         if (s.NewDueDate.isBlank()) {
             notices.push_back({Notice::Kind::Warning, MsgEnterFirstPaymentDate});
             s.NewDueDate = today;
         }
     }
-    s.NewNextDue = NextDueDate(s.NewDueDate, loan.asString("PER_PERIOD"));
+    s.NewNextDue = NextDueDate(s.NewDueDate, loan.PER_PERIOD);
     return notices;
 }
 
@@ -83,23 +87,19 @@ void PrepareNewPaymentRow(TData& d, PaymentWindowState& s)
 {
     xbase::Table& sf = d.tblServFile;
     xbase::Table& loan = d.tblLoans;
+    // The row as it stands before the fundings below rewrite its payment and balances.
+    const core::LoanRow row = core::ReadLoanRow(loan);
     const bool collFee = d.Options.OptBorrowerCollectionFee() == 'B';
-    s.BorrowerFee = collFee && s.PaymentStatus != 'N' && s.PaymentStatus != 'R' ? loan.asCurrency("BORR_FEE")
-                                                                                : base::Currency();
+    s.BorrowerFee =
+        collFee && s.PaymentStatus != 'N' && s.PaymentStatus != 'R' ? row.BORR_FEE : base::Currency();
     const char opt16 = d.Options.OptIncrementalOnLoanAmount();
-    if (loan.asBoolean("INCR_LOAN") && opt16 != 'Y') {
+    if (row.INCR_LOAN && opt16 != 'Y') {
         std::vector<records::Funding> fundings;
         xbase::Table& ifund = d.tblIFund;
         if (ifund.isOpen())
             for (ifund.first(); !ifund.eof(); ifund.next())
                 fundings.push_back({ifund.asCurrency("FUND_AMT"), ifund.asDate("FUND_DATE")});
-        IncrementalTerms terms;
-        terms.TYPE_LOAN = loan.asString("TYPE_LOAN");
-        terms.PER_PERIOD = loan.asString("PER_PERIOD");
-        terms.RATE = loan.asFloat("RATE");
-        terms.INT_PAID_2 = loan.asDate("INT_PAID_2");
-        terms.NOTEPUR = loan.asCurrency("NOTEPUR");
-        terms.NOTEUPP = loan.asFloat("NOTEUPP");
+        IncrementalTerms terms = IncrementalTermsOf(row);
         terms.option16 = opt16;
         const IncrementalInterest r = ComputeIncrementalInterest(terms, fundings, s.NewDueDate, sf.asDate("INT_PAID_2"));
         s.PriorBalance = r.PriorBalance;
@@ -123,8 +123,8 @@ void PrepareNewPaymentRow(TData& d, PaymentWindowState& s)
     c.borrowerLastName = d.tblBorrowers.asString("L_NAME");
     c.defGrace = static_cast<int>(company.asInteger("DEF_GRACE"));
     c.impoundVendor = company.asString("IMP_VENDOR");
-    c.misc4 = loan.asString("MISC_4");
-    c.monthlyImpound = loan.asCurrency("DRE_IMP_MO");
+    c.misc4 = row.MISC_4;
+    c.monthlyImpound = row.DRE_IMP_MO;
     c.kestravin = core::IsInstallation(d.CompanyAccount, "KESTRAVIN");
     FillNewPaymentRow(sf, s, c);
 }
@@ -132,47 +132,47 @@ void PrepareNewPaymentRow(TData& d, PaymentWindowState& s)
 PaymentDeletion PaymentDeletionChecks(TData& d, bool pirn, base::Date today)
 {
     const xbase::Table& sf = d.tblServFile;
-    const xbase::Table& loan = d.tblLoans;
+    const core::ServRow row = core::ReadServRow(sf);
+    const core::LoanRow loan = core::ReadLoanRow(d.tblLoans);
     PaymentDeletion out;
     // Undone behind its checks, the payment would leave them paid with nothing behind them, and
     // entering it again would pay the investors twice.
-    out.refusal = PaidOutUndoRefusal(d, sf.asString("ACCOUNT"), static_cast<int>(sf.asInteger("PMT_NUM")),
-                                     static_cast<int>(sf.asInteger("PMT_NUM_2")));
+    out.refusal = PaidOutUndoRefusal(d, row.ACCOUNT, row.PMT_NUM, row.PMT_NUM_2);
     // What the posting wrote must all go back, or none of it.
-    if (out.refusal.empty() && sf.asBoolean("LAST_REC"))
+    if (out.refusal.empty() && row.LAST_REC)
         out.refusal = PostingUndoRefusal(d, PostingKeyOf(sf));
     if (!out.refusal.empty())
         return out;
-    const bool printed = sf.asBoolean("PRINTED");
+    const bool printed = row.PRINTED;
     if (printed)
         out.warnings.push_back(
             {Notice::Kind::Warning, "You are removing a PAID OUT payment. Investor files may need adjustment.", true});
-    if (!sf.asCurrency("OTHER_OWED").isZero())
+    if (!row.OTHER_OWED.isZero())
         out.warnings.push_back(
             {Notice::Kind::Warning, "Be sure to Check Unapplied Window. Entries may need to be deleted.", true});
-    if (pirn && EarlierMonth(sf.asDate("DEP_DATE"), today))
+    if (pirn && EarlierMonth(row.DEP_DATE, today))
         out.warnings.push_back({Notice::Kind::Warning, "Warning - previous month entry"});
     out.masterPassword = printed;
-    if (loan.asBoolean("INCR_LOAN") && !sf.asCurrency("PRINCIPAL").isZero())
+    if (loan.INCR_LOAN && !row.PRINCIPAL.isZero())
         out.afterUndo.push_back(
             {Notice::Kind::Warning, "Please adjust Incremental Payments and Investor Distribution accordingly!"});
-    if (!loan.asCurrency("DRE_IMP_MO").isZero() && !sf.asCurrency("OTHER_VAMT").isZero())
+    if (!loan.DRE_IMP_MO.isZero() && !row.OTHER_VAMT.isZero())
         out.afterUndo.push_back({Notice::Kind::Warning, "Verify Impound Transactions in Other Bank Accounts"});
     return out;
 }
 
 PostQuestions PostPaymentQuestions(TData& d, const PaymentWindowState& s)
 {
-    const xbase::Table& sf = d.tblServFile;
-    const xbase::Table& loan = d.tblLoans;
+    const core::ServRow row = core::ReadServRow(d.tblServFile);
+    const core::LoanRow loan = core::ReadLoanRow(d.tblLoans);
     PostQuestions q;
-    const base::Currency amtRec = sf.asCurrency("AMT_REC");
-    const std::string pastCode = sf.asString("PAST_CODE");
-    q.unapplied = !sf.asCurrency("OTHER_OWED").isZero() || s.PaymentStatus != 'C';
-    q.mismatch = DistributionErrorText(amtRec, s.BreakdownTotal, sf.asCurrency("PAST_DUE"));
-    q.askPaidOff = sf.asCurrency("NEW_BAL").isZero() && loan.asString("PIPESTAT") != "P";
-    q.verifyPaydown = loan.asBoolean("INCR_LOAN") && d.Options.OptIncrementalOnLoanAmount() != 'Y' &&
-                      !sf.asCurrency("PRINCIPAL").isZero();
+    const base::Currency amtRec = row.AMT_REC;
+    const std::string& pastCode = row.PAST_CODE;
+    q.unapplied = !row.OTHER_OWED.isZero() || s.PaymentStatus != 'C';
+    q.mismatch = DistributionErrorText(amtRec, s.BreakdownTotal, row.PAST_DUE);
+    q.askPaidOff = row.NEW_BAL.isZero() && loan.PIPESTAT != "P";
+    q.verifyPaydown =
+        loan.INCR_LOAN && d.Options.OptIncrementalOnLoanAmount() != 'Y' && !row.PRINCIPAL.isZero();
     q.distributes = !amtRec.isZero() || pastCode == "APL" || pastCode == "PAY";
     return q;
 }

@@ -20,6 +20,10 @@ namespace xbase {
 class Table;
 }
 
+namespace core {
+struct LoanRow;
+}
+
 namespace servicing {
 
 // ---- a new payment ------------------------------------------------------------------------
@@ -40,7 +44,7 @@ inline constexpr const char* MsgEnterFirstPaymentDate = "Enter 1st Payment Date 
 
 // The new payment's due dates: a blank due date becomes the loan's first payment date, or today
 // (with MsgEnterFirstPaymentDate) when the loan has none; the next due date one period after.
-std::vector<Notice> NewPaymentDueDates(PaymentWindowState& state, const xbase::Table& loan, base::Date today);
+std::vector<Notice> NewPaymentDueDates(PaymentWindowState& state, const core::LoanRow& loan, base::Date today);
 
 // The new row (the ledger in Insert state) made from the state: the borrower's collection fee,
 // an incremental loan's period interest over its fundings (written into LOAN.PAYMENT, REM_BAL and

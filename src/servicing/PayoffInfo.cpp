@@ -1,5 +1,6 @@
 #include "servicing/PayoffInfo.h"
 
+#include "core/ServRow.h"
 #include "core/DataMod.h"
 #include "core/UpperEdit.h"
 #include "records/NewAccount.h"
@@ -98,9 +99,12 @@ std::vector<servicing::PayoffLedgerRow> LedgerOf(xbase::Table& sf, const std::st
     const xbase::Bookmark at = sf.bookmark();
     sf.setIndexTag("ACCOUNT2");
     if (sf.findKey(records::AccountKey(account)))
-        for (; !sf.eof() && base::trim(sf.asString("ACCOUNT")) == account; sf.next())
-            rows.push_back({static_cast<int>(sf.asInteger("PMT_NUM")), static_cast<int>(sf.asInteger("PMT_NUM_2")),
-                            sf.asDate("INT_PAID_2"), sf.asDate("NEXT_DUE")});
+        for (; !sf.eof(); sf.next()) {
+            const core::ServRow r = core::ReadServRow(sf);
+            if (base::trim(r.ACCOUNT) != account)  // blanks at both ends do not count
+                break;
+            rows.push_back({r.PMT_NUM, r.PMT_NUM_2, r.INT_PAID_2, r.NEXT_DUE});
+        }
     sf.setIndexTag(tag);
     if (at.valid())
         sf.gotoBookmark(at);

@@ -1,6 +1,8 @@
 #include "servicing/ServPaym.h"
 
 #include "base/Format.h"
+#include "core/LoanRow.h"
+#include "core/ServRow.h"
 #include "core/DataMod.h"
 #include "core/AuditLog.h"
 #include "core/Main.h"
@@ -728,7 +730,7 @@ bool TfrmServPaym::InitNewPmt()
         if (vem32::MessageDlgWithDefault(question, vem32::MsgDlgType::Confirmation, vem32::MsgDlgButtons::YesCancel,
                                          ui::Answer::Cancel) != ui::Answer::Yes)
             return giveUp();
-    servicing::ShowNotices(servicing::NewPaymentDueDates(State, d.tblLoans, base::Date::today()));
+    servicing::ShowNotices(servicing::NewPaymentDueDates(State, core::ReadLoanRow(d.tblLoans), base::Date::today()));
     return ui::guarded([&] {
         std::optional<ui::ControlsDisabled> quiet;
         if (d.tblIFund.isOpen())
@@ -975,9 +977,10 @@ void TfrmServPaym::Unappli(bool WriteEntry)
                 servicing::UnappliedEntry e;
                 e.account = d.CurAccount;
                 e.date = base::Date::today();
-                e.amount = sf.asCurrency("OTHER_OWED");
-                e.code = sf.asString("PAST_CODE");
-                e.desc = sf.asString("COMMENTS");
+                const core::ServRow row = core::ReadServRow(sf);
+                e.amount = row.OTHER_OWED;
+                e.code = row.PAST_CODE;
+                e.desc = row.COMMENTS;
                 e.user = d.UserName;
                 xbase::Transaction tx;
                 servicing::WriteUnappliedEntry(una, e);

@@ -1,4 +1,5 @@
 #include "servicing/ServicingFee.h"
+#include "core/ServRow.h"
 #include "base/Rounding.h"
 
 #include "core/Vem32.h"
@@ -8,6 +9,19 @@
 #include <cmath>
 
 namespace servicing {
+
+FeePayment FeePaymentOf(const core::ServRow& row)
+{
+    FeePayment p;
+    p.INT_PAID_2 = row.INT_PAID_2;
+    p.DATE_REC = row.DATE_REC;
+    p.PMT_NUM = row.PMT_NUM;
+    p.PMT_NUM_2 = row.PMT_NUM_2;
+    p.INTEREST = row.INTEREST;
+    p.INT_OWED = row.INT_OWED;
+    p.OLD_BAL = row.OLD_BAL;
+    return p;
+}
 
 namespace {
 

@@ -8,6 +8,10 @@
 
 #include <string>
 
+namespace core {
+struct ServRow;
+}
+
 namespace servicing {
 
 // The LOAN fields the fee and the days read. Texts without trailing blanks.
@@ -26,6 +30,8 @@ struct FeePayment {
     int PMT_NUM_2 = 0;
     base::Currency INTEREST, INT_OWED, OLD_BAL;
 };
+
+FeePayment FeePaymentOf(const core::ServRow& row);
 
 // The SHARE fields the fee reads.
 struct FeeShare {
