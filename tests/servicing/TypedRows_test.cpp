@@ -1,7 +1,23 @@
 // The payment computations read LOAN and SERVFILE through one typed row each: every reader of a
 // step sees a field with the same meaning (amounts, whole-number codes, dates, flags, texts).
 #include "core/LoanRow.h"
+#include "core/MergeForms.h"
 #include "core/ServRow.h"
+#include "documents/Disclosure.h"
+#include "records/ClosingCost.h"
+#include "records/Distribution.h"
+#include "records/HighCost.h"
+#include "records/Incremental.h"
+#include "records/LoanPaymentRow.h"
+#include "records/LoanWindowRules.h"
+#include "reports/AmortReports.h"
+#include "reports/LateLetters.h"
+#include "reports/YieldReport.h"
+#include "servicing/BankAccount.h"
+#include "servicing/ServicingFee.h"
+#include "tax/Borr1098.h"
+#include "tax/Dre881.h"
+#include "trust/EscrowReports.h"
 #include "servicing/Breakdown.h"
 #include "servicing/PaymentPosting.h"
 #include "servicing/PaymentRows.h"
@@ -80,6 +96,109 @@ TEST(TypedRows, EachStepReadsALoanAndALedgerRowWithOneMeaning)
     EXPECT_EQ(servicing::ReadPriorRow(sf).PAST_DUE, Currency::parse("-10"));
     EXPECT_EQ(servicing::ReadPriorRow(sf).COMMENTS, servicing::ReadDistPayment(sf).COMMENTS);
     EXPECT_TRUE(servicing::ReadDistPayment(sf).POSTED);
+}
+
+// The loan's other steps read the same row: each keeps its own meaning of a text (those that
+// ignore blanks at both ends still do; the others see a leading blank as the table holds it),
+// the category codes are whole numbers to every reader, and an amount summed in doubles is the
+// very double its field's text gives.
+TEST(TypedRows, TheLoanStepsKeepTheirMeaningOfTextsCodesAndAmounts)
+{
+    qvtest::FixtureFolder folder;
+    folder.addRow("LOAN", {{"ACCOUNT", "200"},        {"TYPE_LOAN", "I"},         {"PER_PERIOD", " Monthly"},
+                           {"PIPESTAT", "P"},         {"COMM_OTHLN", "C"},       {"LOANAMT", "123456.07"},
+                           {"NOTEPUR", "150000.1"},   {"PAYMENT", "1234.57"},     {"RATE", "9.875"},
+                           {"TERM", "360"},           {"LATE_PRC", "6.5"},        {"BALLON_MOS", "84"},
+                           {"STEP3TERM", "24"},       {"STEP3PMT", "1500.01"},    {"APRFEES", "2500.33"},
+                           {"APR", "10.125"},         {"POSITION", "2"},          {"DATE_REC", "20240115"},
+                           {"DRE_AMT_RT", "8.25"},    {"DRE_OPT_MX", "12.5"},     {"NOTESEL", "0.07"},
+                           {"NOTESEL_L", "99999.99"}, {"TOTPOINTS", "1234.1"},    {"LENDORIG", "0.1"},
+                           {"BENE_NUM", "3"},         {"AGT_PRIN", "A"},          {"DRE_IMP_HZ", "600"},
+                           {"MO_IMP_HZ", "7"},        {"CH_IMP_HZ", "T"},         {"DRE_IMP_OD", "Dues"},
+                           {"PAST_DUE", "45.5"},      {"GRACE_DAYS", "10"},       {"NEXT_PMT", "20240301"},
+                           {"PIPESTAT_D", "20240201"}, {"EXNOTE", "T"},           {"NOTEUPP", "3.5"},
+                           {"BORR_FEE", "7.5"},       {"DATE_FUND", "20240110"},  {"INCR_LOAN", "T"}});
+    xbase::Table loan(folder.file("LOAN.DBF"));
+    loan.open(xbase::OpenMode::ReadOnly);
+    loan.first();
+    const core::LoanRow l = core::ReadLoanRow(loan);
+
+    // Texts: the row holds them as the table does, without the padding only (the one-letter
+    // codes cannot start with a blank).
+    EXPECT_EQ(l.PER_PERIOD, " Monthly");
+    EXPECT_EQ(records::LoanTermsFromRow(loan).PER_PERIOD, " Monthly");
+    EXPECT_EQ(servicing::IncrementalTermsOf(l).PER_PERIOD, " Monthly");
+    EXPECT_EQ(records::IncrementalLoanFromRow(loan).PER_PERIOD, "Monthly");
+    EXPECT_EQ(records::ClosingCostInputFromRow(loan).PER_PERIOD, "Monthly");
+    EXPECT_EQ(records::LoanAprInputFromRow(loan, false).PER_PERIOD, "Monthly");
+    EXPECT_EQ(reports::CouponSeriesOf(l).frequency, "Monthly");
+    EXPECT_EQ(records::LoanTermsFromRow(loan).TYPE_LOAN, "I");
+    EXPECT_EQ(records::IncrementalLoanFromRow(loan).TYPE_LOAN, "I");
+    EXPECT_EQ(documents::DisclosureInputsOf(l).type, "I");
+    EXPECT_EQ(reports::YieldLoanOf(l).PIPESTAT, "P");
+    EXPECT_EQ(records::LoanAprInputFromRow(loan, false).PIPESTAT, "P");
+    EXPECT_EQ(records::LoanEntryFactsOf(l).PIPESTAT, "P");
+    EXPECT_EQ(records::DistributionLoanOf(l, {}).pipeStat, "P");
+    EXPECT_EQ(records::HighCostInputOf(l).COMM_OTHLN, "C");
+
+    // The terms each step reads from the row.
+    const records::LoanTerms terms = records::LoanTermsFromRow(loan);
+    EXPECT_EQ(terms.BALLON_MOS, 84);
+    EXPECT_EQ(terms.STEPTERM[2], 24);
+    EXPECT_EQ(terms.STEPPMT[2], Currency::parse("1500.01"));
+    EXPECT_DOUBLE_EQ(terms.LATE_PRC, 6.5);
+    const records::ClosingCostInput cc = records::ClosingCostInputFromRow(loan);
+    EXPECT_EQ(cc.NOTEPUR, Currency::parse("150000.1"));
+    EXPECT_EQ(cc.STEPTERM, terms.STEPTERM);
+    const records::LoanAprInput apr = records::LoanAprInputFromRow(loan, false);
+    EXPECT_EQ(apr.APRFEES, Currency::parse("2500.33"));
+    EXPECT_TRUE(apr.incremental);
+    EXPECT_FALSE(records::LoanAprInputFromRow(loan, true).incremental);
+    const records::HighCostInput high = records::HighCostInputOf(l);
+    EXPECT_EQ(high.POSITION, 2);
+    EXPECT_DOUBLE_EQ(high.APR, 10.125);
+    EXPECT_EQ(high.DATE_REC, Date::fromYmd(2024, 1, 15));
+    EXPECT_DOUBLE_EQ(static_cast<double>(documents::DisclosureInputsOf(l).amortizedRate), 8.25);
+    EXPECT_DOUBLE_EQ(static_cast<double>(documents::DisclosureInputsOf(l).optionMaximum), 12.5);
+    EXPECT_EQ(core::ShareLoanDataOf(l, {}).notePurchase, Currency::parse("150000.1"));
+    EXPECT_EQ(servicing::IncrementalTermsOf(l).NOTEUPP, 3.5);
+    const reports::LateLoan late = reports::LateLoanOf(loan);
+    EXPECT_EQ(late.pastDue, Currency::parse("45.5"));
+    EXPECT_EQ(late.graceDays, 10);
+    EXPECT_EQ(reports::YieldLoanOf(l).PIPESTAT_D, Date::fromYmd(2024, 2, 1));
+    EXPECT_TRUE(reports::YieldLoanOf(l).EXNOTE);
+    const trust::ImpoundItems items = trust::ReadImpoundItems(loan, nullptr);
+    EXPECT_EQ(items.hazard, Currency::parse("600"));
+    EXPECT_EQ(items.hazardMonth, 7);
+    EXPECT_TRUE(items.hazardChanged);
+    EXPECT_EQ(items.otherDescription, "Dues");
+
+    // The license report sums doubles: each is the double of its field's text.
+    const tax::Dre881Loan dre = tax::ReadDre881Loan(loan);
+    for (const auto& [field, value] : std::vector<std::pair<const char*, double>>{
+             {"LOANAMT", dre.loanAmt}, {"NOTEPUR", dre.notePur}, {"NOTESEL", dre.noteSel},
+             {"NOTESEL_L", dre.noteSelL}, {"TOTPOINTS", dre.totPoints}, {"LENDORIG", dre.lendOrig}})
+        EXPECT_EQ(value, loan.asFloat(field)) << field;
+    EXPECT_EQ(dre.beneNum, 3);
+    EXPECT_EQ(dre.agtPrin, 'A');
+    EXPECT_EQ(dre.pipeStat, 'P');
+    EXPECT_EQ(dre.typeLoan, 'I');
+
+    // The category codes are whole numbers to the tax, trust and bank readers too.
+    folder.addRow("SERVFILE", {{"ACCOUNT", "200"}, {"LATE_OWED", "1"}, {"PRIN_OWED", "540"}, {"PMT_NUM", "4"},
+                               {"INT_OWED", "3.25"}, {"BANK_NUM", " 77 "}});
+    xbase::Table sf(folder.file("SERVFILE.DBF"));
+    sf.open(xbase::OpenMode::ReadOnly);
+    sf.first();
+    EXPECT_EQ(core::LateOwedOf(sf), 1);
+    EXPECT_EQ(core::PrinOwedOf(sf), servicing::kExcludedPrinOwed);
+    EXPECT_EQ(tax::RowInterest1098(Currency::fromInt(10), {}, {}, core::LateOwedOf(sf), Currency::fromInt(5), false),
+              Currency::fromInt(15));
+    EXPECT_EQ(tax::RowSecondTotal1098(core::PrinOwedOf(sf), Currency::fromInt(5)), Currency());
+    const core::ServRow row = core::ReadServRow(sf);
+    EXPECT_EQ(row.BANK_NUM, " 77");
+    EXPECT_EQ(servicing::FeePaymentOf(row).INT_OWED, Currency::parse("3.25"));
+    EXPECT_EQ(servicing::FeePaymentOf(row).PMT_NUM, 4);
 }
 
 } // namespace
