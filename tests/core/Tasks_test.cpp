@@ -7,6 +7,7 @@
 #include "core/Main.h"
 #include "core/MainCommands.h"
 #include "support/DataFolderFixture.h"
+#include "support/GridReads.h"
 #include "support/ScriptedPrompt.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
@@ -58,11 +59,7 @@ protected:
                                 {"DESC", std::string("task of ") + user},
                                 {"PRIORITY", "2"}});
     }
-    static void settle()
-    {
-        QApplication::processEvents();
-        QTest::qWait(40);
-    }
+    static void settle() { qvtest::WaitForGridReads(); }
     TfrmTasks* open()
     {
         auto* w = new TfrmTasks;
