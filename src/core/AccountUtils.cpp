@@ -105,6 +105,8 @@ const char* FileOf(AccountKind kind)
 }
 
 bool HasInventory(TData& data) { return data.AdsConnection.exists("INVENTORY.DBF"); }
+// A folder laid out before the postings kept undo records has no such table until its first post.
+bool HasPostUndo(TData& data) { return data.AdsConnection.exists("POSTUNDO.DBF"); }
 
 // One table of a change or delete: its component, key field and which notes it takes.
 struct Step {
@@ -128,6 +130,9 @@ std::vector<Step> ChangeSteps(TData& d, AccountKind kind)
              {&d.tblTasks, "ACCOUNT"}};
         if (inventory)
             s.push_back({&d.tblInventory, "ACCOUNT"});
+        // An undo after the change finds the posting's records under the account's new key.
+        if (HasPostUndo(d))
+            s.push_back({&d.tblPostUndo, "ACCOUNT"});
         s.push_back({&d.tblTrustDbf, "ACCOUNT"});
         break;
     case AccountKind::Investor:
@@ -164,6 +169,8 @@ std::vector<xbase::Table*> ExclusiveTables(TData& d)
                                     &d.tblTasks};
     if (HasInventory(d))
         t.push_back(&d.tblInventory);
+    if (HasPostUndo(d))
+        t.push_back(&d.tblPostUndo);
     // The change writes the trust ledger too: it is held from the start like every other table,
     // so that no entry another workstation edits can stay under the old key.
     t.push_back(&d.tblTrustDbf);
@@ -336,6 +343,10 @@ AccountRunResult DeleteAccount(TData& d, AccountKind kind, const std::string& ke
         orphan(d.tblServFile);
         del(d.tblChkHist, "ACCOUNT");
         del(d.tblChkFile, "ACCOUNT");
+        // Left behind, a payment's undo records could be taken for a later account's under the same
+        // key once a pack has given its payment row's record number again.
+        if (HasPostUndo(d))
+            del(d.tblPostUndo, "ACCOUNT");
         // A task or a unit outlives its account; a blank account is valid there.
         if (withKey) {
             clear(d.tblTasks, "ACCOUNT");

@@ -57,7 +57,8 @@ protected:
 };
 
 const char* const kAccountTables[] = {"PROPERTY", "ENCUMBER", "LOAN",    "SHARE",    "IFUND",    "UNAPPLI",
-                                      "COMMERC",  "SERVFILE", "CHK_HIST", "CHK_FILE", "CROSSP", "CROSSE"};
+                                      "COMMERC",  "SERVFILE", "CHK_HIST", "CHK_FILE", "CROSSP", "CROSSE",
+                                      "POSTUNDO"};
 
 TEST_F(AccountUtils, DeleteBorrowerTakesOnlyItsRowsAndKeepsItsTask)
 {
@@ -129,6 +130,7 @@ TEST_F(AccountUtils, ChangeIsExactToTheKeyAndRefusesAKeyAnyTableHolds)
         folder.addRow("BORROWER", {{"ACCOUNT", acct}});
         folder.addRow("LOAN", {{"ACCOUNT", acct}});
         folder.addRow("SERVFILE", {{"ACCOUNT", acct}});
+        folder.addRow("POSTUNDO", {{"ACCOUNT", acct}});
     }
     folder.addRow("LOAN", {{"ACCOUNT", "2002"}});   // an orphan loan
     folder.addRow("TRUST1", {{"ACCOUNT", "2001"}});
@@ -149,6 +151,7 @@ TEST_F(AccountUtils, ChangeIsExactToTheKeyAndRefusesAKeyAnyTableHolds)
     EXPECT_EQ(col("BORROWER"), (Strings{"123", "123X", "2001"}));
     EXPECT_EQ(col("LOAN"), (Strings{"123", "123X", "2001", "2002"}));
     EXPECT_EQ(col("SERVFILE"), (Strings{"123", "123X", "2001"}));
+    EXPECT_EQ(col("POSTUNDO"), (Strings{"123", "123X", "2001"}));   // an undo after the change finds them
     EXPECT_EQ(col("TRUST1"), (Strings{"2001", ""}));
     EXPECT_EQ(col("VENDOR", "VEND_NUM"), Strings{"V200"});
     EXPECT_EQ(col("TRUST1", "VENDOR_NUM"), (Strings{"", "V200"}));
