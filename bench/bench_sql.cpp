@@ -5,7 +5,8 @@
 // sides), with a common word and a rare one. The accounts found must be the peer's, in the same
 // order, or the run fails. Prints `figure sql_text_search_<word>_<n>_ours` and `_sqlite`,
 // `ratio sql_text_search_<word>_<n>` and `ratio sql_text_search_<word>_growth` (the median of
-// five runs each). QV_BENCH_SIZES="10000,50000" chooses the sizes.
+// five runs each), each with the thread's processor time beside the wall time.
+// QV_BENCH_SIZES="10000,50000" chooses the sizes.
 #include "base/Text1252.h"
 #include "records/TextSearch.h"
 #include "xbase/Connection.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -311,17 +313,31 @@ std::vector<std::string> searchSqlite(Fixture& f, const char* text) {
     return found;
 }
 
-// The median time of five runs, and what the last one found.
+// This thread's processor time: on a loaded machine it tells the work apart from the wait.
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+struct Timing {
+    double wall = 0, cpu = 0;  // the medians of five runs
+};
+
+// The median times of five runs, and what the last one found.
 template <class F>
-double median(F run, std::vector<std::string>& found) {
-    std::vector<double> t;
+Timing median(F run, std::vector<std::string>& found) {
+    std::vector<double> wall, cpu;
     for (int i = 0; i < 5; ++i) {
+        const double c = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         found = run();
-        t.push_back(seconds(start));
+        wall.push_back(seconds(start));
+        cpu.push_back(cpuSeconds() - c);
     }
-    std::sort(t.begin(), t.end());
-    return t[2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[2], cpu[2]};
 }
 
 std::vector<int> sizes() {
@@ -345,17 +361,20 @@ int main() {
             std::printf("note: the tables were written without index tags\n");
         for (int k = 0; k < 2; ++k) {
             std::vector<std::string> a, b;
-            const double us = median([&] { return searchOurs(f, texts[k]); }, a);
-            const double them = median([&] { return searchSqlite(f, texts[k]); }, b);
+            const Timing us = median([&] { return searchOurs(f, texts[k]); }, a);
+            const Timing them = median([&] { return searchSqlite(f, texts[k]); }, b);
             std::printf("borrowers %d, \"%s\": %zu rows found, peer %zu\n", n, texts[k], a.size(), b.size());
             if (a != b) {
                 std::printf("FAILED: the accounts found differ from the peer's\n");
                 rc = 1;
             }
-            std::printf("figure sql_text_search_%s_%d_ours: %.2f ms\n", names[k], n, us * 1000);
-            std::printf("figure sql_text_search_%s_%d_sqlite: %.2f ms\n", names[k], n, them * 1000);
-            std::printf("ratio sql_text_search_%s_%d: %.2f\n", names[k], n, us / them);
-            ours[k].push_back(us);
+            std::printf("figure sql_text_search_%s_%d_ours: %.2f ms (cpu %.2f ms)\n", names[k], n, us.wall * 1000,
+                        us.cpu * 1000);
+            std::printf("figure sql_text_search_%s_%d_sqlite: %.2f ms (cpu %.2f ms)\n", names[k], n,
+                        them.wall * 1000, them.cpu * 1000);
+            std::printf("ratio sql_text_search_%s_%d: %.2f (cpu %.2f)\n", names[k], n, us.wall / them.wall,
+                        us.cpu / them.cpu);
+            ours[k].push_back(us.wall);
             std::fflush(stdout);
         }
     }
