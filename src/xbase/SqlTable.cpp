@@ -559,7 +559,14 @@ const XTable::TagKeys& tagKeys(XCursor* cur, int col) {
 void listByTagKey(XCursor* cur, int col, std::string_view key) {
     const XTable::TagKeys& k = tagKeys(cur, col);
     cur->own.clear();
-    if (k.length > 0 && key.size() >= k.length) {
+    // A character tag's keys are the field's bytes padded with blanks to the key length.
+    std::string padded;
+    if (key.size() < k.length) {
+        padded.assign(key);
+        padded.resize(k.length, ' ');
+        key = padded;
+    }
+    if (k.length > 0) {
         key = key.substr(0, k.length);
         std::size_t lo = 0, hi = k.recNos.size();
         while (lo < hi) {
@@ -593,7 +600,9 @@ void lookUp(XCursor* cur, int col, sqlite3_value* arg) {
     const auto lookups = static_cast<std::uint32_t>(++cur->vt->tagLookups[col]);
     if (!tag.empty()) {
         // A few lookups search the tag; more read the tag's entries once and search those.
-        const bool few = lookups <= std::max<std::uint32_t>(32, cur->t->recordCount() / kLookupsPerTagRead);
+        // (Without its index file now, the search says so.)
+        const bool few = lookups <= std::max<std::uint32_t>(32, cur->t->recordCount() / kLookupsPerTagRead) ||
+                         !cur->d->index;
         bool found = false;
         cur->col = col;
         cur->equal = cur->bounded = true;
