@@ -14,6 +14,7 @@
 #include "core/Main.h"
 #include "records/Active.h"
 #include "QuietPrompt.h"
+#include "Stopwatch.h"
 #include "ui/DbGrid.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
@@ -30,7 +31,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -45,31 +45,8 @@ namespace {
 constexpr int kWindow = ui::DatasetModel::WindowRows;
 const char* const kKeys = "MARTIN";
 
-// A step's wall time and the processor time the program spent in it: on a loaded machine the
-// second tells the work apart from the wait for a processor.
-struct Time {
-    double wall = 0, cpu = 0;
-};
-
-double CpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-class Stopwatch {
-public:
-    Stopwatch() : wall_(std::chrono::steady_clock::now()), cpu_(CpuSeconds()) {}
-    Time elapsed() const
-    {
-        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count(), CpuSeconds() - cpu_};
-    }
-
-private:
-    std::chrono::steady_clock::time_point wall_;
-    double cpu_;
-};
+using bench::Stopwatch;
+using bench::Time;
 
 std::vector<int> Sizes()
 {

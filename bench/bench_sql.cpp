@@ -5,7 +5,7 @@
 // sides), with a common word and a rare one. The accounts found must be the peer's, in the same
 // order, or the run fails. Prints `figure sql_text_search_<word>_<n>_ours` and `_sqlite`,
 // `ratio sql_text_search_<word>_<n>` and `ratio sql_text_search_<word>_growth` (the median of
-// five runs each), each with the thread's processor time beside the wall time.
+// five runs each), each with the processor time beside the wall time.
 // QV_BENCH_SIZES="10000,50000" chooses the sizes.
 #include "base/Text1252.h"
 #include "records/TextSearch.h"
@@ -13,13 +13,14 @@
 #include "xbase/Query.h"
 #include "xbase/Table.h"
 
+#include "Stopwatch.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -277,10 +278,6 @@ private:
 const char* const texts[] = {"ZEBRAFISH", "SMITH"};
 const char* const names[] = {"rare_text", "common_text"};
 
-double seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The accounts found, in the order found.
 std::vector<std::string> searchOurs(Fixture& f, const char* text) {
     xbase::Query q(f.conn());
@@ -313,13 +310,6 @@ std::vector<std::string> searchSqlite(Fixture& f, const char* text) {
     return found;
 }
 
-// This thread's processor time: on a loaded machine it tells the work apart from the wait.
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
 struct Timing {
     double wall = 0, cpu = 0;  // the medians of five runs
 };
@@ -329,11 +319,11 @@ template <class F>
 Timing median(F run, std::vector<std::string>& found) {
     std::vector<double> wall, cpu;
     for (int i = 0; i < 5; ++i) {
-        const double c = cpuSeconds();
-        const auto start = std::chrono::steady_clock::now();
+        const bench::Stopwatch watch;
         found = run();
-        wall.push_back(seconds(start));
-        cpu.push_back(cpuSeconds() - c);
+        const bench::Time t = watch.elapsed();
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
     }
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
