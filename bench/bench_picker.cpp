@@ -6,13 +6,15 @@
 // itself, until its grid has read its rows; the peer reads the same rows through SQLite indexes on
 // the same keys (WAL, synchronous=NORMAL). After every step the rows the grid holds and the row
 // the picker stands on must be the peer's, or the run fails. Prints `figure picker_<step>_<n>`,
-// `figure picker_<step>_sqlite_<n>`, `ratio picker_<step>_<n>` and `ratio picker_<step>_growth`.
+// `figure picker_<step>_sqlite_<n>` (wall time, with the process's processor time beside it),
+// `ratio picker_<step>_<n>` and `ratio picker_<step>_growth` (of wall times).
 // QV_BENCH_SIZES="10000,50000" chooses the sizes.
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "core/Main.h"
 #include "records/Active.h"
 #include "QuietPrompt.h"
+#include "Stopwatch.h"
 #include "ui/DbGrid.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
@@ -43,10 +45,8 @@ namespace {
 constexpr int kWindow = ui::DatasetModel::WindowRows;
 const char* const kKeys = "MARTIN";
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Stopwatch;
+using bench::Time;
 
 std::vector<int> Sizes()
 {
@@ -160,14 +160,14 @@ public:
         }
     }
 
-    double open(const std::string& account)
+    Time open(const std::string& account)
     {
         data_->CurAccount = account;
-        const auto start = std::chrono::steady_clock::now();
+        const Stopwatch watch;
         picker_ = std::make_unique<TfrmActive>(main_.get());
         picker_->show();
         settle();
-        return Seconds(start);
+        return watch.elapsed();
     }
     void close()
     {
@@ -175,24 +175,24 @@ public:
         settle();
         picker_.reset();
     }
-    double sortByLastName()
+    Time sortByLastName()
     {
-        const auto start = std::chrono::steady_clock::now();
+        const Stopwatch watch;
         picker_->cbxSortBy->setCurrentIndex(picker_->cbxSortBy->findText(QStringLiteral("Borrower Last Name")));
         settle();
-        return Seconds(start);
+        return watch.elapsed();
     }
     void clearSearch()
     {
         key(Qt::Key_Escape, QString());
         settle();
     }
-    double type(char c)
+    Time type(char c)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const Stopwatch watch;
         key(Qt::Key(Qt::Key_A + (c | 0x20) - 'a'), QString(QChar(c | 0x20)));
         settle();
-        return Seconds(start);
+        return watch.elapsed();
     }
 
     Shown shown() const
@@ -284,17 +284,17 @@ public:
 
     // The picker's steps: the rows around the first row at or after the key in the order (the
     // last row when none), as the grid reads them.
-    double open(const std::string& account)
+    Time open(const std::string& account)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const Stopwatch watch;
         order_ = "account";
         search_.clear();
         window(account);
-        return Seconds(start);
+        return watch.elapsed();
     }
-    double sortByLastName()
+    Time sortByLastName()
     {
-        const auto start = std::chrono::steady_clock::now();
+        const Stopwatch watch;
         // The search text becomes the current row's last name, sought in the new order.
         std::string text;
         if (!shown_.current.empty()) {
@@ -306,19 +306,19 @@ public:
         }
         order_ = "upper(l_name)";
         window(text);
-        return Seconds(start);
+        return watch.elapsed();
     }
     void clearSearch()
     {
         search_.clear();
         window("");
     }
-    double type(char c)
+    Time type(char c)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const Stopwatch watch;
         search_ += c;
         window(search_);
-        return Seconds(start);
+        return watch.elapsed();
     }
     const Shown& shown() const { return shown_; }
 
@@ -398,7 +398,7 @@ private:
 };
 
 struct Figures {
-    double open = 0, sort = 0, key = 0, keyTotal = 0;
+    Time open, sort, key, keyTotal;
 };
 
 // One round: open on the account, change the sort, clear the search, type the keys. Compares
@@ -423,22 +423,24 @@ bool Round(Ours& ours, Peer& peer, const std::string& account, Figures& o, Figur
     peer.clearSearch();
     compare("search cleared");
     for (const char* k = kKeys; *k; ++k) {
-        const double a = ours.type(*k), b = peer.type(*k);
-        o.key = std::max(o.key, a);
-        p.key = std::max(p.key, b);
-        o.keyTotal += a;
-        p.keyTotal += b;
+        const Time a = ours.type(*k), b = peer.type(*k);
+        for (auto [f, t] : {std::pair<Figures*, Time>{&o, a}, {&p, b}}) {
+            f->key.wall = std::max(f->key.wall, t.wall);
+            f->key.cpu = std::max(f->key.cpu, t.cpu);
+            f->keyTotal.wall += t.wall;
+            f->keyTotal.cpu += t.cpu;
+        }
         compare((std::string("key ") + *k).c_str());
     }
     ours.close();
     return same;
 }
 
-void Print(const char* name, int n, double ours, double peer)
+void Print(const char* name, int n, Time ours, Time peer)
 {
-    std::printf("figure picker_%s_%d: %.4f s\n", name, n, ours);
-    std::printf("figure picker_%s_sqlite_%d: %.4f s\n", name, n, peer);
-    std::printf("ratio picker_%s_%d: %.2f\n", name, n, peer > 0 ? ours / peer : 0.0);
+    std::printf("figure picker_%s_%d: %.4f s (cpu %.4f s)\n", name, n, ours.wall, ours.cpu);
+    std::printf("figure picker_%s_sqlite_%d: %.4f s (cpu %.4f s)\n", name, n, peer.wall, peer.cpu);
+    std::printf("ratio picker_%s_%d: %.2f\n", name, n, peer.wall > 0 ? ours.wall / peer.wall : 0.0);
 }
 
 } // namespace
@@ -474,10 +476,10 @@ int main(int argc, char** argv)
         Print("sort_hidden", n, oh.sort, ph.sort);
         Print("key_hidden", n, oh.key, ph.key);
         Print("six_keys_hidden", n, oh.keyTotal, ph.keyTotal);
-        for (auto [name, v] : {std::pair<const char*, double>{"open", o.open}, {"sort", o.sort}, {"key", o.key},
+        for (auto [name, v] : {std::pair<const char*, Time>{"open", o.open}, {"sort", o.sort}, {"key", o.key},
                                {"open_hidden", oh.open}, {"sort_hidden", oh.sort}, {"key_hidden", oh.key},
                                {"six_keys_hidden", oh.keyTotal}})
-            growth[name].push_back(v);
+            growth[name].push_back(v.wall);
         std::fflush(stdout);
     }
     if (sizes.size() == 2)

@@ -5,17 +5,19 @@
 // sides), with a common word and a rare one. The accounts found must be the peer's, in the same
 // order, or the run fails. Prints `figure sql_text_search_<word>_<n>_ours` and `_sqlite`,
 // `ratio sql_text_search_<word>_<n>` and `ratio sql_text_search_<word>_growth` (the median of
-// five runs each). QV_BENCH_SIZES="10000,50000" chooses the sizes.
+// five runs each), each with the processor time beside the wall time.
+// QV_BENCH_SIZES="10000,50000" chooses the sizes.
 #include "base/Text1252.h"
 #include "records/TextSearch.h"
 #include "xbase/Connection.h"
 #include "xbase/Query.h"
 #include "xbase/Table.h"
 
+#include "Stopwatch.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -275,10 +277,6 @@ private:
 const char* const texts[] = {"ZEBRAFISH", "SMITH"};
 const char* const names[] = {"rare_text", "common_text"};
 
-double seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The accounts found, in the order found.
 std::vector<std::string> searchOurs(Fixture& f, const char* text) {
     xbase::Query q(f.conn());
@@ -311,17 +309,24 @@ std::vector<std::string> searchSqlite(Fixture& f, const char* text) {
     return found;
 }
 
-// The median time of five runs, and what the last one found.
+struct Timing {
+    double wall = 0, cpu = 0;  // the medians of five runs
+};
+
+// The median times of five runs, and what the last one found.
 template <class F>
-double median(F run, std::vector<std::string>& found) {
-    std::vector<double> t;
+Timing median(F run, std::vector<std::string>& found) {
+    std::vector<double> wall, cpu;
     for (int i = 0; i < 5; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const bench::Stopwatch watch;
         found = run();
-        t.push_back(seconds(start));
+        const bench::Time t = watch.elapsed();
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
     }
-    std::sort(t.begin(), t.end());
-    return t[2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[2], cpu[2]};
 }
 
 std::vector<int> sizes() {
@@ -345,17 +350,20 @@ int main() {
             std::printf("note: the tables were written without index tags\n");
         for (int k = 0; k < 2; ++k) {
             std::vector<std::string> a, b;
-            const double us = median([&] { return searchOurs(f, texts[k]); }, a);
-            const double them = median([&] { return searchSqlite(f, texts[k]); }, b);
+            const Timing us = median([&] { return searchOurs(f, texts[k]); }, a);
+            const Timing them = median([&] { return searchSqlite(f, texts[k]); }, b);
             std::printf("borrowers %d, \"%s\": %zu rows found, peer %zu\n", n, texts[k], a.size(), b.size());
             if (a != b) {
                 std::printf("FAILED: the accounts found differ from the peer's\n");
                 rc = 1;
             }
-            std::printf("figure sql_text_search_%s_%d_ours: %.2f ms\n", names[k], n, us * 1000);
-            std::printf("figure sql_text_search_%s_%d_sqlite: %.2f ms\n", names[k], n, them * 1000);
-            std::printf("ratio sql_text_search_%s_%d: %.2f\n", names[k], n, us / them);
-            ours[k].push_back(us);
+            std::printf("figure sql_text_search_%s_%d_ours: %.2f ms (cpu %.2f ms)\n", names[k], n, us.wall * 1000,
+                        us.cpu * 1000);
+            std::printf("figure sql_text_search_%s_%d_sqlite: %.2f ms (cpu %.2f ms)\n", names[k], n,
+                        them.wall * 1000, them.cpu * 1000);
+            std::printf("ratio sql_text_search_%s_%d: %.2f (cpu %.2f)\n", names[k], n, us.wall / them.wall,
+                        us.cpu / them.cpu);
+            ours[k].push_back(us.wall);
             std::fflush(stdout);
         }
     }

@@ -588,15 +588,23 @@ void CdxTag::collectPages(std::uint32_t page, int depth, std::vector<std::uint32
 }
 
 std::vector<std::pair<std::string, std::uint32_t>> CdxTag::entries() {
-    CdxIndex::Scope scope(*index_, false);
     std::vector<std::pair<std::string, std::uint32_t>> r;
-    CdxPath p;
-    for (bool ok = edgePath(p, false); ok; ok = stepPath(p, true)) {
-        std::uint32_t rec;
-        const std::uint8_t* k = pathKey(p, &rec);
+    forEachEntry([&](const std::uint8_t* k, std::uint32_t rec) {
         r.emplace_back(std::string(reinterpret_cast<const char*>(k), std::size_t(len_)), rec);
-    }
+    });
     return r;
+}
+
+void CdxTag::forEachEntry(const std::function<void(const std::uint8_t* key, std::uint32_t recno)>& each) {
+    CdxIndex::Scope scope(*index_, false);
+    CdxPath p;
+    // A leaf at a time: the page stays in the cache while its entries are handed over.
+    for (bool ok = edgePath(p, false); ok; ok = stepPath(p, true)) {
+        auto& lv = p.levels.back();
+        const Node& n = node(lv.page);
+        for (std::size_t i = std::size_t(lv.index); i < n.count(); ++i) each(keyAt(n, i, len_), n.recnos[i]);
+        lv.index = int(n.count()) - 1;
+    }
 }
 
 bool CdxTag::pathCurrent(const CdxPath& path) const {

@@ -107,6 +107,9 @@ public:
 
     // Every entry in stored (ascending) order; for checks and tools.
     std::vector<std::pair<std::string, std::uint32_t>> entries();
+    // The same without copies, under one hold of the index: each entry's key bytes (keyLength()
+    // of them, valid during the call) and record number. `each` must not use the index.
+    void forEachEntry(const std::function<void(const std::uint8_t* key, std::uint32_t recno)>& each);
 
     // ---- stored-order navigation for CdxCursor. Each leaves path on the entry it found.
     // The first entry >= (key, recno), or > with strict.

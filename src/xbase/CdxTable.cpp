@@ -153,6 +153,16 @@ public:
         return std::make_unique<CdxOrder>(*this, *t);
     }
 
+    void tagEntries(std::string_view name, const EntryVisitor& each) override {
+        if (!cdx_) throw Error(cdxName(), "the index file is missing; reindex the table");
+        CdxIndex::Scope scope(*cdx_, false);
+        refresh();
+        CdxTag* t = cdx_->findTag(trimmed(name));
+        if (!t) throw Error(cdxName(), "no index tag " + upperAscii(trimmed(name)));
+        const int length = t->keyLength();
+        t->forEachEntry([&](const std::uint8_t* key, std::uint32_t recNo) { each(key, length, checkRecord(recNo, *t)); });
+    }
+
     void addTag(std::string_view name, std::string_view keyExpression, bool descending,
                 std::string_view forExpression) override {
         if (!file_.writable()) throw Error(file_.fileName(), "the table is open read-only");

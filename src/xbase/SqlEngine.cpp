@@ -31,6 +31,20 @@ std::string quoted(const std::string& name) {
     return out + "\"";
 }
 
+} // namespace
+
+void resultText(sqlite3_context* ctx, const char* text, int n) {
+    // Text handed over with its length is not known to SQLite to end in a NUL; the first
+    // function that reads it as text (UPPER, LIKE) then grows a copy just to add one. Text
+    // holding a NUL of its own keeps its length.
+    if (std::memchr(text, 0, static_cast<std::size_t>(n)) == nullptr)
+        sqlite3_result_text(ctx, text, -1, n == 0 ? SQLITE_STATIC : SQLITE_TRANSIENT);
+    else
+        sqlite3_result_text(ctx, text, n, SQLITE_TRANSIENT);
+}
+
+namespace {
+
 // UPPER with the program's case mapping: the letters of Windows-1252 (é to É, š to Š), not
 // only ASCII, so an upper-case search text finds accented names.
 void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -38,17 +52,29 @@ void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    const auto* in = sqlite3_value_text(argv[0]);
+    // The length first: a blank value (most fields of a wide row) needs no terminated copy of
+    // its text.
     const int n = sqlite3_value_bytes(argv[0]);
     if (n == 0) {
-        sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+        resultText(ctx, "", 0);
+        return;
+    }
+    const auto* in = sqlite3_value_text(argv[0]);
+    if (!in) {
+        sqlite3_result_error_nomem(ctx);
         return;
     }
     // Upper-casing never makes a Windows-1252 letter's UTF-8 form longer than twice its input.
-    auto* out = static_cast<unsigned char*>(sqlite3_malloc(2 * n + 1));
-    if (!out) {
-        sqlite3_result_error_nomem(ctx);
-        return;
+    // Field-sized values are cased on the stack and copied into the result's own buffer, which
+    // SQLite keeps from row to row.
+    unsigned char small[512];
+    unsigned char* out = small;
+    if (2 * n + 1 > static_cast<int>(sizeof small)) {
+        out = static_cast<unsigned char*>(sqlite3_malloc(2 * n + 1));
+        if (!out) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
     }
     int i = 0, o = 0;
     while (i < n) {
@@ -85,7 +111,9 @@ void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
         i += len;
     }
     out[o] = 0;
-    sqlite3_result_text(ctx, reinterpret_cast<const char*>(out), o, sqlite3_free);
+    resultText(ctx, reinterpret_cast<const char*>(out), o);
+    if (out != small)
+        sqlite3_free(out);
 }
 
 } // namespace

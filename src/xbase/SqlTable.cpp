@@ -2,6 +2,7 @@
 // (Table) of each SQLite cursor's own, straight from its record images; writes go through one
 // more cursor of the table, so locks, index keys and other users' views stay right.
 #include "base/Text1252.h"
+#include "xbase/Cdx.h"
 #include "xbase/SqlEngine.h"
 #include "xbase/SqlValues.h"
 #include "xbase/Table.h"
@@ -135,18 +136,27 @@ struct XTable {
     std::vector<std::string> tagOf;      // a tag whose key is just this field (empty: none)
     const Utf8Map* utf8 = nullptr;
     // Equality lookups answered from a map of a column's values to record numbers, built once
-    // per statement: for a column without a tag, and for one whose tag has been asked about
-    // rows / kLookupsPerScan times (a join), from where on building the map once costs less
-    // than the searches still to come.
+    // per statement from the rows: for a column without a tag, and for a tagged one looked up
+    // by text the tag cannot be searched with (characters beyond plain ASCII).
     std::unordered_map<int, std::unordered_map<std::string, std::vector<std::uint32_t>>> maps;
     std::unordered_map<int, int> tagLookups;
+    // A tagged column's lookups past the first few are answered from the tag's entries, read
+    // from the index once per statement (key bytes in key order and their record numbers), so
+    // that a join reads no row it does not join.
+    struct TagKeys {
+        std::size_t length = 0;
+        std::string keys;                // `length` bytes per entry, ascending
+        std::vector<std::uint32_t> recNos;
+    };
+    std::unordered_map<int, TagKeys> tagKeys;
 };
 
 enum Plan { FullScan = 0, ByRecNo = 1, ByValue = 2, ByRange = 3 };
 // A search along a tag (the index locked and read, the row read on its own) costs about as much
-// as reading this many rows in record order, where the file is read ahead in large blocks: after
-// a table's rows / kLookupsPerScan searches a join's lookups go to a map built in one pass.
-constexpr std::uint32_t kLookupsPerScan = 64;
+// as reading this many of the tag's entries in key order (a few bytes each, many to an index
+// page): after rows / kLookupsPerTagRead searches on a tagged column, a join's lookups go to the
+// tag's entries read in one pass.
+constexpr std::uint32_t kLookupsPerTagRead = 1024;
 constexpr int kLowBound = 1 << 20, kHighBound = 1 << 21;
 
 struct XCursor {
@@ -404,15 +414,18 @@ void cellResult(XCursor* cur, sqlite3_context* ctx, int col) {
         const char* p;
         int n;
         charText(img + d.layout().offset(col), f.width, *vt->utf8, cur->scratch, p, n);
-        if (n == 0)
-            sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);  // blank fields are the common case
-        else
-            sqlite3_result_text(ctx, p, n, SQLITE_TRANSIENT);
+        if (n == 0) {
+            resultText(ctx, "", 0);  // blank fields are the common case
+        } else {
+            if (p != cur->scratch.data())
+                cur->scratch.assign(p, static_cast<std::size_t>(n));
+            resultText(ctx, cur->scratch.c_str(), n);
+        }
         return;
     }
     case FieldType::Memo: {
         std::string s = base::cp1252::toUtf8(d.readString(img, col));
-        sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        resultText(ctx, s.c_str(), static_cast<int>(s.size()));
         return;
     }
     case FieldType::Numeric:
@@ -433,7 +446,7 @@ void cellResult(XCursor* cur, sqlite3_context* ctx, int col) {
             sqlite3_result_null(ctx);
         } else {
             std::string s = isoDate(dt);
-            sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+            resultText(ctx, s.c_str(), static_cast<int>(s.size()));
         }
         return;
     }
@@ -527,6 +540,51 @@ const std::unordered_map<std::string, std::vector<std::uint32_t>>& valueMap(XCur
     return m;
 }
 
+const XTable::TagKeys& tagKeys(XCursor* cur, int col) {
+    auto& all = cur->vt->tagKeys;
+    auto it = all.find(col);
+    if (it != all.end())
+        return it->second;
+    XTable::TagKeys k;
+    cur->d->index->tagEntries(cur->vt->tagOf[static_cast<std::size_t>(col)],
+                              [&](const unsigned char* key, int length, std::uint32_t recNo) {
+                                  k.length = static_cast<std::size_t>(length);
+                                  k.keys.append(reinterpret_cast<const char*>(key), k.length);
+                                  k.recNos.push_back(recNo);
+                              });
+    return all.emplace(col, std::move(k)).first->second;
+}
+
+// The rows whose tag key is `key` (key bytes as the tag holds them), in record order.
+void listByTagKey(XCursor* cur, int col, std::string_view key) {
+    const XTable::TagKeys& k = tagKeys(cur, col);
+    cur->own.clear();
+    // A character tag's keys are the field's bytes padded with blanks to the key length.
+    std::string padded;
+    if (key.size() < k.length) {
+        padded.assign(key);
+        padded.resize(k.length, ' ');
+        key = padded;
+    }
+    if (k.length > 0) {
+        key = key.substr(0, k.length);
+        std::size_t lo = 0, hi = k.recNos.size();
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (std::memcmp(k.keys.data() + mid * k.length, key.data(), k.length) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (; lo < k.recNos.size() && std::memcmp(k.keys.data() + lo * k.length, key.data(), k.length) == 0; ++lo)
+            cur->own.push_back(k.recNos[lo]);
+    }
+    cur->mode = XCursor::Mode::List;
+    cur->list = &cur->own;
+    cur->pos = 0;
+    settleOnList(cur);
+}
+
 void lookUp(XCursor* cur, int col, sqlite3_value* arg) {
     static const std::vector<std::uint32_t> none;
     const FieldDef& f = cur->vt->fields[static_cast<std::size_t>(col)];
@@ -540,8 +598,11 @@ void lookUp(XCursor* cur, int col, sqlite3_value* arg) {
     }
     const std::string& tag = cur->vt->tagOf[static_cast<std::size_t>(col)];
     const auto lookups = static_cast<std::uint32_t>(++cur->vt->tagLookups[col]);
-    if (!tag.empty() && lookups <= std::max<std::uint32_t>(32, cur->t->recordCount() / kLookupsPerScan)) {
-        // A few lookups: the tag.
+    if (!tag.empty()) {
+        // A few lookups search the tag; more read the tag's entries once and search those.
+        // (Without its index file now, the search says so.)
+        const bool few = lookups <= std::max<std::uint32_t>(32, cur->t->recordCount() / kLookupsPerTagRead) ||
+                         !cur->d->index;
         bool found = false;
         cur->col = col;
         cur->equal = cur->bounded = true;
@@ -552,6 +613,10 @@ void lookUp(XCursor* cur, int col, sqlite3_value* arg) {
                 while (!original.empty() && original.back() == ' ')
                     original.pop_back();
                 if (static_cast<int>(original.size()) <= f.width) {
+                    if (!few) {
+                        listByTagKey(cur, col, cur->boundNative);
+                        return;
+                    }
                     useTag(cur, tag);
                     found = cur->t->findKey(program);
                 }
@@ -569,12 +634,20 @@ void lookUp(XCursor* cur, int col, sqlite3_value* arg) {
                 base::Date dt;
                 ok = v.index() == 3 && parseIsoDate(std::get<3>(v), dt);
                 number = dt.julian();
+                if (ok && !few) {
+                    listByTagKey(cur, col, cdxkey::fromDate(dt));
+                    return;
+                }
                 if (ok) {
                     useTag(cur, tag);
                     found = cur->t->findKey(dt);
                 }
             } else {
                 ok = cellNumber(v, number);
+                if (ok && !few) {
+                    listByTagKey(cur, col, cdxkey::fromNumber(number));
+                    return;
+                }
                 if (ok) {
                     useTag(cur, tag);
                     found = cur->t->findKey(number);

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct sqlite3_value;
+struct sqlite3_context;
 
 // How table fields and SQLite values meet (see Query.h for the rules a statement sees).
 namespace xbase {
@@ -23,6 +24,8 @@ std::string isoDate(base::Date d);
 bool parseIsoDate(std::string_view text, base::Date& out);
 
 SqlCell cellOf(sqlite3_value* v);
+// A text result of n bytes of UTF-8 at text, where text[n] is a NUL; SQLite copies it.
+void resultText(sqlite3_context* ctx, const char* text, int n);
 // The key under which an equality lookup finds a value of field f: values SQLite would call
 // equal after the column's affinity get the same key.
 std::string lookupKey(const FieldDef& f, const SqlCell& c);

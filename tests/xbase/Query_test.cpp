@@ -628,26 +628,40 @@ TEST_F(QueryTest, IndexTagsServeConditionsWithTheRowsAScanGives) {
     }
     EXPECT_EQ(run("TAGGED", {"ACCOUNT = ?", {"1002"}}).size(), 11u);  // 12 rows, one deleted
 
-    // A join probes the tag, then (after many probes) a map of the values: the same rows.
+    // A join probes the tag, then (after many probes) reads the tag's entries once and searches
+    // those: the same rows, on character, number and date keys, blank keys and the deleted row
+    // included; text beyond plain ASCII goes to a map of the values.
     std::vector<FixtureRow> many;
-    for (int i = 0; i < 300; ++i)
-        many.push_back({{"ACCOUNT", accounts[i % 10]}, {"NAME", "P" + std::to_string(i)}});
+    for (int i = 0; i < 300; ++i) {
+        FixtureRow r = {{"ACCOUNT", accounts[i % 10]},
+                        {"AMT", (i % 11) * 12.5 - 20},
+                        {"N", static_cast<double>(i % 6)},
+                        {"NAME", i % 4 == 0 ? w("Müller") : "SMITH " + std::to_string(i % 45)},
+                        {"INV_NUM", "P" + std::to_string(i)}};
+        if (i % 5 != 0)
+            r.push_back({"DUE", base::Date::fromYmd(2022, 1 + i % 12, 1 + i % 28)});
+        many.push_back(r);
+    }
     qvtest::makeTable(dir_, "PROBES.DBF", fields, many);
-    const std::string join = "SELECT P.NAME, T.INV_NUM FROM PROBES P LEFT OUTER JOIN %s T ON P.ACCOUNT = T.ACCOUNT";
-    auto joined = [&](const char* table) {
-        char sql[256];
-        std::snprintf(sql, sizeof sql, join.c_str(), table);
+    auto joined = [&](const char* table, const char* column) {
         Query q(conn_);
-        q.setSql(sql);
+        q.setSql(std::string("SELECT P.INV_NUM, T.INV_NUM, T.NAME FROM PROBES P LEFT OUTER JOIN ") + table +
+                 " T ON P." + column + " = T." + column);
         q.open();
         std::multiset<std::string> out;
         for (q.first(); !q.eof(); q.next())
-            out.insert(q.asString(0) + "|" + q.asString(1));
+            out.insert(q.asString(0) + "|" + q.asString(1) + "|" + q.asString(2));
         return out;
     };
-    auto plainJoin = joined("PLAIN");
-    EXPECT_EQ(joined("TAGGED"), plainJoin);
-    EXPECT_GT(plainJoin.size(), 300u);
+    for (const char* column : {"ACCOUNT", "AMT", "N", "DUE", "NAME"}) {
+        SCOPED_TRACE(column);
+        auto plainJoin = joined("PLAIN", column);
+        EXPECT_EQ(joined("TAGGED", column), plainJoin);
+        const auto partnered = std::count_if(plainJoin.begin(), plainJoin.end(), [](const std::string& row) {
+            return row.size() < 2 || row.compare(row.size() - 2, 2, "||") != 0;
+        });
+        EXPECT_GT(partnered, 100);
+    }
 }
 
 TEST_F(QueryTest, UpdatesKeepTheIndexTagsRight) {

@@ -2,6 +2,8 @@
 #include "xbase/detail/ReplacementFile.h"
 #include "xbase/detail/Order.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +40,13 @@ public:
     // An Order over the named tag (without regard to case); raises Error naming the file
     // when there is no such tag.
     virtual std::unique_ptr<Order> openTag(std::string_view name) = 0;
+    // Every entry of the named tag in stored (ascending key) order, read under one hold of the
+    // index: its key bytes (keyLength of them, valid during the call) and a record number of the
+    // table. For a caller that wants the keys of many rows at once (the lookups of a join)
+    // without reading the rows. Deleted rows keep their entries. Raises Error naming the file
+    // when there is no such tag.
+    using EntryVisitor = std::function<void(const unsigned char* key, int keyLength, std::uint32_t recNo)>;
+    virtual void tagEntries(std::string_view name, const EntryVisitor& each) = 0;
     virtual void addTag(std::string_view name, std::string_view keyExpression, bool descending,
                         std::string_view forExpression) = 0;
     virtual void deleteTag(std::string_view name) = 0;
