@@ -53,6 +53,9 @@ void buildFolder(const std::string& dir) {
 // What one user action writes: appends, an edit that moves a key, a memo edit, a delete, over
 // three tables, each opened and closed inside the transaction (A twice, the second time after
 // it was closed with its writes still uncommitted).
+// On: the action writes table A only (with syncs on its writes are held to the commit).
+bool oneTable = false;
+
 void action(const std::string& dir, const std::function<void()>& beforeCommit = {}) {
     Transaction tx;
     {
@@ -68,6 +71,19 @@ void action(const std::string& dir, const std::function<void()>& beforeCommit = 
         a.edit();
         a.setString("KEY", "K000");
         a.post();
+    }
+    if (oneTable) {
+        Table a(tablePath(dir, 'A'));
+        a.open(OpenMode::Shared);
+        a.go(2);
+        a.deleteRecord();
+        a.go(4);
+        a.edit();
+        a.setString("TXT", "changed " + std::string(300, '#'));
+        a.post();
+        if (beforeCommit) beforeCommit();
+        tx.commit();
+        return;
     }
     {
         Table b(tablePath(dir, 'B'));
@@ -158,10 +174,11 @@ struct Counts {
 };
 
 // The writes of one uninterrupted action: those before the commit call and all of them.
-Counts countAction(const std::string& dir) {
+Counts countAction(const std::string& dir, bool sync = false) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     int status = runChild([&] {
+        durability().sync = sync;
         writefault::countWrites();
         long before = 0;
         action(dir, [&] { before = writefault::writesSoFar(); });
@@ -482,7 +499,14 @@ TEST_F(TransactionTest, KilledAtChosenWritesLeavesAllBeforeOrAllAfter) {
                    n.beforeCommit + 2, n.total}) {
         killAt(k, false, n, false);
         killAt(k, true, n, k % 2 == 0);
-        killAt(k, false, n, k % 2 != 0, true);
+    }
+    // With syncs on the first table's writes are held until the second one joins: another order.
+    copyFolder(origin_, countDir);
+    const Counts s = countAction(countDir, true);
+    ASSERT_GT(s.total, s.beforeCommit + 1);
+    for (long k : {1L, 2L, s.beforeCommit / 2, s.beforeCommit, s.beforeCommit + 1, s.beforeCommit + 2, s.total}) {
+        killAt(k, false, s, k % 2 != 0, true);
+        killAt(k, true, s, k % 2 == 0, true);
     }
 }
 
@@ -495,6 +519,38 @@ TEST_F(TransactionTest, DISABLED_KilledAtEveryWriteFullRound) {
     for (long k = 1; k <= n.total; ++k)
         for (bool torn : {false, true})
             for (bool readOnlyFirst : {false, true}) killAt(k, torn, n, readOnlyFirst);
+    copyFolder(origin_, countDir);
+    const Counts s = countAction(countDir, true);
+    std::printf("with syncs on: %ld writes, %ld before the commit\n", s.total, s.beforeCommit);
+    for (long k = 1; k <= s.total; ++k)
+        for (bool torn : {false, true})
+            for (bool readOnlyFirst : {false, true}) killAt(k, torn, s, readOnlyFirst, true);
+}
+
+// A transaction of one table with syncs on: its writes are held to the commit, which is one
+// write of the journal (the commit point) followed by the files' writes.
+class OneTableTransactionTest : public TransactionTest {
+protected:
+    void SetUp() override {
+        oneTable = true;
+        TransactionTest::SetUp();
+    }
+    void TearDown() override {
+        oneTable = false;
+        TransactionTest::TearDown();
+    }
+};
+
+TEST_F(OneTableTransactionTest, KilledAtEveryWriteWithSyncsLeavesAllBeforeOrAllAfter) {
+    const std::string countDir = dir_.file("count");
+    copyFolder(origin_, countDir);
+    const Counts s = countAction(countDir, true);
+    EXPECT_EQ(s.beforeCommit, 0) << "a write reached a file before the commit";
+    ASSERT_GT(s.total, 2);
+    for (long k = 1; k <= s.total; ++k) {
+        killAt(k, false, s, k % 2 == 0, true);
+        killAt(k, true, s, k % 2 != 0, true);
+    }
 }
 
 } // namespace
