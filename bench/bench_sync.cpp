@@ -7,7 +7,8 @@
 //   edits: a row's name key changed, one post each (SQLite: one autocommit UPDATE each).
 // Each side's fdatasync and fsync calls are counted (the bench's own definitions stand in for
 // the C library's) and printed per commit. The tables are compared row by row at the end; a
-// difference fails the run. QV_BENCH_BATCH and QV_BENCH_POSTS set smaller runs.
+// difference fails the run. QV_BENCH_BATCH and QV_BENCH_POSTS set smaller runs;
+// QV_BENCH_SYNC=0 runs our side without syncs (what the engine costs without the disk).
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
 
@@ -184,7 +185,7 @@ int main() {
     const std::string dir = (std::filesystem::temp_directory_path() / "qv_bench_sync").string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    xbase::durability().sync = true;
+    xbase::durability().sync = envInt("QV_BENCH_SYNC", 1) != 0;
     try {
         Ours ours(dir + "/BENCH.DBF");
         Peer peer(dir + "/bench.sqlite");

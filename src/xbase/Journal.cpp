@@ -40,7 +40,22 @@ bool faultArmed = false;
 bool faultTorn = false;
 long faultAt = 0;
 long faultCount = 0;
+long flushAt = 0;
+long flushCount = 0;
+void (*afterFlush)(int) = nullptr;
 } // namespace
+
+// The flush hook of the power-loss tests (xbase/WriteFault.h).
+void beforeFlush() {
+    if (flushAt > 0 && ++flushCount == flushAt) {
+        ::kill(::getpid(), SIGKILL);
+        for (;;) ::pause();
+    }
+    if (flushAt == 0 && afterFlush) ++flushCount;
+}
+void flushed(int fd) {
+    if (afterFlush) afterFlush(fd);
+}
 
 void beforeWrite(int fd, const void* data, std::size_t n, std::uint64_t offset) {
     if (!faultArmed || ++faultCount != faultAt) return;
@@ -64,6 +79,12 @@ void killAtWrite(long at, bool torn) {
     detail::faultTorn = torn;
 }
 long writesSoFar() { return detail::faultCount; }
+void killAtFlush(long at, void (*after)(int fd)) {
+    detail::flushAt = at;
+    detail::flushCount = 0;
+    detail::afterFlush = after;
+}
+long flushesSoFar() { return detail::flushCount; }
 } // namespace xbase::writefault
 
 namespace xbase::detail {
@@ -127,14 +148,18 @@ bool exists(const std::string& p) {
 
 // The data and the size of a file (what a rollback or a reader needs); not its times.
 void syncFd(int fd) {
+    beforeFlush();
     while (::fdatasync(fd) != 0 && errno == EINTR) {
     }
+    flushed(fd);
 }
 
 void syncFolder(const std::string& folder) {
     int d = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d < 0) return;
+    beforeFlush();
     (void)::fsync(d);
+    flushed(d);
     ::close(d);
 }
 
@@ -210,14 +235,24 @@ struct Held {
 };
 
 thread_local std::vector<std::unique_ptr<Held>> heldFiles;
+// Inside a post no descriptor of the engine is closed or opened again, so which file a
+// descriptor is on is asked once per post (a transaction's cursors may close between posts).
+thread_local int postsOpen = 0;
+thread_local std::vector<std::pair<int, Held*>> heldByFd;
 
-Held* heldFor(int fd) {
+Held* heldFor(int fd, struct stat* out = nullptr) {
     if (heldFiles.empty() || fd < 0) return nullptr;
+    if (postsOpen > 0 && !out)
+        for (auto& [f, h] : heldByFd)
+            if (f == fd) return h;
     struct stat st;
     if (::fstat(fd, &st) != 0) return nullptr;
+    if (out) *out = st;
+    Held* found = nullptr;
     for (auto& h : heldFiles)
-        if (h->dev == st.st_dev && h->ino == st.st_ino) return h.get();
-    return nullptr;
+        if (h->dev == st.st_dev && h->ino == st.st_ino) found = h.get();
+    if (postsOpen > 0) heldByFd.emplace_back(fd, found);
+    return found;
 }
 
 HeldPage& heldPage(Held& h, std::uint64_t pageNo) {
@@ -339,15 +374,26 @@ bool heldTruncate(int fd, std::uint64_t size) {
 }
 
 bool fileSize(int fd, std::uint64_t& size) {
+    if (Held* h = heldFor(fd)) {
+        size = h->size;
+        return true;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0) return false;
     size = static_cast<std::uint64_t>(st.st_size);
-    for (auto& h : heldFiles)
-        if (h->dev == st.st_dev && h->ino == st.st_ino) size = h->size;
     return true;
 }
 
+void postOpened() {
+    if (postsOpen++ == 0) heldByFd.clear();
+}
+
+void postClosed() {
+    if (postsOpen > 0 && --postsOpen == 0) heldByFd.clear();
+}
+
 void Journal::holdFile(JournalFile file, int fd) {
+    if (heldFor(fd)) return;
     struct stat st;
     if (::fstat(fd, &st) != 0) fail(std::string("cannot read a file of the table: ") + std::strerror(errno));
     for (auto& h : heldFiles)
@@ -361,6 +407,7 @@ void Journal::holdFile(JournalFile file, int fd) {
     h->fd = member_ ? ownFd(h->file) : fd;
     h->realSize = h->size = h->readLimit = static_cast<std::uint64_t>(st.st_size);
     heldFiles.push_back(std::move(h));
+    heldByFd.clear();
 }
 
 bool Journal::holdsAny() const {
@@ -374,6 +421,7 @@ void Journal::dropHeld() {
                         return h->owner == this;
                     }),
                     heldFiles.end());
+    heldByFd.clear();
 }
 
 void Journal::applyHeld() {
@@ -1197,9 +1245,20 @@ void Journal::endPack() {
     locks_->unlockJournal();
 }
 
-JournalScope::JournalScope(Journal& j) : j_(j), exceptions_(std::uncaught_exceptions()) { j_.begin(); }
+JournalScope::JournalScope(Journal& j) : j_(j), exceptions_(std::uncaught_exceptions()) {
+    postOpened();
+    try {
+        j_.begin();
+    } catch (...) {
+        postClosed();
+        throw;
+    }
+}
 
 JournalScope::~JournalScope() noexcept(false) {
+    struct Close {
+        ~Close() { postClosed(); }
+    } close;
     if (std::uncaught_exceptions() > exceptions_) j_.abort();
     else j_.commit();
 }

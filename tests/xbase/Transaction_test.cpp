@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <fcntl.h>
@@ -150,6 +151,33 @@ std::vector<std::string> leftovers(const std::string& dir) {
 void copyFolder(const std::string& from, const std::string& to) {
     fs::remove_all(to);
     fs::copy(from, to, fs::copy_options::recursive);
+}
+
+// What a power loss leaves: the disk as the engine's flushes made it. A file's bytes reach the
+// disk when it is flushed, a name (created or removed) when its folder is; nothing else does.
+// Kept by the child in `disk` beside the folder it writes (`work`).
+std::string powerWork, powerDisk;
+
+void keepFlushed(int fd) {
+    std::error_code ec;
+    const fs::path p = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    if (ec) return;
+    const fs::path disk(powerDisk), pending = disk / ".unnamed";
+    if (p == fs::path(powerWork)) {
+        for (const auto& e : fs::directory_iterator(disk))
+            if (e.is_regular_file() && !fs::exists(p / e.path().filename())) fs::remove(e.path());
+        for (const auto& e : fs::directory_iterator(p)) {
+            const fs::path name = e.path().filename(), there = disk / name;
+            if (fs::exists(there)) continue;
+            if (fs::exists(pending / name)) fs::rename(pending / name, there);
+            else std::ofstream(there.string()).close();
+        }
+        return;
+    }
+    if (p.parent_path() != fs::path(powerWork)) return;
+    const fs::path to = fs::exists(disk / p.filename()) ? disk / p.filename() : pending / p.filename();
+    fs::create_directories(pending);
+    fs::copy_file(p, to, fs::copy_options::overwrite_existing);
 }
 
 // The action in a child process; returns its wait status.
@@ -551,6 +579,104 @@ TEST_F(OneTableTransactionTest, KilledAtEveryWriteWithSyncsLeavesAllBeforeOrAllA
         killAt(k, false, s, k % 2 == 0, true);
         killAt(k, true, s, k % 2 != 0, true);
     }
+}
+
+// A power loss at every flush of the action with syncs on (and one after it returned): the disk
+// as the flushes left it holds the action wholly or not at all, and once it returned, wholly.
+void powerLossRound(const std::string& origin, const std::string& dir, const std::string& before,
+                    const std::string& after) {
+    const std::string work = dir + "/work", disk = dir + "/disk";
+    copyFolder(origin, dir + "/count");
+    long flushes = 0;
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        runChild([&] {
+            durability().sync = true;
+            writefault::killAtFlush(0, [](int) {});
+            action(dir + "/count");
+            long n = writefault::flushesSoFar();
+            if (::write(fds[1], &n, sizeof n) != sizeof n) _exit(2);
+        });
+        ASSERT_EQ(::read(fds[0], &flushes, sizeof flushes), static_cast<ssize_t>(sizeof flushes));
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    ASSERT_GT(flushes, 0);
+    bool applied = false;
+    for (long k = 1; k <= flushes + 1; ++k) {
+        SCOPED_TRACE("power lost at flush " + std::to_string(k) + " of " + std::to_string(flushes));
+        copyFolder(origin, work);
+        copyFolder(origin, disk);
+        powerWork = fs::absolute(work).lexically_normal().string();
+        powerDisk = fs::absolute(disk).lexically_normal().string();
+        int status = runChild([&] {
+            durability().sync = true;
+            writefault::killAtFlush(k <= flushes ? k : 0, keepFlushed);
+            action(work);
+        });
+        if (k <= flushes) ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        else ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        fs::remove_all(disk + "/.unnamed");
+        // The journals name their transaction files by absolute path: the disk takes the folder's place.
+        fs::remove_all(work);
+        fs::rename(disk, work);
+        const std::string seen = dump(work);
+        if (k > flushes) {
+            EXPECT_EQ(seen, after) << "the action returned but a power loss took it away";
+        } else if (seen == after) {
+            applied = true;
+        } else {
+            EXPECT_EQ(seen, before) << "neither before nor after the action";
+            EXPECT_FALSE(applied) << "a later power loss took back what an earlier one kept";
+        }
+        EXPECT_TRUE(leftovers(work).empty()) << leftovers(work).front();
+    }
+}
+
+TEST_F(TransactionTest, PowerLossAtEveryFlushLeavesAllBeforeOrAllAfter) {
+    powerLossRound(origin_, dir_.path(), before_, after_);
+}
+
+TEST_F(OneTableTransactionTest, PowerLossAtEveryFlushLeavesAllBeforeOrAllAfter) {
+    powerLossRound(origin_, dir_.path(), before_, after_);
+}
+
+// With syncs on, a commit's rows are in the files as soon as it returns: another program reads
+// them while the writer goes on (its log not yet made unnecessary).
+TEST_F(OneTableTransactionTest, AnotherProgramSeesACommitWithSyncsAtOnce) {
+    const std::string work = dir_.file("work");
+    copyFolder(origin_, work);
+    int done[2], go[2];
+    ASSERT_EQ(pipe(done), 0);
+    ASSERT_EQ(pipe(go), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        durability().sync = true;
+        Table keep(tablePath(work, 'A'));
+        keep.open(OpenMode::Shared);
+        action(work);
+        char c = 'd';
+        if (::write(done[1], &c, 1) != 1) _exit(2);
+        if (::read(go[0], &c, 1) != 1) _exit(3);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(done[0], &c, 1), 1);
+    EXPECT_TRUE(fs::exists(work + "/A.DBF.journal")) << "the writer's log was expected to stay while it runs";
+    // The files themselves, before any opener could write the log to them.
+    auto bytes = [](const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* f : {"/A.DBF", "/A.FPT", "/A.CDX"})
+        EXPECT_EQ(bytes(work + f), bytes(dir_.file("done") + f)) << f;
+    const std::string seen = dump(work);
+    ASSERT_EQ(::write(go[1], &c, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(seen, after_);
+    for (int fd : {done[0], done[1], go[0], go[1]}) ::close(fd);
 }
 
 } // namespace
