@@ -704,8 +704,14 @@ void Journal::detach(bool alone) {
     fd_ = -1;
     // Nobody else has the table open, so nobody has the journal open: a program that opens the
     // table later makes a new one.
-    // A log of this program stays (its files are not flushed yet): a later post continues it,
-    // a later opener makes it unnecessary.
+    // The last one to close the table makes this program's log unnecessary (the files flushed),
+    // so that no journal stays behind.
+    if (alone && !path_.empty() && !TxnOps::holdsJournal(path_)) {
+        try {
+            settleOwnLog();
+        } catch (...) {
+        }
+    }
     if (alone && !path_.empty() && !pending() && !ownLog() && !TxnOps::holdsJournal(path_)) ::unlink(path_.c_str());
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
