@@ -427,6 +427,10 @@ void Journal::dropHeld() {
 void Journal::applyHeld() {
     for (auto& h : heldFiles) {
         if (h->owner != this) continue;
+        // Never through a descriptor that has come to name another file (replaced, reopened).
+        struct stat now;
+        if (::fstat(h->fd, &now) != 0 || now.st_dev != h->dev || now.st_ino != h->ino)
+            fail("cannot write " + baseOf(paths_[h->file]) + ": the file was replaced during the change");
         for (auto& [pageNo, p] : h->pages) {
             if (p.hi <= p.lo) continue;
             if (!writeAll(h->fd, p.bytes.data() + p.lo, p.hi - p.lo, pageNo * kHeldPage + p.lo))
@@ -442,6 +446,17 @@ void Journal::applyHeld() {
 }
 
 void Journal::commitHeld() {
+    // A file replaced during the change (an index rebuilt beside itself and renamed into place)
+    // took the bytes held for it along: what replaced it was written whole.
+    heldFiles.erase(std::remove_if(heldFiles.begin(), heldFiles.end(),
+                                   [this](const std::unique_ptr<Held>& h) {
+                                       struct stat now;
+                                       return h->owner == this &&
+                                              (::fstat(h->fd, &now) != 0 || now.st_dev != h->dev || now.st_ino != h->ino);
+                                   }),
+                    heldFiles.end());
+    heldByFd.clear();
+    if (!holdsAny()) return;
     std::uint64_t bytes = 0;
     for (auto& h : heldFiles)
         if (h->owner == this)
