@@ -278,6 +278,7 @@ HeldPage& heldPage(Held& h, std::uint64_t pageNo) {
 struct LogState {
     std::uint64_t nonce = 0, end = 0;
     std::uint32_t seq = 0;
+    pid_t pid = 0;  // a child made by fork() does not continue its parent's log
 };
 std::mutex logMutex;
 std::map<std::pair<dev_t, ino_t>, LogState> logs;
@@ -304,7 +305,7 @@ void setLog(int fd, const LogState& l) {
 bool isOwnLog(int fd, const unsigned char* h) {
     if (get32(h + 8) != kLog) return false;
     const LogState l = logOf(fd);
-    return l.nonce != 0 && l.nonce == get64(h + 16);
+    return l.nonce != 0 && l.nonce == get64(h + 16) && l.pid == ::getpid();
 }
 
 } // namespace
@@ -481,7 +482,7 @@ void Journal::commitHeldByLog() {
     openFile(true);
     LogState l = logOf(fd_);
     const bool continuing = ownLog();
-    if (!continuing) l = LogState{freshNonce(), 0, 1};
+    if (!continuing) l = LogState{freshNonce(), 0, 1, ::getpid()};
     nonce_ = l.nonce;
     seq_ = l.seq;
     pending_.clear();
