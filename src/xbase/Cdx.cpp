@@ -974,6 +974,11 @@ void CdxIndex::requireWritable() const {
 }
 
 void CdxIndex::readAt(std::uint64_t offset, void* buf, std::size_t n) const {
+    std::size_t got = 0;
+    if (detail::heldRead(fd_, buf, n, offset, got)) {
+        if (got < n) damaged("file is truncated");
+        return;
+    }
     auto* p = static_cast<std::uint8_t*>(buf);
     while (n > 0) {
         ssize_t r = ::pread(fd_, p, n, off_t(offset));
@@ -995,6 +1000,7 @@ void CdxIndex::writeAt(std::uint64_t offset, const void* buf, std::size_t n) {
             if (k == trustWrites_) trustWrites_ = k + 1;
         }
     }
+    if (detail::heldWrite(fd_, buf, n, offset)) return;
     detail::beforeWrite(fd_, buf, n, offset);
     const auto* p = static_cast<const std::uint8_t*>(buf);
     while (n > 0) {
@@ -1247,10 +1253,10 @@ void CdxIndex::sync() {
     }
     dropCache();
     freed_.clear();
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) throw Error(fileName_, std::string("cannot read the index file: ") + std::strerror(errno));
-    fileEnd_ = (std::uint64_t(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
-    if (std::uint64_t(st.st_size) < kHeaderSize + kPageSize) damaged("file is truncated");
+    std::uint64_t size = 0;
+    if (!detail::fileSize(fd_, size)) throw Error(fileName_, std::string("cannot read the index file: ") + std::strerror(errno));
+    fileEnd_ = (size + kPageSize - 1) / kPageSize * kPageSize;
+    if (size < kHeaderSize + kPageSize) damaged("file is truncated");
     if (fileEnd_ > 0xFFFFFE00u) damaged("file is too large");
     readDirectory();
     loaded_ = true;
@@ -1802,9 +1808,9 @@ void CdxIndex::rebuildInto(std::vector<KeyList>& keys, std::unique_ptr<detail::R
         aside_ = true;
     } else {
         // Rewritten where other cursors have it open: the whole file goes to the journal first.
-        if (journal_ && ::fstat(fd_, &st) == 0)
-            journal_->save(detail::JournalFile::Index, fd_, 0, std::uint64_t(st.st_size));
-        if (::ftruncate(fd_, 0) != 0)
+        std::uint64_t size = 0;
+        if (journal_ && detail::fileSize(fd_, size)) journal_->save(detail::JournalFile::Index, fd_, 0, size);
+        if (!detail::heldTruncate(fd_, 0) && ::ftruncate(fd_, 0) != 0)
             throw Error(fileName_, std::string("cannot write the index file: ") + std::strerror(errno));
     }
     std::uint32_t pos = kHeaderSize + dirPages * kPageSize;

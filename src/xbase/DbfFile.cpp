@@ -515,6 +515,11 @@ void TableFile::close() {
 }
 
 void TableFile::preadAll(int fd, void* buf, std::size_t n, std::uint64_t off, const std::string& file) const {
+    std::size_t got = 0;
+    if (heldRead(fd, buf, n, off, got)) {
+        if (got < n) throw Error(file, "truncated");
+        return;
+    }
     auto* p = static_cast<unsigned char*>(buf);
     while (n > 0) {
         ssize_t r = ::pread(fd, p, n, static_cast<off_t>(off));
@@ -528,6 +533,7 @@ void TableFile::preadAll(int fd, void* buf, std::size_t n, std::uint64_t off, co
 }
 
 void TableFile::pwriteAll(int fd, const void* buf, std::size_t n, std::uint64_t off, const std::string& file) const {
+    if (heldWrite(fd, buf, n, off)) return;
     beforeWrite(fd, buf, n, off);
     const auto* p = static_cast<const unsigned char*>(buf);
     while (n > 0) {
@@ -541,9 +547,8 @@ void TableFile::pwriteAll(int fd, const void* buf, std::size_t n, std::uint64_t 
 }
 
 void TableFile::readHeader() {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) fail(sysError("cannot read the file"));
-    auto size = static_cast<std::uint64_t>(st.st_size);
+    std::uint64_t size = 0;
+    if (!fileSize(fd_, size)) fail(sysError("cannot read the file"));
     if (size < 32) fail(size == 0 ? "not a table (empty file)" : "not a table (truncated header)");
     unsigned char h[32];
     preadAll(fd_, h, 32, 0, fileName_);
@@ -656,9 +661,8 @@ void TableFile::readHeader() {
 // before it counted). More would be rows that no header counts and no index holds, and the next
 // append would write over them.
 void TableFile::checkOpenedHeader() {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) fail(sysError("cannot read the file"));
-    auto size = static_cast<std::uint64_t>(st.st_size);
+    std::uint64_t size = 0;
+    if (!fileSize(fd_, size)) fail(sysError("cannot read the file"));
     std::uint64_t end = header_.headerLength + static_cast<std::uint64_t>(header_.recordCount) * header_.recordLength;
     if (size >= end + header_.recordLength)
         fail("the file is longer than its header says: " + std::to_string(header_.recordCount) + " records, room for " +
@@ -682,10 +686,9 @@ void TableFile::afterRollback() {
 void TableFile::reloadHeader() {
     unsigned char h[12];
     preadAll(fd_, h, sizeof h, 0, fileName_);
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) fail(sysError("cannot read the file"));
+    std::uint64_t size = 0;
+    if (!fileSize(fd_, size)) fail(sysError("cannot read the file"));
     std::uint32_t count = le32(&h[4]);
-    auto size = static_cast<std::uint64_t>(st.st_size);
     std::uint64_t room = size > header_.headerLength ? (size - header_.headerLength) / header_.recordLength : 0;
     // While the file is open here no one can pack or empty it (that needs it exclusively), so
     // the count only grows: a count this cursor reconciled at its open stands.
@@ -849,8 +852,10 @@ void TableFile::truncateRecords(std::uint32_t count) {
     unsigned char eof = 0x1A;
     std::uint64_t end = header_.headerLength + static_cast<std::uint64_t>(count) * header_.recordLength;
     pwriteAll(fd_, &eof, 1, end, fileName_);
-    beforeWrite(-1, nullptr, 0, 0);
-    if (::ftruncate(fd_, static_cast<off_t>(end + 1)) != 0) fail(sysError("cannot shorten the file"));
+    if (!heldTruncate(fd_, end + 1)) {
+        beforeWrite(-1, nullptr, 0, 0);
+        if (::ftruncate(fd_, static_cast<off_t>(end + 1)) != 0) fail(sysError("cannot shorten the file"));
+    }
     if (knownSize_ != ~std::uint64_t(0)) {
         knownSize_ = end + 1;
         eofAt_ = end;

@@ -14,7 +14,9 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 
 #include <fcntl.h>
@@ -38,7 +40,22 @@ bool faultArmed = false;
 bool faultTorn = false;
 long faultAt = 0;
 long faultCount = 0;
+long flushAt = 0;
+long flushCount = 0;
+void (*afterFlush)(int) = nullptr;
 } // namespace
+
+// The flush hook of the power-loss tests (xbase/WriteFault.h).
+void beforeFlush() {
+    if (flushAt > 0 && ++flushCount == flushAt) {
+        ::kill(::getpid(), SIGKILL);
+        for (;;) ::pause();
+    }
+    if (flushAt == 0 && afterFlush) ++flushCount;
+}
+void flushed(int fd) {
+    if (afterFlush) afterFlush(fd);
+}
 
 void beforeWrite(int fd, const void* data, std::size_t n, std::uint64_t offset) {
     if (!faultArmed || ++faultCount != faultAt) return;
@@ -62,6 +79,12 @@ void killAtWrite(long at, bool torn) {
     detail::faultTorn = torn;
 }
 long writesSoFar() { return detail::faultCount; }
+void killAtFlush(long at, void (*after)(int fd)) {
+    detail::flushAt = at;
+    detail::flushCount = 0;
+    detail::afterFlush = after;
+}
+long flushesSoFar() { return detail::flushCount; }
 } // namespace xbase::writefault
 
 namespace xbase::detail {
@@ -72,8 +95,16 @@ constexpr char kMagic[8] = {'Q', 'V', 'J', 'R', 'N', 'L', '0', '1'};
 constexpr std::size_t kHeaderSize = 48;
 constexpr std::size_t kEntrySize = 40;
 constexpr std::uint32_t kEntryMagic = 0x454A5651;  // "QVJE"
-constexpr std::uint32_t kPost = 1, kPack = 2, kAppend = 3;
+constexpr std::uint32_t kPost = 1, kPack = 2, kAppend = 3, kLog = 4;
 constexpr std::uint8_t kData = 0, kSize = 1, kName = 2;
+// The entries of a log (kind kLog): new bytes of a file, a file's new size, and the end of one
+// commit. Each carries the number of its commit; a commit counts once its end is there.
+constexpr std::uint8_t kRedo = 4, kRedoSize = 5, kCommit = 6;
+// A log longer than this is made unnecessary at the next commit (the files flushed).
+constexpr std::uint64_t kLogLimit = 16u << 20;
+// A change holding more new bytes than this goes to the files by its originals (it is written
+// once, not twice).
+constexpr std::uint64_t kLogChange = 4u << 20;
 // The first entry of a transaction's journal: the path of its transaction file. While that file
 // exists the transaction has not reached its commit point.
 constexpr std::uint8_t kTxnRef = 3;
@@ -117,14 +148,18 @@ bool exists(const std::string& p) {
 
 // The data and the size of a file (what a rollback or a reader needs); not its times.
 void syncFd(int fd) {
+    beforeFlush();
     while (::fdatasync(fd) != 0 && errno == EINTR) {
     }
+    flushed(fd);
 }
 
 void syncFolder(const std::string& folder) {
     int d = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d < 0) return;
+    beforeFlush();
     (void)::fsync(d);
+    flushed(d);
     ::close(d);
 }
 
@@ -175,6 +210,454 @@ struct Entry {
 
 } // namespace
 
+// ---- writes held back while syncs are on (docs/journal.md, "With syncs on")
+
+namespace {
+
+constexpr std::uint64_t kHeldPage = 4096;
+
+struct HeldPage {
+    std::vector<unsigned char> bytes;
+    std::uint32_t lo = kHeldPage, hi = 0;  // the part written
+};
+
+struct Held {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    Journal* owner = nullptr;
+    int file = 0;                  // JournalFile
+    int fd = -1;                   // the descriptor the bytes go to at the commit
+    std::uint64_t realSize = 0;    // the file's size when it was first held
+    std::uint64_t size = 0;        // its size as this thread sees it
+    std::uint64_t readLimit = 0;   // below this the file's own bytes show where nothing is held
+    bool cut = false;              // the held size was set by a cut
+    std::map<std::uint64_t, HeldPage> pages;
+};
+
+thread_local std::vector<std::unique_ptr<Held>> heldFiles;
+// Inside a post no descriptor of the engine is closed or opened again, so which file a
+// descriptor is on is asked once per post (a transaction's cursors may close between posts).
+thread_local int postsOpen = 0;
+thread_local std::vector<std::pair<int, Held*>> heldByFd;
+
+Held* heldFor(int fd, struct stat* out = nullptr) {
+    if (heldFiles.empty() || fd < 0) return nullptr;
+    if (postsOpen > 0 && !out)
+        for (auto& [f, h] : heldByFd)
+            if (f == fd) return h;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return nullptr;
+    if (out) *out = st;
+    Held* found = nullptr;
+    for (auto& h : heldFiles)
+        if (h->dev == st.st_dev && h->ino == st.st_ino) found = h.get();
+    if (postsOpen > 0) heldByFd.emplace_back(fd, found);
+    return found;
+}
+
+HeldPage& heldPage(Held& h, std::uint64_t pageNo) {
+    auto it = h.pages.find(pageNo);
+    if (it != h.pages.end()) return it->second;
+    HeldPage& p = h.pages[pageNo];
+    p.bytes.assign(kHeldPage, 0);
+    const std::uint64_t at = pageNo * kHeldPage;
+    if (at < h.readLimit) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kHeldPage, h.readLimit - at));
+        std::size_t done = 0;
+        while (done < n) {
+            ssize_t r = ::pread(h.fd, p.bytes.data() + done, n - done, static_cast<off_t>(at + done));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            done += static_cast<std::size_t>(r);
+        }
+    }
+    return p;
+}
+
+// The size and identity key of the journal file's log in this program.
+struct LogState {
+    std::uint64_t nonce = 0, end = 0;
+    std::uint32_t seq = 0;
+    pid_t pid = 0;  // a child made by fork() does not continue its parent's log
+};
+std::mutex logMutex;
+std::map<std::pair<dev_t, ino_t>, LogState> logs;
+
+std::pair<dev_t, ino_t> keyOf(int fd) {
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) return {0, 0};
+    return {st.st_dev, st.st_ino};
+}
+
+LogState logOf(int fd) {
+    std::lock_guard<std::mutex> g(logMutex);
+    auto it = logs.find(keyOf(fd));
+    return it == logs.end() ? LogState{} : it->second;
+}
+
+void setLog(int fd, const LogState& l) {
+    std::lock_guard<std::mutex> g(logMutex);
+    if (l.nonce == 0) logs.erase(keyOf(fd));
+    else logs[keyOf(fd)] = l;
+}
+
+// Whether the journal (its header h) is a log this program is writing.
+bool isOwnLog(int fd, const unsigned char* h) {
+    if (get32(h + 8) != kLog) return false;
+    const LogState l = logOf(fd);
+    return l.nonce != 0 && l.nonce == get64(h + 16) && l.pid == ::getpid();
+}
+
+} // namespace
+
+bool heldRead(int fd, void* buf, std::size_t n, std::uint64_t off, std::size_t& got) {
+    Held* h = heldFor(fd);
+    if (!h) return false;
+    got = off >= h->size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(n, h->size - off));
+    auto* out = static_cast<unsigned char*>(buf);
+    std::size_t done = 0;
+    while (done < got) {
+        const std::uint64_t at = off + done, pageNo = at / kHeldPage, in = at % kHeldPage;
+        const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(kHeldPage - in, got - done));
+        auto it = h->pages.find(pageNo);
+        if (it != h->pages.end()) {
+            std::memcpy(out + done, it->second.bytes.data() + in, k);
+        } else {
+            std::memset(out + done, 0, k);
+            if (at < h->readLimit) {
+                const auto m = static_cast<std::size_t>(std::min<std::uint64_t>(k, h->readLimit - at));
+                if (!readAll(fd, out + done, m, at)) {
+                    got = done;
+                    return true;
+                }
+            }
+        }
+        done += k;
+    }
+    return true;
+}
+
+bool heldWrite(int fd, const void* buf, std::size_t n, std::uint64_t off) {
+    Held* h = heldFor(fd);
+    if (!h) return false;
+    const auto* in = static_cast<const unsigned char*>(buf);
+    std::size_t done = 0;
+    while (done < n) {
+        const std::uint64_t at = off + done, pageNo = at / kHeldPage, pos = at % kHeldPage;
+        const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(kHeldPage - pos, n - done));
+        HeldPage& p = heldPage(*h, pageNo);
+        std::memcpy(p.bytes.data() + pos, in + done, k);
+        p.lo = std::min<std::uint32_t>(p.lo, static_cast<std::uint32_t>(pos));
+        p.hi = std::max<std::uint32_t>(p.hi, static_cast<std::uint32_t>(pos + k));
+        done += k;
+    }
+    h->size = std::max(h->size, off + n);
+    return true;
+}
+
+bool heldTruncate(int fd, std::uint64_t size) {
+    Held* h = heldFor(fd);
+    if (!h) return false;
+    const std::uint64_t firstGone = (size + kHeldPage - 1) / kHeldPage;
+    h->pages.erase(h->pages.lower_bound(firstGone), h->pages.end());
+    if (size % kHeldPage != 0) {
+        // The bytes after the cut read as zeros if the file grows again.
+        HeldPage& p = heldPage(*h, size / kHeldPage);
+        const auto pos = static_cast<std::uint32_t>(size % kHeldPage);
+        std::memset(p.bytes.data() + pos, 0, kHeldPage - pos);
+        if (p.hi > pos) p.hi = pos;
+        if (p.lo > p.hi) p.lo = p.hi;
+    }
+    h->readLimit = std::min(h->readLimit, size);
+    h->size = size;
+    h->cut = true;
+    return true;
+}
+
+bool fileSize(int fd, std::uint64_t& size) {
+    if (Held* h = heldFor(fd)) {
+        size = h->size;
+        return true;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+void postOpened() {
+    if (postsOpen++ == 0) heldByFd.clear();
+}
+
+void postClosed() {
+    if (postsOpen > 0 && --postsOpen == 0) heldByFd.clear();
+}
+
+void Journal::holdFile(JournalFile file, int fd) {
+    if (heldFor(fd)) return;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) fail(std::string("cannot read a file of the table: ") + std::strerror(errno));
+    for (auto& h : heldFiles)
+        if (h->dev == st.st_dev && h->ino == st.st_ino) return;
+    auto h = std::make_unique<Held>();
+    h->dev = st.st_dev;
+    h->ino = st.st_ino;
+    h->owner = this;
+    h->file = static_cast<int>(file);
+    // A transaction's bytes go through descriptors of its own: the cursor may close before.
+    h->fd = member_ ? ownFd(h->file) : fd;
+    h->realSize = h->size = h->readLimit = static_cast<std::uint64_t>(st.st_size);
+    heldFiles.push_back(std::move(h));
+    heldByFd.clear();
+}
+
+bool Journal::holdsAny() const {
+    for (auto& h : heldFiles)
+        if (h->owner == this) return true;
+    return false;
+}
+
+void Journal::dropHeld() {
+    heldFiles.erase(std::remove_if(heldFiles.begin(), heldFiles.end(), [this](const std::unique_ptr<Held>& h) {
+                        return h->owner == this;
+                    }),
+                    heldFiles.end());
+    heldByFd.clear();
+}
+
+void Journal::applyHeld() {
+    for (auto& h : heldFiles) {
+        if (h->owner != this) continue;
+        // Never through a descriptor that has come to name another file (replaced, reopened).
+        struct stat now;
+        if (::fstat(h->fd, &now) != 0 || now.st_dev != h->dev || now.st_ino != h->ino)
+            fail("cannot write " + baseOf(paths_[h->file]) + ": the file was replaced during the change");
+        for (auto& [pageNo, p] : h->pages) {
+            if (p.hi <= p.lo) continue;
+            if (!writeAll(h->fd, p.bytes.data() + p.lo, p.hi - p.lo, pageNo * kHeldPage + p.lo))
+                fail("cannot write " + baseOf(paths_[h->file]) + ": " + std::strerror(errno));
+        }
+        struct stat st;
+        if (::fstat(h->fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != h->size) {
+            beforeWrite(-1, nullptr, 0, 0);
+            if (::ftruncate(h->fd, static_cast<off_t>(h->size)) != 0)
+                fail("cannot write " + baseOf(paths_[h->file]) + ": " + std::strerror(errno));
+        }
+    }
+}
+
+void Journal::commitHeld() {
+    // A file replaced during the change (an index rebuilt beside itself and renamed into place)
+    // took the bytes held for it along: what replaced it was written whole.
+    heldFiles.erase(std::remove_if(heldFiles.begin(), heldFiles.end(),
+                                   [this](const std::unique_ptr<Held>& h) {
+                                       struct stat now;
+                                       return h->owner == this &&
+                                              (::fstat(h->fd, &now) != 0 || now.st_dev != h->dev || now.st_ino != h->ino);
+                                   }),
+                    heldFiles.end());
+    heldByFd.clear();
+    if (!holdsAny()) return;
+    std::uint64_t bytes = 0;
+    for (auto& h : heldFiles)
+        if (h->owner == this)
+            for (auto& [n, p] : h->pages)
+                if (p.hi > p.lo) bytes += p.hi - p.lo;
+    if (bytes > kLogChange) commitHeldByOriginals();
+    else commitHeldByLog();
+}
+
+bool Journal::ownLog() {
+    if (fd_ < 0) {
+        if (!exists(path_)) return false;
+        openFile(false);
+        if (fd_ < 0) return false;
+    }
+    unsigned char h[kHeaderSize];
+    return readAll(fd_, h, sizeof h, 0) && std::memcmp(h, kMagic, 8) == 0 && get64(h + 40) == fnv(h, 40) &&
+           isOwnLog(fd_, h);
+}
+
+void Journal::commitHeldByLog() {
+    openFile(true);
+    LogState l = logOf(fd_);
+    const bool continuing = ownLog();
+    if (!continuing) l = LogState{freshNonce(), 0, 1, ::getpid()};
+    nonce_ = l.nonce;
+    seq_ = l.seq;
+    pending_.clear();
+    struct Reset {
+        Journal& j;
+        ~Reset() {
+            j.seq_ = 0;
+            j.pending_.clear();
+        }
+    } reset{*this};
+    for (auto& h : heldFiles) {
+        if (h->owner != this) continue;
+        const auto f = static_cast<JournalFile>(h->file);
+        for (auto& [pageNo, p] : h->pages)
+            if (p.hi > p.lo)
+                appendEntry(f, kRedo, pageNo * kHeldPage + p.lo,
+                            std::string(reinterpret_cast<const char*>(p.bytes.data() + p.lo), p.hi - p.lo));
+        if (h->size != h->realSize || h->cut) appendEntry(f, kRedoSize, h->size, {});
+    }
+    appendEntry(JournalFile::Table, kCommit, 0, {});
+    if (!continuing) writeHeader(kLog);
+    // The commit: its bytes and its end are on disk before any byte of the files changes.
+    if (!writeAll(fd_, pending_.data(), pending_.size(), l.end))
+        fail(std::string("cannot write the journal: ") + std::strerror(errno));
+    syncFd(fd_);
+    l.end += pending_.size();
+    ++l.seq;
+    setLog(fd_, l);
+    try {
+        applyHeld();
+    } catch (...) {
+        // The log holds the commit: whoever next takes the journal lock writes it to the files.
+        setLog(fd_, LogState{});
+        dropHeld();
+        throw;
+    }
+    dropHeld();
+    if (l.end > kLogLimit) checkpoint();
+}
+
+void Journal::commitHeldByOriginals() {
+    settleOwnLog();
+    openFile(true);
+    pending_.clear();
+    nonce_ = freshNonce();
+    seq_ = 0;
+    for (int i = 0; i < 3; ++i) {
+        sized_[i] = false;
+        saved_[i].clear();
+    }
+    std::vector<int> fds;
+    for (auto& h : heldFiles) {
+        if (h->owner != this) continue;
+        const auto f = static_cast<JournalFile>(h->file);
+        fds.push_back(h->fd);
+        saveRange(f, h->fd, {0, 0, nullptr}, h->realSize);
+        for (auto& [pageNo, p] : h->pages)
+            if (p.hi > p.lo) saveRange(f, h->fd, {pageNo * kHeldPage + p.lo, p.hi - p.lo, nullptr}, h->realSize);
+    }
+    writeHeader(kPost);
+    if (!writeAll(fd_, pending_.data(), pending_.size(), 0)) {
+        pending_.clear();
+        fail(std::string("cannot write the journal: ") + std::strerror(errno));
+    }
+    end_ = pending_.size();
+    pending_.clear();
+    syncFd(fd_);
+    written_ = true;
+    try {
+        applyHeld();
+    } catch (...) {
+        dropHeld();
+        written_ = false;
+        rollbackFromFile(true);
+        throw;
+    }
+    dropHeld();
+    for (int fd : fds) syncFd(fd);
+    invalidate();
+    written_ = false;
+}
+
+void Journal::spillHeld() {
+    holding_ = false;
+    if (!holdsAny()) return;
+    for (auto& h : heldFiles) {
+        if (h->owner != this) continue;
+        const auto f = static_cast<JournalFile>(h->file);
+        saveRange(f, h->fd, {0, 0, nullptr}, h->realSize);
+        for (auto& [pageNo, p] : h->pages)
+            if (p.hi > p.lo) saveRange(f, h->fd, {pageNo * kHeldPage + p.lo, p.hi - p.lo, nullptr}, h->realSize);
+    }
+    flushPending();
+    applyHeld();
+    dropHeld();
+}
+
+void Journal::checkpoint() {
+    for (int f = 0; f < 3; ++f) {
+        if (paths_[f].empty()) continue;
+        int fd = ::open(paths_[f].c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        syncFd(fd);
+        ::close(fd);
+    }
+    if (fd_ >= 0) {
+        setLog(fd_, LogState{});
+        invalidate(false);
+        syncFd(fd_);
+    }
+}
+
+void Journal::replayLog(const std::vector<unsigned char>& all, bool own) {
+    const std::uint64_t nonce = get64(all.data() + 16);
+    struct Redo {
+        std::uint8_t file, kind;
+        std::uint64_t offset;
+        std::size_t at, len;
+    };
+    std::vector<Redo> done, group;
+    std::uint32_t expect = 1;
+    for (std::size_t at = kHeaderSize; at + kEntrySize <= all.size();) {
+        const unsigned char* e = all.data() + at;
+        const std::uint32_t len = get32(e + 16);
+        if (get32(e) != kEntryMagic || get64(e + 24) != nonce || e[4] > 2 || at + kEntrySize + len > all.size() ||
+            get32(e + 20) != expect)
+            break;
+        if (fnv(e + kEntrySize, len, fnv(e, 32)) != get64(e + 32)) break;
+        if (e[5] == kCommit) {
+            done.insert(done.end(), group.begin(), group.end());
+            group.clear();
+            ++expect;
+        } else if (e[5] == kRedo || e[5] == kRedoSize) {
+            group.push_back({e[4], e[5], get64(e + 8), at + kEntrySize, len});
+        } else {
+            break;
+        }
+        at += kEntrySize + len;
+    }
+    int fds[3] = {-1, -1, -1};
+    bool opened[3] = {false, false, false};
+    struct Close {
+        int* fds;
+        bool* opened;
+        ~Close() {
+            for (int i = 0; i < 3; ++i)
+                if (opened[i]) ::close(fds[i]);
+        }
+    } closer{fds, opened};
+    auto fdFor = [&](int f) {
+        if (fds[f] >= 0) return fds[f];
+        if (own && fds_[f] >= 0) return fds[f] = fds_[f];
+        if (paths_[f].empty()) return -1;
+        fds[f] = ::open(paths_[f].c_str(), O_RDWR | O_CLOEXEC);
+        opened[f] = fds[f] >= 0;
+        return fds[f];
+    };
+    // Every commit in its order: the files as after the last one.
+    for (const Redo& r : done) {
+        const int fd = fdFor(r.file);
+        if (fd < 0) continue;
+        bool ok;
+        if (r.kind == kRedo) {
+            ok = writeAll(fd, all.data() + r.at, r.len, r.offset);
+        } else {
+            beforeWrite(-1, nullptr, 0, 0);
+            ok = ::ftruncate(fd, static_cast<off_t>(r.offset)) == 0;
+        }
+        if (!ok) fail("cannot complete a change of " + tableName_ + ": " + std::strerror(errno));
+    }
+    for (int i = 0; i < 3; ++i)
+        if (fdFor(i) >= 0) syncFd(fds[i]);
+    setLog(fd_, LogState{});
+}
+
 // The transaction of this thread (docs/journal.md, "Transactions").
 struct TxnOps {
     static void join(Journal& cursor);
@@ -196,6 +679,7 @@ struct TxnOps {
 };
 
 Journal::~Journal() {
+    dropHeld();
     if (joined_) leaveTransaction();
     if (fd_ >= 0) ::close(fd_);
     for (int& fd : own_)
@@ -222,6 +706,8 @@ void Journal::attach(const std::string& tablePath, const std::string& tableName,
 }
 
 void Journal::detach(bool alone) {
+    dropHeld();
+    holding_ = false;
     if (joined_) leaveTransaction();
     if (appendRule_) {
         // Every append the rule covered is counted: the rule has nothing left to do.
@@ -234,7 +720,17 @@ void Journal::detach(bool alone) {
     fd_ = -1;
     // Nobody else has the table open, so nobody has the journal open: a program that opens the
     // table later makes a new one.
-    if (alone && !path_.empty() && !pending() && !TxnOps::holdsJournal(path_)) ::unlink(path_.c_str());
+    // The last one to close the table makes this program's log unnecessary (the files flushed),
+    // so that no journal stays behind.
+    if (alone && !path_.empty() && !TxnOps::holdsJournal(path_)) {
+        try {
+            settleOwnLog();
+        } catch (...) {
+        }
+    }
+    if (alone && !path_.empty() && !pending() && !ownLog() && !TxnOps::holdsJournal(path_)) ::unlink(path_.c_str());
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     depth_ = 0;
     rollbackListeners_.clear();
 }
@@ -262,6 +758,7 @@ void Journal::begin() {
         throw;
     }
     failed_ = written_ = covered_ = false;
+    holding_ = false;
     for (int i = 0; i < 3; ++i) {
         fds_[i] = -1;
         sized_[i] = false;
@@ -282,6 +779,8 @@ void Journal::begin() {
         }
         checked_ = true;
     }
+    // With syncs on a post keeps its writes until its end (a transaction's table: see join).
+    holding_ = durability().sync && !member_;
 }
 
 void Journal::appendEntry(JournalFile file, std::uint8_t kind, std::uint64_t offset, const std::string& data) {
@@ -294,7 +793,7 @@ void Journal::appendEntry(JournalFile file, std::uint8_t kind, std::uint64_t off
     e[6] = e[7] = 0;
     put64(e + 8, offset);
     put32(e + 16, static_cast<std::uint32_t>(data.size()));
-    put32(e + 20, 0);
+    put32(e + 20, seq_);
     put64(e + 24, nonce_);
     std::memcpy(e + kEntrySize, data.data(), data.size());
     std::uint64_t h = fnv(e, 32);
@@ -320,6 +819,8 @@ void Journal::flushPending() {
     if (first && member_) TxnOps::list(*this, true);
     openFile(true);
     if (first) {
+        // The journal's other use, the log, is made unnecessary before its place is taken.
+        settleOwnLog();
         if (member_) {
             // The transaction file's name comes first: the entries after it count only while
             // that file exists (the transaction has not reached its commit point).
@@ -353,6 +854,10 @@ void Journal::save(JournalFile file, int fd, const std::vector<std::pair<std::ui
         return;
     }
     if (depth_ == 0 || !writable_) return;
+    if (holding_) {
+        holdFile(file, fd);
+        return;
+    }
     for (std::size_t i = 0; i < ranges.size(); ++i)
         saveRange(file, fd, {ranges[i].first, ranges[i].second, nullptr}, ~std::uint64_t(0));
     flushPending();
@@ -365,6 +870,10 @@ void Journal::save(JournalFile file, int fd, std::initializer_list<Range> ranges
         return;
     }
     if (depth_ == 0 || !writable_) return;
+    if (holding_) {
+        holdFile(file, fd);
+        return;
+    }
     for (const Range& r : ranges) saveRange(file, fd, r, knownSize);
     flushPending();
 }
@@ -436,6 +945,7 @@ bool Journal::coverAppend(int fd, const unsigned char* lengths) {
     // or index pages.
     if (written_ || !pending_.empty() || sized_[0] || sized_[1] || sized_[2]) return false;
     if (!appendRule_) {
+        settleOwnLog();
         appendEntry(JournalFile::Table, kData, 8, std::string(reinterpret_cast<const char*>(lengths), 4));
         writeHeader(kAppend);
         openFile(true);
@@ -493,6 +1003,19 @@ void Journal::commit() {
         Journal& j;
         ~Unlock() { j.locks_->unlockJournal(); }
     } unlock{*this};
+    if (holding_) {
+        holding_ = false;
+        if (holdsAny()) {
+            try {
+                commitHeld();
+            } catch (...) {
+                dropHeld();
+                notifyRollback();
+                throw;
+            }
+        }
+        return;
+    }
     if (!written_) return;
     if (durability().sync)
         for (int fd : fds_)
@@ -518,6 +1041,15 @@ void Journal::abort() {
         failed_ = true;
         return;
     }
+    if (holding_) {
+        // Nothing reached a file.
+        holding_ = false;
+        dropHeld();
+        try {
+            notifyRollback();
+        } catch (...) {
+        }
+    }
     if (written_ || covered_) {
         try {
             rollbackFromFile(true);
@@ -535,6 +1067,8 @@ bool Journal::pending() {
     if (fd < 0) return false;
     unsigned char h[kHeaderSize];
     bool valid = readAll(fd, h, sizeof h, 0) && std::memcmp(h, kMagic, 8) == 0 && get64(h + 40) == fnv(h, 40);
+    // A log this program writes is complete in its files as far as programs see them.
+    if (valid && isOwnLog(fd, h)) valid = false;
     if (valid && get32(h + 8) == kPost) {
         // A transaction's journal whose transaction file is gone was committed: nothing to undo.
         std::string txnFile = TxnOps::txnFileOf(fd, h);
@@ -568,6 +1102,7 @@ bool Journal::recover() {
     // Also the append rule with nothing to cut is taken away, not left for a later opener.
     unsigned char h[kHeaderSize];
     if (!readAll(fd_, h, sizeof h, 0) || std::memcmp(h, kMagic, 8) != 0 || get64(h + 40) != fnv(h, 40)) return false;
+    if (isOwnLog(fd_, h)) return false;
     rollbackFromFile(false);
     return true;
 }
@@ -603,7 +1138,9 @@ void Journal::rollbackFromFile(bool own) {
     if (!entries.empty() && entries.front().kind == kTxnRef) txnFile = entries.front().data;
     const bool committed = !txnFile.empty() && !exists(txnFile);
 
-    if (kind == kPack) {
+    if (kind == kLog) {
+        replayLog(all, own);
+    } else if (kind == kPack) {
         std::string newTable, newIndex;
         for (auto& e : entries)
             if (e.kind == kName) (e.file == 0 ? newTable : newIndex) = e.data;
@@ -701,6 +1238,7 @@ void Journal::recordPack(const std::string& newTable, const std::string& newInde
     locks_->lockJournal();
     appendRule_ = false;  // the pack's record takes its place (every covered append is counted)
     try {
+        settleOwnLog();
         pending_.clear();
         nonce_ = freshNonce();
         appendEntry(JournalFile::Table, kName, 0, newTable);
@@ -729,9 +1267,20 @@ void Journal::endPack() {
     locks_->unlockJournal();
 }
 
-JournalScope::JournalScope(Journal& j) : j_(j), exceptions_(std::uncaught_exceptions()) { j_.begin(); }
+JournalScope::JournalScope(Journal& j) : j_(j), exceptions_(std::uncaught_exceptions()) {
+    postOpened();
+    try {
+        j_.begin();
+    } catch (...) {
+        postClosed();
+        throw;
+    }
+}
 
 JournalScope::~JournalScope() noexcept(false) {
+    struct Close {
+        ~Close() { postClosed(); }
+    } close;
     if (std::uncaught_exceptions() > exceptions_) j_.abort();
     else j_.commit();
 }
@@ -878,6 +1427,15 @@ void TxnOps::join(Journal& cursor) {
     struct stat st;
     if (!cursor.locks_ || ::fstat(cursor.locks_->fd(), &st) != 0)
         cursor.fail(std::string("cannot read the table: ") + std::strerror(errno));
+    // A second table: the first one's held writes go to its file the way a transaction of several
+    // tables writes (its originals in its journal, the transaction file naming it).
+    try {
+        for (auto& other : txn.members)
+            if (other->journal.holding_) other->journal.spillHeld();
+    } catch (const Error& e) {
+        fail(e.file(), e.reason());
+        throw;
+    }
     auto m = std::make_unique<TxnMember>();
     m->dev = st.st_dev;
     m->ino = st.st_ino;
@@ -905,6 +1463,9 @@ void TxnOps::join(Journal& cursor) {
         // The journal lock (the brief wait) and the rollback of what a stopped writer left; held
         // until the transaction ends.
         j.begin();
+        // Alone in the transaction its writes are held to the commit (and need no transaction
+        // file: its journal alone makes the commit).
+        j.holding_ = durability().sync && txn.members.empty();
     } catch (const Error& e) {
         fail(e.file(), e.reason());
         throw;
@@ -981,6 +1542,20 @@ void TxnOps::rollbackAll() {
     bool whole = true;
     for (auto it = txn.members.rbegin(); it != txn.members.rend(); ++it) {
         TxnMember& m = **it;
+        if (m.journal.holding_ || m.journal.holdsAny()) {
+            // Nothing of it reached the files.
+            m.journal.holding_ = false;
+            m.journal.dropHeld();
+            TableFile::noteRollback(m.dev, m.ino);
+            auto cursors = m.cursors;
+            for (Journal* c : cursors) {
+                try {
+                    c->notifyRollback();
+                } catch (...) {
+                }
+            }
+            continue;
+        }
         if (!m.journal.written_) continue;
         try {
             m.journal.rollbackFromFile(true);
@@ -1012,6 +1587,11 @@ void TxnOps::commitAll() {
         throw Error(file, reason);
     }
     try {
+        for (auto& m : txn.members)
+            if (m->journal.holding_) {
+                m->journal.holding_ = false;
+                if (m->journal.holdsAny()) m->journal.commitHeld();
+            }
         if (durability().sync)
             for (auto& m : txn.members)
                 if (m->journal.written_)
@@ -1050,7 +1630,7 @@ void TxnOps::endAll() {
         // The journal file goes when nobody else has the table open.
         try {
             const bool alone = lockRange(m->fd, lockbyte::Open, 1, LockType::Write, std::chrono::milliseconds(0), {});
-            if (alone && !m->journal.pending()) ::unlink(m->journal.path_.c_str());
+            if (alone && !m->journal.pending() && !m->journal.ownLog()) ::unlink(m->journal.path_.c_str());
         } catch (...) {
         }
         // Closing the transaction's descriptor (below) lets go of all its locks in one step.

@@ -82,9 +82,9 @@ void TableFile::openMemo() {
 }
 
 std::uint64_t TableFile::memoFileSize() const {
-    struct stat st;
-    if (::fstat(memoFd_, &st) != 0) throw Error(memoName_, std::string("cannot read: ") + std::strerror(errno));
-    return static_cast<std::uint64_t>(st.st_size);
+    std::uint64_t size = 0;
+    if (!fileSize(memoFd_, size)) throw Error(memoName_, std::string("cannot read: ") + std::strerror(errno));
+    return size;
 }
 
 std::uint32_t TableFile::memoBlock(const unsigned char* image, int field, std::uint32_t recNo) const {
@@ -230,9 +230,11 @@ void TableFile::resetMemo() {
     unsigned char next[4];
     putBe32(next, static_cast<std::uint32_t>(firstBlock));
     pwriteAll(memoFd_, next, sizeof next, 0, memoName_);
-    beforeWrite(-1, nullptr, 0, 0);
-    if (::ftruncate(memoFd_, static_cast<off_t>(firstBlock * bs)) != 0)
-        throw Error(memoName_, std::string("cannot shorten: ") + std::strerror(errno));
+    if (!heldTruncate(memoFd_, firstBlock * bs)) {
+        beforeWrite(-1, nullptr, 0, 0);
+        if (::ftruncate(memoFd_, static_cast<off_t>(firstBlock * bs)) != 0)
+            throw Error(memoName_, std::string("cannot shorten: ") + std::strerror(errno));
+    }
     afterWrite();
 }
 

@@ -13,6 +13,12 @@ void countWrites();
 void killAtWrite(long at, bool torn);
 // The writes counted since countWrites or killAtWrite.
 long writesSoFar();
+// The engine's flushes (each fdatasync or fsync of a table, memo, index, journal or transaction
+// file, or of a folder): counting from 0, the program kills itself at flush number `at`
+// (1-based) before it is made (0: never), and calls `after` with the descriptor after each flush
+// that is made. A test keeps with it what a power loss would leave on the disk.
+void killAtFlush(long at, void (*after)(int fd));
+long flushesSoFar();
 // On: the engine takes every table file to be one it may not write (as for a user without the
 // right to), so that a read-only open after a stopped writer takes the path of reading a copy.
 void treatTablesAsUnwritable(bool on);

@@ -2,7 +2,9 @@
 // and memo edits on a table with three tags never leaves a table that fails to open, an index
 // that disagrees with the rows, a row with another post's memo, or a lost acknowledged post.
 // The suite runs a short round; the full round (at least 200 kills) is
-// CrashSafety.DISABLED_KilledPostsFullRound, run with --gtest_also_run_disabled_tests.
+// CrashSafety.DISABLED_KilledPostsFullRound, run with --gtest_also_run_disabled_tests. The same
+// with syncs on (each post held to its end and committed through the journal's log, which the
+// next opener writes to the files): KilledPostsWithSyncs*.
 #include "xbase/Connection.h"
 #include "xbase/Query.h"
 #include "xbase/Table.h"
@@ -74,8 +76,9 @@ void buildModel(const std::string& path, int rows) {
 
 // The child: posts until it is killed, writing each intent before and each acknowledgement after
 // its post to the log (unbuffered, so the log holds exactly what was said before the kill).
-[[noreturn]] void writer(const std::string& path, const std::string& log, unsigned seed, int readyFd) {
+[[noreturn]] void writer(const std::string& path, const std::string& log, unsigned seed, int readyFd, bool sync) {
     try {
+        durability().sync = sync;
         int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         auto say = [&](const std::string& line) {
             if (::write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(3);
@@ -121,7 +124,7 @@ void buildModel(const std::string& path, int rows) {
     _exit(1);
 }
 
-void killRounds(int kills, int rows, unsigned seed) {
+void killRounds(int kills, int rows, unsigned seed, bool sync = false) {
     TempDir dir;
     const std::string path = dir.file("T.DBF");
     buildModel(path, rows);
@@ -146,7 +149,7 @@ void killRounds(int kills, int rows, unsigned seed) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(ready[0]);
-            writer(path, log, seed * 7919 + static_cast<unsigned>(round), ready[1]);
+            writer(path, log, seed * 7919 + static_cast<unsigned>(round), ready[1], sync);
         }
         ::close(ready[1]);
         char c;
@@ -241,3 +244,7 @@ void killRounds(int kills, int rows, unsigned seed) {
 TEST(CrashSafety, KilledPostsLeaveWholePosts) { killRounds(12, 20000, 17); }
 
 TEST(CrashSafety, DISABLED_KilledPostsFullRound) { killRounds(220, 20000, 4242); }
+
+TEST(CrashSafety, KilledPostsWithSyncsLeaveWholePosts) { killRounds(12, 20000, 23, true); }
+
+TEST(CrashSafety, DISABLED_KilledPostsWithSyncsFullRound) { killRounds(220, 20000, 4243, true); }

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <fcntl.h>
@@ -53,6 +54,9 @@ void buildFolder(const std::string& dir) {
 // What one user action writes: appends, an edit that moves a key, a memo edit, a delete, over
 // three tables, each opened and closed inside the transaction (A twice, the second time after
 // it was closed with its writes still uncommitted).
+// On: the action writes table A only (with syncs on its writes are held to the commit).
+bool oneTable = false;
+
 void action(const std::string& dir, const std::function<void()>& beforeCommit = {}) {
     Transaction tx;
     {
@@ -68,6 +72,19 @@ void action(const std::string& dir, const std::function<void()>& beforeCommit = 
         a.edit();
         a.setString("KEY", "K000");
         a.post();
+    }
+    if (oneTable) {
+        Table a(tablePath(dir, 'A'));
+        a.open(OpenMode::Shared);
+        a.go(2);
+        a.deleteRecord();
+        a.go(4);
+        a.edit();
+        a.setString("TXT", "changed " + std::string(300, '#'));
+        a.post();
+        if (beforeCommit) beforeCommit();
+        tx.commit();
+        return;
     }
     {
         Table b(tablePath(dir, 'B'));
@@ -136,6 +153,33 @@ void copyFolder(const std::string& from, const std::string& to) {
     fs::copy(from, to, fs::copy_options::recursive);
 }
 
+// What a power loss leaves: the disk as the engine's flushes made it. A file's bytes reach the
+// disk when it is flushed, a name (created or removed) when its folder is; nothing else does.
+// Kept by the child in `disk` beside the folder it writes (`work`).
+std::string powerWork, powerDisk;
+
+void keepFlushed(int fd) {
+    std::error_code ec;
+    const fs::path p = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    if (ec) return;
+    const fs::path disk(powerDisk), pending = disk / ".unnamed";
+    if (p == fs::path(powerWork)) {
+        for (const auto& e : fs::directory_iterator(disk))
+            if (e.is_regular_file() && !fs::exists(p / e.path().filename())) fs::remove(e.path());
+        for (const auto& e : fs::directory_iterator(p)) {
+            const fs::path name = e.path().filename(), there = disk / name;
+            if (fs::exists(there)) continue;
+            if (fs::exists(pending / name)) fs::rename(pending / name, there);
+            else std::ofstream(there.string()).close();
+        }
+        return;
+    }
+    if (p.parent_path() != fs::path(powerWork)) return;
+    const fs::path to = fs::exists(disk / p.filename()) ? disk / p.filename() : pending / p.filename();
+    fs::create_directories(pending);
+    fs::copy_file(p, to, fs::copy_options::overwrite_existing);
+}
+
 // The action in a child process; returns its wait status.
 int runChild(const std::function<void()>& body) {
     pid_t pid = fork();
@@ -158,10 +202,11 @@ struct Counts {
 };
 
 // The writes of one uninterrupted action: those before the commit call and all of them.
-Counts countAction(const std::string& dir) {
+Counts countAction(const std::string& dir, bool sync = false) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     int status = runChild([&] {
+        durability().sync = sync;
         writefault::countWrites();
         long before = 0;
         action(dir, [&] { before = writefault::writesSoFar(); });
@@ -482,7 +527,14 @@ TEST_F(TransactionTest, KilledAtChosenWritesLeavesAllBeforeOrAllAfter) {
                    n.beforeCommit + 2, n.total}) {
         killAt(k, false, n, false);
         killAt(k, true, n, k % 2 == 0);
-        killAt(k, false, n, k % 2 != 0, true);
+    }
+    // With syncs on the first table's writes are held until the second one joins: another order.
+    copyFolder(origin_, countDir);
+    const Counts s = countAction(countDir, true);
+    ASSERT_GT(s.total, s.beforeCommit + 1);
+    for (long k : {1L, 2L, s.beforeCommit / 2, s.beforeCommit, s.beforeCommit + 1, s.beforeCommit + 2, s.total}) {
+        killAt(k, false, s, k % 2 != 0, true);
+        killAt(k, true, s, k % 2 == 0, true);
     }
 }
 
@@ -495,6 +547,136 @@ TEST_F(TransactionTest, DISABLED_KilledAtEveryWriteFullRound) {
     for (long k = 1; k <= n.total; ++k)
         for (bool torn : {false, true})
             for (bool readOnlyFirst : {false, true}) killAt(k, torn, n, readOnlyFirst);
+    copyFolder(origin_, countDir);
+    const Counts s = countAction(countDir, true);
+    std::printf("with syncs on: %ld writes, %ld before the commit\n", s.total, s.beforeCommit);
+    for (long k = 1; k <= s.total; ++k)
+        for (bool torn : {false, true})
+            for (bool readOnlyFirst : {false, true}) killAt(k, torn, s, readOnlyFirst, true);
+}
+
+// A transaction of one table with syncs on: its writes are held to the commit, which is one
+// write of the journal (the commit point) followed by the files' writes.
+class OneTableTransactionTest : public TransactionTest {
+protected:
+    void SetUp() override {
+        oneTable = true;
+        TransactionTest::SetUp();
+    }
+    void TearDown() override {
+        oneTable = false;
+        TransactionTest::TearDown();
+    }
+};
+
+TEST_F(OneTableTransactionTest, KilledAtEveryWriteWithSyncsLeavesAllBeforeOrAllAfter) {
+    const std::string countDir = dir_.file("count");
+    copyFolder(origin_, countDir);
+    const Counts s = countAction(countDir, true);
+    EXPECT_EQ(s.beforeCommit, 0) << "a write reached a file before the commit";
+    ASSERT_GT(s.total, 2);
+    for (long k = 1; k <= s.total; ++k) {
+        killAt(k, false, s, k % 2 == 0, true);
+        killAt(k, true, s, k % 2 != 0, true);
+    }
+}
+
+// A power loss at every flush of the action with syncs on (and one after it returned): the disk
+// as the flushes left it holds the action wholly or not at all, and once it returned, wholly.
+void powerLossRound(const std::string& origin, const std::string& dir, const std::string& before,
+                    const std::string& after) {
+    const std::string work = dir + "/work", disk = dir + "/disk";
+    copyFolder(origin, dir + "/count");
+    long flushes = 0;
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        runChild([&] {
+            durability().sync = true;
+            writefault::killAtFlush(0, [](int) {});
+            action(dir + "/count");
+            long n = writefault::flushesSoFar();
+            if (::write(fds[1], &n, sizeof n) != sizeof n) _exit(2);
+        });
+        ASSERT_EQ(::read(fds[0], &flushes, sizeof flushes), static_cast<ssize_t>(sizeof flushes));
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    ASSERT_GT(flushes, 0);
+    bool applied = false;
+    for (long k = 1; k <= flushes + 1; ++k) {
+        SCOPED_TRACE("power lost at flush " + std::to_string(k) + " of " + std::to_string(flushes));
+        copyFolder(origin, work);
+        copyFolder(origin, disk);
+        powerWork = fs::absolute(work).lexically_normal().string();
+        powerDisk = fs::absolute(disk).lexically_normal().string();
+        int status = runChild([&] {
+            durability().sync = true;
+            writefault::killAtFlush(k <= flushes ? k : 0, keepFlushed);
+            action(work);
+        });
+        if (k <= flushes) ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        else ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        fs::remove_all(disk + "/.unnamed");
+        // The journals name their transaction files by absolute path: the disk takes the folder's place.
+        fs::remove_all(work);
+        fs::rename(disk, work);
+        const std::string seen = dump(work);
+        if (k > flushes) {
+            EXPECT_EQ(seen, after) << "the action returned but a power loss took it away";
+        } else if (seen == after) {
+            applied = true;
+        } else {
+            EXPECT_EQ(seen, before) << "neither before nor after the action";
+            EXPECT_FALSE(applied) << "a later power loss took back what an earlier one kept";
+        }
+        EXPECT_TRUE(leftovers(work).empty()) << leftovers(work).front();
+    }
+}
+
+TEST_F(TransactionTest, PowerLossAtEveryFlushLeavesAllBeforeOrAllAfter) {
+    powerLossRound(origin_, dir_.path(), before_, after_);
+}
+
+TEST_F(OneTableTransactionTest, PowerLossAtEveryFlushLeavesAllBeforeOrAllAfter) {
+    powerLossRound(origin_, dir_.path(), before_, after_);
+}
+
+// With syncs on, a commit's rows are in the files as soon as it returns: another program reads
+// them while the writer goes on (its log not yet made unnecessary).
+TEST_F(OneTableTransactionTest, AnotherProgramSeesACommitWithSyncsAtOnce) {
+    const std::string work = dir_.file("work");
+    copyFolder(origin_, work);
+    int done[2], go[2];
+    ASSERT_EQ(pipe(done), 0);
+    ASSERT_EQ(pipe(go), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        durability().sync = true;
+        Table keep(tablePath(work, 'A'));
+        keep.open(OpenMode::Shared);
+        action(work);
+        char c = 'd';
+        if (::write(done[1], &c, 1) != 1) _exit(2);
+        if (::read(go[0], &c, 1) != 1) _exit(3);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(done[0], &c, 1), 1);
+    EXPECT_TRUE(fs::exists(work + "/A.DBF.journal")) << "the writer's log was expected to stay while it runs";
+    // The files themselves, before any opener could write the log to them.
+    auto bytes = [](const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* f : {"/A.DBF", "/A.FPT", "/A.CDX"})
+        EXPECT_EQ(bytes(work + f), bytes(dir_.file("done") + f)) << f;
+    const std::string seen = dump(work);
+    ASSERT_EQ(::write(go[1], &c, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(seen, after_);
+    for (int fd : {done[0], done[1], go[0], go[1]}) ::close(fd);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #pragma once
+#include "xbase/Table.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,4 +70,14 @@ inline std::string runPython(const TempDir& dir, const std::string& script, int*
     return out;
 }
 
+} // namespace xbtest
+
+// QV_XBASE_TEST_SYNC=1 runs the engine's tests with syncs on (every post held to its end and
+// committed through the journal's log).
+namespace xbtest {
+inline const bool syncFromEnvironment = [] {
+    const char* e = std::getenv("QV_XBASE_TEST_SYNC");
+    if (e && *e == '1') xbase::durability().sync = true;
+    return true;
+}();
 } // namespace xbtest

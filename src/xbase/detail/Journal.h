@@ -34,6 +34,17 @@ void beforeWrite(int fd, const void* data, std::size_t n, std::uint64_t offset);
 struct TxnMember;
 struct TxnOps;
 
+// Writes held back (docs/journal.md, "With syncs on"): while syncs are on, a post outside a
+// transaction, and a transaction while it has one table, keep the bytes they write in memory
+// until the commit. Every read, write, cut and size question of the engine on a table, memo or
+// index file goes through these first; false: the file is not held (use the file itself).
+// heldRead fills got bytes (fewer than n: the held file ends before).
+bool heldRead(int fd, void* buf, std::size_t n, std::uint64_t off, std::size_t& got);
+bool heldWrite(int fd, const void* buf, std::size_t n, std::uint64_t off);
+bool heldTruncate(int fd, std::uint64_t size);
+// The size of the file as this thread sees it (held bytes included); false when fstat fails.
+bool fileSize(int fd, std::uint64_t& size);
+
 enum class JournalFile : std::uint8_t { Table = 0, Memo = 1, Index = 2 };
 
 class Journal {
@@ -126,6 +137,28 @@ private:
     void notifyRollback();
     [[noreturn]] void fail(const std::string& why) const;
     friend struct TxnOps;
+    // Holding writes back: the file fd of the table is held from now to the commit.
+    void holdFile(JournalFile file, int fd);
+    bool holdsAny() const;
+    // The held writes made to stand: in the journal as a log (one write, one flush) and then in
+    // the files; or, for a large change, the originals first and the files flushed.
+    void commitHeld();
+    void commitHeldByLog();
+    void commitHeldByOriginals();
+    void applyHeld();
+    // The held writes forgotten (nothing of them reached a file).
+    void dropHeld();
+    // A transaction that gets a second table: the held writes go to the files the way every
+    // write of a transaction of several tables does (originals in the journal first).
+    void spillHeld();
+    // The log of this program in the journal file is made unnecessary: the files flushed, the
+    // journal emptied. Before any other use of the journal file.
+    void checkpoint();
+    bool ownLog();
+    void settleOwnLog() {
+        if (ownLog()) checkpoint();
+    }
+    void replayLog(const std::vector<unsigned char>& all, bool own);
     // The transaction's journal this cursor's posts go to now (null: its own).
     Journal* route();
     void leaveTransaction();
@@ -144,6 +177,8 @@ private:
     bool covered_ = false;       // this post's append is covered by the append rule
     std::uint64_t nonce_ = 0;
     std::uint64_t end_ = 0;      // where the next entry goes
+    bool holding_ = false;       // this post (or transaction) holds its writes back
+    std::uint32_t seq_ = 0;      // the number of the log's commit an entry belongs to (0: none)
     std::vector<unsigned char> pending_;
     int fds_[3] = {-1, -1, -1};
     bool sized_[3] = {false, false, false};
