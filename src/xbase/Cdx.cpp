@@ -950,6 +950,7 @@ CdxIndex::CdxIndex(std::string path, Access access)
 }
 
 CdxIndex::~CdxIndex() {
+    endLease();
     if (fd_ >= 0) {
         try {
             flush();
@@ -1158,6 +1159,64 @@ void CdxIndex::noteTrust() {
     trustFlushes_ = guard_->indexFlushes.load();
 }
 
+namespace {
+// The indexes of this thread that hold (or held) a lease.
+thread_local std::vector<CdxIndex*> leases;
+} // namespace
+
+void releaseIndexLeases() {
+    std::vector<CdxIndex*> kept;
+    for (CdxIndex* index : leases) {
+        // An index inside a scope holds its lock for that scope: it is no lease now.
+        if (index->depth_ > 0) {
+            kept.push_back(index);
+            continue;
+        }
+        index->registered_ = false;
+        if (index->leased_) {
+            index->leased_ = false;
+            index->unlock();
+        }
+    }
+    leases = std::move(kept);
+}
+
+bool CdxIndex::leaseKnown() const {
+    // Nobody else has written the file since the lease began (a writer needs the write lock);
+    // this program's other cursors have not either, and no rollback of this program has.
+    return leased_ && loaded_ &&
+           (!guard_ || (guard_->indexWrites.load() == trustWrites_ && guard_->rollbacks.load() == trustRollbacks_));
+}
+
+void CdxIndex::keepLease(bool wrote) {
+    if (wrote) {
+        // The write lock becomes the lease: a change of type of an OFD lock is one step.
+        struct flock fl {};
+        fl.l_type = F_RDLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = kLockOffset;
+        fl.l_len = 1;
+        if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+            leased_ = false;
+            unlock();
+            return;
+        }
+    }
+    leased_ = true;
+    if (!registered_) {
+        registered_ = true;
+        leases.push_back(this);
+    }
+}
+
+void CdxIndex::endLease() {
+    leased_ = false;
+    if (registered_) {
+        registered_ = false;
+        leases.erase(std::remove(leases.begin(), leases.end(), this), leases.end());
+    }
+}
+
 void CdxIndex::enter(bool write) {
     if (write) requireWritable();
     if (depth_ > 0) {
@@ -1169,10 +1228,11 @@ void CdxIndex::enter(bool write) {
         return;
     }
     writing_ = write;
-    // Under this thread's journal lock of the table, with nothing changed by this program since
-    // the pages were checked, only a write needs the lock (to keep other programs' readers off
-    // the pages while they are written), and nothing needs the header.
-    bool known = trusted();
+    // Under a lease nobody else wrote the file since the pages were checked. Under this thread's
+    // journal lock of the table, with nothing changed by this program since the pages were
+    // checked, only a write needs the lock (to keep other programs' readers off the pages while
+    // they are written), and nothing needs the header.
+    bool known = leaseKnown() || trusted();
     if (!known) {
         try {
             known = catchUp(nullptr);
@@ -1181,15 +1241,24 @@ void CdxIndex::enter(bool write) {
         }
         if (known) noteTrust();
     }
-    if (access_ != Access::Exclusive && (write || !known)) lock(write ? F_WRLCK : F_RDLCK);
+    // Counted as entered before the lock is asked for: a wait for it ends the other leases of
+    // the thread, not this index's own.
     depth_ = 1;
-    if (known) return;
     try {
-        sync();
-        noteTrust();
+        if (access_ != Access::Exclusive) {
+            if (write)
+                lock(F_WRLCK);
+            else if (!known && !locked_)
+                lock(F_RDLCK);
+        }
+        if (!known) {
+            sync();
+            noteTrust();
+        }
     } catch (...) {
         depth_ = 0;
         writing_ = false;
+        endLease();
         unlock();
         throw;
     }
@@ -1209,6 +1278,7 @@ void CdxIndex::leave(bool /*write*/, bool failed) {
             dir_->headerDirty_ = false;
             dirHeaderDirty_ = false;
         }
+        endLease();
         unlock();
         return;
     }
@@ -1218,10 +1288,17 @@ void CdxIndex::leave(bool /*write*/, bool failed) {
         dropCache();
         freed_.clear();
         loaded_ = false;
+        endLease();
         unlock();
         throw;
     }
-    unlock();
+    // Inside a transaction the lock stays for the next step (docs/locking.md, "Index pages").
+    if (locked_ && access_ != Access::Exclusive && detail::transactionDepth() > 0)
+        keepLease(wrote);
+    else {
+        endLease();
+        unlock();
+    }
     trimCache();
 }
 
@@ -1735,6 +1812,8 @@ std::unique_ptr<detail::ReplacementFile> CdxIndex::rebuildAside(std::vector<KeyL
 void CdxIndex::adopt(int fd) {
     if (fd < 0) return;
     cutShort_.clear();
+    endLease();
+    locked_ = false;
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
     dropCache();
@@ -1742,6 +1821,11 @@ void CdxIndex::adopt(int fd) {
 }
 
 void CdxIndex::forget() {
+    // Read anew under a lock of its own: a rollback wrote the file without the index lock.
+    if (leased_ && depth_ == 0) {
+        endLease();
+        unlock();
+    }
     dropCache();
     freed_.clear();
     dirty_.clear();
