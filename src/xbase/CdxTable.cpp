@@ -237,10 +237,12 @@ public:
             if (included(t, image, recNo)) t.tag->insert(keyOf(t, image, recNo), recNo);
     }
 
-    void beforeUpdate(std::uint32_t recNo, const unsigned char*, const unsigned char*) override {
+    void beforeUpdate(std::uint32_t recNo, const unsigned char*, const unsigned char*, bool oldOnDisk) override {
         clearMissingFlag();
         if (!cdx_) return;
         cdx_->refuseWritesIfCut();
+        disk_.clear();
+        if (oldOnDisk) return;
         // The keys the index holds come from the record as it is in the file, which another
         // cursor may have changed since this edit began.
         disk_.resize(layout().recordLength());
