@@ -1172,7 +1172,7 @@ void releaseIndexLeases() {
             kept.push_back(index);
             continue;
         }
-        index->registered_ = false;
+        index->leaseList_ = nullptr;
         if (index->leased_) {
             index->leased_ = false;
             index->unlock();
@@ -1203,17 +1203,18 @@ void CdxIndex::keepLease(bool wrote) {
         }
     }
     leased_ = true;
-    if (!registered_) {
-        registered_ = true;
+    if (!leaseList_) {
+        leaseList_ = &leases;
         leases.push_back(this);
     }
 }
 
 void CdxIndex::endLease() {
     leased_ = false;
-    if (registered_) {
-        registered_ = false;
-        leases.erase(std::remove(leases.begin(), leases.end(), this), leases.end());
+    if (leaseList_) {
+        // The list of the thread that took the lease (an index closed by another thread).
+        leaseList_->erase(std::remove(leaseList_->begin(), leaseList_->end(), this), leaseList_->end());
+        leaseList_ = nullptr;
     }
 }
 
@@ -1228,11 +1229,13 @@ void CdxIndex::enter(bool write) {
         return;
     }
     writing_ = write;
-    // Under a lease nobody else wrote the file since the pages were checked. Under this thread's
-    // journal lock of the table, with nothing changed by this program since the pages were
-    // checked, only a write needs the lock (to keep other programs' readers off the pages while
-    // they are written), and nothing needs the header.
-    bool known = leaseKnown() || trusted();
+    // Under a lease nobody else changed the index since the pages were checked but for the
+    // rollback of a stopped writer's journal, which takes no index lock: a read may use the
+    // pages, a write (under the journal lock, after any such rollback) looks at the header.
+    // Under this thread's journal lock of the table, with nothing changed by this program since
+    // the pages were checked, only a write needs the lock (to keep other programs' readers off
+    // the pages while they are written), and nothing needs the header.
+    bool known = (!write && leaseKnown()) || trusted();
     if (!known) {
         try {
             known = catchUp(nullptr);

@@ -363,7 +363,7 @@ private:
     void noteTrust();
     bool aside_ = false;   // writing a new file beside this one: nothing to journal
     bool leased_ = false;      // the read lock is kept between scopes (a lease)
-    bool registered_ = false;  // in this thread's list of leases
+    std::vector<CdxIndex*>* leaseList_ = nullptr;  // the list of leases this index is in
 };
 
 // Ends every index lease of this thread (the transaction ended, or the thread is about to wait
