@@ -1,6 +1,7 @@
 // An index that does not belong to its table's rows is an error naming the .CDX, never another
 // row; a reindex repairs it. A lock on the index held by a program that stopped makes opens and
-// posts give up with an error naming the .CDX instead of hanging.
+// posts give up with an error naming the .CDX instead of hanging. The read lock a transaction
+// keeps on an index between its steps hides no change and makes nobody wait in a cycle.
 #include "xbase/Lock.h"
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
