@@ -250,8 +250,15 @@ bool TData::IsProtected(const xbase::Table& table) const
 }
 
 namespace {
-// The answer of the run under way (core::DebugSwitchOnce): -1 none under way, else 0 or 1.
+// The answer of the run under way (core::SwitchFilesOnce): -1 none under way, else 0 or 1.
 thread_local int debugOnce = -1;
+// The run's answers of core::SwitchFileIn: folder and name, and whether the file was there.
+struct SwitchAnswer {
+    std::string folder, name;
+    bool there = false;
+};
+thread_local std::vector<SwitchAnswer> switchAnswers;
+thread_local int switchRuns = 0;
 } // namespace
 
 bool TData::DebugMode() const
@@ -261,15 +268,30 @@ bool TData::DebugMode() const
     return AdsConnection.exists("debug.txt");
 }
 
-core::DebugSwitchOnce::DebugSwitchOnce(const TData& data) : outer_(debugOnce)
+core::SwitchFilesOnce::SwitchFilesOnce(const TData& data) : outer_(debugOnce)
 {
     if (outer_ < 0)
         debugOnce = data.DebugMode() ? 1 : 0;
+    ++switchRuns;
 }
 
-core::DebugSwitchOnce::~DebugSwitchOnce()
+core::SwitchFilesOnce::~SwitchFilesOnce()
 {
     debugOnce = outer_;
+    if (--switchRuns == 0)
+        switchAnswers.clear();
+}
+
+bool core::SwitchFileIn(const std::string& folder, std::string_view name)
+{
+    if (switchRuns == 0)
+        return FileExistsInFolder(folder, name);
+    for (const SwitchAnswer& a : switchAnswers)
+        if (a.folder == folder && a.name == name)
+            return a.there;
+    const bool there = FileExistsInFolder(folder, name);
+    switchAnswers.push_back({folder, std::string(name), there});
+    return there;
 }
 
 void TData::openComponent(Component& c)

@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
+#include "core/SwitchFiles.h"
 #include "servicing/PaymentPosting.h"
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
@@ -20,7 +21,7 @@ std::string Amount(base::Currency c) { return base::formatCurrency("0.00", c); }
 
 DiagnosticSwitches DiagnosticSwitchesIn(const std::string& folder)
 {
-    return {core::FileExistsInFolder(folder, "debug.txt"), core::FileExistsInFolder(folder, "debugx.txt")};
+    return {core::SwitchFileIn(folder, "debug.txt"), core::SwitchFileIn(folder, "debugx.txt")};
 }
 
 std::vector<std::string> DistributionDiagnostics(const DistPayment& payment, const std::vector<CheckEntry>& entries,

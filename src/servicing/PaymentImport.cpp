@@ -10,6 +10,7 @@
 #include "records/NewAccount.h"
 #include "servicing/PaymentPosting.h"
 #include "servicing/PaymentState.h"
+#include "servicing/PostingUndo.h"
 #include "xbase/Transaction.h"
 #include "xbase/Table.h"
 #include "base/Trim.h"
@@ -584,8 +585,10 @@ ImportRunOutcome ImportPaymentBatch(TData& d, xbase::Table& work, const std::vec
     d.SetIndexName(d.tblServFile, "account");
     d.SetIndexName(d.tblShare, "account");
     d.SetIndexName(d.tblChkFile, "inv_num");
-    // debug.txt is looked for once for the batch, not per payment.
-    const core::DebugSwitchOnce debugSwitch(d);
+    // The switch files are looked for once for the batch, and the undo record table is opened
+    // once for it, not per payment.
+    const core::SwitchFilesOnce switches(d);
+    const PostingRecordsHeld records(d);
 
     std::vector<std::uint32_t> rows;
     for (work.first(); !work.eof(); work.next())

@@ -52,10 +52,34 @@ std::string TableName(const xbase::Table& t)
 // The record table this thread made in the posting under way, if it did.
 thread_local std::string madeHere;
 
+// The record table kept open by a batch of postings on this thread (PostingRecordsHeld): its
+// folder, and the table once a posting of the batch opened it. depth counts nested holds.
+struct HeldRecords {
+    int depth = 0;
+    std::string folder;
+    std::unique_ptr<xbase::Table> table;
+};
+thread_local HeldRecords held;
+
+// The record table as one step uses it: the batch's open table, or one opened for the step.
+class Records {
+public:
+    Records() = default;
+    explicit Records(std::unique_ptr<xbase::Table> own) : own_(std::move(own)), table_(own_.get()) {}
+    explicit Records(xbase::Table* batch) : table_(batch) {}
+    explicit operator bool() const { return table_ != nullptr; }
+    xbase::Table& operator*() const { return *table_; }
+    xbase::Table* operator->() const { return table_; }
+
+private:
+    std::unique_ptr<xbase::Table> own_;
+    xbase::Table* table_ = nullptr;
+};
+
 // The record table, made when missing (a data folder laid out before it was one of the
 // folder's tables: it gets its index at the next reindex). It is made under another name and
 // linked into place, so two workstations making it at once never replace each other's rows.
-std::unique_ptr<xbase::Table> OpenRecords(const std::string& folder, bool create)
+std::unique_ptr<xbase::Table> OpenRecordsFile(const std::string& folder, bool create)
 {
     const std::string path = FolderFile(folder, PostingUndoFileName);
     if (!std::filesystem::exists(path)) {
@@ -81,7 +105,18 @@ std::unique_ptr<xbase::Table> OpenRecords(const std::string& folder, bool create
     return t;
 }
 
-std::unique_ptr<xbase::Table> OpenRecords(const TData& d, bool create)
+Records OpenRecords(const std::string& folder, bool create)
+{
+    if (held.depth == 0 || held.folder != folder)
+        return Records(OpenRecordsFile(folder, create));
+    if (!held.table)
+        held.table = OpenRecordsFile(folder, create);
+    else if (held.table->editing())
+        held.table->cancel();  // a row an earlier posting of the batch left half written
+    return Records(held.table.get());
+}
+
+Records OpenRecords(const TData& d, bool create)
 {
     return OpenRecords(FolderOf(d.tblServFile), create);
 }
@@ -410,6 +445,9 @@ void DropPostingRecordsMade()
     madeHere.clear();
     if (path.empty())
         return;
+    // The batch's open of the table would keep the exclusive open below from being granted.
+    if (held.table && held.table->path() == path)
+        held.table.reset();
     try {
         // Only while no other program has it open, and it holds no row at all.
         xbase::Table t(path);
@@ -420,6 +458,24 @@ void DropPostingRecordsMade()
     } catch (const std::exception&) {
         // In use elsewhere: it stays, empty, for the next posting.
     }
+}
+
+PostingRecordsHeld::PostingRecordsHeld(const TData& data)
+{
+    if (held.depth++ == 0)
+        held.folder = FolderOf(data.tblServFile);
+}
+
+PostingRecordsHeld::~PostingRecordsHeld()
+{
+    if (--held.depth > 0)
+        return;
+    try {
+        held.table.reset();
+    } catch (const std::exception&) {
+        // Closing a table that was only read and appended to leaves nothing to lose.
+    }
+    held.folder.clear();
 }
 
 } // namespace servicing

@@ -61,4 +61,16 @@ void DropPostingRecords(TData& data, const PostingKey& key);
 void PostingRecordsKept();
 void DropPostingRecordsMade();
 
+// Over a batch of postings on this thread (the payment import): the record table is opened at
+// the first record a posting of the batch writes or reads and stays open until the batch ends,
+// instead of an open and a close for each record (each open searches the folder for the
+// table's memo and index files and reads the index's directory anew).
+class PostingRecordsHeld {
+public:
+    explicit PostingRecordsHeld(const TData& data);
+    ~PostingRecordsHeld();
+    PostingRecordsHeld(const PostingRecordsHeld&) = delete;
+    PostingRecordsHeld& operator=(const PostingRecordsHeld&) = delete;
+};
+
 } // namespace servicing

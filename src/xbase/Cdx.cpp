@@ -958,6 +958,7 @@ CdxIndex::CdxIndex(std::string path, Access access)
 }
 
 CdxIndex::~CdxIndex() {
+    endLease();
     if (fd_ >= 0) {
         try {
             flush();
@@ -1172,6 +1173,65 @@ void CdxIndex::noteTrust() {
     trustFlushes_ = guard_->indexFlushes.load();
 }
 
+namespace {
+// The indexes of this thread that hold (or held) a lease.
+thread_local std::vector<CdxIndex*> leases;
+} // namespace
+
+void releaseIndexLeases() {
+    std::vector<CdxIndex*> kept;
+    for (CdxIndex* index : leases) {
+        // An index inside a scope holds its lock for that scope: it is no lease now.
+        if (index->depth_ > 0) {
+            kept.push_back(index);
+            continue;
+        }
+        index->leaseList_ = nullptr;
+        if (index->leased_) {
+            index->leased_ = false;
+            index->unlock();
+        }
+    }
+    leases = std::move(kept);
+}
+
+bool CdxIndex::leaseKnown() const {
+    // Nobody else has written the file since the lease began (a writer needs the write lock);
+    // this program's other cursors have not either, and no rollback of this program has.
+    return leased_ && loaded_ &&
+           (!guard_ || (guard_->indexWrites.load() == trustWrites_ && guard_->rollbacks.load() == trustRollbacks_));
+}
+
+void CdxIndex::keepLease(bool wrote) {
+    if (wrote) {
+        // The write lock becomes the lease: a change of type of an OFD lock is one step.
+        struct flock fl {};
+        fl.l_type = F_RDLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = kLockOffset;
+        fl.l_len = 1;
+        if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+            leased_ = false;
+            unlock();
+            return;
+        }
+    }
+    leased_ = true;
+    if (!leaseList_) {
+        leaseList_ = &leases;
+        leases.push_back(this);
+    }
+}
+
+void CdxIndex::endLease() {
+    leased_ = false;
+    if (leaseList_) {
+        // The list of the thread that took the lease (an index closed by another thread).
+        leaseList_->erase(std::remove(leaseList_->begin(), leaseList_->end(), this), leaseList_->end());
+        leaseList_ = nullptr;
+    }
+}
+
 void CdxIndex::enter(bool write) {
     if (write) requireWritable();
     if (depth_ > 0) {
@@ -1183,10 +1243,13 @@ void CdxIndex::enter(bool write) {
         return;
     }
     writing_ = write;
+    // Under a lease nobody else changed the index since the pages were checked but for the
+    // rollback of a stopped writer's journal, which takes no index lock: a read may use the
+    // pages, a write (under the journal lock, after any such rollback) looks at the header.
     // Under this thread's journal lock of the table, with nothing changed by this program since
     // the pages were checked, only a write needs the lock (to keep other programs' readers off
     // the pages while they are written), and nothing needs the header.
-    bool known = trusted();
+    bool known = (!write && leaseKnown()) || trusted();
     if (!known) {
         try {
             known = catchUp(nullptr);
@@ -1195,15 +1258,24 @@ void CdxIndex::enter(bool write) {
         }
         if (known) noteTrust();
     }
-    if (access_ != Access::Exclusive && (write || !known)) lock(write ? F_WRLCK : F_RDLCK);
+    // Counted as entered before the lock is asked for: a wait for it ends the other leases of
+    // the thread, not this index's own.
     depth_ = 1;
-    if (known) return;
     try {
-        sync();
-        noteTrust();
+        if (access_ != Access::Exclusive) {
+            if (write)
+                lock(F_WRLCK);
+            else if (!known && !locked_)
+                lock(F_RDLCK);
+        }
+        if (!known) {
+            sync();
+            noteTrust();
+        }
     } catch (...) {
         depth_ = 0;
         writing_ = false;
+        endLease();
         unlock();
         throw;
     }
@@ -1223,6 +1295,7 @@ void CdxIndex::leave(bool /*write*/, bool failed) {
             dir_->headerDirty_ = false;
             dirHeaderDirty_ = false;
         }
+        endLease();
         unlock();
         return;
     }
@@ -1232,10 +1305,17 @@ void CdxIndex::leave(bool /*write*/, bool failed) {
         dropCache();
         freed_.clear();
         loaded_ = false;
+        endLease();
         unlock();
         throw;
     }
-    unlock();
+    // Inside a transaction the lock stays for the next step (docs/locking.md, "Index pages").
+    if (locked_ && access_ != Access::Exclusive && detail::transactionDepth() > 0)
+        keepLease(wrote);
+    else {
+        endLease();
+        unlock();
+    }
     trimCache();
 }
 
@@ -1749,6 +1829,8 @@ std::unique_ptr<detail::ReplacementFile> CdxIndex::rebuildAside(std::vector<KeyL
 void CdxIndex::adopt(int fd) {
     if (fd < 0) return;
     cutShort_.clear();
+    endLease();
+    locked_ = false;
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
     dropCache();
@@ -1756,6 +1838,11 @@ void CdxIndex::adopt(int fd) {
 }
 
 void CdxIndex::forget() {
+    // Read anew under a lock of its own: a rollback wrote the file without the index lock.
+    if (leased_ && depth_ == 0) {
+        endLease();
+        unlock();
+    }
     dropCache();
     freed_.clear();
     dirty_.clear();

@@ -257,6 +257,12 @@ public:
 
     // Writes pending pages. Each outermost write scope ends with one.
     void flush();
+    // Inside a transaction of this thread an index open shared keeps its read lock from the end
+    // of one scope to the next (a lease): while it holds the lock no other program changes the
+    // file, so the pages it read stay good without a new lock and a look at the header at every
+    // step. Every lease of the thread ends when its transaction ends and before the thread waits
+    // for any lock (releaseIndexLeases), so no one ever waits for a lease whose holder waits.
+    bool leased() const { return leased_; }
     // Walks every tag and raises Error on anything inconsistent; returns the entry count.
     std::uint64_t verify();
     // Raises Error naming the file and the reindex when the open found the file cut short.
@@ -298,6 +304,10 @@ private:
     void leave(bool write, bool failed);
     void lock(short type);
     void unlock();
+    bool leaseKnown() const;
+    void keepLease(bool wrote);
+    void endLease();
+    friend void releaseIndexLeases();
     void sync();
     void readDirectory();
     void readTagHeader(CdxTag& tag);
@@ -355,6 +365,12 @@ private:
     std::unordered_set<std::uint32_t> dirPages_;   // the tag directory's pages
     void noteTrust();
     bool aside_ = false;   // writing a new file beside this one: nothing to journal
+    bool leased_ = false;      // the read lock is kept between scopes (a lease)
+    std::vector<CdxIndex*>* leaseList_ = nullptr;  // the list of leases this index is in
 };
+
+// Ends every index lease of this thread (the transaction ended, or the thread is about to wait
+// for a lock).
+void releaseIndexLeases();
 
 } // namespace xbase

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace xbase::detail {
 
@@ -246,10 +247,12 @@ public:
             if (included(t, image, recNo)) t.tag->insert(keyOf(t, image, recNo), recNo);
     }
 
-    void beforeUpdate(std::uint32_t recNo, const unsigned char*, const unsigned char*) override {
+    void beforeUpdate(std::uint32_t recNo, const unsigned char*, const unsigned char*, bool oldOnDisk) override {
         clearMissingFlag();
         if (!cdx_) return;
         cdx_->refuseWritesIfCut();
+        disk_.clear();
+        if (oldOnDisk) return;
         // The keys the index holds come from the record as it is in the file, which another
         // cursor may have changed since this edit began.
         disk_.resize(layout().recordLength());
@@ -259,16 +262,21 @@ public:
     void afterUpdate(std::uint32_t recNo, const unsigned char* oldImage, const unsigned char* newImage) override {
         if (!cdx_) return;
         const unsigned char* before = disk_.size() == layout().recordLength() ? disk_.data() : oldImage;
-        CdxIndex::Scope scope(*cdx_, true);
+        // Read first: the write lock is taken (and the pages written) only when a key moves,
+        // which most edits of a row do not do.
+        CdxIndex::Scope scope(*cdx_, false);
         refresh();
+        std::optional<CdxIndex::Scope> writing;
         for (auto& t : tags_) {
             bool wasIn = included(t, before, recNo), isIn = included(t, newImage, recNo);
             std::string oldKey = wasIn ? keyOf(t, before, recNo) : std::string();
             std::string newKey = isIn ? keyOf(t, newImage, recNo) : std::string();
             if (wasIn == isIn && oldKey == newKey) continue;
+            if (!writing) writing.emplace(*cdx_, true);
             if (wasIn) t.tag->remove(oldKey, recNo);
             if (isIn) t.tag->insert(newKey, recNo);
         }
+        writing.reset();
         disk_.clear();
     }
 

@@ -1,5 +1,6 @@
 #include "xbase/Lock.h"
 
+#include "xbase/Cdx.h"
 #include "xbase/Error.h"
 #include "xbase/detail/Journal.h"
 #include "xbase/detail/TableFile.h"
@@ -39,7 +40,23 @@ std::string systemReason(const char* what, int err) {
 bool lockRange(int fd, std::int64_t start, std::int64_t length, LockType type,
                std::chrono::milliseconds wait, const std::string& fileName) {
     const short t = type == LockType::Write ? F_WRLCK : F_RDLCK;
+    // Before this thread waits for anybody, it lets go of the index leases it holds: the holder
+    // of the lock may be waiting for one of them (another program's post, or another cursor of
+    // this thread), and a lease is only kept while its holder waits for nothing.
+    bool leasesKept = wait.count() != 0;  // a mere try waits for nobody
+    auto endLeases = [&] {
+        if (!leasesKept) return false;
+        leasesKept = false;
+        releaseIndexLeases();
+        return true;
+    };
     if (wait.count() < 0) {
+        {
+            struct flock fl = makeLock(t, start, length);
+            if (fcntl(fd, F_OFD_SETLK, &fl) == 0)
+                return true;
+            endLeases();
+        }
         for (;;) {
             struct flock fl = makeLock(t, start, length);
             if (fcntl(fd, F_OFD_SETLKW, &fl) == 0)
@@ -62,6 +79,8 @@ bool lockRange(int fd, std::int64_t start, std::int64_t length, LockType type,
             continue;
         if (err != EAGAIN && err != EACCES)
             throw Error(fileName, systemReason("cannot lock", err));
+        if (endLeases())
+            continue;
         const auto now = Clock::now();
         if (now >= deadline)
             return false;

@@ -324,9 +324,10 @@ std::uint32_t Table::Impl::writeAppend(const unsigned char* image) {
     return r;
 }
 
-void Table::Impl::writeUpdate(std::uint32_t recNo, const unsigned char* oldImage, const unsigned char* newImage) {
+void Table::Impl::writeUpdate(std::uint32_t recNo, const unsigned char* oldImage, const unsigned char* newImage,
+                              bool oldOnDisk) {
     detail::JournalScope post(file.journal());
-    if (index) index->beforeUpdate(recNo, oldImage, newImage);
+    if (index) index->beforeUpdate(recNo, oldImage, newImage, oldOnDisk);
     file.writeRecord(recNo, newImage);
     if (index) index->afterUpdate(recNo, oldImage, newImage);
 }
@@ -337,7 +338,7 @@ void Table::Impl::writeFlag(std::uint32_t recNo, bool deleted) {
     file.readRecord(recNo, before.data());
     std::vector<unsigned char> after = before;
     after[0] = deleted ? '*' : ' ';
-    if (index) index->beforeUpdate(recNo, before.data(), after.data());
+    if (index) index->beforeUpdate(recNo, before.data(), after.data(), true);
     file.writeDeletionFlag(recNo, deleted);
     if (index) index->afterUpdate(recNo, before.data(), after.data());
 }
@@ -1347,7 +1348,9 @@ void Table::post() {
             image[0] = ' ';
             d.cur = d.writeAppend(image.data());
         } else {
-            d.writeUpdate(d.cur, d.orig.data(), image.data());
+            // The edit read the row under its lock: unless this program wrote the file since (another
+            // cursor of the same transaction may hold the row's lock too), the file holds it as read.
+            d.writeUpdate(d.cur, d.orig.data(), image.data(), d.file.generation() == d.bufGeneration);
         }
         d.buf = std::move(image);
     }

@@ -2,9 +2,21 @@
 // docs/journal.md "Transactions").
 #include "xbase/Transaction.h"
 
+#include "xbase/Cdx.h"
 #include "xbase/detail/Journal.h"
 
 namespace xbase {
+
+namespace {
+// The index leases of the thread last until its outermost transaction ends (docs/locking.md).
+struct EndLeasesAfterOutermost {
+    ~EndLeasesAfterOutermost()
+    {
+        if (detail::transactionDepth() == 0)
+            releaseIndexLeases();
+    }
+};
+} // namespace
 
 Transaction::Transaction() { detail::transactionEnter(); }
 
@@ -19,6 +31,7 @@ void Transaction::commit()
     if (done_)
         return;
     done_ = true;
+    const EndLeasesAfterOutermost leases;
     detail::transactionLeave(true);  // raises when the writes could not be made to stand
     committed_ = true;
 }
@@ -28,6 +41,7 @@ void Transaction::rollback()
     if (done_)
         return;
     done_ = true;
+    const EndLeasesAfterOutermost leases;
     detail::transactionLeave(false);
 }
 

@@ -5,6 +5,7 @@
 #include "servicing/Breakdown.h"
 #include "servicing/PaymentRows.h"
 #include "servicing/PaymentDistribution.h"
+#include "core/SwitchFiles.h"
 #include "servicing/PaymentImport.h"
 #include "servicing/PaymentPosting.h"
 
@@ -642,6 +643,30 @@ TEST_F(PaymentImportTest, TheRunAsksNothingAndTheWindowShowsItsMessagesInRowOrde
     std::filesystem::remove(folder.file("debug.txt"));
 }
 
+// A run looks for each switch file once: one made or removed during the run counts from the
+// next run on, never later.
+TEST_F(PaymentImportTest, ASwitchFileMadeOrRemovedDuringARunCountsFromTheNextRun)
+{
+    const std::string here = folder.path();
+    for (const bool made : {true, false}) {
+        {
+            const core::SwitchFilesOnce run(*data);
+            EXPECT_EQ(data->DebugMode(), !made);
+            EXPECT_EQ(core::SwitchFileIn(here, "debugx.txt"), !made);
+            for (const char* name : {"debug.txt", "debugx.txt"}) {
+                if (made)
+                    folder.writeFile(name, "");
+                else
+                    std::filesystem::remove(folder.file(name));
+            }
+            EXPECT_EQ(data->DebugMode(), !made);
+            EXPECT_EQ(core::SwitchFileIn(here, "debugx.txt"), !made);
+        }
+        EXPECT_EQ(data->DebugMode(), made);
+        EXPECT_EQ(core::SwitchFileIn(here, "debugx.txt"), made);
+    }
+}
+
 TEST_F(PaymentImportTest, ARowWhoseDistributionFailsLeavesNothingAndStaysInTheBatch)
 {
     addLoan("4001", {{"DRE_IMP_MO", "200"}});
@@ -659,6 +684,8 @@ TEST_F(PaymentImportTest, ARowWhoseDistributionFailsLeavesNothingAndStaysInTheBa
     EXPECT_EQ(payments("4001"), 0u);
     EXPECT_EQ(field("LOAN", "4001", "REM_BAL"), balance);
     EXPECT_TRUE(columnOf("CHK_FILE", "4001", "INV_NUM").empty());
+    // The undo record of the row went back too, though the run keeps its table open throughout.
+    EXPECT_TRUE(columnOf("POSTUNDO", "4001", "FIELD").empty());
     EXPECT_EQ(w->lblRecordsCount->text(), "Total Records: 2");
     qvtest::prompts().clear();
     qvtest::prompts().tolerateMessages();
@@ -666,6 +693,9 @@ TEST_F(PaymentImportTest, ARowWhoseDistributionFailsLeavesNothingAndStaysInTheBa
     EXPECT_EQ(payments("4001"), 1u);
     EXPECT_EQ(payments("1001"), 1u);
     EXPECT_EQ(columnOf("TRUST1", "4001", "DEP_AMOUNT"), (std::vector<std::string>{"200"}));
+    // Each posting of the run left its own undo record, the deposit among the rows it added.
+    EXPECT_EQ(columnOf("POSTUNDO", "4001", "TBL"), (std::vector<std::string>{"LOAN.DBF", "TRUST1.DBF"}));
+    EXPECT_EQ(columnOf("POSTUNDO", "1001", "TBL"), (std::vector<std::string>{"LOAN.DBF", "SHARE.DBF", "SHARE.DBF"}));
 }
 
 // ---- the report of the work rows ------------------------------------------------------------

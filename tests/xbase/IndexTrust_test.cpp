@@ -1,8 +1,12 @@
 // An index that does not belong to its table's rows is an error naming the .CDX, never another
 // row; a reindex repairs it. A lock on the index held by a program that stopped makes opens and
-// posts give up with an error naming the .CDX instead of hanging.
+// posts give up with an error naming the .CDX instead of hanging. The read lock a transaction
+// keeps on an index between its steps hides no change and makes nobody wait in a cycle.
 #include "xbase/Lock.h"
 #include "xbase/Table.h"
+#include "xbase/Transaction.h"
+
+#include "OtherProgram.h"
 
 #include "XbaseTest.h"
 
@@ -12,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -245,5 +250,122 @@ TEST(IndexTrust, AnIndexCutShortTakesNoWritesUntilItIsReindexed) {
         t.setString("NAME", "new");
         t.post();
         EXPECT_TRUE(t.findKey("new"));
+    }
+}
+
+// Inside a transaction an index keeps its read lock between steps (a lease). Another cursor of
+// the same thread that changes the index gets through at once (the lease ends before anybody
+// waits), and every reader sees the change; another program's change waits for the transaction
+// and is seen by the next.
+TEST(IndexTrust, ALeaseNeverHidesAChangeNorKeepsAWriterWaitingBeyondTheTransaction) {
+    TempDir dir;
+    const std::string path = dir.file("T.DBF");
+    createTable(path, "N,Numeric,6,0;NAME,Char,12;");
+    fill(path, 3);
+    {
+        Table t(path);
+        t.open(OpenMode::Exclusive);
+        t.addTag("N", "N");
+    }
+    Table reader(path), writer(path);
+    reader.open();
+    writer.open();
+    reader.setIndexTag("N");
+    const auto saved = lockWaits().brief;
+    lockWaits().brief = std::chrono::milliseconds(2000);
+    {
+        Transaction tx;
+        ASSERT_TRUE(reader.findKey(2.0));
+        ASSERT_FALSE(reader.findKey(4.0));
+        const auto start = std::chrono::steady_clock::now();
+        writer.append();
+        writer.setInteger("N", 4);
+        writer.post();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        ASSERT_TRUE(reader.findKey(4.0));
+        EXPECT_EQ(reader.recNo(), 4u);
+        tx.commit();
+    }
+
+    // Another program appends 5 while a transaction here has read the index: its post waits
+    // for the transaction's end, then the next transaction finds it.
+    qvtest::Signal ready, go;
+    qvtest::OtherProgram other([&] {
+        Table t(path);
+        t.open();
+        if (!(ready.post(), true)) return 2;
+        if (!go.wait()) return 2;
+        t.append();
+        t.setInteger("N", 5);
+        t.post();
+        return 0;
+    });
+    ASSERT_TRUE(ready.wait());
+    {
+        Transaction tx;
+        ASSERT_FALSE(reader.findKey(5.0));
+        ASSERT_TRUE((go.post(), true));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_FALSE(reader.findKey(5.0));
+        tx.commit();
+    }
+    EXPECT_EQ(other.wait(std::chrono::seconds(10)), 0);
+    {
+        Transaction tx;
+        ASSERT_TRUE(reader.findKey(5.0));
+        EXPECT_EQ(reader.recNo(), 5u);
+        tx.commit();
+    }
+    lockWaits().brief = saved;
+    EXPECT_NO_THROW(reader.verifyIndex());
+}
+
+// Two programs each run actions that read two tables through their indexes and then write both,
+// at the same time: the one that waits for the other's journal lock has let go of its leases, so
+// neither ever waits for the other's lease while that one waits for it, and every action goes
+// through.
+TEST(IndexTrust, TwoProgramsReadingThroughLeasesAndThenWritingAllGoThrough) {
+    TempDir dir;
+    for (const char* name : {"A.DBF", "B.DBF"}) {
+        createTable(dir.file(name), "N,Numeric,6,0;NAME,Char,12;");
+        fill(dir.file(name), 20);
+        Table t(dir.file(name));
+        t.open(OpenMode::Exclusive);
+        t.addTag("N", "N");
+    }
+    const auto saved = lockWaits().brief;
+    lockWaits().brief = std::chrono::milliseconds(3000);
+    auto program = [&](int who) {
+        return std::make_unique<qvtest::OtherProgram>([&dir, who] {
+            Table a(dir.file("A.DBF")), b(dir.file("B.DBF"));
+            a.open();
+            b.open();
+            a.setIndexTag("N");
+            b.setIndexTag("N");
+            for (int i = 0; i < 100; ++i) {
+                Transaction tx;
+                if (!a.findKey(double(1 + who)) || !b.findKey(double(3 + who))) return 2;
+                a.append();
+                a.setInteger("N", 1000 * (who + 1) + i);
+                a.post();
+                b.append();
+                b.setInteger("N", 1000 * (who + 1) + i);
+                b.post();
+                tx.commit();
+            }
+            return 0;
+        });
+    };
+    const auto start = std::chrono::steady_clock::now();
+    auto first = program(0), second = program(1);
+    EXPECT_EQ(first->wait(), 0);
+    EXPECT_EQ(second->wait(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    lockWaits().brief = saved;
+    for (const char* name : {"A.DBF", "B.DBF"}) {
+        Table t(dir.file(name));
+        t.open(OpenMode::ReadOnly);
+        EXPECT_EQ(t.recordCount(), 220u);
+        EXPECT_NO_THROW(t.verifyIndex());
     }
 }

@@ -62,8 +62,11 @@ public:
 
     virtual void beforeAppend(const unsigned char* image) { (void)image; }
     virtual void afterAppend(std::uint32_t recNo, const unsigned char* image) { (void)recNo; (void)image; }
-    virtual void beforeUpdate(std::uint32_t recNo, const unsigned char* oldImage, const unsigned char* newImage) {
-        (void)recNo; (void)oldImage; (void)newImage;
+    // oldOnDisk: oldImage is the row as the file holds it (read under the row's lock, and
+    // nothing written to the file by this program since).
+    virtual void beforeUpdate(std::uint32_t recNo, const unsigned char* oldImage, const unsigned char* newImage,
+                              bool oldOnDisk) {
+        (void)recNo; (void)oldImage; (void)newImage; (void)oldOnDisk;
     }
     virtual void afterUpdate(std::uint32_t recNo, const unsigned char* oldImage, const unsigned char* newImage) {
         (void)recNo; (void)oldImage; (void)newImage;

@@ -116,7 +116,9 @@ struct Table::Impl {
     // ---- the write path: every change of a record image goes through these, so that index
     // maintenance (the hooks of TableIndex) sees it.
     std::uint32_t writeAppend(const unsigned char* image);
-    void writeUpdate(std::uint32_t recNo, const unsigned char* oldImage, const unsigned char* newImage);
+    // oldOnDisk: see TableIndex::beforeUpdate.
+    void writeUpdate(std::uint32_t recNo, const unsigned char* oldImage, const unsigned char* newImage,
+                     bool oldOnDisk);
     void writeFlag(std::uint32_t recNo, bool deleted);
     void writePack();
     void writeZap();
