@@ -193,6 +193,50 @@ const std::map<std::string, std::string>& CutsKnown()
         {"QV_VLIST.RPT, line 31", "the vendor listing keeps each vendor to two fixed rows"},
         {"QV_VLIST.RPT, line 32", "the vendor listing keeps each vendor to two fixed rows"},
         {"QV_VLIST.RPT, line 33", "the vendor listing keeps each vendor to two fixed rows"},
+        {"QV_1098F.Rpt, line 50", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_1098F.Rpt, line 51", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_1098F.Rpt, line 54", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_1098F.Rpt, line 56", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_1098F.Rpt, line 83", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_1099F.Rpt, line 48", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_1099F.Rpt, line 49", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_1099F.Rpt, line 51", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_Es99F.Rpt, line 51", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_Es99F.Rpt, line 52", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_T5_form.Rpt, line 45", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_T5_form.Rpt, line 46", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_T5_form.Rpt, line 47", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_CheckFace.Rpt, line 47", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CheckFace.Rpt, line 50", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CheckFace.Rpt, line 51", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CheckFace.Rpt, line 52", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CheckFace.Rpt, line 60", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CheckFace.Rpt, line 66", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CheckFace.Rpt, line 70", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CheckFaceCA.Rpt, line 61", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CheckFaceCA.Rpt, line 67", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CFLSt.Rpt, line 48", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CFLStCA.Rpt, line 49", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CkLSt.Rpt, line 61", "a line of the check stub: the stub keeps its fixed lines below the face"},
+        {"QV_CkLSt.Rpt, line 76", "a line of the check stub: the stub keeps its fixed lines below the face"},
+        {"QV_CkLStCA.Rpt, line 59", "a line of the check stub: the stub keeps its fixed lines below the face"},
+        {"QV_CkLStCA.Rpt, line 74", "a line of the check stub: the stub keeps its fixed lines below the face"},
+        {"QYV_CHK1.RPT, line 51", "a line of the check stub: the stub keeps its fixed lines below the face"},
+        {"QYV_CHK1.RPT, line 56", "a line of the check stub: the stub keeps its fixed lines below the face"},
+        {"QYV_CHK1.RPT, line 69", "a line of the check stub: the stub keeps its fixed lines below the face"},
+        {"QYV_CHK1.RPT, line 74", "a line of the check stub: the stub keeps its fixed lines below the face"},
+        {"QV_COUPP.RPT, line 36", "the borrower's name on one line of the envelope window of the coupon"},
+        {"QV_IStmt.RPT, line 51", "the addressee name on one line of the envelope window: title, first and last name filling their fields are longer"},
+        {"QV_IStmtC.RPT, line 54", "the addressee name on one line of the envelope window: title, first and last name filling their fields are longer"},
+        {"QV_CheckFaceCA.Rpt, line 48", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CheckFaceCA.Rpt, line 51", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CheckFaceCA.Rpt, line 52", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CheckFaceCA.Rpt, line 53", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CheckFaceCA.Rpt, line 71", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QYV_CHK1CA.RPT, line 51", "a line of the check stub: the stub keeps its fixed lines below the face"},
+        {"QYV_CHK1CA.RPT, line 56", "a line of the check stub: the stub keeps its fixed lines below the face"},
+        {"QYV_CHK1CA.RPT, line 69", "a line of the check stub: the stub keeps its fixed lines below the face"},
+        {"QYV_CHK1CA.RPT, line 74", "a line of the check stub: the stub keeps its fixed lines below the face"},
         {"QX_881P3.Rpt, line 105", "a ten-character account in its column: wider than the column in a wide stand-in face only"},
         {"QX_881P8.Rpt, line 56", "a ten-character account in its column: wider than the column in a wide stand-in face only"},
     };
@@ -310,6 +354,8 @@ protected:
         SetEverywhere(folder.path(), "INVESTOR.DBF", "NO_M1099", "F");
         SetEverywhere(folder.path(), "SHARE.DBF", "DATE_OUT", "");
         SetEverywhere(folder.path(), "TRUST1.DBF", "CODE", "9");
+        // The bank's routing and account numbers print on the MICR line: digits only.
+        for (const char* field : {"TR_BKID", "TR_BKIDM", "TRCKG_ACCT"}) SetEverywhere(folder.path(), "BANKTRST.DBF", field, "123456789");
         data->Connect(folder.path());
     }
 };
@@ -522,7 +568,6 @@ std::map<std::string, std::function<std::vector<Rendered>()>> ShippedReportFiles
         c.attachment = "Amortization";
         c.multiInvestor = true;
         c.paidOff = true;
-        c.nonPerforming = true;
         if (file == "QV_BSTAA.RPT") return std::vector<Rendered>{Runs(reports::ActStatRequest(c, d.CompanyName))};
         // The projection on its own, as the status report runs it for each account.
         return std::vector<Rendered>{Runs(reports::Request("Borrower Status Report", "QV_BSTSA.RPT", ".", "", "", {}))};
@@ -566,6 +611,10 @@ std::map<std::string, std::function<std::vector<Rendered>()>> ShippedReportFiles
                 out.push_back(Runs(r));
                 return true;
             };
+            // Every register row marked to print, as a user marks them before each run.
+            d.Disconnect();
+            SetEverywhere(folder.path(), "TRUST1.DBF", "TO_PRINT", "T");
+            d.Connect(folder.path());
             // The register's view of the first bank account, as the window shows it.
             HeldTable bankTrust(d, d.tblBankTrust), trust1(d, d.tblTrust1);
             d.SetIndexName(d.tblBankTrust, "TRUST_NAME");
@@ -680,7 +729,7 @@ TEST_F(ShippedReportFiles, EveryFileKeepsToItsPageWithoutTextOverTextOrCutValues
                         std::string f;
                         if (w > 0.5) f = file + ": \"" + i.text + "\" over \"" + j.text + "\"";
                         // Two texts of one line closer than a blank read as one (a wrapped text fills its box).
-                        else if (-w < kLeastGap && i.text.find('\n') == std::string::npos && j.text.find('\n') == std::string::npos) f = file + ": \"" + i.text + "\" crowds \"" + j.text + "\"";
+                        else if (-w < kLeastGap && i.text.find('\n') == std::string::npos && j.text.find('\n') == std::string::npos) f = file + ": \"" + i.text + "\" crowds \"" + j.text + "\" (at x " + std::to_string(static_cast<int>(i.x0)) + "-" + std::to_string(static_cast<int>(i.x1)) + " and " + std::to_string(static_cast<int>(j.x0)) + "-" + std::to_string(static_cast<int>(j.x1)) + ")";
                         if (!f.empty() && seen.insert(f).second) faults.push_back(where + f.substr(file.size() + 2));
                     }
             }
