@@ -218,9 +218,7 @@ const std::map<std::string, std::string>& CutsKnown()
         {"QV_CFLSt.Rpt, line 48", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
         {"QV_CFLStCA.Rpt, line 49", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
         {"QV_CkLSt.Rpt, line 61", "a line of the check stub: the stub keeps its fixed lines below the face"},
-        {"QV_CkLSt.Rpt, line 76", "a line of the check stub: the stub keeps its fixed lines below the face"},
         {"QV_CkLStCA.Rpt, line 59", "a line of the check stub: the stub keeps its fixed lines below the face"},
-        {"QV_CkLStCA.Rpt, line 74", "a line of the check stub: the stub keeps its fixed lines below the face"},
         {"QYV_CHK1.RPT, line 51", "a line of the check stub: the stub keeps its fixed lines below the face"},
         {"QYV_CHK1.RPT, line 56", "a line of the check stub: the stub keeps its fixed lines below the face"},
         {"QYV_CHK1.RPT, line 69", "a line of the check stub: the stub keeps its fixed lines below the face"},
@@ -337,7 +335,10 @@ protected:
     }
 
     // The dialogs' builders of the work tables, by the report file they fill it for. Each runs
-    // the functions the dialog's OK runs, over the filled folder.
+    // the functions the dialog's OK runs, over the filled folder. Every file that reads a work
+    // table has one: none of them needs a window to fill its table, so no work table is filled
+    // generically from its layout, and a new file reading a work table without a builder here
+    // fails the test.
     std::map<std::string, std::function<std::vector<Rendered>()>> Builders();
 
     base::Date Year() const { return base::Date::fromYmd(2025, 1, 1); }
