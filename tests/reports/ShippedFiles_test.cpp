@@ -30,7 +30,10 @@ std::string Filling(int width, int row)
     return s;
 }
 
-// Three rows in every table of the folder, each field filled to its width.
+// Rows in every table of the folder: enough that a listing runs past its first page.
+constexpr int kRows = 60;
+
+// kRows rows in every table of the folder, each field filled to its width.
 void FillFolder(const std::string& folder)
 {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -40,7 +43,7 @@ void FillFolder(const std::string& folder)
         if (upper.size() < 4 || upper.substr(upper.size() - 4) != ".DBF") continue;
         xbase::Table t(entry.path().string());
         t.open(xbase::OpenMode::Exclusive);
-        for (int row = 0; row < 3; ++row) {
+        for (int row = 0; row < kRows; ++row) {
             t.append();
             for (const xbase::FieldDef& f : t.fields()) {
                 switch (f.type) {
@@ -153,6 +156,15 @@ const std::map<std::string, std::string>& CutsKnown()
         {"QV_IShar.Rpt, line 65", "the fixture fills the share with 99900 %; a share up to 100 % fits"},
         {"QV_IShrC.Rpt, line 69", "the fixture fills the share with 99900 %; a share up to 100 % fits"},
         {"QV_IShrN.Rpt, line 65", "the fixture fills the share with 99900 %; a share up to 100 % fits"},
+        {"QV_BDUNA.Rpt, line 49", "the fixture's company table holds 61 rows, so each unapplied row is summed 61 times; a folder has one company row"},
+        {"QV_IPort.RPT, line 69", "the fixture fills the share with 99900 %; a share up to 100 % fits (the totals of those shares)"},
+        {"QV_IPort.RPT, line 70", "the fixture fills the share with 99900 %; a share up to 100 % fits (the totals of those shares)"},
+        {"QV_IShar.Rpt, line 82", "the fixture fills the share with 99900 %; a share up to 100 % fits (the totals of those shares)"},
+        {"QV_IShar.Rpt, line 83", "the fixture fills the share with 99900 %; a share up to 100 % fits (the totals of those shares)"},
+        {"QV_IShrC.Rpt, line 92", "the fixture fills the share with 99900 %; a share up to 100 % fits (the totals of those shares)"},
+        {"QV_IShrC.Rpt, line 93", "the fixture fills the share with 99900 %; a share up to 100 % fits (the totals of those shares)"},
+        {"QV_IShrN.Rpt, line 82", "the fixture fills the share with 99900 %; a share up to 100 % fits (the totals of those shares)"},
+        {"QV_IShrN.Rpt, line 83", "the fixture fills the share with 99900 %; a share up to 100 % fits (the totals of those shares)"},
         {"QV_InvQuestionnaire.rpt, line 34", "a heading line of a form: the name on one line"},
         {"QV_STATEMENT.RPT, line 82", "the statement's facts box beside the envelope window is fixed by the form"},
         {"QV_STATEMENT.RPT, line 86", "the mailing block keeps to the five lines of the envelope window"},
