@@ -56,7 +56,10 @@ std::string Filling(int width, int row)
     return s;
 }
 
-// Three rows in every table of the folder, each field filled to its width.
+// Rows in every table of the folder: enough that a listing runs past its first page.
+constexpr int kRows = 60;
+
+// kRows rows in every table of the folder, each field filled to its width.
 void FillFolder(const std::string& folder)
 {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -66,7 +69,7 @@ void FillFolder(const std::string& folder)
         if (upper.size() < 4 || upper.substr(upper.size() - 4) != ".DBF") continue;
         xbase::Table t(entry.path().string());
         t.open(xbase::OpenMode::Exclusive);
-        for (int row = 0; row < 3; ++row) {
+        for (int row = 0; row < kRows; ++row) {
             t.append();
             for (const xbase::FieldDef& f : t.fields()) {
                 switch (f.type) {
