@@ -5,6 +5,7 @@
 #include "ReportsFixture.h"
 
 #include "core/DataFolder.h"
+#include "core/MainCommands.h"
 #include "core/UserNames.h"
 #include "core/WorkTables.h"
 #include "documents/AcctLinkWindows.h"
@@ -59,7 +60,17 @@ std::string Filling(int width, int row)
 // Rows in every table of the folder: enough that a listing runs past its first page.
 constexpr int kRows = 60;
 
-// kRows rows in every table of the folder, each field filled to its width.
+// The settings tables a data folder holds one row of, the program reading only their first: the
+// company (its name, address, operator and defaults). The report files join the company without
+// a key, so every further row would print each of their records once more.
+const std::set<std::string>& OneRowTables()
+{
+    static const std::set<std::string> tables = {"COMPANY.DBF"};
+    return tables;
+}
+
+// kRows rows in every table of the folder, each field filled to its width; a one-row table's row
+// filled in place.
 void FillFolder(const std::string& folder)
 {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -69,8 +80,14 @@ void FillFolder(const std::string& folder)
         if (upper.size() < 4 || upper.substr(upper.size() - 4) != ".DBF") continue;
         xbase::Table t(entry.path().string());
         t.open(xbase::OpenMode::Exclusive);
-        for (int row = 0; row < kRows; ++row) {
-            t.append();
+        const bool oneRow = OneRowTables().count(upper) > 0;
+        for (int row = 0; row < (oneRow ? 1 : kRows); ++row) {
+            if (oneRow && t.recordCount() > 0) {
+                t.first();
+                t.edit();
+            } else {
+                t.append();
+            }
             for (const xbase::FieldDef& f : t.fields()) {
                 switch (f.type) {
                 case xbase::FieldType::Char: t.setString(f.name, Filling(f.width, row)); break;
@@ -139,27 +156,27 @@ const std::map<std::string, std::string>& CutsKnown()
         {"QV_B1stL.RPT, line 52", "the salutation is one line above the body"},
         {"QV_BDUNA.Rpt, line 27", "a heading line of a form: account, name and property on one line"},
         {"QV_BDemd.Rpt, line 59", "the Re: line is one line above the body: a long account, name and street are cut"},
-        {"QV_BIFHS.RPT, line 172", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
+        {"QV_BIFHS.RPT, line 172", "the company name on one line of the letterhead or signature: all 70 characters do not fit"},
         {"QV_BIFHS.RPT, line 179", "the stub's or coupon's name box is fixed by the form"},
-        {"QV_BIFNS.RPT, line 172", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
+        {"QV_BIFNS.RPT, line 172", "the company name on one line of the letterhead or signature: all 70 characters do not fit"},
         {"QV_BIFNS.RPT, line 179", "the stub's or coupon's name box is fixed by the form"},
         {"QV_BLat1.RPT, line 40", "the addressee name on one line of the envelope window: title, first and last name filling their fields are longer"},
         {"QV_BLat1.RPT, line 42", "the Re: line is one line above the body: a long account, name and street are cut"},
         {"QV_BLat1.RPT, line 44", "the salutation is one line above the body"},
-        {"QV_BLat1.RPT, line 35", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
-        {"QV_BLat1.RPT, line 57", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
+        {"QV_BLat1.RPT, line 35", "the company name on one line of the letterhead or signature: all 70 characters do not fit"},
+        {"QV_BLat1.RPT, line 57", "the company name on one line of the letterhead or signature: all 70 characters do not fit"},
         {"QV_BLat2.RPT, line 40", "the addressee name on one line of the envelope window: title, first and last name filling their fields are longer"},
         {"QV_BLat2.RPT, line 42", "the Re: line is one line above the body: a long account, name and street are cut"},
         {"QV_BLat2.RPT, line 44", "the salutation is one line above the body"},
-        {"QV_BLat2.RPT, line 35", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
-        {"QV_BLat2.RPT, line 57", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
+        {"QV_BLat2.RPT, line 35", "the company name on one line of the letterhead or signature: all 70 characters do not fit"},
+        {"QV_BLat2.RPT, line 57", "the company name on one line of the letterhead or signature: all 70 characters do not fit"},
         {"QV_BLat3.RPT, line 40", "the addressee name on one line of the envelope window: title, first and last name filling their fields are longer"},
         {"QV_BLat3.RPT, line 42", "the Re: line is one line above the body: a long account, name and street are cut"},
         {"QV_BLat3.RPT, line 44", "the salutation is one line above the body"},
-        {"QV_BLat3.RPT, line 35", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
-        {"QV_BLat3.RPT, line 57", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
+        {"QV_BLat3.RPT, line 35", "the company name on one line of the letterhead or signature: all 70 characters do not fit"},
+        {"QV_BLat3.RPT, line 57", "the company name on one line of the letterhead or signature: all 70 characters do not fit"},
         {"QV_BNOTC.RPT, line 49", "the addressee name on one line of the envelope window: title, first and last name filling their fields are longer"},
-        {"QV_BNOTC.RPT, line 44", "the company name on one line of the letterhead or signature: all 60 characters do not fit"},
+        {"QV_BNOTC.RPT, line 44", "the company name on one line of the letterhead or signature: all 70 characters do not fit"},
         {"QV_BOut1.Rpt, line 35", "a one-letter code column; the work table holds one letter"},
         {"QV_BOut2.Rpt, line 36", "a one-letter code column; the work table holds one letter"},
         {"QV_BSign.RPT, line 23", "a heading line of a form: account, name and property on one line"},
@@ -242,6 +259,23 @@ const std::map<std::string, std::string>& CutsKnown()
         {"QYV_CHK1CA.RPT, line 74", "a line of the check stub: the stub keeps its fixed lines below the face"},
         {"QX_881P3.Rpt, line 105", "a ten-character account in its column: wider than the column in a wide stand-in face only"},
         {"QX_881P8.Rpt, line 56", "a ten-character account in its column: wider than the column in a wide stand-in face only"},
+        // The company name filling its 70 characters in a fixed box of a form, stub, check or letter.
+        {"QV_1098F.Rpt, line 38", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_1099F.Rpt, line 36", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_Es99F.Rpt, line 37", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_T5_form.Rpt, line 51", "a box of the tax form: the line is as wide as the paper form's box"},
+        {"QV_CFLSt.Rpt, line 29", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CFLSt.Rpt, line 42", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CFLStCA.Rpt, line 30", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_CFLStCA.Rpt, line 43", "the check face's boxes are fixed by the check form (drawer, bank, payee line, window address, memo)"},
+        {"QV_COUPP.RPT, line 31", "the stub's or coupon's name box is fixed by the form"},
+        {"QV_COUPB.RPT, line 61", "the stub's or coupon's name box is fixed by the form"},
+        {"QV_COUPN.RPT, line 62", "the stub's or coupon's name box is fixed by the form"},
+        {"QV_COUPF.RPT, line 99", "the stub's or coupon's name box is fixed by the form"},
+        {"QV_STATEMENT.RPT, line 139", "the stub's or coupon's name box is fixed by the form"},
+        {"QV_STATEMENT2.RPT, line 147", "the stub's or coupon's name box is fixed by the form"},
+        {"QV_B1stL.RPT, line 61", "the company name on one line of the letterhead or signature: all 70 characters do not fit"},
+        {"QV_BDemd.Rpt, line 85", "the company name on one line of the letterhead or signature: all 70 characters do not fit"},
     };
     return boxes;
 }
@@ -690,6 +724,8 @@ TEST_F(ShippedReportFiles, EveryFileKeepsToItsPageWithoutTextOverTextOrCutValues
                 r.setDataPath(folder.path());
                 r.setToday(base::Date::fromYmd(2025, 7, 1));
                 r.setSelection("True");
+                // The company name the windows pass, filling its field.
+                for (const char* name : {"Co_Name", "CompanyName"}) r.setFormula(name, core::QuotedFormulaText(data->CompanyName));
                 runs.push_back({file, r.run()});
             }
         } catch (const std::exception& e) {
