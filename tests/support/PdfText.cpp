@@ -56,6 +56,12 @@ std::string PdfText(const report::PageModel& model, bool layout)
     return ModelText(model, layout ? "-layout " : "");
 }
 
+std::string PdfPageText(const report::PageModel& model, int page)
+{
+    const std::string n = std::to_string(page);
+    return ModelText(model, "-layout -f " + n + " -l " + n + " ");
+}
+
 std::string PdfTextFixedPitch(const report::PageModel& model, double pitch)
 {
     return ModelText(model, "-layout -fixed " + std::to_string(pitch) + " ");
