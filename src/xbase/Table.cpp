@@ -196,9 +196,9 @@ int Table::Impl::fieldOrThrow(int i) const {
 }
 
 void Table::Impl::notify(TableEvent e, int field) {
-    if (listeners.empty()) return;
-    auto copy = listeners;  // a listener may add or remove listeners
-    for (auto& l : copy) l.fn(self, e, field);
+    if (!listeners) return;
+    const auto held = listeners;  // a listener may add or remove listeners
+    for (const auto& l : *held) l.fn(self, e, field);
 }
 
 void Table::Impl::blankImage(std::vector<unsigned char>& image) const {
@@ -674,7 +674,7 @@ Table::Table(std::string path) : Table() { d_->path = std::move(path); }
 
 Table::~Table() {
     // No events: the observers may be gone already. The file closes with TableFile.
-    d_->listeners.clear();
+    d_->listeners.reset();
     try {
         close();
     } catch (...) {
@@ -1558,15 +1558,22 @@ void Table::appendFrom(Table& source) {
 
 int Table::addListener(Listener l) {
     int id = d_->nextListenerId++;
-    d_->listeners.push_back({id, std::move(l)});
+    auto v = d_->listeners ? std::make_shared<std::vector<Impl::ListenerEntry>>(*d_->listeners)
+                           : std::make_shared<std::vector<Impl::ListenerEntry>>();
+    v->push_back({id, std::move(l)});
+    d_->listeners = std::move(v);
     return id;
 }
 
 void Table::removeListener(int id) {
-    auto& v = d_->listeners;
-    for (auto it = v.begin(); it != v.end(); ++it) {
+    if (!d_->listeners) return;
+    const auto& old = *d_->listeners;
+    for (auto it = old.begin(); it != old.end(); ++it) {
         if (it->id == id) {
-            v.erase(it);
+            auto v = std::make_shared<std::vector<Impl::ListenerEntry>>(old);
+            v->erase(v->begin() + (it - old.begin()));
+            if (v->empty()) d_->listeners.reset();
+            else d_->listeners = std::move(v);
             return;
         }
     }

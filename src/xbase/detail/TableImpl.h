@@ -88,7 +88,10 @@ struct Table::Impl {
     }
 
     struct ListenerEntry { int id; Listener fn; };
-    std::vector<ListenerEntry> listeners;
+    // Copied on change, never in place: an event goes to the listeners as they were when it
+    // began, whatever a listener adds or removes meanwhile, and costs no copy of them (a new row
+    // of a wide table sends hundreds of events).
+    std::shared_ptr<const std::vector<ListenerEntry>> listeners;
     int nextListenerId = 1;
 
     // ---- helpers
