@@ -663,7 +663,8 @@ void Table::Impl::storeBoolean(unsigned char* image, int i, bool value) {
 
 void Table::Impl::afterSet(int field) {
     modified = true;
-    notify(TableEvent::DataChanged, field);
+    if (settingDefaults) defaultsSet = true;
+    else notify(TableEvent::DataChanged, field);
 }
 
 // ---------------------------------------------------------------- Table
@@ -1219,6 +1220,11 @@ void Table::setFloat(std::string_view field, double value) {
 }
 
 void Table::setInteger(std::string_view field, std::int64_t value) {
+    d_->requireEditing();
+    setInteger(d_->fieldOrThrow(field), value);
+}
+
+void Table::setInteger(int field, std::int64_t value) {
     Impl& d = *d_;
     d.requireEditing();
     int i = d.fieldOrThrow(field);
@@ -1244,6 +1250,11 @@ void Table::setDate(std::string_view field, base::Date value) {
 }
 
 void Table::setBoolean(std::string_view field, bool value) {
+    d_->requireEditing();
+    setBoolean(d_->fieldOrThrow(field), value);
+}
+
+void Table::setBoolean(int field, bool value) {
     Impl& d = *d_;
     d.requireEditing();
     int i = d.fieldOrThrow(field);
@@ -1274,7 +1285,16 @@ void Table::append() {
     d.state = State::Insert;
     d.bof = d.eof = false;
     d.notify(TableEvent::StateChanged);
-    d.notify(TableEvent::NewRecord);
+    {
+        struct Defaults {
+            bool& on;
+            explicit Defaults(bool& flag) : on(flag) { on = true; }
+            ~Defaults() { on = false; }
+        } defaults(d.settingDefaults);
+        d.defaultsSet = false;
+        d.notify(TableEvent::NewRecord);
+    }
+    if (d.defaultsSet) d.notify(TableEvent::DataChanged, -1);
     d.modified = false;
     d.notify(TableEvent::AfterInsert);
     d.notify(TableEvent::AfterScroll);

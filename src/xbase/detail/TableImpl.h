@@ -39,6 +39,10 @@ struct Table::Impl {
     bool rereadUnseen = false;
     std::vector<std::optional<std::string>> pendingMemo;  // memo text set in the edit (table code page)
     bool modified = false;
+    // While the NewRecord listeners give a new row its first values: one DataChanged of the whole
+    // row after them, not one per field (a wide table has hundreds of defaults).
+    bool settingDefaults = false;
+    bool defaultsSet = false;
 
     std::string filterText;
     Expr filter;
