@@ -327,9 +327,15 @@ const std::vector<ValueCheck>& ValidatedColumns()
     return list;
 }
 
-std::string Custom(int n)
+const std::string& Custom(int n)
 {
-    return std::string(n < 10 ? "CUSTOM0" : "CUSTOM") + std::to_string(n);
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v(41);
+        for (int i = 1; i <= 40; ++i)
+            v[static_cast<std::size_t>(i)] = std::string(i < 10 ? "CUSTOM0" : "CUSTOM") + std::to_string(i);
+        return v;
+    }();
+    return names.at(static_cast<std::size_t>(n));
 }
 
 // The columns of a file by header name, looked up once for every row (a file of 50,000 rows
@@ -343,14 +349,18 @@ public:
     }
     int of(const std::string& name) const
     {
-        auto it = byName_.find(name);
-        if (it == byName_.end())
-            it = byName_.find(base::cp1252::upper(name));
-        return it == byName_.end() ? -1 : it->second;
+        if (auto it = byName_.find(name); it != byName_.end())
+            return it->second;
+        const auto it = byName_.find(base::cp1252::upper(name));
+        const int c = it == byName_.end() ? -1 : it->second;
+        // Every row asks for the same names: a name as asked (also one the file lacks) is
+        // found at once the next time.
+        byName_.emplace(name, c);
+        return c;
     }
 
 private:
-    std::unordered_map<std::string, int> byName_;
+    mutable std::unordered_map<std::string, int> byName_;
 };
 
 class Planner {
@@ -546,7 +556,8 @@ void Store(xbase::Table& t, const xbase::FieldDef& f, const std::string& text)
         return;
     }
     default:
-        t.setString(f.name, text);
+        // By position: the field is the table's own (FieldOf), and a wide row stores a hundred.
+        t.setString(static_cast<int>(&f - t.fields().data()), text);
     }
 }
 
