@@ -143,7 +143,7 @@ void SetNewRecordDefaults(xbase::Table& table, const std::string& userName)
             table.setBoolean(i, false);
             break;
         case xbase::FieldType::Char:
-            if (UpperAscii(f.name) == "USER")
+            if (SameNameNoCase(f.name, "USER"))
                 table.setString(i, userName);
             break;
         default:

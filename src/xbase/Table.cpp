@@ -614,7 +614,23 @@ void Table::Impl::storeInteger(unsigned char* image, int i, std::int64_t value) 
     const FieldDef& f = layout().field(i);
     switch (f.type) {
     case FieldType::Char: storeString(image, i, std::to_string(value)); return;
-    case FieldType::Numeric: case FieldType::Float: case FieldType::Integer:
+    case FieldType::Numeric: case FieldType::Float:
+        if (value == 0) {
+            // Every new row sets its numbers to 0: the field's text of 0 is made once.
+            if (zeroText.size() != static_cast<std::size_t>(layout().fieldCount()))
+                zeroText.assign(static_cast<std::size_t>(layout().fieldCount()), std::string());
+            std::string& zero = zeroText[static_cast<std::size_t>(i)];
+            if (zero.empty()) {
+                storeNumberText(image, i, "0");
+                zero.assign(reinterpret_cast<const char*>(image + layout().offset(i)), static_cast<std::size_t>(f.width));
+                return;
+            }
+            std::memcpy(image + layout().offset(i), zero.data(), zero.size());
+            return;
+        }
+        storeNumberText(image, i, std::to_string(value));
+        return;
+    case FieldType::Integer:
         storeNumberText(image, i, std::to_string(value));
         return;
     case FieldType::Logical: image[layout().offset(i)] = value != 0 ? 'T' : 'F'; return;
@@ -704,6 +720,7 @@ void Table::open(OpenMode mode) {
     d.notify(TableEvent::BeforeOpen);
     d.file.open(d.path, mode);
     d.forgetFieldHits();
+    d.zeroText.clear();
     d.order = std::make_unique<detail::RecordOrder>(d.file);
     // The structural index: opened when the header flags one (a damaged one fails the open).
     try {

@@ -43,6 +43,8 @@ struct Table::Impl {
     // row after them, not one per field (a wide table has hundreds of defaults).
     bool settingDefaults = false;
     bool defaultsSet = false;
+    // A number field's text of 0, by field (empty: not made yet); made anew at every open.
+    std::vector<std::string> zeroText;
 
     std::string filterText;
     Expr filter;
