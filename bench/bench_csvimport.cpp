@@ -21,12 +21,17 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
 #include <stdlib.h>
 #include <sys/resource.h>
 
 namespace {
 
-constexpr int Rows = 50000;
+// QV_BENCH_CSV_ROWS sets a smaller file, for a profiler's run (callgrind at 50,000 rows takes long).
+const int Rows = [] {
+    const char* n = std::getenv("QV_BENCH_CSV_ROWS");
+    return n && std::atoi(n) > 0 ? std::atoi(n) : 50000;
+}();
 
 void WriteFile(const std::string& path)
 {
@@ -117,7 +122,7 @@ void BM_LoanCsvImport(benchmark::State& state)
         state.PauseTiming();
         Data = nullptr;
         std::filesystem::remove_all(folder);
-        if (!message.empty() || !valid.valid || !out.written || rows.values.size() != Rows) {
+        if (!message.empty() || !valid.valid || !out.written || rows.values.size() != static_cast<std::size_t>(Rows)) {
             std::fprintf(stderr, "%s\n", message.c_str());
             for (const std::string& m : out.messages.empty() ? valid.messages : out.messages)
                 std::fprintf(stderr, "%s\n", m.c_str());

@@ -137,14 +137,14 @@ void SetNewRecordDefaults(xbase::Table& table, const std::string& userName)
         case xbase::FieldType::Numeric:
         case xbase::FieldType::Float:
         case xbase::FieldType::Integer:
-            table.setInteger(f.name, 0);
+            table.setInteger(i, 0);
             break;
         case xbase::FieldType::Logical:
-            table.setBoolean(f.name, false);
+            table.setBoolean(i, false);
             break;
         case xbase::FieldType::Char:
-            if (UpperAscii(f.name) == "USER")
-                table.setString(f.name, userName);
+            if (SameNameNoCase(f.name, "USER"))
+                table.setString(i, userName);
             break;
         default:
             break;

@@ -186,16 +186,47 @@ bool CreateImportTable(const std::string& path, int width)
     }
 }
 
+namespace {
+
+// The work table's columns C1..Cn.
+std::vector<std::string> WorkColumnNames(std::size_t n)
+{
+    std::vector<std::string> names;
+    names.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        names.push_back("C" + std::to_string(i + 1));
+    return names;
+}
+
+// The position of each named field, looked up once for every row; -1 for a name the table
+// lacks (its read or write by name then says so).
+std::vector<int> FieldPositions(const xbase::Table& table, const std::vector<std::string>& names)
+{
+    std::vector<int> positions;
+    positions.reserve(names.size());
+    for (const std::string& name : names)
+        positions.push_back(table.fieldIndex(name));
+    return positions;
+}
+
+} // namespace
+
 void FillImportTable(const std::string& path, const ImportRows& rows, const std::function<void(std::size_t)>& progress)
 {
     xbase::Table work(path);
     work.open(xbase::OpenMode::Exclusive);
+    const std::vector<std::string> names = WorkColumnNames(rows.columns.size());
+    const std::vector<int> fields = FieldPositions(work, names);
     for (std::size_t r = 0; r < rows.values.size(); ++r) {
         if (progress)
             progress(r);
         work.append();
-        for (std::size_t i = 0; i < rows.values[r].size() && i < rows.columns.size(); ++i)
-            work.setString("C" + std::to_string(i + 1), rows.values[r][i]);
+        for (std::size_t i = 0; i < rows.values[r].size() && i < rows.columns.size(); ++i) {
+            if (fields[i] >= 0)
+                work.setString(fields[i], rows.values[r][i]);
+            else
+                work.setString(names[i], rows.values[r][i]);
+        }
         work.setInteger("LINE_NO", r < rows.lines.size() ? rows.lines[r] : 0);
         work.post();
     }
@@ -209,11 +240,13 @@ ImportRows LoadImportTable(const std::string& path, const std::vector<std::strin
     xbase::Table work(path);
     work.open(xbase::OpenMode::Shared);
     out.values.reserve(static_cast<std::size_t>(work.recordCount()));
+    const std::vector<std::string> names = WorkColumnNames(columns.size());
+    const std::vector<int> fields = FieldPositions(work, names);
     for (work.first(); !work.eof(); work.next()) {
         std::vector<std::string> v;
         v.reserve(columns.size());
         for (std::size_t i = 0; i < columns.size(); ++i)
-            v.push_back(work.asString("C" + std::to_string(i + 1)));
+            v.push_back(fields[i] >= 0 ? work.asString(fields[i]) : work.asString(names[i]));
         out.values.push_back(std::move(v));
         out.lines.push_back(static_cast<int>(work.asInteger("LINE_NO")));
     }
@@ -327,9 +360,15 @@ const std::vector<ValueCheck>& ValidatedColumns()
     return list;
 }
 
-std::string Custom(int n)
+const std::string& Custom(int n)
 {
-    return std::string(n < 10 ? "CUSTOM0" : "CUSTOM") + std::to_string(n);
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v(41);
+        for (int i = 1; i <= 40; ++i)
+            v[static_cast<std::size_t>(i)] = std::string(i < 10 ? "CUSTOM0" : "CUSTOM") + std::to_string(i);
+        return v;
+    }();
+    return names.at(static_cast<std::size_t>(n));
 }
 
 // The columns of a file by header name, looked up once for every row (a file of 50,000 rows
@@ -343,14 +382,18 @@ public:
     }
     int of(const std::string& name) const
     {
-        auto it = byName_.find(name);
-        if (it == byName_.end())
-            it = byName_.find(base::cp1252::upper(name));
-        return it == byName_.end() ? -1 : it->second;
+        if (auto it = byName_.find(name); it != byName_.end())
+            return it->second;
+        const auto it = byName_.find(base::cp1252::upper(name));
+        const int c = it == byName_.end() ? -1 : it->second;
+        // Every row asks for the same names: a name as asked (also one the file lacks) is
+        // found at once the next time.
+        byName_.emplace(name, c);
+        return c;
     }
 
 private:
-    std::unordered_map<std::string, int> byName_;
+    mutable std::unordered_map<std::string, int> byName_;
 };
 
 class Planner {
@@ -546,7 +589,8 @@ void Store(xbase::Table& t, const xbase::FieldDef& f, const std::string& text)
         return;
     }
     default:
-        t.setString(f.name, text);
+        // By position: the field is the table's own (FieldOf), and a wide row stores a hundred.
+        t.setString(static_cast<int>(&f - t.fields().data()), text);
     }
 }
 

@@ -69,7 +69,17 @@ std::string ToProgram(const std::string& raw, bool utf8, const xbase::RecordLayo
                       int column)
 {
     std::string text;
-    if (utf8) {
+    // Plain ASCII is the same text in UTF-8, Windows-1252 and the tables' code pages: most values
+    // of a large file need no conversion.
+    bool ascii = true;
+    for (const char ch : raw)
+        if (static_cast<unsigned char>(ch) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        return raw;
+    } else if (utf8) {
         bool lossless = true;
         text = base::cp1252::fromUtf8(raw, &lossless);
         if (!lossless) {
@@ -265,7 +275,16 @@ CsvTable ReadCsvFile(const std::string& path, const CsvOptions& options)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw CsvError("The file " + path + " cannot be opened.", 0);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In one read, not a character at a time: a file of 50,000 rows is some 40 MB.
+    std::string bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad())
         throw CsvError("The file " + path + " cannot be read.", 0);
     return ReadCsv(bytes, options);

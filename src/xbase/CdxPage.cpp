@@ -39,8 +39,17 @@ LeafLayout leafLayout(int keyLength, std::uint32_t maxRecno) {
     return l;
 }
 
+// Both count eight bytes at a time where they can: every insert measures a whole leaf with them,
+// and keys are mostly padding.
 int trailCount(const std::uint8_t* key, int keyLength, std::uint8_t pad) {
+    const std::uint64_t pads = 0x0101010101010101ull * pad;
     int t = 0;
+    while (keyLength - t >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, key + keyLength - t - 8, 8);
+        if (w != pads) break;
+        t += 8;
+    }
     while (t < keyLength && key[keyLength - 1 - t] == pad) ++t;
     return t;
 }
@@ -48,6 +57,13 @@ int trailCount(const std::uint8_t* key, int keyLength, std::uint8_t pad) {
 int dupCount(const std::uint8_t* prev, int prevTrail, const std::uint8_t* key, int trail, int keyLength) {
     int cap = keyLength - std::max(trail, prevTrail);
     int d = 0;
+    while (cap - d >= 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, prev + d, 8);
+        std::memcpy(&b, key + d, 8);
+        if (a != b) break;
+        d += 8;
+    }
     while (d < cap && prev[d] == key[d]) ++d;
     return d;
 }

@@ -196,9 +196,9 @@ int Table::Impl::fieldOrThrow(int i) const {
 }
 
 void Table::Impl::notify(TableEvent e, int field) {
-    if (listeners.empty()) return;
-    auto copy = listeners;  // a listener may add or remove listeners
-    for (auto& l : copy) l.fn(self, e, field);
+    if (!listeners) return;
+    const auto held = listeners;  // a listener may add or remove listeners
+    for (const auto& l : *held) l.fn(self, e, field);
 }
 
 void Table::Impl::blankImage(std::vector<unsigned char>& image) const {
@@ -615,7 +615,23 @@ void Table::Impl::storeInteger(unsigned char* image, int i, std::int64_t value) 
     const FieldDef& f = layout().field(i);
     switch (f.type) {
     case FieldType::Char: storeString(image, i, std::to_string(value)); return;
-    case FieldType::Numeric: case FieldType::Float: case FieldType::Integer:
+    case FieldType::Numeric: case FieldType::Float:
+        if (value == 0) {
+            // Every new row sets its numbers to 0: the field's text of 0 is made once.
+            if (zeroText.size() != static_cast<std::size_t>(layout().fieldCount()))
+                zeroText.assign(static_cast<std::size_t>(layout().fieldCount()), std::string());
+            std::string& zero = zeroText[static_cast<std::size_t>(i)];
+            if (zero.empty()) {
+                storeNumberText(image, i, "0");
+                zero.assign(reinterpret_cast<const char*>(image + layout().offset(i)), static_cast<std::size_t>(f.width));
+                return;
+            }
+            std::memcpy(image + layout().offset(i), zero.data(), zero.size());
+            return;
+        }
+        storeNumberText(image, i, std::to_string(value));
+        return;
+    case FieldType::Integer:
         storeNumberText(image, i, std::to_string(value));
         return;
     case FieldType::Logical: image[layout().offset(i)] = value != 0 ? 'T' : 'F'; return;
@@ -664,7 +680,8 @@ void Table::Impl::storeBoolean(unsigned char* image, int i, bool value) {
 
 void Table::Impl::afterSet(int field) {
     modified = true;
-    notify(TableEvent::DataChanged, field);
+    if (settingDefaults) defaultsSet = true;
+    else notify(TableEvent::DataChanged, field);
 }
 
 // ---------------------------------------------------------------- Table
@@ -675,7 +692,7 @@ Table::Table(std::string path) : Table() { d_->path = std::move(path); }
 
 Table::~Table() {
     // No events: the observers may be gone already. The file closes with TableFile.
-    d_->listeners.clear();
+    d_->listeners.reset();
     try {
         close();
     } catch (...) {
@@ -704,6 +721,7 @@ void Table::open(OpenMode mode) {
     d.notify(TableEvent::BeforeOpen);
     d.file.open(d.path, mode);
     d.forgetFieldHits();
+    d.zeroText.clear();
     d.order = std::make_unique<detail::RecordOrder>(d.file);
     // The structural index: opened when the header flags one (a damaged one fails the open).
     try {
@@ -1220,6 +1238,11 @@ void Table::setFloat(std::string_view field, double value) {
 }
 
 void Table::setInteger(std::string_view field, std::int64_t value) {
+    d_->requireEditing();
+    setInteger(d_->fieldOrThrow(field), value);
+}
+
+void Table::setInteger(int field, std::int64_t value) {
     Impl& d = *d_;
     d.requireEditing();
     int i = d.fieldOrThrow(field);
@@ -1245,6 +1268,11 @@ void Table::setDate(std::string_view field, base::Date value) {
 }
 
 void Table::setBoolean(std::string_view field, bool value) {
+    d_->requireEditing();
+    setBoolean(d_->fieldOrThrow(field), value);
+}
+
+void Table::setBoolean(int field, bool value) {
     Impl& d = *d_;
     d.requireEditing();
     int i = d.fieldOrThrow(field);
@@ -1275,7 +1303,16 @@ void Table::append() {
     d.state = State::Insert;
     d.bof = d.eof = false;
     d.notify(TableEvent::StateChanged);
-    d.notify(TableEvent::NewRecord);
+    {
+        struct Defaults {
+            bool& on;
+            explicit Defaults(bool& flag) : on(flag) { on = true; }
+            ~Defaults() { on = false; }
+        } defaults(d.settingDefaults);
+        d.defaultsSet = false;
+        d.notify(TableEvent::NewRecord);
+    }
+    if (d.defaultsSet) d.notify(TableEvent::DataChanged, -1);
     d.modified = false;
     d.notify(TableEvent::AfterInsert);
     d.notify(TableEvent::AfterScroll);
@@ -1561,15 +1598,22 @@ void Table::appendFrom(Table& source) {
 
 int Table::addListener(Listener l) {
     int id = d_->nextListenerId++;
-    d_->listeners.push_back({id, std::move(l)});
+    auto v = d_->listeners ? std::make_shared<std::vector<Impl::ListenerEntry>>(*d_->listeners)
+                           : std::make_shared<std::vector<Impl::ListenerEntry>>();
+    v->push_back({id, std::move(l)});
+    d_->listeners = std::move(v);
     return id;
 }
 
 void Table::removeListener(int id) {
-    auto& v = d_->listeners;
-    for (auto it = v.begin(); it != v.end(); ++it) {
+    if (!d_->listeners) return;
+    const auto& old = *d_->listeners;
+    for (auto it = old.begin(); it != old.end(); ++it) {
         if (it->id == id) {
-            v.erase(it);
+            auto v = std::make_shared<std::vector<Impl::ListenerEntry>>(old);
+            v->erase(v->begin() + (it - old.begin()));
+            if (v->empty()) d_->listeners.reset();
+            else d_->listeners = std::move(v);
             return;
         }
     }

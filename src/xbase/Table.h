@@ -182,9 +182,11 @@ public:
     void setString(int field, std::string_view value);
     void setFloat(std::string_view field, double value);
     void setInteger(std::string_view field, std::int64_t value);
+    void setInteger(int field, std::int64_t value);
     void setCurrency(std::string_view field, base::Currency value);
     void setDate(std::string_view field, base::Date value);
     void setBoolean(std::string_view field, bool value);
+    void setBoolean(int field, bool value);
     void clearField(std::string_view field);
 
     // ---- edit cycle

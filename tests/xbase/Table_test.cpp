@@ -151,6 +151,11 @@ TEST(Table, NumbersAreRoundedAndRightAlignedAndNeverOverflow) {
         {[&] { t.setInteger("V", 9999); }, "9999.00"},
         {[&] { t.setFloat("V", 9999.994); }, "9999.99"},
         {[&] { t.setString("V", ""); }, "       "},
+        // A zero's text is made once per field and kept: the second zero of a field is stored
+        // as the first, and each field keeps its own width.
+        {[&] { t.setInteger("V", 0); }, "   0.00"},
+        {[&] { t.setInteger("W", 0); t.setFloat("V", 1.5); }, "   1.50"},
+        {[&] { t.setInteger(t.fieldIndex("V"), 0); }, "   0.00"},
     };
     for (auto& c : cases) {
         c.set();
@@ -179,6 +184,10 @@ TEST(Table, NumbersAreRoundedAndRightAlignedAndNeverOverflow) {
     EXPECT_DOUBLE_EQ(t.asFloat("V"), 1.5);
     EXPECT_EQ(t.asString("W"), "-99");
     EXPECT_EQ(t.asInteger("I"), 3);  // halves away from zero, as stored numbers are rounded
+    t.edit();
+    t.setInteger("W", 0);
+    t.post();
+    EXPECT_EQ(rawField(path, t, 1, "W"), "  0");
 }
 
 TEST(Table, TextIsCutToTheFieldAndReadTrimmed) {
@@ -470,7 +479,11 @@ TEST(Table, EditInsertPostCancelAndEvents) {
     Table t(path);
     t.addListener([&](Table& tbl, TableEvent e, int) {
         seen.push_back(e);
-        if (e == TableEvent::NewRecord) tbl.setFloat("AMT", 0);  // a default goes in
+        if (e == TableEvent::NewRecord) {
+            // Defaults go in: the listeners hear of them once, as a change of the whole row.
+            tbl.setFloat("AMT", 0);
+            tbl.setString("NAME", "");
+        }
     });
     t.open();
     EXPECT_EQ(seen, (std::vector<TableEvent>{TableEvent::BeforeOpen, TableEvent::StateChanged,
@@ -529,6 +542,35 @@ TEST(Table, EditInsertPostCancelAndEvents) {
     t.edit();
     EXPECT_EQ(t.state(), State::Insert);
     t.cancel();
+}
+
+TEST(Table, AListenerAddedOrRemovedDuringAnEventHearsFromTheNextOne) {
+    TempDir dir;
+    Table t(makeTable(dir, 1));
+    t.open();
+    std::vector<std::string> heard;
+    int second = -1, third = -1;
+    t.addListener([&](Table& tbl, TableEvent e, int) {
+        if (e != TableEvent::AfterScroll) return;
+        heard.push_back("first");
+        if (second >= 0) {
+            tbl.removeListener(second);
+            second = -1;
+        }
+        if (third < 0)
+            third = tbl.addListener([&](Table&, TableEvent ev, int) {
+                if (ev == TableEvent::AfterScroll) heard.push_back("third");
+            });
+    });
+    second = t.addListener([&](Table&, TableEvent e, int) {
+        if (e == TableEvent::AfterScroll) heard.push_back("second");
+    });
+    t.first();
+    // The event goes to the listeners as they were when it began.
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "second"}));
+    heard.clear();
+    t.first();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "third"}));
 }
 
 TEST(Table, BookmarksAndGoIgnoreTheFilter) {

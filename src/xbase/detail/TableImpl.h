@@ -39,6 +39,12 @@ struct Table::Impl {
     bool rereadUnseen = false;
     std::vector<std::optional<std::string>> pendingMemo;  // memo text set in the edit (table code page)
     bool modified = false;
+    // While the NewRecord listeners give a new row its first values: one DataChanged of the whole
+    // row after them, not one per field (a wide table has hundreds of defaults).
+    bool settingDefaults = false;
+    bool defaultsSet = false;
+    // A number field's text of 0, by field (empty: not made yet); made anew at every open.
+    std::vector<std::string> zeroText;
 
     std::string filterText;
     Expr filter;
@@ -88,7 +94,10 @@ struct Table::Impl {
     }
 
     struct ListenerEntry { int id; Listener fn; };
-    std::vector<ListenerEntry> listeners;
+    // Copied on change, never in place: an event goes to the listeners as they were when it
+    // began, whatever a listener adds or removes meanwhile, and costs no copy of them (a new row
+    // of a wide table sends hundreds of events).
+    std::shared_ptr<const std::vector<ListenerEntry>> listeners;
     int nextListenerId = 1;
 
     // ---- helpers
