@@ -1158,6 +1158,19 @@ void CdxIndex::noteTrust() {
     trustFlushes_ = guard_->indexFlushes.load();
 }
 
+bool CdxIndex::knownCurrent() {
+    if (depth_ > 0) return false;
+    if (trusted()) return true;
+    bool known = false;
+    try {
+        known = catchUp(nullptr);
+    } catch (...) {
+        known = false;
+    }
+    if (known) noteTrust();
+    return known;
+}
+
 void CdxIndex::enter(bool write) {
     if (write) requireWritable();
     if (depth_ > 0) {

@@ -254,6 +254,10 @@ public:
 
     // Writes pending pages. Each outermost write scope ends with one.
     void flush();
+    // Outside any scope: whether nothing but this program changed the file since its pages were
+    // last checked, this thread holding the table's journal lock all along (setGuard), so that
+    // the tags this program knows are the file's without a lock or a look at the header.
+    bool knownCurrent();
     // Walks every tag and raises Error on anything inconsistent; returns the entry count.
     std::uint64_t verify();
     // Raises Error naming the file and the reindex when the open found the file cut short.

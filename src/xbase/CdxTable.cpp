@@ -249,6 +249,12 @@ public:
     void afterUpdate(std::uint32_t recNo, const unsigned char* oldImage, const unsigned char* newImage) override {
         if (!cdx_) return;
         const unsigned char* before = disk_.size() == layout().recordLength() ? disk_.data() : oldImage;
+        // A change that moves no key (a mark, the deletion flag) leaves the index alone: with the
+        // tags known to be the file's, it needs neither the index lock nor a flush.
+        if (cdx_->knownCurrent() && (refresh(), !movesKey(recNo, before, newImage))) {
+            disk_.clear();
+            return;
+        }
         CdxIndex::Scope scope(*cdx_, true);
         refresh();
         for (auto& t : tags_) {
@@ -260,6 +266,17 @@ public:
             if (isIn) t.tag->insert(newKey, recNo);
         }
         disk_.clear();
+    }
+
+    // Whether a tag holds the row under another key (or takes it in or leaves it out) after the
+    // change.
+    bool movesKey(std::uint32_t recNo, const unsigned char* before, const unsigned char* after) {
+        for (auto& t : tags_) {
+            const bool wasIn = included(t, before, recNo), isIn = included(t, after, recNo);
+            if (wasIn != isIn) return true;
+            if (wasIn && keyOf(t, before, recNo) != keyOf(t, after, recNo)) return true;
+        }
+        return false;
     }
 
     std::unique_ptr<ReplacementFile> buildPacked() override {

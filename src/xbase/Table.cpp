@@ -196,9 +196,9 @@ int Table::Impl::fieldOrThrow(int i) const {
 }
 
 void Table::Impl::notify(TableEvent e, int field) {
-    if (listeners.empty()) return;
-    auto copy = listeners;  // a listener may add or remove listeners
-    for (auto& l : copy) l.fn(self, e, field);
+    if (!listeners) return;
+    const auto current = listeners;  // a listener may add or remove listeners
+    for (const auto& l : *current) l.fn(self, e, field);
 }
 
 void Table::Impl::blankImage(std::vector<unsigned char>& image) const {
@@ -674,7 +674,7 @@ Table::Table(std::string path) : Table() { d_->path = std::move(path); }
 
 Table::~Table() {
     // No events: the observers may be gone already. The file closes with TableFile.
-    d_->listeners.clear();
+    d_->listeners.reset();
     try {
         close();
     } catch (...) {
@@ -877,8 +877,9 @@ void Table::go(std::uint32_t recNo) {
     d.checkBrowseMode();
     if (recNo > d.file.recordCount()) d.file.reloadHeader();
     if (recNo < 1 || recNo > d.file.recordCount()) d.fail("record " + std::to_string(recNo) + " does not exist");
-    d.file.dropCache();  // the row as it is in the file now
-    d.setCurrent(recNo);
+    d.file.readRecordFresh(recNo, d.buf.data());  // the row as it is in the file now
+    d.cur = recNo;
+    d.bufGeneration = d.file.generation();
     d.bof = d.eof = false;
     d.syncOrder();
     d.notify(TableEvent::AfterScroll);
@@ -1295,8 +1296,9 @@ void Table::edit() {
     d.file.locks().lockRecord(d.cur);
     const auto shown = d.buf;
     try {
-        d.file.dropCache();
-        d.setCurrent(d.cur);  // the row as it is now, whatever another cursor or program posted
+        // The row as it is now, whatever another cursor or program posted.
+        d.file.readRecordFresh(d.cur, d.buf.data());
+        d.bufGeneration = d.file.generation();
     } catch (...) {
         d.file.locks().unlockRecord(d.cur);
         throw;
@@ -1558,15 +1560,22 @@ void Table::appendFrom(Table& source) {
 
 int Table::addListener(Listener l) {
     int id = d_->nextListenerId++;
-    d_->listeners.push_back({id, std::move(l)});
+    auto next = d_->listeners ? std::make_shared<std::vector<Impl::ListenerEntry>>(*d_->listeners)
+                              : std::make_shared<std::vector<Impl::ListenerEntry>>();
+    next->push_back({id, std::move(l)});
+    d_->listeners = std::move(next);
     return id;
 }
 
 void Table::removeListener(int id) {
-    auto& v = d_->listeners;
+    if (!d_->listeners) return;
+    const auto& v = *d_->listeners;
     for (auto it = v.begin(); it != v.end(); ++it) {
         if (it->id == id) {
-            v.erase(it);
+            auto next = std::make_shared<std::vector<Impl::ListenerEntry>>(v.begin(), it);
+            next->insert(next->end(), std::next(it), v.end());
+            if (next->empty()) d_->listeners.reset();
+            else d_->listeners = std::move(next);
             return;
         }
     }

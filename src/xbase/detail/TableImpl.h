@@ -88,7 +88,9 @@ struct Table::Impl {
     }
 
     struct ListenerEntry { int id; Listener fn; };
-    std::vector<ListenerEntry> listeners;
+    // Replaced whole on every change, so that an event goes to the listeners of its moment
+    // (one may add or remove listeners) without copying them for each event.
+    std::shared_ptr<const std::vector<ListenerEntry>> listeners;
     int nextListenerId = 1;
 
     // ---- helpers
