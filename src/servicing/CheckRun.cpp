@@ -151,6 +151,10 @@ int MoveEntriesToHistory(TData& data, const std::vector<std::uint32_t>& collecte
     const core::RecordCopier copier(chk, hist);
     int copied = 0;
     std::vector<std::uint32_t> paid;
+    {
+    // The history's five tags take the rows' keys in memory and are written once (the check run
+    // is one transaction, and nothing reads the history meanwhile).
+    const xbase::Table::IndexWriteBatch batch(hist);
     for (chk.first(); !chk.eof(); chk.next()) {
         if (!chk.asBoolean("CHK_PAID"))
             continue;
@@ -171,6 +175,7 @@ int MoveEntriesToHistory(TData& data, const std::vector<std::uint32_t>& collecte
             ++copied;
         }
         paid.push_back(chk.recNo());
+    }
     }
     std::sort(paid.begin(), paid.end());
     // In record order a deletion steps on to the next record, which the walk reads next.

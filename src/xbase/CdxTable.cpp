@@ -112,7 +112,40 @@ public:
             refresh();
         }
     }
-    ~CdxTableIndex() override { file_.journal().offRollback(listener_); }
+    ~CdxTableIndex() override {
+        file_.journal().offRollback(listener_);
+        try {
+            endReads();
+            endWrites();
+        } catch (...) {
+        }
+    }
+
+    void beginWrites() override {
+        if (!cdx_ || batch_ || !file_.writable()) return;
+        cdx_->refuseWritesIfCut();
+        batch_ = new CdxIndex::Scope(*cdx_, true);
+        refresh();
+    }
+    // The scope's end writes the pages and may raise: not through a smart pointer's noexcept reset.
+    void endWrites() override {
+        CdxIndex::Scope* b = batch_;
+        batch_ = nullptr;
+        delete b;
+    }
+
+    // A read hold ends by itself before any write of this cursor, which must reach the file at
+    // its post as always.
+    void beginReads() override {
+        if (!cdx_ || readHold_ || batch_) return;
+        readHold_ = new CdxIndex::Scope(*cdx_, false);
+        refresh();
+    }
+    void endReads() override {
+        CdxIndex::Scope* h = readHold_;
+        readHold_ = nullptr;
+        delete h;
+    }
 
     TableFile& file() { return file_; }
 
@@ -155,6 +188,7 @@ public:
 
     void addTag(std::string_view name, std::string_view keyExpression, bool descending,
                 std::string_view forExpression) override {
+        endReads();
         if (!file_.writable()) throw Error(file_.fileName(), "the table is open read-only");
         TagKeys k = parse(upperAscii(trimmed(name)), keyExpression, forExpression);
         TagSpec spec;
@@ -186,6 +220,7 @@ public:
     }
 
     void deleteTag(std::string_view name) override {
+        endReads();
         if (!file_.writable()) throw Error(file_.fileName(), "the table is open read-only");
         if (!cdx_) throw Error(cdxName(), "the index file is missing; reindex the table");
         cdx_->refuseWritesIfCut();
@@ -207,6 +242,7 @@ public:
     }
 
     void reindex() override {
+        endReads();
         if (!file_.writable()) throw Error(file_.fileName(), "the table is open read-only");
         if (!cdx_) {
             // Nothing to rebuild from: the table carries on without an index.
@@ -224,6 +260,7 @@ public:
     }
 
     void beforeAppend(const unsigned char*) override {
+        endReads();
         clearMissingFlag();
         if (cdx_) cdx_->refuseWritesIfCut();
     }
@@ -237,6 +274,7 @@ public:
     }
 
     void beforeUpdate(std::uint32_t recNo, const unsigned char*, const unsigned char*) override {
+        endReads();
         clearMissingFlag();
         if (!cdx_) return;
         cdx_->refuseWritesIfCut();
@@ -280,6 +318,7 @@ public:
     }
 
     std::unique_ptr<ReplacementFile> buildPacked() override {
+        endReads();
         if (!cdx_) {
             clearMissingFlag();
             return nullptr;
@@ -333,6 +372,7 @@ public:
     }
 
     void afterZap() override {
+        endReads();
         if (!cdx_) return;
         CdxIndex::Scope scope(*cdx_, true);
         refresh();
@@ -437,6 +477,8 @@ private:
     EvalContext ctx_;
     std::vector<unsigned char> disk_;
     int listener_ = 0;
+    CdxIndex::Scope* batch_ = nullptr;   // the open batch (beginWrites), ended before cdx_ goes
+    CdxIndex::Scope* readHold_ = nullptr;   // the open read hold (beginReads), the same
 };
 
 // ---- CdxOrder

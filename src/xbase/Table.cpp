@@ -1,4 +1,6 @@
 #include "xbase/Table.h"
+#include "xbase/IndexHold.h"
+#include "xbase/Transaction.h"
 
 #include "base/Error.h"
 #include "xbase/detail/CodePageMap.h"
@@ -1554,6 +1556,31 @@ void Table::appendFrom(Table& source) {
     }
     if (d.cur) d.setCurrent(d.cur);
     d.notify(TableEvent::DataChanged, -1);
+}
+
+// ---- index write batch
+
+Table::IndexWriteBatch::IndexWriteBatch(Table& table) {
+    if (!Transaction::active() || !table.isOpen() || !table.d_->index) return;
+    table.d_->index->beginWrites();
+    table_ = &table;
+}
+
+Table::IndexWriteBatch::~IndexWriteBatch() noexcept(false) {
+    if (table_ && table_->isOpen() && table_->d_->index) table_->d_->index->endWrites();
+}
+
+IndexReadHold::IndexReadHold(Table& table) {
+    if (!table.isOpen() || !table.impl().index) return;
+    table.impl().index->beginReads();
+    table_ = &table;
+}
+
+IndexReadHold::~IndexReadHold() {
+    try {
+        if (table_ && table_->isOpen() && table_->impl().index) table_->impl().index->endReads();
+    } catch (...) {
+    }
 }
 
 // ---- observers
