@@ -152,30 +152,30 @@ int MoveEntriesToHistory(TData& data, const std::vector<std::uint32_t>& collecte
     int copied = 0;
     std::vector<std::uint32_t> paid;
     {
-    // The history's five tags take the rows' keys in memory and are written once (the check run
-    // is one transaction, and nothing reads the history meanwhile).
-    const xbase::Table::IndexWriteBatch batch(hist);
-    for (chk.first(); !chk.eof(); chk.next()) {
-        if (!chk.asBoolean("CHK_PAID"))
-            continue;
-        const bool collecting = std::binary_search(collected.begin(), collected.end(), chk.recNo());
-        if (!collecting && !chk.asBoolean("SRVC_FEE_P"))
-            continue;
-        if (!AllAmountsZero(chk)) {
-            hist.insert();
-            try {
-                copier.copy(chk, hist, false);
-                if (collecting)
-                    SetFeeMarks(hist, checkDate, brokerCheck);
-                hist.post();
-            } catch (...) {
-                hist.cancel();
-                throw;
+        // The history's five tags take the rows' keys in memory and are written once (the check run
+        // is one transaction, and nothing reads the history meanwhile).
+        const xbase::Table::IndexWriteBatch batch(hist);
+        for (chk.first(); !chk.eof(); chk.next()) {
+            if (!chk.asBoolean("CHK_PAID"))
+                continue;
+            const bool collecting = std::binary_search(collected.begin(), collected.end(), chk.recNo());
+            if (!collecting && !chk.asBoolean("SRVC_FEE_P"))
+                continue;
+            if (!AllAmountsZero(chk)) {
+                hist.insert();
+                try {
+                    copier.copy(chk, hist, false);
+                    if (collecting)
+                        SetFeeMarks(hist, checkDate, brokerCheck);
+                    hist.post();
+                } catch (...) {
+                    hist.cancel();
+                    throw;
+                }
+                ++copied;
             }
-            ++copied;
+            paid.push_back(chk.recNo());
         }
-        paid.push_back(chk.recNo());
-    }
     }
     std::sort(paid.begin(), paid.end());
     // In record order a deletion steps on to the next record, which the walk reads next.
@@ -336,9 +336,11 @@ long NumberChecks(TData& data, const CheckRunChoice& choice, long n, const Servi
     std::vector<std::size_t> order(plan.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return plan[a].record < plan[b].record; });
-    // Positioned by record number, the cursor need not find each row in a tag.
+    // Positioned by record number, the cursor need not find each row in a tag; in the run's
+    // transaction the keys the numbers move are written to the index once.
     const TagKept kept(chk);
     chk.setIndexTag("");
+    const xbase::Table::IndexWriteBatch batch(chk);
     for (std::size_t k : order) {
         const Planned& p = plan[k];
         chk.go(p.record);
