@@ -11,7 +11,8 @@
 // when the checks, their amounts, the fees, the rows moved to the history or the payments marked
 // printed differ from the peer's. Prints `figure checkrun_{numbering,paying,pdf,table}_<n>: <s> s`,
 // `figure checkrun_table_sqlite_<n>: <s> s`, `ratio checkrun_table_<n>: <x>` and
-// `ratio checkrun_table_growth: <x>` (50,000 over 10,000, 5.0 is linear).
+// `ratio checkrun_table_growth: <x>` (50,000 over 10,000, 5.0 is linear), and the processor time of
+// the table work beside the peer's (`cpu checkrun_table_<n>`), which a loaded machine blurs less.
 // QV_BENCH_SIZES="10000,50000" chooses the sizes.
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
@@ -22,6 +23,7 @@
 #include "report/Render.h"
 #include "report/Report.h"
 #include "servicing/CheckRun.h"
+#include "CpuTime.h"
 #include "LoanFolder.h"
 #include "QuietPrompt.h"
 #include "SqlitePeer.h"
@@ -33,8 +35,9 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -134,7 +137,9 @@ void Print(const char* who, const Outcome& o)
 
 struct Times {
     double numbering = 0, paying = 0, pdf = 0;
+    double cpuNumbering = 0, cpuPaying = 0;  // processor time of the same
     double table() const { return numbering + paying; }
+    double cpuTable() const { return cpuNumbering + cpuPaying; }
 };
 
 // ---- the engine
@@ -275,6 +280,7 @@ Outcome RunEngine(int accounts, Times& times)
         c.checkDate = kCheckDate;
         long n = kFirstCheck;
         auto start = std::chrono::steady_clock::now();
+        double cpu = bench::CpuNow();
         const servicing::ServicingBank bank = servicing::ReadServicingBank(data.tblBankTrust);
         {
             if (!core::CreateTempChk(folder))
@@ -288,9 +294,11 @@ Outcome RunEngine(int accounts, Times& times)
             tx.commit();
         }
         times.numbering = bench::Seconds(start);
+        times.cpuNumbering = bench::CpuSince(cpu);
 
         start = std::chrono::steady_clock::now();
-        {
+        // QV_BENCH_NO_PDF leaves the check PDF out (for a quicker look at the table work).
+        if (!std::getenv("QV_BENCH_NO_PDF")) {
             core::ReportRequest r;
             r.reportFile = "QV_CkLSt.Rpt";
             r.dataPath = folder;
@@ -303,8 +311,10 @@ Outcome RunEngine(int accounts, Times& times)
         times.pdf = bench::Seconds(start);
 
         start = std::chrono::steady_clock::now();
+        cpu = bench::CpuNow();
         const long broker = servicing::PayCheckRun(data, c, n);
         times.paying = bench::Seconds(start);
+        times.cpuPaying = bench::CpuSince(cpu);
 
         {
             xbase::Table temp(folder + "/TEMPCHK.DBF");
@@ -405,7 +415,7 @@ void CreateLike(sqlite3* db, const std::string& table)
     }
 }
 
-Outcome RunPeer(int accounts, double& seconds)
+Outcome RunPeer(int accounts, double& seconds, double& cpuSeconds)
 {
     char tmpl[] = "/tmp/qv_bench_checkrun_sql_XXXXXX";
     const std::string folder = mkdtemp(tmpl);
@@ -505,6 +515,7 @@ Outcome RunPeer(int accounts, double& seconds)
     // ---- numbering: one commit
     const std::string hold = Dtos(kHoldDate), checkDate = Dtos(kCheckDate);
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = bench::CpuNow();
     Exec(db, "BEGIN");
     sqlite3_stmt* walk = Prepare(db, "SELECT rowid, INV_NUM, COMMENTS, HOLD_DATE FROM CHK_FILE INDEXED BY CHK_FILE_INV_NUM"
                                      " ORDER BY INV_NUM, ACCOUNT");
@@ -676,6 +687,7 @@ Outcome RunPeer(int accounts, double& seconds)
     Exec(db, "UPDATE COMPANY SET CHK_NUM = " + std::to_string(n) + ", CHK_DATE = '" + checkDate + "'");
     Exec(db, "COMMIT");
     seconds = bench::Seconds(start);
+    cpuSeconds = bench::CpuSince(cpu);
 
     Outcome o;
     auto one = [&](const std::string& sql) {
@@ -712,8 +724,8 @@ int main(int argc, char** argv)
     const std::vector<int> sizes = bench::Sizes();
     for (int n : sizes) {
         Times t;
-        double peer = 0;
-        const Outcome b = RunPeer(n, peer);
+        double peer = 0, peerCpu = 0;
+        const Outcome b = RunPeer(n, peer, peerCpu);
         const Outcome a = RunEngine(n, t);
         std::printf("accounts %d:\n", n);
         Print("ours", a);
@@ -728,6 +740,8 @@ int main(int argc, char** argv)
         std::printf("figure checkrun_table_%d: %.3f s\n", n, t.table());
         std::printf("figure checkrun_table_sqlite_%d: %.3f s\n", n, peer);
         std::printf("ratio checkrun_table_%d: %.2f\n", n, t.table() / peer);
+        std::printf("cpu checkrun_table_%d: %.3f s (numbering %.3f, paying %.3f), peer %.3f s, ratio %.2f\n", n,
+                    t.cpuTable(), t.cpuNumbering, t.cpuPaying, peerCpu, t.cpuTable() / peerCpu);
         ours.push_back(t.table());
         std::fflush(stdout);
     }

@@ -6,11 +6,13 @@
 // run fails when the entries, their total or the rows marked differ. Prints
 // `figure investor_ach_file_<n>: <s> s`, `figure investor_ach_file_sqlite_<n>: <s> s`,
 // `ratio investor_ach_file_<n>: <x>` and `ratio investor_ach_file_growth: <x>` (50,000 over
-// 10,000 time, 5.0 is linear). QV_BENCH_SIZES="10000,50000" chooses the sizes.
+// 10,000 time, 5.0 is linear), and the processor times (`cpu investor_ach_file_<n>`).
+// QV_BENCH_SIZES="10000,50000" chooses the sizes.
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "core/Main.h"
 #include "servicing/AchExport.h"
+#include "CpuTime.h"
 #include "LoanFolder.h"
 #include "QuietPrompt.h"
 #include "SqlitePeer.h"
@@ -75,7 +77,7 @@ struct Outcome {
 };
 
 // ---- the engine
-Outcome RunEngine(int accounts, double& seconds)
+Outcome RunEngine(int accounts, double& seconds, double& cpuSeconds)
 {
     char tmpl[] = "/tmp/qv_bench_invach_XXXXXX";
     const std::string folder = mkdtemp(tmpl);
@@ -138,8 +140,10 @@ Outcome RunEngine(int accounts, double& seconds)
         request.path = folder + "/EXPORT_INV_PMT1.ACH";
         request.created = base::DateTime{base::Date::fromYmd(2024, 2, 29), 0};
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = bench::CpuNow();
         const servicing::AchExportOutcome out = servicing::WriteInvestorAchFile(data, request, {});
         seconds = Seconds(start);
+        cpuSeconds = bench::CpuSince(cpu);
         if (!out.written)
             std::fprintf(stderr, "not written: %s\n", out.error.c_str());
         o.entries = out.entries;
@@ -158,7 +162,7 @@ Outcome RunEngine(int accounts, double& seconds)
 // ---- the peer
 using namespace bench::sql;
 
-Outcome RunPeer(int accounts, double& seconds)
+Outcome RunPeer(int accounts, double& seconds, double& cpuSeconds)
 {
     char tmpl[] = "/tmp/qv_bench_invach_sql_XXXXXX";
     const std::string folder = mkdtemp(tmpl);
@@ -207,6 +211,7 @@ Outcome RunPeer(int accounts, double& seconds)
 
     Outcome o;
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = bench::CpuNow();
     struct Investor {
         std::string name, aba, acct, tcode, ssn;
     };
@@ -268,6 +273,7 @@ Outcome RunPeer(int accounts, double& seconds)
     sqlite3_finalize(st);
     Exec(db, "COMMIT");
     seconds = Seconds(start);
+    cpuSeconds = bench::CpuSince(cpu);
     sqlite3_prepare_v2(db, "SELECT count(*) FROM chk_hist WHERE direct_ach='A'", -1, &st, nullptr);
     sqlite3_step(st);
     o.marked = sqlite3_column_int(st, 0);
@@ -289,9 +295,9 @@ int main(int argc, char** argv)
     int rc = 0;
     const std::vector<int> sizes = Sizes();
     for (int n : sizes) {
-        double engine = 0, peer = 0;
-        const Outcome a = RunEngine(n, engine);
-        const Outcome b = RunPeer(n, peer);
+        double engine = 0, peer = 0, engineCpu = 0, peerCpu = 0;
+        const Outcome a = RunEngine(n, engine, engineCpu);
+        const Outcome b = RunPeer(n, peer, peerCpu);
         std::printf("accounts %d: entries %d / %d, total %lld / %lld cents, rows marked %d / %d\n", n, a.entries,
                     b.entries, a.cents, b.cents, a.marked, b.marked);
         if (a.entries != b.entries || a.cents != b.cents || a.marked != b.marked || a.entries == 0) {
@@ -301,6 +307,8 @@ int main(int argc, char** argv)
         std::printf("figure investor_ach_file_%d: %.3f s\n", n, engine);
         std::printf("figure investor_ach_file_sqlite_%d: %.3f s\n", n, peer);
         std::printf("ratio investor_ach_file_%d: %.2f\n", n, engine / peer);
+        std::printf("cpu investor_ach_file_%d: %.3f s, peer %.3f s, ratio %.2f\n", n, engineCpu, peerCpu,
+                    engineCpu / peerCpu);
         ours.push_back(engine);
         std::fflush(stdout);
     }

@@ -4,12 +4,14 @@
 // among those seen. Both must accept the batch, and both must refuse it when its last row
 // repeats an account (the run fails otherwise). Prints `figure payment_check_<n>: <s> s`,
 // `figure payment_check_sqlite_<n>: <s> s`, `ratio payment_check_<n>: <x>` and
-// `ratio payment_check_growth: <x>`. QV_BENCH_SIZES="10000,50000" chooses the sizes.
+// `ratio payment_check_growth: <x>`, and the processor times (`cpu payment_check_<n>`).
+// QV_BENCH_SIZES="10000,50000" chooses the sizes.
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "core/Main.h"
 #include "core/UserNames.h"
 #include "servicing/PaymentImport.h"
+#include "CpuTime.h"
 #include "LoanFolder.h"
 #include "QuietPrompt.h"
 #include "ui/Prompt.h"
@@ -54,7 +56,7 @@ struct Outcome {
     bool good = false, repeatRefused = false;
 };
 
-Outcome RunEngine(int loans, double& seconds)
+Outcome RunEngine(int loans, double& seconds, double& cpuSeconds)
 {
     char tmpl[] = "/tmp/qv_bench_pmtcheck_XXXXXX";
     const std::string folder = mkdtemp(tmpl);
@@ -76,9 +78,11 @@ Outcome RunEngine(int loans, double& seconds)
             xbase::Table t(work);
             t.open();
             const auto start = std::chrono::steady_clock::now();
+            const double cpu = bench::CpuNow();
             const bool ok = !servicing::CheckPaymentBatch(data, t, r.header.headers, r.header.lockboxType);
             if (std::string(file) == "lockbox.csv") {
                 seconds = Seconds(start);
+                cpuSeconds = bench::CpuSince(cpu);
                 o.good = ok;
             } else {
                 o.repeatRefused = !ok;
@@ -96,7 +100,7 @@ void Exec(sqlite3* db, const char* sql)
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-Outcome RunPeer(int loans, double& seconds)
+Outcome RunPeer(int loans, double& seconds, double& cpuSeconds)
 {
     char tmpl[] = "/tmp/qv_bench_pmtcheck_sql_XXXXXX";
     const std::string folder = mkdtemp(tmpl);
@@ -140,6 +144,7 @@ Outcome RunPeer(int loans, double& seconds)
         sqlite3_finalize(iw);
         Exec(db, "COMMIT");
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = bench::CpuNow();
         sqlite3_stmt* rows = nullptr;
         sqlite3_stmt* sb = nullptr;
         sqlite3_stmt* sl = nullptr;
@@ -168,6 +173,7 @@ Outcome RunPeer(int loans, double& seconds)
             sqlite3_finalize(s);
         if (!repeat) {
             seconds = Seconds(start);
+            cpuSeconds = bench::CpuSince(cpu);
             o.good = ok;
         } else {
             o.repeatRefused = !ok;
@@ -190,9 +196,9 @@ int main(int argc, char** argv)
     int rc = 0;
     const std::vector<int> sizes = Sizes();
     for (int n : sizes) {
-        double engine = 0, peer = 0;
-        const Outcome a = RunEngine(n, engine);
-        const Outcome b = RunPeer(n, peer);
+        double engine = 0, peer = 0, engineCpu = 0, peerCpu = 0;
+        const Outcome a = RunEngine(n, engine, engineCpu);
+        const Outcome b = RunPeer(n, peer, peerCpu);
         std::printf("loans %d: accepted %d / %d, repeated account refused %d / %d\n", n, a.good, b.good,
                     a.repeatRefused, b.repeatRefused);
         if (!a.good || !b.good || !a.repeatRefused || !b.repeatRefused) {
@@ -202,6 +208,8 @@ int main(int argc, char** argv)
         std::printf("figure payment_check_%d: %.3f s\n", n, engine);
         std::printf("figure payment_check_sqlite_%d: %.3f s\n", n, peer);
         std::printf("ratio payment_check_%d: %.2f\n", n, engine / peer);
+        std::printf("cpu payment_check_%d: %.3f s, peer %.3f s, ratio %.2f\n", n, engineCpu, peerCpu,
+                    engineCpu / peerCpu);
         ours.push_back(engine);
         std::fflush(stdout);
     }

@@ -103,9 +103,19 @@ int Date::dayOfWeek() const { return static_cast<int>((jdn_ + 1) % 7); }
 std::string Date::toDbf() const {
     if (isBlank()) return std::string(8, ' ');
     int y, m, d; ymd(y, m, d);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
-    return buf;
+    if (y < 0 || y > 9999) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+        return buf;
+    }
+    // Every index key over a date is made here: digits by hand, not through the formatter.
+    std::string out(8, '0');
+    for (int i = 3; i >= 0; --i, y /= 10) out[static_cast<std::size_t>(i)] = static_cast<char>('0' + y % 10);
+    out[4] = static_cast<char>('0' + m / 10);
+    out[5] = static_cast<char>('0' + m % 10);
+    out[6] = static_cast<char>('0' + d / 10);
+    out[7] = static_cast<char>('0' + d % 10);
+    return out;
 }
 
 std::string Date::toMdy() const {

@@ -3,6 +3,7 @@
 
 #include "core/Vem32.h"
 #include "base/Text1252.h"
+#include "xbase/IndexHold.h"
 #include "xbase/Transaction.h"
 #include "xbase/Table.h"
 
@@ -83,6 +84,8 @@ AchHistory ReadAchHistoryRange(xbase::Table& chkHist, base::Date from, base::Dat
     std::vector<Read> read;
     try {
         chkHist.setIndexTag("CHK_DATE1");
+        // The range's steps take the index lock once.
+        const xbase::IndexReadHold hold(chkHist);
         for (chkHist.findNearest(from); !chkHist.eof(); chkHist.next()) {
             if (chkHist.asDate("CHK_DATE") > to)
                 break;
@@ -120,14 +123,31 @@ void MarkAchExported(xbase::Table& chkHist, const AchHistory& history, const std
         for (std::size_t row : credits.at(w).rows)
             recNos.push_back(history.recNos.at(row));
     std::sort(recNos.begin(), recNos.end());
-    xbase::Transaction tx;
-    for (std::uint32_t recNo : recNos) {
-        chkHist.go(recNo);
-        chkHist.edit();
-        chkHist.setString("DIRECT_ACH", "A");
-        chkHist.post();
+    // In record order the next row to mark is mostly the next record, read ahead; on a tag each
+    // post would find its row in the tag again. The tag and its range come back at the end.
+    const std::string tag = chkHist.indexTag();
+    const auto range = chkHist.range();
+    auto restore = [&] {
+        chkHist.setIndexTag(tag);
+        if (range)
+            chkHist.setRange(range->first, range->second);
+    };
+    chkHist.setIndexTag("");
+    try {
+        xbase::Transaction tx;
+        for (std::uint32_t recNo : recNos) {
+            if (!chkHist.onRow() || chkHist.recNo() + 1 != recNo || (chkHist.next(), chkHist.recNo() != recNo))
+                chkHist.go(recNo);
+            chkHist.edit();
+            chkHist.setString("DIRECT_ACH", "A");
+            chkHist.post();
+        }
+        tx.commit();
+    } catch (...) {
+        restore();
+        throw;
     }
-    tx.commit();
+    restore();
 }
 
 std::vector<AchLoan> ReadAchLoans(xbase::Table& property, xbase::Table& loan, xbase::Table& borrower)

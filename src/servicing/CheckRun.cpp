@@ -69,22 +69,123 @@ private:
 // A payment: its account and payment number (whatever its additional number).
 using PaymentKey = std::pair<std::string, std::int64_t>;
 
-// Every payment row of the given payments not yet PRINTED marked so, in one walk in record order
-// (the rows of a month's payments were written one after another).
-void MarkPaymentsPrinted(xbase::Table& servFile, const std::set<PaymentKey>& payments)
+// An NSF adjustment or a repaid NSF, by its comment.
+bool NsfRow(const xbase::Table& servFile)
 {
-    if (payments.empty())
+    const std::string head = Upper(servFile.asString("COMMENTS").substr(0, 9));
+    return head == "NSF ADJUS" || head == "REPAY NSF";
+}
+
+// Every payment row not yet PRINTED that is one of the given payments, or (with nsfHold) an NSF
+// row held no later than *nsfHold, marked so, in one walk in record order (the rows of a month's
+// payments were written one after another).
+void MarkPrinted(xbase::Table& servFile, const std::set<PaymentKey>& payments, const base::Date* nsfHold)
+{
+    if (payments.empty() && !nsfHold)
         return;
-    const TagKept kept(servFile);
     servFile.setIndexTag("");
     for (servFile.first(); !servFile.eof(); servFile.next()) {
-        if (servFile.asBoolean("PRINTED") ||
-            !payments.count({servFile.asString("ACCOUNT"), servFile.asInteger("PMT_NUM")}))
+        // Most rows are printed already: that is asked first.
+        if (servFile.asBoolean("PRINTED"))
+            continue;
+        const bool nsf = nsfHold && !(servFile.asDate("HOLD_DATE") > *nsfHold) && NsfRow(servFile);
+        if (!nsf && !payments.count({servFile.asString("ACCOUNT"), servFile.asInteger("PMT_NUM")}))
             continue;
         servFile.edit();
         servFile.setBoolean("PRINTED", true);
         servFile.post();
     }
+}
+
+void MarkPaymentsPrinted(xbase::Table& servFile, const std::set<PaymentKey>& payments)
+{
+    if (payments.empty())
+        return;
+    const TagKept kept(servFile);
+    MarkPrinted(servFile, payments, nullptr);
+}
+
+// The fees of the numbered entries not yet collected, read in record order: their totals, their
+// rows and their payments. Writes nothing.
+struct Collected {
+    FeeTotals fees;
+    std::vector<std::uint32_t> rows;
+    std::set<PaymentKey> payments;
+};
+Collected ReadFeesToCollect(xbase::Table& chk)
+{
+    Collected c;
+    const TagKept kept(chk);
+    chk.setIndexTag("");
+    for (chk.first(); !chk.eof(); chk.next()) {
+        if (!chk.asBoolean("CHK_PAID") || chk.asBoolean("SRVC_FEE_P"))
+            continue;
+        c.fees.srvcFee += chk.asCurrency("SRVC_FEE");
+        c.fees.svcDifFee += chk.asCurrency("SVCDIF_FEE");
+        c.fees.otherFees += chk.asCurrency("OTHER_FEES");
+        c.rows.push_back(chk.recNo());
+        c.payments.emplace(chk.asString("ACCOUNT"), chk.asInteger("PMT_NUM"));
+    }
+    return c;
+}
+
+// The fee marks of a collected entry (broker check 0: none names it).
+void SetFeeMarks(xbase::Table& t, base::Date checkDate, long brokerCheck)
+{
+    if (t.hasField("SRVC_FEE_P"))
+        t.setBoolean("SRVC_FEE_P", true);
+    if (t.hasField("SRVC_FEE_D"))
+        t.setDate("SRVC_FEE_D", checkDate);
+    if (brokerCheck > 0 && t.hasField("SRVC_FEE_C"))
+        t.setInteger("SRVC_FEE_C", brokerCheck);
+}
+
+// The paid entries (CHK_PAID, and SRVC_FEE_P or among collected, sorted) to the history in the
+// table's order, except those whose every amount is 0; a collected entry's history row takes its
+// fee marks. They leave CHK_FILE in record order (see NumberChecks). Returns the history rows.
+int MoveEntriesToHistory(TData& data, const std::vector<std::uint32_t>& collected, base::Date checkDate,
+                         long brokerCheck)
+{
+    xbase::Table& chk = data.tblChkFile;
+    xbase::Table& hist = data.tblChkHist;
+    const core::RecordCopier copier(chk, hist);
+    int copied = 0;
+    std::vector<std::uint32_t> paid;
+    {
+        // The history's five tags take the rows' keys in memory and are written once (the check run
+        // is one transaction, and nothing reads the history meanwhile).
+        const xbase::Table::IndexWriteBatch batch(hist);
+        for (chk.first(); !chk.eof(); chk.next()) {
+            if (!chk.asBoolean("CHK_PAID"))
+                continue;
+            const bool collecting = std::binary_search(collected.begin(), collected.end(), chk.recNo());
+            if (!collecting && !chk.asBoolean("SRVC_FEE_P"))
+                continue;
+            if (!AllAmountsZero(chk)) {
+                hist.insert();
+                try {
+                    copier.copy(chk, hist, false);
+                    if (collecting)
+                        SetFeeMarks(hist, checkDate, brokerCheck);
+                    hist.post();
+                } catch (...) {
+                    hist.cancel();
+                    throw;
+                }
+                ++copied;
+            }
+            paid.push_back(chk.recNo());
+        }
+    }
+    std::sort(paid.begin(), paid.end());
+    // In record order a deletion steps on to the next record, which the walk reads next.
+    const TagKept kept(chk);
+    chk.setIndexTag("");
+    for (std::uint32_t r : paid) {
+        chk.go(r);
+        chk.deleteRecord();
+    }
+    return copied;
 }
 
 } // namespace
@@ -235,6 +336,11 @@ long NumberChecks(TData& data, const CheckRunChoice& choice, long n, const Servi
     std::vector<std::size_t> order(plan.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return plan[a].record < plan[b].record; });
+    // Positioned by record number, the cursor need not find each row in a tag; in the run's
+    // transaction the keys the numbers move are written to the index once.
+    const TagKept kept(chk);
+    chk.setIndexTag("");
+    const xbase::Table::IndexWriteBatch batch(chk);
     for (std::size_t k : order) {
         const Planned& p = plan[k];
         chk.go(p.record);
@@ -275,37 +381,22 @@ void ClearNumbering(xbase::Table& chkFile)
 
 FeeTotals CollectFees(TData& data, base::Date checkDate, long brokerCheck)
 {
-    FeeTotals t;
     xbase::Table& chk = data.tblChkFile;
-    std::vector<std::uint32_t> collected;
-    std::set<PaymentKey> payments;
+    const Collected c = ReadFeesToCollect(chk);
+    // Without fees no broker check is written: the entries then name none.
+    if (c.fees.total().isZero())
+        brokerCheck = 0;
     {
         const TagKept kept(chk);
-        chk.setIndexTag("");
-        for (chk.first(); !chk.eof(); chk.next()) {
-            if (!chk.asBoolean("CHK_PAID") || chk.asBoolean("SRVC_FEE_P"))
-                continue;
-            t.srvcFee += chk.asCurrency("SRVC_FEE");
-            t.svcDifFee += chk.asCurrency("SVCDIF_FEE");
-            t.otherFees += chk.asCurrency("OTHER_FEES");
-            collected.push_back(chk.recNo());
-            payments.emplace(chk.asString("ACCOUNT"), chk.asInteger("PMT_NUM"));
-        }
-        // Without fees no broker check is written: the entries then name none.
-        if (t.total().isZero())
-            brokerCheck = 0;
-        for (std::uint32_t r : collected) {
+        for (std::uint32_t r : c.rows) {
             chk.go(r);
             chk.edit();
-            chk.setBoolean("SRVC_FEE_P", true);
-            chk.setDate("SRVC_FEE_D", checkDate);
-            if (brokerCheck > 0)
-                chk.setInteger("SRVC_FEE_C", brokerCheck);
+            SetFeeMarks(chk, checkDate, brokerCheck);
             chk.post();
         }
     }
-    MarkPaymentsPrinted(data.tblServFile, payments);
-    return t;
+    MarkPaymentsPrinted(data.tblServFile, c.payments);
+    return c.fees;
 }
 
 void InsertBrokerEntry(TData& data, const FeeTotals& fees, long number, base::Date checkDate, base::Date holdDate)
@@ -331,44 +422,12 @@ void InsertBrokerEntry(TData& data, const FeeTotals& fees, long number, base::Da
 
 void MarkNsfPrinted(xbase::Table& servFile, base::Date holdDate)
 {
-    servFile.setIndexTag("");
-    for (servFile.first(); !servFile.eof(); servFile.next()) {
-        // Most rows are printed already: that is asked first.
-        if (servFile.asBoolean("PRINTED") || servFile.asDate("HOLD_DATE") > holdDate)
-            continue;
-        const std::string head = Upper(servFile.asString("COMMENTS").substr(0, 9));
-        if (head != "NSF ADJUS" && head != "REPAY NSF")
-            continue;
-        servFile.edit();
-        servFile.setBoolean("PRINTED", true);
-        servFile.post();
-    }
+    MarkPrinted(servFile, {}, &holdDate);
 }
 
 int MoveToHistory(TData& data)
 {
-    xbase::Table& chk = data.tblChkFile;
-    xbase::Table& hist = data.tblChkHist;
-    const core::RecordCopier copier(chk, hist);
-    int copied = 0;
-    // The history gets the entries in the table's order; they leave it in record order (see
-    // NumberChecks).
-    std::vector<std::uint32_t> paid;
-    for (chk.first(); !chk.eof(); chk.next()) {
-        if (!chk.asBoolean("CHK_PAID") || !chk.asBoolean("SRVC_FEE_P"))
-            continue;
-        if (!AllAmountsZero(chk)) {
-            copier.append(chk, hist);
-            ++copied;
-        }
-        paid.push_back(chk.recNo());
-    }
-    std::sort(paid.begin(), paid.end());
-    for (std::uint32_t r : paid) {
-        chk.go(r);
-        chk.deleteRecord();
-    }
-    return copied;
+    return MoveEntriesToHistory(data, {}, base::Date(), 0);
 }
 
 void RecomputeInvested(TData& data, const std::string& first, const std::string& last,
@@ -425,14 +484,17 @@ long PayCheckRun(TData& data, const CheckRunChoice& c, long n)
     long brokerNumber = 0;
     HeldTable company(data, data.tblCompany);
     xbase::Transaction tx;
-    const FeeTotals fees = CollectFees(data, c.checkDate, n);
+    // Every entry collected now leaves for the history in this transaction: its fee marks are
+    // written on its history row alone. The payments and NSF rows are marked in one walk.
+    const Collected collected = ReadFeesToCollect(data.tblChkFile);
+    const FeeTotals& fees = collected.fees;
     if (!fees.total().isZero()) {
         brokerNumber = n;
         InsertBrokerEntry(data, fees, n, c.checkDate, c.holdDate);
         ++n;
     }
-    MarkNsfPrinted(data.tblServFile, c.holdDate);
-    MoveToHistory(data);
+    MarkPrinted(data.tblServFile, collected.payments, &c.holdDate);
+    MoveEntriesToHistory(data, collected.rows, c.checkDate, brokerNumber);
     xbase::Table& co = data.tblCompany;
     co.first();
     co.edit();

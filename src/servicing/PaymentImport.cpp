@@ -19,6 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
 
 namespace servicing {
 
@@ -252,6 +255,66 @@ std::optional<ImportRow> ReadImportRow(const xbase::Table& work, const ImportCol
     return r;
 }
 
+namespace {
+
+// What the batch check asks of an account's loan: whether it has a borrower and a loan row, and
+// the loan's type and status.
+struct LoanFacts {
+    bool borrower = false, loan = false;
+    std::string type, status;
+};
+
+// The accounts' facts for a batch that names a good part of the loans: one walk of BORROWER and
+// LOAN in record order in place of two key searches a row. An account's first row in record
+// order answers, as the first match of a key search on the account tag does (equal keys stand
+// in record order).
+class LoanFactsRead {
+public:
+    LoanFactsRead(xbase::Table& borrower, xbase::Table& loan)
+    {
+        facts_.reserve(std::size_t(loan.recordCount()) + loan.recordCount() / 4);
+        Walk(borrower, [&](const xbase::Table&, const std::string& key) { facts_[key].borrower = true; });
+        Walk(loan, [&](const xbase::Table& t, const std::string& key) {
+            LoanFacts& f = facts_[key];
+            if (f.loan)
+                return;
+            f.loan = true;
+            f.type = t.asString("TYPE_LOAN");
+            f.status = t.asString("PIPESTAT");
+        });
+    }
+    const LoanFacts* find(const std::string& key) const
+    {
+        const auto it = facts_.find(key);
+        return it == facts_.end() ? nullptr : &it->second;
+    }
+
+private:
+    // On a cursor of its own, which shows the rows the table's cursor shows (its filter, its
+    // deleted rows), so that the windows that show that cursor neither move nor hear of the walk.
+    template <class F>
+    static void Walk(const xbase::Table& shown, F each)
+    {
+        xbase::Table t(shown.path());
+        t.open(shown.mode() == xbase::OpenMode::ReadOnly ? xbase::OpenMode::ReadOnly : xbase::OpenMode::Shared);
+        t.setShowDeleted(shown.showDeleted());
+        t.setFilter(shown.filter());
+        const int account = t.fieldIndex("ACCOUNT");
+        for (t.first(); !t.eof(); t.next())
+            each(t, records::AccountKey(t.asString(account)));
+    }
+    std::unordered_map<std::string, LoanFacts> facts_;
+};
+
+// A batch of at least this share of the loans reads the loans once (LoanFactsRead); a smaller
+// one seeks its accounts.
+bool ReadLoansOnce(std::uint32_t batchRows, std::uint32_t loans)
+{
+    return batchRows >= 64 && std::uint64_t(batchRows) * 16 >= loans;
+}
+
+} // namespace
+
 std::optional<std::string> CheckPaymentBatch(TData& d, xbase::Table& work, const std::vector<std::string>& headers,
                                              const std::string& lockboxType)
 {
@@ -266,6 +329,15 @@ std::optional<std::string> CheckPaymentBatch(TData& d, xbase::Table& work, const
     d.SetIndexName(borrower, "account");
     d.SetIndexName(loan, "account");
     d.SetIndexName(sf, "account");
+    std::optional<LoanFactsRead> once;
+    if (ReadLoansOnce(work.recordCount(), loan.recordCount())) {
+        try {
+            once.emplace(borrower, loan);
+        } catch (const xbase::Error&) {
+            // A table open exclusively takes no second cursor: the accounts are sought.
+            once.reset();
+        }
+    }
     std::unordered_set<std::string> seen;
     std::string previous;
     int rowNumber = 0;
@@ -284,18 +356,29 @@ std::optional<std::string> CheckPaymentBatch(TData& d, xbase::Table& work, const
         }
         const std::string key = records::AccountKey(account);
         if (account != previous) {
-            if (!borrower.findKey(key) || !loan.findKey(key)) {
+            LoanFacts sought;
+            const LoanFacts* facts = once ? once->find(key) : nullptr;
+            if (!once) {
+                sought.borrower = borrower.findKey(key);
+                sought.loan = sought.borrower && loan.findKey(key);
+                if (sought.loan) {
+                    sought.type = loan.asString("TYPE_LOAN");
+                    sought.status = loan.asString("PIPESTAT");
+                }
+                facts = &sought;
+            }
+            if (!facts || !facts->borrower || !facts->loan) {
                 refusal = "Loan # " + account + " does not exist. Change the Account Number or Delete from import table.";
                 break;
             }
-            const std::string type = loan.asString("TYPE_LOAN");
+            const std::string& type = facts->type;
             if (type != "I" && type != "A" && type != "M") {
                 refusal = "Cannot import payment for loan #" + account +
                           ". Only amortized and interest only loans are allowed.";
                 break;
             }
             // A paid-off loan takes no payment: its balance would go below zero.
-            if (loan.asString("PIPESTAT") == "P") {
+            if (facts->status == "P") {
                 refusal = "Cannot import payment for loan #" + account + ". The loan is paid off.";
                 break;
             }

@@ -1232,6 +1232,19 @@ void CdxIndex::endLease() {
     }
 }
 
+bool CdxIndex::knownCurrent() {
+    if (depth_ > 0) return false;
+    if (trusted()) return true;
+    bool known = false;
+    try {
+        known = catchUp(nullptr);
+    } catch (...) {
+        known = false;
+    }
+    if (known) noteTrust();
+    return known;
+}
+
 void CdxIndex::enter(bool write) {
     if (write) requireWritable();
     if (depth_ > 0) {

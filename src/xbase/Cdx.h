@@ -263,6 +263,10 @@ public:
     // step. Every lease of the thread ends when its transaction ends and before the thread waits
     // for any lock (releaseIndexLeases), so no one ever waits for a lease whose holder waits.
     bool leased() const { return leased_; }
+    // Outside any scope: whether nothing but this program changed the file since its pages were
+    // last checked, this thread holding the table's journal lock all along (setGuard), so that
+    // the tags this program knows are the file's without a lock or a look at the header.
+    bool knownCurrent();
     // Walks every tag and raises Error on anything inconsistent; returns the entry count.
     std::uint64_t verify();
     // Raises Error naming the file and the reindex when the open found the file cut short.

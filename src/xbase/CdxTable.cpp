@@ -113,7 +113,40 @@ public:
             refresh();
         }
     }
-    ~CdxTableIndex() override { file_.journal().offRollback(listener_); }
+    ~CdxTableIndex() override {
+        file_.journal().offRollback(listener_);
+        try {
+            endReads();
+            endWrites();
+        } catch (...) {
+        }
+    }
+
+    void beginWrites() override {
+        if (!cdx_ || batch_ || !file_.writable()) return;
+        cdx_->refuseWritesIfCut();
+        batch_ = new CdxIndex::Scope(*cdx_, true);
+        refresh();
+    }
+    // The scope's end writes the pages and may raise: not through a smart pointer's noexcept reset.
+    void endWrites() override {
+        CdxIndex::Scope* b = batch_;
+        batch_ = nullptr;
+        delete b;
+    }
+
+    // A read hold ends by itself before any write of this cursor, which must reach the file at
+    // its post as always.
+    void beginReads() override {
+        if (!cdx_ || readHold_ || batch_) return;
+        readHold_ = new CdxIndex::Scope(*cdx_, false);
+        refresh();
+    }
+    void endReads() override {
+        CdxIndex::Scope* h = readHold_;
+        readHold_ = nullptr;
+        delete h;
+    }
 
     TableFile& file() { return file_; }
 
@@ -166,6 +199,7 @@ public:
 
     void addTag(std::string_view name, std::string_view keyExpression, bool descending,
                 std::string_view forExpression) override {
+        endReads();
         if (!file_.writable()) throw Error(file_.fileName(), "the table is open read-only");
         TagKeys k = parse(upperAscii(trimmed(name)), keyExpression, forExpression);
         TagSpec spec;
@@ -197,6 +231,7 @@ public:
     }
 
     void deleteTag(std::string_view name) override {
+        endReads();
         if (!file_.writable()) throw Error(file_.fileName(), "the table is open read-only");
         if (!cdx_) throw Error(cdxName(), "the index file is missing; reindex the table");
         cdx_->refuseWritesIfCut();
@@ -218,6 +253,7 @@ public:
     }
 
     void reindex() override {
+        endReads();
         if (!file_.writable()) throw Error(file_.fileName(), "the table is open read-only");
         if (!cdx_) {
             // Nothing to rebuild from: the table carries on without an index.
@@ -235,6 +271,7 @@ public:
     }
 
     void beforeAppend(const unsigned char*) override {
+        endReads();
         clearMissingFlag();
         if (cdx_) cdx_->refuseWritesIfCut();
     }
@@ -248,6 +285,7 @@ public:
     }
 
     void beforeUpdate(std::uint32_t recNo, const unsigned char*, const unsigned char*, bool oldOnDisk) override {
+        endReads();
         clearMissingFlag();
         if (!cdx_) return;
         cdx_->refuseWritesIfCut();
@@ -262,6 +300,12 @@ public:
     void afterUpdate(std::uint32_t recNo, const unsigned char* oldImage, const unsigned char* newImage) override {
         if (!cdx_) return;
         const unsigned char* before = disk_.size() == layout().recordLength() ? disk_.data() : oldImage;
+        // A change that moves no key (a mark, the deletion flag) leaves the index alone: with the
+        // tags known to be the file's, it needs neither the index lock nor a flush.
+        if (cdx_->knownCurrent() && (refresh(), !movesKey(recNo, before, newImage))) {
+            disk_.clear();
+            return;
+        }
         // Read first: the write lock is taken (and the pages written) only when a key moves,
         // which most edits of a row do not do.
         CdxIndex::Scope scope(*cdx_, false);
@@ -280,7 +324,19 @@ public:
         disk_.clear();
     }
 
+    // Whether a tag holds the row under another key (or takes it in or leaves it out) after the
+    // change.
+    bool movesKey(std::uint32_t recNo, const unsigned char* before, const unsigned char* after) {
+        for (auto& t : tags_) {
+            const bool wasIn = included(t, before, recNo), isIn = included(t, after, recNo);
+            if (wasIn != isIn) return true;
+            if (wasIn && keyOf(t, before, recNo) != keyOf(t, after, recNo)) return true;
+        }
+        return false;
+    }
+
     std::unique_ptr<ReplacementFile> buildPacked() override {
+        endReads();
         if (!cdx_) {
             clearMissingFlag();
             return nullptr;
@@ -334,6 +390,7 @@ public:
     }
 
     void afterZap() override {
+        endReads();
         if (!cdx_) return;
         CdxIndex::Scope scope(*cdx_, true);
         refresh();
@@ -438,6 +495,8 @@ private:
     EvalContext ctx_;
     std::vector<unsigned char> disk_;
     int listener_ = 0;
+    CdxIndex::Scope* batch_ = nullptr;   // the open batch (beginWrites), ended before cdx_ goes
+    CdxIndex::Scope* readHold_ = nullptr;   // the open read hold (beginReads), the same
 };
 
 // ---- CdxOrder

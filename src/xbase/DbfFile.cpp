@@ -752,6 +752,26 @@ void TableFile::readRecord(std::uint32_t recNo, unsigned char* out) {
     std::memcpy(out, record(recNo), header_.recordLength);
 }
 
+void TableFile::readRecordFresh(std::uint32_t recNo, unsigned char* out) {
+    sync();
+    if (recNo > header_.recordCount) reloadHeader();
+    if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
+    preadAll(fd_, out, header_.recordLength, recordOffset(recNo), fileName_);
+    if (cacheCount_ && recNo >= cacheFirst_ && recNo - cacheFirst_ < cacheCount_)
+        std::memcpy(cache_.data() + static_cast<std::size_t>(recNo - cacheFirst_) * header_.recordLength, out,
+                    header_.recordLength);
+}
+
+void TableFile::afterRecordWrite(std::uint32_t recNo, std::size_t at, const unsigned char* bytes, std::size_t n) {
+    const std::uint32_t first = cacheFirst_, count = cacheCount_;
+    afterWrite();
+    if (count && recNo >= first && recNo - first < count) {
+        std::memcpy(cache_.data() + static_cast<std::size_t>(recNo - first) * header_.recordLength + at, bytes, n);
+        cacheFirst_ = first;
+        cacheCount_ = count;
+    }
+}
+
 void TableFile::writeRecord(std::uint32_t recNo, const unsigned char* image) {
     if (!writable()) fail("the table is open read-only");
     sync();
@@ -762,7 +782,7 @@ void TableFile::writeRecord(std::uint32_t recNo, const unsigned char* image) {
                   knownSize_);
     pwriteAll(fd_, image, header_.recordLength, recordOffset(recNo), fileName_);
     if (!dateStamped_) stampDate();
-    afterWrite();
+    afterRecordWrite(recNo, 0, image, header_.recordLength);
 }
 
 void TableFile::writeDeletionFlag(std::uint32_t recNo, bool deleted) {
@@ -775,7 +795,7 @@ void TableFile::writeDeletionFlag(std::uint32_t recNo, bool deleted) {
                   knownSize_);
     pwriteAll(fd_, &flag, 1, recordOffset(recNo), fileName_);
     if (!dateStamped_) stampDate();
-    afterWrite();
+    afterRecordWrite(recNo, 0, &flag, 1);
 }
 
 std::uint32_t TableFile::appendRecord(const unsigned char* image, bool wholePost) {

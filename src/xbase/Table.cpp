@@ -1,4 +1,6 @@
 #include "xbase/Table.h"
+#include "xbase/IndexHold.h"
+#include "xbase/Transaction.h"
 
 #include "base/Error.h"
 #include "xbase/detail/CodePageMap.h"
@@ -896,8 +898,9 @@ void Table::go(std::uint32_t recNo) {
     d.checkBrowseMode();
     if (recNo > d.file.recordCount()) d.file.reloadHeader();
     if (recNo < 1 || recNo > d.file.recordCount()) d.fail("record " + std::to_string(recNo) + " does not exist");
-    d.file.dropCache();  // the row as it is in the file now
-    d.setCurrent(recNo);
+    d.file.readRecordFresh(recNo, d.buf.data());  // the row as it is in the file now
+    d.cur = recNo;
+    d.bufGeneration = d.file.generation();
     d.bof = d.eof = false;
     d.syncOrder();
     d.notify(TableEvent::AfterScroll);
@@ -1333,8 +1336,9 @@ void Table::edit() {
     d.file.locks().lockRecord(d.cur);
     const auto shown = d.buf;
     try {
-        d.file.dropCache();
-        d.setCurrent(d.cur);  // the row as it is now, whatever another cursor or program posted
+        // The row as it is now, whatever another cursor or program posted.
+        d.file.readRecordFresh(d.cur, d.buf.data());
+        d.bufGeneration = d.file.generation();
     } catch (...) {
         d.file.locks().unlockRecord(d.cur);
         throw;
@@ -1592,6 +1596,31 @@ void Table::appendFrom(Table& source) {
     }
     if (d.cur) d.setCurrent(d.cur);
     d.notify(TableEvent::DataChanged, -1);
+}
+
+// ---- index write batch
+
+Table::IndexWriteBatch::IndexWriteBatch(Table& table) {
+    if (!Transaction::active() || !table.isOpen() || !table.d_->index) return;
+    table.d_->index->beginWrites();
+    table_ = &table;
+}
+
+Table::IndexWriteBatch::~IndexWriteBatch() noexcept(false) {
+    if (table_ && table_->isOpen() && table_->d_->index) table_->d_->index->endWrites();
+}
+
+IndexReadHold::IndexReadHold(Table& table) {
+    if (!table.isOpen() || !table.impl().index) return;
+    table.impl().index->beginReads();
+    table_ = &table;
+}
+
+IndexReadHold::~IndexReadHold() {
+    try {
+        if (table_ && table_->isOpen() && table_->impl().index) table_->impl().index->endReads();
+    } catch (...) {
+    }
 }
 
 // ---- observers

@@ -229,6 +229,23 @@ public:
     int addListener(Listener l);
     void removeListener(int id);
 
+    // Inside a transaction, the index changes of the posts made on this cursor while the batch
+    // lasts are written to the index file once, when it ends, in place of once a post (a run of
+    // appends to a table with many tags). Meanwhile the index file stays locked against other
+    // programs, and no other cursor of this program may read the table through a tag (it would
+    // not see the batch's keys yet). A failure inside the batch takes its index changes back as
+    // the transaction takes back its rows. Outside a transaction it does nothing.
+    class IndexWriteBatch {
+    public:
+        explicit IndexWriteBatch(Table& table);
+        ~IndexWriteBatch() noexcept(false);
+        IndexWriteBatch(const IndexWriteBatch&) = delete;
+        IndexWriteBatch& operator=(const IndexWriteBatch&) = delete;
+
+    private:
+        Table* table_ = nullptr;  // null: nothing held
+    };
+
     struct Impl;
     // The inside of the cursor, for the engine's own parts (detail/TableImpl.h): the SQL
     // virtual tables read record images through it.

@@ -274,6 +274,65 @@ TEST_F(PaymentImportTest, RowsWithoutAccountAreSkippedAndABalancedExtendedRowPas
     EXPECT_FALSE(servicing::AccountAlreadyInBatch({"1001"}, "1002"));
 }
 
+// A batch naming a good part of the loans reads BORROWER and LOAN once instead of seeking each
+// account: it must refuse and accept exactly as the seeking check does. Rows without an account
+// (skipped by the check) make the batch large enough for the single read.
+TEST_F(PaymentImportTest, ALargeBatchIsCheckedAsASmallOne)
+{
+    addLoan("2001", {{"TYPE_LOAN", "D"}});
+    addLoan("2002", {{"PIPESTAT", "P"}});
+    folder.addRow("BORROWER", {{"ACCOUNT", "2003"}, {"L_NAME", "NoLoan"}});
+    folder.addRow("LOAN", {{"ACCOUNT", "2004"}, {"TYPE_LOAN", "A"}});
+    // Two loan rows of one account: the first in record order answers, as a key search finds it.
+    addLoan("2005", {{"PIPESTAT", "P"}});
+    addLoan("2005", {});
+    // The first row of this account is deleted: the live one answers.
+    addLoan("2006", {{"TYPE_LOAN", "D"}});
+    addLoan("2006", {});
+    {
+        xbase::Table loan(folder.file("LOAN.DBF"));
+        loan.open();
+        for (loan.first(); !loan.eof(); loan.next())
+            if (loan.asString("ACCOUNT") == "2006") {
+                loan.deleteRecord();
+                break;
+            }
+    }
+    struct Case {
+        const char* what;
+        std::string rows;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"every account good", "L,1001,5,,,\r\nL,2006,5,,,\r\nL,1002,5,,,\r\n", false},
+        {"an account not on file", "L,1001,5,,,\r\nL,9999,5,,,\r\n", true},
+        {"a borrower without a loan", "L,2003,5,,,\r\n", true},
+        {"a loan without a borrower", "L,2004,5,,,\r\n", true},
+        {"a loan type the import does not take", "L,2001,5,,,\r\n", true},
+        {"a paid-off loan", "L,2002,5,,,\r\n", true},
+        {"the first of two loan rows paid off", "L,2005,5,,,\r\n", true},
+        {"one account twice", "L,1001,5,,,\r\nL,1003,5,,,\r\nL,1001,6,,,\r\n", true},
+        {"an account longer than the field", "L,10010000000,5,,,\r\n", true},
+    };
+    const std::string work = folder.file("BATCH.DBF");
+    auto check = [&](const std::string& rows) {
+        const servicing::PaymentFileReading r = servicing::ReadPaymentFile(writeCsv(kPlainHeader + rows), work);
+        EXPECT_TRUE(r.read);
+        xbase::Table t(work);
+        t.open();
+        return servicing::CheckPaymentBatch(*data, t, r.header.headers, r.header.lockboxType);
+    };
+    std::string skipped;
+    for (int i = 0; i < 100; ++i)
+        skipped += "L,,5,,,\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto small = check(c.rows);
+        EXPECT_EQ(small.has_value(), c.refused) << small.value_or("");
+        EXPECT_EQ(check(skipped + c.rows), small);
+    }
+}
+
 // ---- posting --------------------------------------------------------------------------------
 
 TEST_F(PaymentImportTest, PlainPaymentsWorkedByHand)

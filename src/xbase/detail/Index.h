@@ -72,6 +72,15 @@ public:
         (void)recNo; (void)oldImage; (void)newImage;
     }
     virtual void afterZap() {}
+    // Between the two, the index changes of this cursor's writes stay in memory under the index
+    // file's write lock and reach the file once, at endWrites (Table::IndexWriteBatch). A
+    // failure meanwhile takes them all back when endWrites runs during the unwinding.
+    virtual void beginWrites() {}
+    virtual void endWrites() {}
+    // Between the two, the index file's read lock is held and other writers' changes are looked
+    // for once (IndexReadHold); the first write of this cursor ends the hold.
+    virtual void beginReads() {}
+    virtual void endReads() {}
 };
 
 } // namespace xbase::detail

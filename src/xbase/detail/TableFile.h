@@ -124,6 +124,9 @@ public:
     // valid until the next call on this object. backward: the caller walks towards record 1.
     const unsigned char* record(std::uint32_t recNo, bool backward = false);
     void readRecord(std::uint32_t recNo, unsigned char* out);
+    // The record as it is in the file now (what another program wrote since included), read on
+    // its own; the read-ahead buffer keeps the rest of its run and takes in this record's bytes.
+    void readRecordFresh(std::uint32_t recNo, unsigned char* out);
 
     void writeRecord(std::uint32_t recNo, const unsigned char* image);
     void writeDeletionFlag(std::uint32_t recNo, bool deleted);
@@ -198,6 +201,9 @@ private:
     void readHeader();
     void openMemo();
     void afterWrite();
+    // After a write of n bytes at byte `at` of record recNo: the read-ahead buffer takes them in
+    // and stays, so a walk that writes some of its rows keeps reading ahead.
+    void afterRecordWrite(std::uint32_t recNo, std::size_t at, const unsigned char* bytes, std::size_t n);
     void afterRollback();
     void checkOpenedHeader();
     void writeHeaderCount();
