@@ -152,9 +152,6 @@ int MoveEntriesToHistory(TData& data, const std::vector<std::uint32_t>& collecte
     int copied = 0;
     std::vector<std::uint32_t> paid;
     {
-        // The history's five tags take the rows' keys in memory and are written once (the check run
-        // is one transaction, and nothing reads the history meanwhile).
-        const xbase::Table::IndexWriteBatch batch(hist);
         for (chk.first(); !chk.eof(); chk.next()) {
             if (!chk.asBoolean("CHK_PAID"))
                 continue;
@@ -336,11 +333,9 @@ long NumberChecks(TData& data, const CheckRunChoice& choice, long n, const Servi
     std::vector<std::size_t> order(plan.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return plan[a].record < plan[b].record; });
-    // Positioned by record number, the cursor need not find each row in a tag; in the run's
-    // transaction the keys the numbers move are written to the index once.
+    // Positioned by record number, the cursor need not find each row in a tag.
     const TagKept kept(chk);
     chk.setIndexTag("");
-    const xbase::Table::IndexWriteBatch batch(chk);
     for (std::size_t k : order) {
         const Planned& p = plan[k];
         chk.go(p.record);
