@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -20,6 +21,7 @@
 #include <random>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,7 +93,10 @@ namespace xbase::detail {
 
 namespace {
 
-constexpr char kMagic[8] = {'Q', 'V', 'J', 'R', 'N', 'L', '0', '1'};
+// The header's magic: QVJRNL01 (entries checksummed by FNV-1a, byte by byte: the journals of
+// earlier builds, still read) or QVJRNL02 (entries checksummed eight bytes at a time; written).
+constexpr char kMagic[8] = {'Q', 'V', 'J', 'R', 'N', 'L', '0', '2'};
+constexpr std::size_t kMagicStem = 7;
 constexpr std::size_t kHeaderSize = 48;
 constexpr std::size_t kEntrySize = 40;
 constexpr std::uint32_t kEntryMagic = 0x454A5651;  // "QVJE"
@@ -105,6 +110,8 @@ constexpr std::uint64_t kLogLimit = 16u << 20;
 // A change holding more new bytes than this goes to the files by its originals (it is written
 // once, not twice).
 constexpr std::uint64_t kLogChange = 4u << 20;
+// Without syncs the writes a transaction of one table holds go to the files past this.
+constexpr std::uint64_t kSpillHeld = 4u << 20;
 // The first entry of a transaction's journal: the path of its transaction file. While that file
 // exists the transaction has not reached its commit point.
 constexpr std::uint8_t kTxnRef = 3;
@@ -115,6 +122,37 @@ std::uint64_t fnv(const unsigned char* p, std::size_t n, std::uint64_t h = 14695
         h ^= p[i];
         h *= 1099511628211ull;
     }
+    return h;
+}
+
+// Eight bytes, least significant first, in one load.
+std::uint64_t load64(const unsigned char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
+// The checksum of the bytes of an entry of a version-2 journal: a word at a time, seeded with
+// the entry header's FNV-1a.
+std::uint64_t sum64(const unsigned char* p, std::size_t n, std::uint64_t h) {
+    constexpr std::uint64_t k1 = 0x9E3779B185EBCA87ull, k2 = 0xC2B2AE3D27D4EB4Full;
+    auto round = [&](std::uint64_t v) {
+        h += v * k2;
+        h = (h << 31) | (h >> 33);
+        h *= k1;
+    };
+    h ^= static_cast<std::uint64_t>(n) * k1;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) round(load64(p + i));
+    if (i < n) {
+        std::uint64_t v = 0;
+        for (std::size_t k = n; k > i; --k) v = (v << 8) | p[k - 1];
+        round(v);
+    }
+    h ^= h >> 33;
+    h *= k2;
+    h ^= h >> 29;
     return h;
 }
 
@@ -129,6 +167,19 @@ std::uint64_t get64(const unsigned char* p) {
     std::uint64_t v = 0;
     for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
     return v;
+}
+
+// The journal's version from its 48-byte header (0: no valid header).
+int versionOf(const unsigned char* h) {
+    if (std::memcmp(h, kMagic, kMagicStem) != 0 || (h[7] != '1' && h[7] != '2') || get64(h + 40) != fnv(h, 40))
+        return 0;
+    return h[7] - '0';
+}
+
+// The checksum an entry (its 40-byte header e, then len bytes at data) carries in a journal of
+// the version.
+std::uint64_t entrySum(int version, const unsigned char* e, const unsigned char* data, std::size_t len) {
+    return version == 1 ? fnv(data, len, fnv(e, 32)) : sum64(data, len, fnv(e, 32));
 }
 
 std::string baseOf(const std::string& path) {
@@ -218,6 +269,8 @@ constexpr std::uint64_t kHeldPage = 4096;
 
 struct HeldPage {
     std::vector<unsigned char> bytes;
+    std::vector<unsigned char> orig;       // the page as the file had it when first held ...
+    std::uint32_t fromFile = 0;            // ... as far as it was read from the file
     std::uint32_t lo = kHeldPage, hi = 0;  // the part written
 };
 
@@ -261,9 +314,9 @@ HeldPage& heldPage(Held& h, std::uint64_t pageNo) {
     HeldPage& p = h.pages[pageNo];
     p.bytes.assign(kHeldPage, 0);
     const std::uint64_t at = pageNo * kHeldPage;
+    std::size_t done = 0;
     if (at < h.readLimit) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kHeldPage, h.readLimit - at));
-        std::size_t done = 0;
         while (done < n) {
             ssize_t r = ::pread(h.fd, p.bytes.data() + done, n - done, static_cast<off_t>(at + done));
             if (r < 0 && errno == EINTR) continue;
@@ -271,6 +324,8 @@ HeldPage& heldPage(Held& h, std::uint64_t pageNo) {
             done += static_cast<std::size_t>(r);
         }
     }
+    p.orig = p.bytes;
+    p.fromFile = static_cast<std::uint32_t>(done);
     return p;
 }
 
@@ -310,11 +365,37 @@ bool isOwnLog(int fd, const unsigned char* h) {
 
 } // namespace
 
+// The original bytes of a held page's written part where the page knows them (read from the
+// file, no cut since); null: the journal reads them from the file.
+const unsigned char* knownOriginal(const Held& h, const HeldPage& p) {
+    return !h.cut && p.hi <= p.fromFile ? p.orig.data() + p.lo : nullptr;
+}
+
 bool heldRead(int fd, void* buf, std::size_t n, std::uint64_t off, std::size_t& got) {
     Held* h = heldFor(fd);
     if (!h) return false;
     got = off >= h->size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(n, h->size - off));
     auto* out = static_cast<unsigned char*>(buf);
+    if (got == 0) return true;
+    {
+        // The file's bytes of the range in one read, the held pages laid over them (a read
+        // ahead of many rows is one read, not one per page).
+        const std::uint64_t firstPage = off / kHeldPage, lastPage = (off + got - 1) / kHeldPage;
+        bool allHeld = true;
+        for (std::uint64_t pg = firstPage; pg <= lastPage && allHeld; ++pg) allHeld = h->pages.count(pg) != 0;
+        const std::uint64_t fileEnd = std::min<std::uint64_t>(off + got, std::max(h->readLimit, off));
+        const auto fromFile = static_cast<std::size_t>(fileEnd - off);
+        if (allHeld || fromFile == 0 || readAll(fd, out, fromFile, off)) {
+            if (!allHeld) std::memset(out + fromFile, 0, got - fromFile);
+            for (auto it = h->pages.lower_bound(firstPage); it != h->pages.end() && it->first <= lastPage; ++it) {
+                const std::uint64_t at = std::max(off, it->first * kHeldPage);
+                const std::uint64_t end = std::min(off + got, (it->first + 1) * kHeldPage);
+                std::memcpy(out + (at - off), it->second.bytes.data() + (at - it->first * kHeldPage),
+                            static_cast<std::size_t>(end - at));
+            }
+            return true;
+        }
+    }
     std::size_t done = 0;
     while (done < got) {
         const std::uint64_t at = off + done, pageNo = at / kHeldPage, in = at % kHeldPage;
@@ -405,7 +486,7 @@ void Journal::holdFile(JournalFile file, int fd) {
     h->owner = this;
     h->file = static_cast<int>(file);
     // A transaction's bytes go through descriptors of its own: the cursor may close before.
-    h->fd = member_ ? ownFd(h->file) : fd;
+    h->fd = member_ ? ownFd(h->file, fd) : fd;
     h->realSize = h->size = h->readLimit = static_cast<std::uint64_t>(st.st_size);
     heldFiles.push_back(std::move(h));
     heldByFd.clear();
@@ -432,11 +513,24 @@ void Journal::applyHeld() {
         struct stat now;
         if (::fstat(h->fd, &now) != 0 || now.st_dev != h->dev || now.st_ino != h->ino)
             fail("cannot write " + baseOf(paths_[h->file]) + ": the file was replaced during the change");
+        // Written pages that follow one another without a gap go in one write.
+        std::vector<unsigned char> run;
+        std::uint64_t runAt = 0;
+        auto flushRun = [&] {
+            if (run.empty()) return;
+            if (!writeAll(h->fd, run.data(), run.size(), runAt))
+                fail("cannot write " + baseOf(paths_[h->file]) + ": " + std::strerror(errno));
+            run.clear();
+        };
         for (auto& [pageNo, p] : h->pages) {
             if (p.hi <= p.lo) continue;
-            if (!writeAll(h->fd, p.bytes.data() + p.lo, p.hi - p.lo, pageNo * kHeldPage + p.lo))
-                fail("cannot write " + baseOf(paths_[h->file]) + ": " + std::strerror(errno));
+            const std::uint64_t at = pageNo * kHeldPage + p.lo;
+            if (!run.empty() && runAt + run.size() != at) flushRun();
+            if (run.empty()) runAt = at;
+            run.insert(run.end(), p.bytes.data() + p.lo, p.bytes.data() + p.hi);
+            if (p.hi != kHeldPage) flushRun();
         }
+        flushRun();
         struct stat st;
         if (::fstat(h->fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != h->size) {
             beforeWrite(-1, nullptr, 0, 0);
@@ -463,19 +557,24 @@ void Journal::commitHeld() {
         if (h->owner == this)
             for (auto& [n, p] : h->pages)
                 if (p.hi > p.lo) bytes += p.hi - p.lo;
-    if (bytes > kLogChange) commitHeldByOriginals();
+    // Without syncs a log would only write the bytes twice: the originals go first.
+    if (bytes > kLogChange || !durability().sync) commitHeldByOriginals();
     else commitHeldByLog();
 }
 
 bool Journal::ownLog() {
+    // No log of this program anywhere: nothing to read.
+    {
+        std::lock_guard<std::mutex> g(logMutex);
+        if (logs.empty()) return false;
+    }
     if (fd_ < 0) {
         if (!exists(path_)) return false;
         openFile(false);
         if (fd_ < 0) return false;
     }
     unsigned char h[kHeaderSize];
-    return readAll(fd_, h, sizeof h, 0) && std::memcmp(h, kMagic, 8) == 0 && get64(h + 40) == fnv(h, 40) &&
-           isOwnLog(fd_, h);
+    return readAll(fd_, h, sizeof h, 0) && versionOf(h) != 0 && isOwnLog(fd_, h);
 }
 
 void Journal::commitHeldByLog() {
@@ -540,7 +639,7 @@ void Journal::commitHeldByOriginals() {
         fds.push_back(h->fd);
         saveRange(f, h->fd, {0, 0, nullptr}, h->realSize);
         for (auto& [pageNo, p] : h->pages)
-            if (p.hi > p.lo) saveRange(f, h->fd, {pageNo * kHeldPage + p.lo, p.hi - p.lo, nullptr}, h->realSize);
+            if (p.hi > p.lo) saveRange(f, h->fd, {pageNo * kHeldPage + p.lo, p.hi - p.lo, knownOriginal(*h, p)}, h->realSize);
     }
     writeHeader(kPost);
     if (!writeAll(fd_, pending_.data(), pending_.size(), 0)) {
@@ -549,7 +648,7 @@ void Journal::commitHeldByOriginals() {
     }
     end_ = pending_.size();
     pending_.clear();
-    syncFd(fd_);
+    if (durability().sync) syncFd(fd_);
     written_ = true;
     try {
         applyHeld();
@@ -560,24 +659,37 @@ void Journal::commitHeldByOriginals() {
         throw;
     }
     dropHeld();
-    for (int fd : fds) syncFd(fd);
+    if (durability().sync)
+        for (int fd : fds) syncFd(fd);
+    // The commit point (without syncs; with them, its flush).
     invalidate();
     written_ = false;
 }
 
-void Journal::spillHeld() {
+void Journal::spillHeld(bool keepHolding) {
     holding_ = false;
-    if (!holdsAny()) return;
+    if (!holdsAny()) {
+        holding_ = keepHolding;
+        return;
+    }
     for (auto& h : heldFiles) {
         if (h->owner != this) continue;
         const auto f = static_cast<JournalFile>(h->file);
         saveRange(f, h->fd, {0, 0, nullptr}, h->realSize);
         for (auto& [pageNo, p] : h->pages)
-            if (p.hi > p.lo) saveRange(f, h->fd, {pageNo * kHeldPage + p.lo, p.hi - p.lo, nullptr}, h->realSize);
+            if (p.hi > p.lo) saveRange(f, h->fd, {pageNo * kHeldPage + p.lo, p.hi - p.lo, knownOriginal(*h, p)}, h->realSize);
     }
     flushPending();
     applyHeld();
     dropHeld();
+    holding_ = keepHolding;
+}
+
+std::size_t Journal::heldPages() const {
+    std::size_t n = 0;
+    for (auto& h : heldFiles)
+        if (h->owner == this) n += h->pages.size();
+    return n;
 }
 
 void Journal::checkpoint() {
@@ -597,6 +709,7 @@ void Journal::checkpoint() {
 
 void Journal::replayLog(const std::vector<unsigned char>& all, bool own) {
     const std::uint64_t nonce = get64(all.data() + 16);
+    const int version = versionOf(all.data());
     struct Redo {
         std::uint8_t file, kind;
         std::uint64_t offset;
@@ -610,7 +723,7 @@ void Journal::replayLog(const std::vector<unsigned char>& all, bool own) {
         if (get32(e) != kEntryMagic || get64(e + 24) != nonce || e[4] > 2 || at + kEntrySize + len > all.size() ||
             get32(e + 20) != expect)
             break;
-        if (fnv(e + kEntrySize, len, fnv(e, 32)) != get64(e + 32)) break;
+        if (entrySum(version, e, e + kEntrySize, len) != get64(e + 32)) break;
         if (e[5] == kCommit) {
             done.insert(done.end(), group.begin(), group.end());
             group.clear();
@@ -662,6 +775,7 @@ void Journal::replayLog(const std::vector<unsigned char>& all, bool own) {
 struct TxnOps {
     static void join(Journal& cursor);
     static void joinIfMember(Journal& cursor);
+    static bool joinIfMember(Journal& cursor, const struct stat& st);
     static void postBegin(Journal& member);
     static void postEnd(Journal& member);
     static void forwardSave();
@@ -671,7 +785,12 @@ struct TxnOps {
     static bool holdsJournal(const std::string& journalPath);
     static void commitAll();
     static void rollbackAll();
-    static void endAll();
+    // keep: the transaction committed; the members of tables this program still has open keep
+    // their descriptors for the next transaction of the thread.
+    static void endAll(bool keep = false);
+    // The kept member of a table is let go (its last cursor closed).
+    static void forget(const std::string& journalPath);
+    static void closeKept(TxnMember& m);
     // The transaction file a journal's first entry names (empty: none). header: its 48 bytes.
     static std::string txnFileOf(int journalFd, const unsigned char* header);
     static bool carries(const std::string& journalPath, const std::string& txnFile);
@@ -722,6 +841,7 @@ void Journal::detach(bool alone) {
     // table later makes a new one.
     // The last one to close the table makes this program's log unnecessary (the files flushed),
     // so that no journal stays behind.
+    if (alone && !path_.empty()) TxnOps::forget(path_);
     if (alone && !path_.empty() && !TxnOps::holdsJournal(path_)) {
         try {
             settleOwnLog();
@@ -740,6 +860,13 @@ void Journal::openFile(bool create) {
     const bool fresh = create && !exists(path_);
     fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
     if (fd_ < 0 && create) fail(std::string("cannot open the journal: ") + std::strerror(errno));
+    struct stat st;
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
+        fdId_[0] = static_cast<std::uint64_t>(st.st_dev);
+        fdId_[1] = static_cast<std::uint64_t>(st.st_ino);
+    } else {
+        fdId_[0] = fdId_[1] = 0;
+    }
     // A journal that a power loss could take away with its folder entry protects nothing.
     if (fd_ >= 0 && fresh && durability().sync) syncFolder(folderOf(path_));
 }
@@ -796,9 +923,7 @@ void Journal::appendEntry(JournalFile file, std::uint8_t kind, std::uint64_t off
     put32(e + 20, seq_);
     put64(e + 24, nonce_);
     std::memcpy(e + kEntrySize, data.data(), data.size());
-    std::uint64_t h = fnv(e, 32);
-    h = fnv(reinterpret_cast<const unsigned char*>(data.data()), data.size(), h);
-    put64(e + 32, h);
+    put64(e + 32, entrySum(2, e, e + kEntrySize, data.size()));
 }
 
 void Journal::writeHeader(std::uint32_t kind) {
@@ -882,7 +1007,7 @@ void Journal::saveRange(JournalFile file, int fd, const Range& range, std::uint6
     const int f = static_cast<int>(file);
     // A transaction's journal restores and flushes through descriptors of its own: the cursor
     // that wrote may be closed before the transaction ends.
-    fds_[f] = member_ ? ownFd(f) : fd;
+    fds_[f] = member_ ? ownFd(f, fd) : fd;
     if (!sized_[f]) {
         if (knownSize == ~std::uint64_t(0)) {
             struct stat st;
@@ -1066,7 +1191,8 @@ bool Journal::pending() {
     int fd = fd_ >= 0 ? fd_ : ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     unsigned char h[kHeaderSize];
-    bool valid = readAll(fd, h, sizeof h, 0) && std::memcmp(h, kMagic, 8) == 0 && get64(h + 40) == fnv(h, 40);
+    const int version = readAll(fd, h, sizeof h, 0) ? versionOf(h) : 0;
+    bool valid = version != 0;
     // A log this program writes is complete in its files as far as programs see them.
     if (valid && isOwnLog(fd, h)) valid = false;
     if (valid && get32(h + 8) == kPost) {
@@ -1079,7 +1205,7 @@ bool Journal::pending() {
         unsigned char e[kEntrySize + 4];
         std::string layout;
         if (readAll(fd, e, sizeof e, kHeaderSize) && get32(e) == kEntryMagic && get64(e + 24) == get64(h + 16) &&
-            get32(e + 16) == 4 && get64(e + 32) == fnv(e + kEntrySize, 4, fnv(e, 32)))
+            get32(e + 16) == 4 && get64(e + 32) == entrySum(version, e, e + kEntrySize, 4))
             layout.assign(reinterpret_cast<const char*>(e + kEntrySize), 4);
         int table = paths_[0].empty() ? -1 : ::open(paths_[0].c_str(), O_RDONLY | O_CLOEXEC);
         try {
@@ -1101,7 +1227,7 @@ bool Journal::recover() {
     }
     // Also the append rule with nothing to cut is taken away, not left for a later opener.
     unsigned char h[kHeaderSize];
-    if (!readAll(fd_, h, sizeof h, 0) || std::memcmp(h, kMagic, 8) != 0 || get64(h + 40) != fnv(h, 40)) return false;
+    if (!readAll(fd_, h, sizeof h, 0) || versionOf(h) == 0) return false;
     if (isOwnLog(fd_, h)) return false;
     rollbackFromFile(false);
     return true;
@@ -1114,9 +1240,8 @@ void Journal::rollbackFromFile(bool own) {
     std::vector<unsigned char> all(static_cast<std::size_t>(st.st_size));
     if (!all.empty() && !readAll(fd_, all.data(), all.size(), 0))
         fail(std::string("cannot read the journal: ") + std::strerror(errno));
-    if (all.size() < kHeaderSize || std::memcmp(all.data(), kMagic, 8) != 0 ||
-        get64(all.data() + 40) != fnv(all.data(), 40))
-        return;
+    const int version = all.size() < kHeaderSize ? 0 : versionOf(all.data());
+    if (version == 0) return;
     const std::uint32_t kind = get32(all.data() + 8);
     const std::uint64_t nonce = get64(all.data() + 16);
     std::vector<Entry> entries;
@@ -1126,9 +1251,7 @@ void Journal::rollbackFromFile(bool own) {
         const unsigned char* e = all.data() + at;
         std::uint32_t len = get32(e + 16);
         if (get32(e) != kEntryMagic || get64(e + 24) != nonce || e[4] > 2 || at + kEntrySize + len > all.size()) break;
-        std::uint64_t h = fnv(e, 32);
-        h = fnv(e + kEntrySize, len, h);
-        if (h != get64(e + 32)) break;
+        if (entrySum(version, e, e + kEntrySize, len) != get64(e + 32)) break;
         entries.push_back({e[4], e[5], get64(e + 8), std::string(reinterpret_cast<const char*>(e + kEntrySize), len)});
         at += kEntrySize + len;
     }
@@ -1389,12 +1512,59 @@ void Journal::leaveTransaction() {
     forwarded_ = 0;
 }
 
-int Journal::ownFd(int file) {
-    if (own_[file] >= 0) return own_[file];
+int Journal::ownFd(int file, int cursorFd) {
+    if (own_[file] >= 0) {
+        if (ownChecked_[file]) return own_[file];
+        // Kept from an earlier transaction: it serves while it names the file the cursor
+        // writes (an index rebuilt beside itself, a table packed, replace the file by name).
+        struct stat st;
+        if (cursorFd >= 0 && ::fstat(cursorFd, &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == ownId_[file][0] &&
+            static_cast<std::uint64_t>(st.st_ino) == ownId_[file][1]) {
+            ownChecked_[file] = true;
+            return own_[file];
+        }
+        ::close(own_[file]);
+        own_[file] = -1;
+    }
     if (paths_[file].empty()) fail("a file of the table has no name");
     own_[file] = ::open(paths_[file].c_str(), O_RDWR | O_CLOEXEC);
     if (own_[file] < 0) fail("cannot open " + baseOf(paths_[file]) + ": " + std::strerror(errno));
+    struct stat st;
+    if (::fstat(own_[file], &st) == 0) {
+        ownId_[file][0] = static_cast<std::uint64_t>(st.st_dev);
+        ownId_[file][1] = static_cast<std::uint64_t>(st.st_ino);
+    } else {
+        ownId_[file][0] = ownId_[file][1] = 0;
+    }
+    ownChecked_[file] = true;
     return own_[file];
+}
+
+void Journal::reuseAsMember() {
+    dropHeld();
+    depth_ = 0;
+    failed_ = written_ = covered_ = appendRule_ = holding_ = false;
+    checked_ = false;
+    seq_ = 0;
+    pending_.clear();
+    end_ = 0;
+    for (int i = 0; i < 3; ++i) {
+        fds_[i] = -1;
+        sized_[i] = false;
+        saved_[i].clear();
+        ownChecked_[i] = false;
+    }
+    settle_ = true;
+    // The journal file may have been removed by the last closer of the table and made anew by
+    // another program since: the kept descriptor serves only while the name still leads to it.
+    if (fd_ >= 0) {
+        struct stat st;
+        if (::stat(path_.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != fdId_[0] ||
+            static_cast<std::uint64_t>(st.st_ino) != fdId_[1]) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
 }
 
 namespace {
@@ -1408,25 +1578,81 @@ void TxnOps::joinIfMember(Journal& cursor) {
     if (cursor.member_ || !cursor.writable_ || cursor.joined_ || !transactionCollecting() || !cursor.locks_) return;
     struct stat st;
     if (::fstat(cursor.locks_->fd(), &st) != 0) return;
+    joinIfMember(cursor, st);
+}
+
+bool TxnOps::joinIfMember(Journal& cursor, const struct stat& st) {
     for (auto& m : txn.members)
         if (m->dev == st.st_dev && m->ino == st.st_ino) {
             cursor.joined_ = &m->journal;
             cursor.joinedMember_ = m.get();
             cursor.appendRule_ = false;
             attachCursor(*m, cursor, cursor.locks_);
-            return;
+            return true;
         }
+    return false;
+}
+
+namespace {
+// The members of the thread's last transactions whose tables this program still has open: the
+// next transaction on the same table takes one instead of opening the table and its journal
+// again. A kept member holds no lock (they all went at the end of its transaction) and is let
+// go when the table's last cursor closes, when more are kept than the limit, and in a child
+// made by fork() (whose descriptors share their locks with the parent's).
+constexpr std::size_t kKeptMembers = 16;
+std::atomic<unsigned> forkGeneration{0};
+
+struct KeptMembers {
+    unsigned generation = 0;
+    std::vector<std::unique_ptr<TxnMember>> members;
+    ~KeptMembers() {
+        // At the thread's end the descriptors are closed; the objects are left (what their
+        // destructors use may be gone already).
+        for (auto& m : members) {
+            TxnMember* p = m.release();
+            TxnOps::closeKept(*p);
+        }
+    }
+};
+thread_local KeptMembers kept;
+
+std::vector<std::unique_ptr<TxnMember>>& keptMembers() {
+    static std::once_flag once;
+    std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, [] { forkGeneration.fetch_add(1); }); });
+    const unsigned g = forkGeneration.load(std::memory_order_relaxed);
+    if (kept.generation != g) {
+        kept.members.clear();
+        kept.generation = g;
+    }
+    return kept.members;
+}
+} // namespace
+
+void TxnOps::closeKept(TxnMember& m) {
+    for (int* fd : {&m.fd, &m.journal.fd_, &m.journal.own_[0], &m.journal.own_[1], &m.journal.own_[2]})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+}
+
+void TxnOps::forget(const std::string& journalPath) {
+    if (kept.members.empty()) return;
+    auto& ms = keptMembers();
+    ms.erase(std::remove_if(ms.begin(), ms.end(),
+                            [&](const std::unique_ptr<TxnMember>& m) { return m->journal.path_ == journalPath; }),
+             ms.end());
 }
 
 void TxnOps::join(Journal& cursor) {
     if (txn.failed)
         throw Error(cursor.tableName_, "the change was not made: " +
                                            (txn.failReason.empty() ? std::string("an earlier step failed") : txn.failReason));
-    joinIfMember(cursor);
-    if (cursor.joined_) return;
+    if (cursor.member_ || !cursor.writable_ || cursor.joined_ || !transactionCollecting()) return;
     struct stat st;
     if (!cursor.locks_ || ::fstat(cursor.locks_->fd(), &st) != 0)
         cursor.fail(std::string("cannot read the table: ") + std::strerror(errno));
+    if (joinIfMember(cursor, st)) return;
     // A second table: the first one's held writes go to its file the way a transaction of several
     // tables writes (its originals in its journal, the transaction file naming it).
     try {
@@ -1436,16 +1662,40 @@ void TxnOps::join(Journal& cursor) {
         fail(e.file(), e.reason());
         throw;
     }
-    auto m = std::make_unique<TxnMember>();
-    m->dev = st.st_dev;
-    m->ino = st.st_ino;
-    m->tablePath = absolutePath(cursor.paths_[0]);
+    // The member kept from an earlier transaction on this table, when it is the same file by the
+    // same names.
+    std::unique_ptr<TxnMember> m;
+    {
+        auto& ms = keptMembers();
+        for (auto it = ms.begin(); it != ms.end();) {
+            const Journal& k = (*it)->journal;
+            const bool same = (*it)->dev == st.st_dev && (*it)->ino == st.st_ino;
+            // One kept for a file the name no longer leads to (the table packed) goes too.
+            if (!same && k.paths_[0] != cursor.paths_[0]) {
+                ++it;
+                continue;
+            }
+            if (same && !m && k.paths_[0] == cursor.paths_[0] && k.paths_[1] == cursor.paths_[1] &&
+                k.paths_[2] == cursor.paths_[2] && k.tableName_ == cursor.tableName_)
+                m = std::move(*it);
+            it = ms.erase(it);
+        }
+    }
+    const bool reused = m != nullptr;
+    if (!reused) {
+        m = std::make_unique<TxnMember>();
+        m->dev = st.st_dev;
+        m->ino = st.st_ino;
+        m->tablePath = absolutePath(cursor.paths_[0]);
+    }
     try {
-        m->fd = ::open(cursor.paths_[0].c_str(), O_RDWR | O_CLOEXEC);
-        struct stat mine;
-        if (m->fd < 0) cursor.fail(std::string("cannot open the table: ") + std::strerror(errno));
-        if (::fstat(m->fd, &mine) != 0 || mine.st_dev != st.st_dev || mine.st_ino != st.st_ino)
-            cursor.fail("the table was replaced while it was being written; try again");
+        if (!reused) {
+            m->fd = ::open(cursor.paths_[0].c_str(), O_RDWR | O_CLOEXEC);
+            struct stat mine;
+            if (m->fd < 0) cursor.fail(std::string("cannot open the table: ") + std::strerror(errno));
+            if (::fstat(m->fd, &mine) != 0 || mine.st_dev != st.st_dev || mine.st_ino != st.st_ino)
+                cursor.fail("the table was replaced while it was being written; try again");
+        }
         m->locks.attach(m->fd, cursor.tableName_);
         m->locks.trackJournal(cursor.locks_->tracker());
         m->locks.retainUntilReleaseAll();
@@ -1454,10 +1704,14 @@ void TxnOps::join(Journal& cursor) {
         // has it exclusively, and nobody else can open it then.
         (void)lockRange(m->fd, lockbyte::Open, 1, LockType::Read, std::chrono::milliseconds(0), cursor.tableName_);
         Journal& j = m->journal;
-        j.attach(cursor.paths_[0], cursor.tableName_, &m->locks, true);
-        j.member_ = true;
-        j.paths_[1] = cursor.paths_[1];
-        j.paths_[2] = cursor.paths_[2];
+        if (reused) {
+            j.reuseAsMember();
+        } else {
+            j.attach(cursor.paths_[0], cursor.tableName_, &m->locks, true);
+            j.member_ = true;
+            j.paths_[1] = cursor.paths_[1];
+            j.paths_[2] = cursor.paths_[2];
+        }
         if (txn.path.empty()) txn.path = m->tablePath + "." + hex16(freshNonce()) + ".txn";
         j.txnFile_ = txn.path;
         // The journal lock (the brief wait) and the rollback of what a stopped writer left; held
@@ -1465,7 +1719,7 @@ void TxnOps::join(Journal& cursor) {
         j.begin();
         // Alone in the transaction its writes are held to the commit (and need no transaction
         // file: its journal alone makes the commit).
-        j.holding_ = durability().sync && txn.members.empty();
+        j.holding_ = txn.members.empty();
     } catch (const Error& e) {
         fail(e.file(), e.reason());
         throw;
@@ -1489,6 +1743,16 @@ void TxnOps::postBegin(Journal& member) {
 
 void TxnOps::postEnd(Journal& member) {
     if (member.depth_ > 1) --member.depth_;
+    // Without syncs the writes held for a long transaction of one table go to the files every
+    // few MiB, their originals first in one write of the journal (as when a second table joins).
+    if (member.depth_ == 1 && member.holding_ && !durability().sync && member.heldPages() * kHeldPage > kSpillHeld) {
+        try {
+            member.spillHeld(true);
+        } catch (const Error& e) {
+            fail(e.file(), e.reason());
+            throw;
+        }
+    }
 }
 
 void TxnOps::forwardSave() {
@@ -1542,7 +1806,7 @@ void TxnOps::rollbackAll() {
     bool whole = true;
     for (auto it = txn.members.rbegin(); it != txn.members.rend(); ++it) {
         TxnMember& m = **it;
-        if (m.journal.holding_ || m.journal.holdsAny()) {
+        if (!m.journal.written_ && (m.journal.holding_ || m.journal.holdsAny())) {
             // Nothing of it reached the files.
             m.journal.holding_ = false;
             m.journal.dropHeld();
@@ -1557,6 +1821,9 @@ void TxnOps::rollbackAll() {
             continue;
         }
         if (!m.journal.written_) continue;
+        // What it holds never reached the files; what it spilled is in its journal.
+        m.journal.holding_ = false;
+        m.journal.dropHeld();
         try {
             m.journal.rollbackFromFile(true);
             m.journal.written_ = false;
@@ -1589,6 +1856,9 @@ void TxnOps::commitAll() {
     try {
         for (auto& m : txn.members)
             if (m->journal.holding_) {
+                // Spilled before (without syncs): the rest goes the same way, and the
+                // transaction file's removal below is the commit point.
+                if (m->journal.written_) m->journal.spillHeld(false);
                 m->journal.holding_ = false;
                 if (m->journal.holdsAny()) m->journal.commitHeld();
             }
@@ -1609,6 +1879,7 @@ void TxnOps::commitAll() {
         endAll();
         throw;
     }
+    bool zeroed = true;
     for (auto& m : txn.members) {
         if (!m->journal.written_) continue;
         try {
@@ -1616,27 +1887,46 @@ void TxnOps::commitAll() {
             // commit point is on disk already, so this needs no flush of its own.
             m->journal.invalidate(false);
         } catch (...) {
+            zeroed = false;
         }
         m->journal.written_ = false;
     }
-    endAll();
+    endAll(zeroed);
 }
 
-void TxnOps::endAll() {
+void TxnOps::endAll(bool keep) {
+    std::vector<std::unique_ptr<TxnMember>> keeping;
     for (auto& m : txn.members) {
+        // A cursor of this program still joined has the table open (its open lock is held): the
+        // table's journal stays, and the member may serve the next transaction.
+        const bool cursorsOpen = !m->cursors.empty();
         auto cursors = m->cursors;
         for (Journal* c : cursors) c->leaveTransaction();
         m->journal.depth_ = 0;
         // The journal file goes when nobody else has the table open.
-        try {
-            const bool alone = lockRange(m->fd, lockbyte::Open, 1, LockType::Write, std::chrono::milliseconds(0), {});
-            if (alone && !m->journal.pending() && !m->journal.ownLog()) ::unlink(m->journal.path_.c_str());
-        } catch (...) {
+        if (!cursorsOpen) {
+            try {
+                const bool alone = lockRange(m->fd, lockbyte::Open, 1, LockType::Write, std::chrono::milliseconds(0), {});
+                if (alone && !m->journal.pending() && !m->journal.ownLog()) ::unlink(m->journal.path_.c_str());
+            } catch (...) {
+            }
         }
         // Closing the transaction's descriptor (below) lets go of all its locks in one step.
         m->locks.forgetAllBeforeClose();
+        if (keep && cursorsOpen && m->fd >= 0 && !m->journal.holdsAny()) {
+            // Kept: every lock of its descriptor is let go in one step instead.
+            unlockRange(m->fd, 0, 0);
+            m->cursors.clear();
+            m->listed = false;
+            keeping.push_back(std::move(m));
+        }
     }
     txn.members.clear();
+    if (!keeping.empty()) {
+        auto& ms = keptMembers();
+        for (auto& m : keeping) ms.push_back(std::move(m));
+        if (ms.size() > kKeptMembers) ms.erase(ms.begin(), ms.begin() + static_cast<long>(ms.size() - kKeptMembers));
+    }
     if (txn.fd >= 0) ::close(txn.fd);
     txn.fd = -1;
     txn.end = 0;
@@ -1652,7 +1942,7 @@ std::string TxnOps::txnFileOf(int journalFd, const unsigned char* h) {
     if (len == 0 || len > 4096) return {};
     std::string data(len, '\0');
     if (!readAll(journalFd, data.data(), len, kHeaderSize + kEntrySize)) return {};
-    if (fnv(reinterpret_cast<const unsigned char*>(data.data()), len, fnv(e, 32)) != get64(e + 32)) return {};
+    if (entrySum(versionOf(h), e, reinterpret_cast<const unsigned char*>(data.data()), len) != get64(e + 32)) return {};
     return data;
 }
 
@@ -1660,7 +1950,7 @@ bool TxnOps::carries(const std::string& journalPath, const std::string& txnFile)
     int fd = ::open(journalPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     unsigned char h[kHeaderSize];
-    bool yes = readAll(fd, h, sizeof h, 0) && std::memcmp(h, kMagic, 8) == 0 && get64(h + 40) == fnv(h, 40) &&
+    bool yes = readAll(fd, h, sizeof h, 0) && versionOf(h) != 0 &&
                get32(h + 8) == kPost && txnFileOf(fd, h) == txnFile;
     ::close(fd);
     return yes;

@@ -384,6 +384,87 @@ TEST(CrashSafety, AnAppendCutShortOnATableOpenExclusivelyIsUndone) {
     }
 }
 
+// A journal in the format of earlier builds (magic QVJRNL01, every checksum FNV-1a over the
+// bytes) left by a writer that stopped: a post's originals are rolled back, a log's complete
+// commits rolled forward (and one without its end left out), by the next opener.
+std::uint64_t oldSum(const std::string& bytes, std::uint64_t h = 1469598103934665603ull) {
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string le(std::uint64_t v, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+std::string oldHeader(std::uint32_t kind, std::uint64_t nonce) {
+    std::string h = "QVJRNL01" + le(kind, 4) + le(0, 4) + le(nonce, 8) + std::string(16, '\0');
+    return h + le(oldSum(h), 8);
+}
+
+std::string oldEntry(int file, int kind, std::uint64_t offset, const std::string& data, std::uint32_t seq,
+                     std::uint64_t nonce) {
+    std::string e = le(0x454A5651, 4) + static_cast<char>(file) + static_cast<char>(kind) + std::string(2, '\0') +
+                    le(offset, 8) + le(data.size(), 4) + le(seq, 4) + le(nonce, 8);
+    return e + le(oldSum(data, oldSum(e)), 8) + data;
+}
+
+TEST(CrashSafety, AJournalOfTheEarlierFormatIsStillRolledBackOrForward) {
+    TempDir dir;
+    const std::string path = dir.file("OLD.DBF");
+    createTable(path, "N,Numeric,10,0;NAME,Char,20;");
+    {
+        Table t(path);
+        t.open(OpenMode::Exclusive);
+        for (int i = 1; i <= 3; ++i) {
+            t.append();
+            t.setInteger("N", i);
+            t.setString("NAME", "row " + std::to_string(i));
+            t.post();
+        }
+    }
+    const std::string before = xbtest::readFile(path);
+    const unsigned headerLen = le16(before, 8), recLen = le16(before, 10);
+    const std::size_t row2 = headerLen + recLen;
+    // Row 2 with another name (NAME follows the deletion flag and N).
+    std::string changed = before.substr(row2, recLen);
+    changed.replace(11, 20, std::string("row 2 changed").append(7, ' '));
+    std::string afterLog = before;
+    afterLog.replace(row2, recLen, changed);
+    const std::uint64_t nonce = 0x1234567890ABCDEFull;
+
+    struct Case {
+        const char* what;
+        std::string table, journal, expected;
+    } cases[] = {
+        // The stopped post had rewritten row 2 and added half a row.
+        {"a post's originals", afterLog + std::string(recLen / 2, 'x'),
+         oldHeader(1, nonce) + oldEntry(0, 1, before.size(), {}, 0, nonce) +
+             oldEntry(0, 0, 0, before.substr(0, 32), 0, nonce) + oldEntry(0, 0, row2, before.substr(row2, recLen), 0, nonce),
+         before},
+        // A log's first commit is whole; the second has no end and was never acknowledged.
+        {"a log's commits", before,
+         oldHeader(4, nonce) + oldEntry(0, 4, row2, changed, 1, nonce) + oldEntry(0, 6, 0, {}, 1, nonce) +
+             oldEntry(0, 4, row2 + recLen, std::string(recLen, 'y'), 2, nonce),
+         afterLog},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        xbtest::writeFile(path, k.table);
+        xbtest::writeFile(path + ".journal", k.journal);
+        Table t(path);
+        ASSERT_NO_THROW(t.open(OpenMode::Shared));
+        EXPECT_EQ(t.recordCount(), 3u);
+        t.close();
+        EXPECT_EQ(xbtest::readFile(path), k.expected);
+        EXPECT_FALSE(std::filesystem::exists(path + ".journal"));
+    }
+}
+
 TEST(CrashSafety, KilledWhileAppendingKeepsEveryAcknowledgedRow) { killWhileAppending(6, 20240131); }
 TEST(CrashSafety, DISABLED_KilledWhileAppendingFullRound) { killWhileAppending(80, 777); }
 

@@ -150,7 +150,10 @@ private:
     void dropHeld();
     // A transaction that gets a second table: the held writes go to the files the way every
     // write of a transaction of several tables does (originals in the journal first).
-    void spillHeld();
+    // keepHolding (without syncs): the later writes are held again, to the next spill or the
+    // commit (a long transaction of one table writes its journal once per few MiB).
+    void spillHeld(bool keepHolding = false);
+    std::size_t heldPages() const;
     // The log of this program in the journal file is made unnecessary: the files flushed, the
     // journal emptied. Before any other use of the journal file.
     void checkpoint();
@@ -162,7 +165,13 @@ private:
     // The transaction's journal this cursor's posts go to now (null: its own).
     Journal* route();
     void leaveTransaction();
-    int ownFd(int file);
+    // The transaction's own descriptor of a file; cursorFd: the descriptor the cursor writes
+    // through (a descriptor kept from an earlier transaction serves only while it names the
+    // same file).
+    int ownFd(int file, int cursorFd);
+    // A member's journal kept from an earlier transaction of this thread, made ready for the
+    // next one (its descriptors stay open; its journal file is checked for replacement).
+    void reuseAsMember();
 
     std::string path_, name_, tableName_;
     std::string paths_[3];
@@ -191,6 +200,9 @@ private:
     bool member_ = false;
     std::string txnFile_;        // the transaction file its first write names
     int own_[3] = {-1, -1, -1};  // its own descriptors of the three files (a cursor may close)
+    std::uint64_t ownId_[3][2] = {};   // their device and inode
+    bool ownChecked_[3] = {false, false, false};  // compared with the cursor's in this transaction
+    std::uint64_t fdId_[2] = {};       // device and inode of the journal file fd_ opened
     bool settle_ = true;         // a rollback also finishes the other tables of its transaction
     // ... and a cursor's journal joined to one.
     Journal* joined_ = nullptr;
