@@ -860,13 +860,6 @@ void Journal::openFile(bool create) {
     const bool fresh = create && !exists(path_);
     fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
     if (fd_ < 0 && create) fail(std::string("cannot open the journal: ") + std::strerror(errno));
-    struct stat st;
-    if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
-        fdId_[0] = static_cast<std::uint64_t>(st.st_dev);
-        fdId_[1] = static_cast<std::uint64_t>(st.st_ino);
-    } else {
-        fdId_[0] = fdId_[1] = 0;
-    }
     // A journal that a power loss could take away with its folder entry protects nothing.
     if (fd_ >= 0 && fresh && durability().sync) syncFolder(folderOf(path_));
 }
@@ -1517,6 +1510,11 @@ int Journal::ownFd(int file, int cursorFd) {
         if (ownChecked_[file]) return own_[file];
         // Kept from an earlier transaction: it serves while it names the file the cursor
         // writes (an index rebuilt beside itself, a table packed, replace the file by name).
+        // The table's is known: the member was taken for the cursor's table file.
+        if (file == 0 && ownId_[0][0] == tableId_[0] && ownId_[0][1] == tableId_[1]) {
+            ownChecked_[0] = true;
+            return own_[0];
+        }
         struct stat st;
         if (cursorFd >= 0 && ::fstat(cursorFd, &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == ownId_[file][0] &&
             static_cast<std::uint64_t>(st.st_ino) == ownId_[file][1]) {
@@ -1557,10 +1555,10 @@ void Journal::reuseAsMember() {
     settle_ = true;
     // The journal file may have been removed by the last closer of the table and made anew by
     // another program since: the kept descriptor serves only while the name still leads to it.
+    // (Nobody renames a journal: one still linked is the one its name leads to.)
     if (fd_ >= 0) {
         struct stat st;
-        if (::stat(path_.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != fdId_[0] ||
-            static_cast<std::uint64_t>(st.st_ino) != fdId_[1]) {
+        if (::fstat(fd_, &st) != 0 || st.st_nlink == 0) {
             ::close(fd_);
             fd_ = -1;
         }
@@ -1704,6 +1702,8 @@ void TxnOps::join(Journal& cursor) {
         // has it exclusively, and nobody else can open it then.
         (void)lockRange(m->fd, lockbyte::Open, 1, LockType::Read, std::chrono::milliseconds(0), cursor.tableName_);
         Journal& j = m->journal;
+        j.tableId_[0] = static_cast<std::uint64_t>(st.st_dev);
+        j.tableId_[1] = static_cast<std::uint64_t>(st.st_ino);
         if (reused) {
             j.reuseAsMember();
         } else {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -513,6 +514,91 @@ TEST_F(TransactionTest, TwoProgramsRunningTheSameActionOnTheirOwnRowsAllGoThroug
     EXPECT_TRUE(a.findKey("W0-199"));
     EXPECT_TRUE(a.findKey("W1-199"));
     EXPECT_TRUE(leftovers(work).empty());
+}
+
+// A program that keeps its cursors open keeps its transactions' descriptors of the tables and
+// journals from one transaction to the next. Between two, another program closes table A last
+// and so removes A's journal file; the second transaction, killed at each of its writes, must
+// still leave A and B both before it or both after it (its originals of A in the journal file
+// the next opener finds, not in the removed one).
+TEST_F(TransactionTest, AJournalRemovedBetweenTwoTransactionsOfAProgramStillProtectsTheNext) {
+    const std::string work = dir_.file("work");
+    auto names = [&] {
+        std::string out;
+        for (char n : {'A', 'B'}) {
+            Table t(tablePath(work, n));
+            t.open(OpenMode::Shared);
+            t.go(2);
+            out += t.asString("NAME") + "|";
+        }
+        return out;
+    };
+    auto edit = [](Table& t, const char* name) {
+        t.go(2);
+        t.edit();
+        t.setString("NAME", name);
+        t.post();
+    };
+    bool finished = false;
+    for (long k = 1; !finished && k < 80; ++k) {
+        SCOPED_TRACE("kill at write " + std::to_string(k) + " of the second transaction");
+        copyFolder(origin_, work);
+        int toParent[2], toChild[2];
+        ASSERT_EQ(pipe(toParent), 0);
+        ASSERT_EQ(pipe(toChild), 0);
+        // Opened after the fork: a descriptor the child shared would keep its locks.
+        pid_t pid = fork();
+        if (pid == 0) {
+            try {
+                char c = 0;
+                if (::read(toChild[0], &c, 1) != 1) _exit(2);
+                Table a(tablePath(work, 'A')), b(tablePath(work, 'B'));
+                a.open(OpenMode::Shared);
+                b.open(OpenMode::Shared);
+                {
+                    Transaction tx;
+                    edit(a, "first");
+                    edit(b, "first");
+                    tx.commit();
+                }
+                a.close();
+                if (::write(toParent[1], &c, 1) != 1 || ::read(toChild[0], &c, 1) != 1) _exit(2);
+                a.open(OpenMode::Shared);
+                writefault::killAtWrite(k, false);
+                Transaction tx;
+                edit(a, "second");
+                edit(b, "second");
+                tx.commit();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "child: %s\n", e.what());
+                _exit(1);
+            }
+            _exit(0);
+        }
+        auto hold = std::make_unique<Table>(tablePath(work, 'A'));
+        hold->open(OpenMode::Shared);
+        char c = 'h';
+        ASSERT_EQ(::write(toChild[1], &c, 1), 1);
+        ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+        hold.reset();  // the last to close A: its journal file goes
+        EXPECT_FALSE(fs::exists(work + "/A.DBF.journal"));
+        ASSERT_EQ(::write(toChild[1], &c, 1), 1);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+        if (!WIFSIGNALED(status)) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+            finished = true;
+        }
+        const std::string seen = names();
+        if (finished) {
+            EXPECT_EQ(seen, "second|second|");
+        } else {
+            EXPECT_TRUE(seen == "first|first|" || seen == "second|second|") << seen;
+        }
+        EXPECT_TRUE(leftovers(work).empty()) << leftovers(work).front();
+    }
+    EXPECT_TRUE(finished);
 }
 
 // Chosen points: the first writes, inside the writes of the tables, the write before the commit

@@ -202,7 +202,7 @@ private:
     int own_[3] = {-1, -1, -1};  // its own descriptors of the three files (a cursor may close)
     std::uint64_t ownId_[3][2] = {};   // their device and inode
     bool ownChecked_[3] = {false, false, false};  // compared with the cursor's in this transaction
-    std::uint64_t fdId_[2] = {};       // device and inode of the journal file fd_ opened
+    std::uint64_t tableId_[2] = {};    // device and inode of the member's table
     bool settle_ = true;         // a rollback also finishes the other tables of its transaction
     // ... and a cursor's journal joined to one.
     Journal* joined_ = nullptr;
