@@ -1914,8 +1914,10 @@ void TxnOps::endAll(bool keep) {
         // Closing the transaction's descriptor (below) lets go of all its locks in one step.
         m->locks.forgetAllBeforeClose();
         if (keep && cursorsOpen && m->fd >= 0 && !m->journal.holdsAny()) {
-            // Kept: every lock of its descriptor is let go in one step instead.
+            // Kept: every lock of its descriptor is let go in one step instead, and the table's
+            // shared state is not held beyond the transaction (the next one sets it again).
             unlockRange(m->fd, 0, 0);
+            m->locks.trackJournal(nullptr);
             m->cursors.clear();
             m->listed = false;
             keeping.push_back(std::move(m));
