@@ -48,12 +48,15 @@ bool ParseNumber(const std::string& text, double& value)
     return *end == '\0';
 }
 
-void CopyValue(xbase::Table& source, xbase::Table& destination, const RecordCopier::Step& s)
+// newRow: destination is a row being inserted, whose blank fields hold spaces (as a clear writes them).
+void CopyValue(xbase::Table& source, xbase::Table& destination, const RecordCopier::Step& s, bool newRow)
 {
     const std::string& name = s.name;
     const std::string& from = s.fromName;
     if (source.isBlank(from)) {
-        destination.clearField(name);
+        // A new row's field still blank stays as it is: clearing it would write the same spaces.
+        if (!(newRow && s.blankIsSpaces && destination.isBlank(name)))
+            destination.clearField(name);
         return;
     }
     const Kind sk = s.fromKind;
@@ -66,7 +69,7 @@ void CopyValue(xbase::Table& source, xbase::Table& destination, const RecordCopi
         case Kind::Number:
             // Decimal values keep their exact digits where the four-decimal money type holds them.
             if (s.fromDecimals == 0 && s.toDecimals == 0)
-                destination.setInteger(name, source.asInteger(from));
+                destination.setInteger(s.to, source.asInteger(from));
             else if (s.fromDecimals <= 4)
                 destination.setCurrency(name, source.asCurrency(from));
             else
@@ -76,7 +79,7 @@ void CopyValue(xbase::Table& source, xbase::Table& destination, const RecordCopi
             destination.setDate(name, source.asDate(from));
             break;
         case Kind::Logical:
-            destination.setBoolean(name, source.asBoolean(from));
+            destination.setBoolean(s.to, source.asBoolean(from));
             break;
         }
         return;
@@ -120,6 +123,8 @@ RecordCopier::RecordCopier(const xbase::Table& source, const xbase::Table& desti
             s.fromDecimals = from.decimals;
         }
         s.logical = to.type == xbase::FieldType::Logical;
+        // A clear writes spaces (a logical's '?' becomes false below anyway).
+        s.blankIsSpaces = to.type != xbase::FieldType::Memo && to.type != xbase::FieldType::Integer;
         s.dueDateRule = intoServFile && to.name == "INT_PAID_2" && sourceDueRule;
         steps_.push_back(std::move(s));
     }
@@ -132,16 +137,17 @@ void RecordCopier::copy(xbase::Table& source, xbase::Table& destination, bool in
     else if (destination.state() != xbase::State::Edit && destination.state() != xbase::State::Insert)
         destination.edit();
 
+    const bool newRow = destination.state() == xbase::State::Insert;
     for (const Step& s : steps_) {
         try {
             if (s.from >= 0)
-                CopyValue(source, destination, s);
+                CopyValue(source, destination, s, newRow);
         } catch (const std::exception&) {
             // This field keeps what it had; the others still come.
         }
         try {
             if (s.logical && destination.isBlank(s.name))
-                destination.setBoolean(s.name, false);
+                destination.setBoolean(s.to, false);
             if (s.dueDateRule && source.isBlank("INT_PAID_2"))
                 destination.setDate(s.name, source.asDate("DATE_DUE"));
         } catch (const std::exception&) {
