@@ -2,6 +2,7 @@
 #include "core/LoanRow.h"
 
 #include "core/Vem32.h"
+#include "ui/DataSource.h"
 #include "base/Text1252.h"
 #include "xbase/IndexHold.h"
 #include "xbase/Transaction.h"
@@ -82,6 +83,7 @@ AchHistory ReadAchHistoryRange(xbase::Table& chkHist, base::Date from, base::Dat
         std::uint32_t recNo;
     };
     std::vector<Read> read;
+    const ui::ControlsDisabled quiet(chkHist);
     try {
         chkHist.setIndexTag("CHK_DATE1");
         // The range's steps take the index lock once.
@@ -144,6 +146,8 @@ void MarkAchExported(xbase::Table& chkHist, const AchHistory& history, const std
             chkHist.setRange(range->first, range->second);
     };
     chkHist.setIndexTag("");
+    // The controls over the history follow once, at the end, not every row.
+    const ui::ControlsDisabled quiet(chkHist);
     try {
         xbase::Transaction tx;
         for (std::uint32_t recNo : recNos) {

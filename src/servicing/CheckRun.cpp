@@ -6,6 +6,7 @@
 #include "records/Investors.h"
 #include "records/NewAccount.h"
 #include "servicing/AchRows.h"
+#include "ui/DataSource.h"
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
 
@@ -354,6 +355,8 @@ long PlanChecks(TData& data, const CheckRunChoice& choice, long n, const std::fu
 long NumberChecks(TData& data, const CheckRunChoice& choice, long n, const ServicingBank& bank, xbase::Table& tempChk)
 {
     xbase::Table& chk = data.tblChkFile;
+    // The controls over the walked tables follow once, at the end, not every row.
+    const ui::ControlsDisabled quietEntries(chk), quietInvestors(data.tblInvestors);
     struct Planned {
         std::uint32_t record;
         CheckSlot slot;
@@ -515,6 +518,9 @@ long PayCheckRun(TData& data, const CheckRunChoice& c, long n)
 {
     long brokerNumber = 0;
     HeldTable company(data, data.tblCompany);
+    // The controls over the walked tables follow once, at the end, not every row.
+    const ui::ControlsDisabled quietEntries(data.tblChkFile), quietHistory(data.tblChkHist),
+        quietPayments(data.tblServFile);
     xbase::Transaction tx;
     // Every entry collected now leaves for the history in this transaction: its fee marks are
     // written on its history row alone. The payments and NSF rows are marked in one walk.
