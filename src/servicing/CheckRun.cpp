@@ -44,7 +44,9 @@ bool SeekInvestor(xbase::Table& investors, const std::string& number)
 {
     if (!investors.isOpen())
         return false;
-    investors.setIndexTag("INV_NUM");
+    // A tag switch positions the cursor again: only when the table is on another.
+    if (Upper(investors.indexTag()) != "INV_NUM")
+        investors.setIndexTag("INV_NUM");
     return investors.findKey(records::InvestorKey(number));
 }
 
