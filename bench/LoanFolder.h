@@ -31,6 +31,19 @@ inline std::vector<int> Sizes()
     return out;
 }
 
+// The engine's data folder of a run, removed at its end; with QV_BENCH_KEEP=<dir> first copied to
+// <dir>/<accounts> (to compare the tables two builds leave).
+inline void RemoveFolder(const std::string& folder, int accounts)
+{
+    if (const char* keep = std::getenv("QV_BENCH_KEEP")) {
+        const std::filesystem::path to = std::filesystem::path(keep) / std::to_string(accounts);
+        std::filesystem::remove_all(to);
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy(folder, to, std::filesystem::copy_options::recursive);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // One investor share of every loan: its amount, its part and the investor of loan i.
 struct ShareSpec {
     const char* amount;

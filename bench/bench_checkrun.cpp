@@ -13,7 +13,7 @@
 // `figure checkrun_table_sqlite_<n>: <s> s`, `ratio checkrun_table_<n>: <x>` and
 // `ratio checkrun_table_growth: <x>` (50,000 over 10,000, 5.0 is linear), and the processor time of
 // the table work beside the peer's (`cpu checkrun_table_<n>`), which a loaded machine blurs less.
-// QV_BENCH_SIZES="10000,50000" chooses the sizes.
+// QV_BENCH_SIZES="10000,50000" chooses the sizes; QV_BENCH_KEEP=<dir> keeps the data folders there.
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "core/Layouts.h"
@@ -352,7 +352,7 @@ Outcome RunEngine(int accounts, Times& times)
             data.ReleaseTable(*t);
         Data = nullptr;
     }
-    std::filesystem::remove_all(folder);
+    bench::RemoveFolder(folder, accounts);
     return o;
 }
 

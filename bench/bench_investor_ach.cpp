@@ -7,7 +7,7 @@
 // `figure investor_ach_file_<n>: <s> s`, `figure investor_ach_file_sqlite_<n>: <s> s`,
 // `ratio investor_ach_file_<n>: <x>` and `ratio investor_ach_file_growth: <x>` (50,000 over
 // 10,000 time, 5.0 is linear), and the processor times (`cpu investor_ach_file_<n>`).
-// QV_BENCH_SIZES="10000,50000" chooses the sizes.
+// QV_BENCH_SIZES="10000,50000" chooses the sizes; QV_BENCH_KEEP=<dir> keeps the data folders there.
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "core/Main.h"
@@ -155,7 +155,7 @@ Outcome RunEngine(int accounts, double& seconds, double& cpuSeconds)
             data.ReleaseTable(*t);
         Data = nullptr;
     }
-    std::filesystem::remove_all(folder);
+    bench::RemoveFolder(folder, accounts);
     return o;
 }
 

@@ -4,6 +4,7 @@
 #include "xbase/Table.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 
@@ -48,47 +49,87 @@ bool ParseNumber(const std::string& text, double& value)
     return *end == '\0';
 }
 
-void CopyValue(xbase::Table& source, xbase::Table& destination, const RecordCopier::Step& s)
+// Copies one field; true when the destination's field (a logical) then holds a value. newRow:
+// destination is a row being inserted, whose blank fields hold spaces as a clear writes them.
+// Each value is read once, by the field's number where the cursor has that call: a row's fields
+// are many and the rows of a run are as many as its entries.
+bool CopyValue(xbase::Table& source, xbase::Table& destination, const RecordCopier::Step& s, bool newRow)
 {
     const std::string& name = s.name;
     const std::string& from = s.fromName;
-    if (source.isBlank(from)) {
-        destination.clearField(name);
-        return;
-    }
+    // A new row's field still blank stays as it is: clearing it would write the same spaces.
+    auto clear = [&] {
+        if (!(newRow && s.blankIsSpaces && destination.isBlank(name)))
+            destination.clearField(name);
+    };
     const Kind sk = s.fromKind;
     const Kind dk = s.toKind;
     if (sk == dk) {
         switch (dk) {
         case Kind::Text:
-            destination.setString(s.to, source.asString(s.from));
-            break;
+            if (s.chars) {
+                // Blank text (spaces, or zeros) reads as "", which is stored as the spaces of a clear.
+                std::string text = source.asString(s.from);
+                if (!text.empty() || !newRow || !destination.asString(s.to).empty())
+                    destination.setString(s.to, text);
+                return false;
+            }
+            if (source.isBlank(from))
+                clear();
+            else
+                destination.setString(s.to, source.asString(s.from));
+            return false;
         case Kind::Number:
             // Decimal values keep their exact digits where the four-decimal money type holds them.
-            if (s.fromDecimals == 0 && s.toDecimals == 0)
-                destination.setInteger(name, source.asInteger(from));
-            else if (s.fromDecimals <= 4)
-                destination.setCurrency(name, source.asCurrency(from));
+            // A blank number reads as 0: only a 0 is asked whether it is blank.
+            if (s.fromDecimals == 0 && s.toDecimals == 0) {
+                const std::int64_t v = source.asInteger(from);
+                if (v == 0 && source.isBlank(from))
+                    clear();
+                else
+                    destination.setInteger(s.to, v);
+            } else if (s.fromDecimals <= 4) {
+                const base::Currency v = source.asCurrency(from);
+                if (v.isZero() && source.isBlank(from))
+                    clear();
+                else
+                    destination.setCurrency(name, v);
+            } else {
+                const double v = source.asFloat(from);
+                if (v == 0 && source.isBlank(from))
+                    clear();
+                else
+                    destination.setFloat(name, v);
+            }
+            return false;
+        case Kind::Date: {
+            // A blank date (or one that is no date) reads as blank, and is stored as the spaces of a clear.
+            const base::Date v = source.asDate(from);
+            if (v.isBlank())
+                clear();
             else
-                destination.setFloat(name, source.asFloat(from));
-            break;
-        case Kind::Date:
-            destination.setDate(name, source.asDate(from));
-            break;
-        case Kind::Logical:
-            destination.setBoolean(name, source.asBoolean(from));
-            break;
+                destination.setDate(name, v);
+            return false;
         }
-        return;
+        case Kind::Logical:
+            // A blank logical reads as false, which it becomes in the destination anyway.
+            destination.setBoolean(s.to, source.asBoolean(from));
+            return true;
+        }
+        return false;
+    }
+    if (source.isBlank(from)) {
+        clear();
+        return false;
     }
     if (dk == Kind::Text && sk == Kind::Number) {
         destination.setString(s.to, source.asString(s.from));
-        return;
+        return false;
     }
     double value = 0;
     if (dk == Kind::Number && sk == Kind::Text && ParseNumber(source.asString(s.from), value)) {
         destination.setFloat(name, value);
-        return;
+        return false;
     }
     throw std::invalid_argument("type mismatch");
 }
@@ -120,6 +161,10 @@ RecordCopier::RecordCopier(const xbase::Table& source, const xbase::Table& desti
             s.fromDecimals = from.decimals;
         }
         s.logical = to.type == xbase::FieldType::Logical;
+        s.chars = to.type == xbase::FieldType::Char && s.from >= 0 &&
+                  source.fields()[static_cast<std::size_t>(s.from)].type == xbase::FieldType::Char;
+        // A clear writes spaces (a logical's '?' becomes false below anyway).
+        s.blankIsSpaces = to.type != xbase::FieldType::Memo && to.type != xbase::FieldType::Integer;
         s.dueDateRule = intoServFile && to.name == "INT_PAID_2" && sourceDueRule;
         steps_.push_back(std::move(s));
     }
@@ -132,16 +177,18 @@ void RecordCopier::copy(xbase::Table& source, xbase::Table& destination, bool in
     else if (destination.state() != xbase::State::Edit && destination.state() != xbase::State::Insert)
         destination.edit();
 
+    const bool newRow = destination.state() == xbase::State::Insert;
     for (const Step& s : steps_) {
+        bool holdsValue = false;
         try {
             if (s.from >= 0)
-                CopyValue(source, destination, s);
+                holdsValue = CopyValue(source, destination, s, newRow);
         } catch (const std::exception&) {
             // This field keeps what it had; the others still come.
         }
         try {
-            if (s.logical && destination.isBlank(s.name))
-                destination.setBoolean(s.name, false);
+            if (s.logical && !holdsValue && destination.isBlank(s.name))
+                destination.setBoolean(s.to, false);
             if (s.dueDateRule && source.isBlank("INT_PAID_2"))
                 destination.setDate(s.name, source.asDate("DATE_DUE"));
         } catch (const std::exception&) {

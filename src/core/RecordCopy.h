@@ -41,6 +41,8 @@ public:
         Kind fromKind = Kind::Text, toKind = Kind::Text;
         int fromDecimals = 0, toDecimals = 0;
         bool logical = false;        // a destination logical still blank becomes false
+        bool blankIsSpaces = false;  // a clear of the destination writes spaces (not memo, not integer)
+        bool chars = false;          // character field to character field
         bool dueDateRule = false;    // SERVFILE.INT_PAID_2 takes a blank source's DATE_DUE
     };
 

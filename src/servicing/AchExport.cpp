@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <set>
+#include <utility>
 
 namespace servicing {
 namespace {
@@ -173,11 +174,10 @@ AchExportOutcome WriteInvestorAchFile(TData& data, const AchExportRequest& reque
         return out;
     const AchHistory history = ReadAchHistoryRange(data.tblChkHist, request.from, request.to);
     const std::vector<AchInvestor> investors = ReadAchInvestors(data.tblInvestors);
-    const std::string already =
-        AlreadyExportedText(InvestorCreditsOf(history.rows, request.from, request.to, investors));
+    std::vector<InvestorCredit> credits = InvestorCreditsOf(history.rows, request.from, request.to, investors);
+    const std::string already = AlreadyExportedText(credits);
     const bool again = !already.empty() && ask.exportAgain && ask.exportAgain(already);
-    InvestorAchPlan plan = PlanInvestorAch(history.rows, investors, origin, request.from, request.to, again,
-                                           request.created, request.effective);
+    InvestorAchPlan plan = PlanInvestorAch(std::move(credits), origin, again, request.created, request.effective);
     if (!plan.error.empty()) {
         out.error = plan.error;
         out.messages = plan.file.messages;

@@ -410,11 +410,19 @@ InvestorAchPlan PlanInvestorAch(const std::vector<AchHistoryRow>& rows, const st
                                 const AchOrigin& origin, base::Date from, base::Date to, bool includeExported,
                                 const base::DateTime& created, base::Date effective)
 {
+    if (!AchOriginError(origin).empty())
+        return PlanInvestorAch(std::vector<InvestorCredit>{}, origin, includeExported, created, effective);
+    return PlanInvestorAch(InvestorCreditsOf(rows, from, to, investors), origin, includeExported, created, effective);
+}
+
+InvestorAchPlan PlanInvestorAch(std::vector<InvestorCredit> credits, const AchOrigin& origin, bool includeExported,
+                                const base::DateTime& created, base::Date effective)
+{
     InvestorAchPlan plan;
     plan.error = AchOriginError(origin);
     if (!plan.error.empty())
         return plan;
-    for (InvestorCredit& c : InvestorCreditsOf(rows, from, to, investors))
+    for (InvestorCredit& c : credits)
         if (includeExported || !c.exported)
             plan.credits.push_back(std::move(c));
     std::vector<AchEntry> entries;

@@ -140,6 +140,9 @@ struct InvestorAchPlan {
 InvestorAchPlan PlanInvestorAch(const std::vector<AchHistoryRow>& rows, const std::vector<AchInvestor>& investors,
                                 const AchOrigin& origin, base::Date from, base::Date to, bool includeExported,
                                 const base::DateTime& created, base::Date effective);
+// The same from the range's credits (InvestorCreditsOf) read already.
+InvestorAchPlan PlanInvestorAch(std::vector<InvestorCredit> credits, const AchOrigin& origin, bool includeExported,
+                                const base::DateTime& created, base::Date effective);
 
 // Where a file name typed in the dialog goes: an absolute name as it is, a relative one against the
 // folder last chosen with "..." or, before any, against the data folder (never the process's

@@ -2,6 +2,7 @@
 #include "core/LoanRow.h"
 
 #include "core/Vem32.h"
+#include "ui/DataSource.h"
 #include "base/Text1252.h"
 #include "xbase/IndexHold.h"
 #include "xbase/Transaction.h"
@@ -82,14 +83,16 @@ AchHistory ReadAchHistoryRange(xbase::Table& chkHist, base::Date from, base::Dat
         std::uint32_t recNo;
     };
     std::vector<Read> read;
+    const ui::ControlsDisabled quiet(chkHist);
     try {
         chkHist.setIndexTag("CHK_DATE1");
         // The range's steps take the index lock once.
         const xbase::IndexReadHold hold(chkHist);
         for (chkHist.findNearest(from); !chkHist.eof(); chkHist.next()) {
-            if (chkHist.asDate("CHK_DATE") > to)
+            AchHistoryRow row = HistoryRowOf(chkHist);
+            if (row.chkDate > to)
                 break;
-            read.push_back({HistoryRowOf(chkHist), chkHist.recNo()});
+            read.push_back({std::move(row), chkHist.recNo()});
         }
     } catch (...) {
         chkHist.setIndexTag(tag);
@@ -98,15 +101,21 @@ AchHistory ReadAchHistoryRange(xbase::Table& chkHist, base::Date from, base::Dat
     chkHist.setIndexTag(tag);
     if (here.valid())
         chkHist.gotoBookmark(here);
-    std::sort(read.begin(), read.end(), [](const Read& a, const Read& b) {
-        return a.row.chkNum != b.row.chkNum ? a.row.chkNum < b.row.chkNum : a.recNo < b.recNo;
+    // Sorted by their places, the rows themselves move once.
+    std::vector<std::uint32_t> order(read.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const Read& x = read[a];
+        const Read& y = read[b];
+        return x.row.chkNum != y.row.chkNum ? x.row.chkNum < y.row.chkNum : x.recNo < y.recNo;
     });
     AchHistory h;
     h.rows.reserve(read.size());
     h.recNos.reserve(read.size());
-    for (Read& r : read) {
-        h.rows.push_back(std::move(r.row));
-        h.recNos.push_back(r.recNo);
+    for (std::uint32_t i : order) {
+        h.rows.push_back(std::move(read[i].row));
+        h.recNos.push_back(read[i].recNo);
     }
     return h;
 }
@@ -118,10 +127,14 @@ void MarkAchExported(xbase::Table& chkHist, const AchHistory& history, const std
     // In record order: a check run writes a range's rows one after another, and the row locks the
     // transaction keeps until its commit then lie side by side and stay one lock of the file in
     // place of one per row (which would make every further lock slower).
+    // A row an earlier export marked (a credit exported again) is left as it is.
     std::vector<std::uint32_t> recNos;
     for (std::size_t w : written)
         for (std::size_t row : credits.at(w).rows)
-            recNos.push_back(history.recNos.at(row));
+            if (!history.rows.at(row).exported)
+                recNos.push_back(history.recNos.at(row));
+    if (recNos.empty())
+        return;
     std::sort(recNos.begin(), recNos.end());
     // In record order the next row to mark is mostly the next record, read ahead; on a tag each
     // post would find its row in the tag again. The tag and its range come back at the end.
@@ -133,6 +146,8 @@ void MarkAchExported(xbase::Table& chkHist, const AchHistory& history, const std
             chkHist.setRange(range->first, range->second);
     };
     chkHist.setIndexTag("");
+    // The controls over the history follow once, at the end, not every row.
+    const ui::ControlsDisabled quiet(chkHist);
     try {
         xbase::Transaction tx;
         for (std::uint32_t recNo : recNos) {

@@ -6,6 +6,7 @@
 #include "records/Investors.h"
 #include "records/NewAccount.h"
 #include "servicing/AchRows.h"
+#include "ui/DataSource.h"
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
 
@@ -43,7 +44,9 @@ bool SeekInvestor(xbase::Table& investors, const std::string& number)
 {
     if (!investors.isOpen())
         return false;
-    investors.setIndexTag("INV_NUM");
+    // A tag switch positions the cursor again: only when the table is on another.
+    if (Upper(investors.indexTag()) != "INV_NUM")
+        investors.setIndexTag("INV_NUM");
     return investors.findKey(records::InvestorKey(number));
 }
 
@@ -65,6 +68,20 @@ private:
     xbase::Table& table_;
     std::string tag_;
 };
+
+// Puts the cursor (no tag) on record recNo: by a step when it is the next visible record, as
+// in a walk of records in ascending order, whose step reads from the rows read ahead.
+void StepTo(xbase::Table& table, std::uint32_t recNo)
+{
+    if (table.onRow() && table.recNo() == recNo)
+        return;
+    if (table.onRow() && !table.eof() && table.recNo() + 1 == recNo) {
+        table.next();
+        if (!table.eof() && table.recNo() == recNo)
+            return;
+    }
+    table.go(recNo);
+}
 
 // A payment: its account and payment number (whatever its additional number).
 using PaymentKey = std::pair<std::string, std::int64_t>;
@@ -179,7 +196,7 @@ int MoveEntriesToHistory(TData& data, const std::vector<std::uint32_t>& collecte
     const TagKept kept(chk);
     chk.setIndexTag("");
     for (std::uint32_t r : paid) {
-        chk.go(r);
+        StepTo(chk, r);
         chk.deleteRecord();
     }
     return copied;
@@ -233,12 +250,31 @@ bool ServicingBankIncomplete(const ServicingBank& bank)
 
 namespace {
 
+// The fields the numbering of an entry writes, on the entry or on its copy in the work table
+// (there only those the work table has, as the copy of a numbered entry would).
+void NumberEntry(xbase::Table& t, const CheckSlot& slot, base::Date checkDate, bool onlyPresent = false)
+{
+    auto has = [&](const char* f) { return !onlyPresent || t.hasField(f); };
+    if (has("CHK_NUM"))
+        t.setInteger("CHK_NUM", slot.number);
+    if (has("CHK_DATE"))
+        t.setDate("CHK_DATE", checkDate);
+    if (has("CHK_PAID"))
+        t.setBoolean("CHK_PAID", true);
+    if (has("DIRECT_DEP"))
+        t.setBoolean("DIRECT_DEP", slot.directDeposit);
+}
+
+// A work table row from the current entry; then (when given) more of it set before the bank's fields.
 void FillTempChk(const core::RecordCopier& copier, xbase::Table& chkFile, xbase::Table& tempChk,
-                 const ServicingBank& bank, bool netOfServicingFee, bool oneCheck)
+                 const ServicingBank& bank, bool netOfServicingFee, bool oneCheck,
+                 const std::function<void()>& more = {})
 {
     tempChk.insert();
     try {
         copier.copy(chkFile, tempChk, false);  // left unposted: the bank's fields follow
+        if (more)
+            more();
         if (netOfServicingFee)
             tempChk.setCurrency("INTEREST", chkFile.asCurrency("INTEREST") - chkFile.asCurrency("SRVC_FEE"));
         tempChk.setString("TR_BKNAME", bank.name);
@@ -321,35 +357,37 @@ long PlanChecks(TData& data, const CheckRunChoice& choice, long n, const std::fu
 long NumberChecks(TData& data, const CheckRunChoice& choice, long n, const ServicingBank& bank, xbase::Table& tempChk)
 {
     xbase::Table& chk = data.tblChkFile;
+    // The controls over the walked tables follow once, at the end, not every row.
+    const ui::ControlsDisabled quietEntries(chk), quietInvestors(data.tblInvestors);
     struct Planned {
         std::uint32_t record;
         CheckSlot slot;
     };
     std::vector<Planned> plan;
-    const long next = PlanChecks(data, choice, n, [&](const CheckSlot& slot) { plan.push_back({chk.recNo(), slot}); });
+    // The work table is filled in the run's order as the plan walks the entries, each copied
+    // with the number it is about to get, so no entry is found a second time.
+    const core::RecordCopier copier(chk, tempChk);
+    const long next = PlanChecks(data, choice, n, [&](const CheckSlot& slot) {
+        plan.push_back({chk.recNo(), slot});
+        FillTempChk(copier, chk, tempChk, bank, choice.netOfServicingFee, slot.heldByOneCheck, [&] {
+            NumberEntry(tempChk, slot, choice.checkDate, true);
+        });
+    });
     // The entries are numbered in record order: a transaction keeps each row's lock to its end,
     // and the locks of rows taken one after another (a month's entries were written so) lie side
-    // by side. The work table is filled in the run's order.
+    // by side.
     std::vector<std::size_t> order(plan.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return plan[a].record < plan[b].record; });
-    // Positioned by record number, the cursor need not find each row in a tag.
+    // Stepping by record number, the cursor need not find each row in a tag.
     const TagKept kept(chk);
     chk.setIndexTag("");
     for (std::size_t k : order) {
         const Planned& p = plan[k];
-        chk.go(p.record);
+        StepTo(chk, p.record);
         chk.edit();
-        chk.setInteger("CHK_NUM", p.slot.number);
-        chk.setDate("CHK_DATE", choice.checkDate);
-        chk.setBoolean("CHK_PAID", true);
-        chk.setBoolean("DIRECT_DEP", p.slot.directDeposit);
+        NumberEntry(chk, p.slot, choice.checkDate);
         chk.post();
-    }
-    const core::RecordCopier copier(chk, tempChk);
-    for (const Planned& p : plan) {
-        chk.go(p.record);
-        FillTempChk(copier, chk, tempChk, bank, choice.netOfServicingFee, p.slot.heldByOneCheck);
     }
     return next;
 }
@@ -366,6 +404,10 @@ int NumberedEntries(xbase::Table& chkFile)
 void ClearNumbering(xbase::Table& chkFile)
 {
     for (chkFile.first(); !chkFile.eof(); chkFile.next()) {
+        // An entry pending already (not paid, no number, no date) would be written as it is.
+        if (!chkFile.isBlank("CHK_PAID") && !chkFile.asBoolean("CHK_PAID") && chkFile.isBlank("CHK_NUM") &&
+            chkFile.isBlank("CHK_DATE"))
+            continue;
         chkFile.edit();
         chkFile.clearField("CHK_NUM");
         chkFile.clearField("CHK_DATE");
@@ -478,6 +520,9 @@ long PayCheckRun(TData& data, const CheckRunChoice& c, long n)
 {
     long brokerNumber = 0;
     HeldTable company(data, data.tblCompany);
+    // The controls over the walked tables follow once, at the end, not every row.
+    const ui::ControlsDisabled quietEntries(data.tblChkFile), quietHistory(data.tblChkHist),
+        quietPayments(data.tblServFile);
     xbase::Transaction tx;
     // Every entry collected now leaves for the history in this transaction: its fee marks are
     // written on its history row alone. The payments and NSF rows are marked in one walk.

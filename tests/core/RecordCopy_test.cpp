@@ -144,6 +144,60 @@ TEST_F(RecordCopyTest, AFieldThatCannotTakeTheValueIsSkipped) {
     EXPECT_EQ(dst.asCurrency("AMT"), Currency::parse("12.50"));
 }
 
+// A blank field arrives blank and a 0 arrives as 0, of every type, whether the destination row is
+// new (its defaults put 0 and false in it) or an old one holding values of its own.
+TEST_F(RecordCopyTest, BlankAndZeroArriveAsTheyAreOnANewRowAndOverAnOldOne) {
+    const char* fields = "NAME,Char,10;AMT,Numeric,11,2;CNT,Numeric,5;PRCT,Numeric,12,8;DUE,Date;PAID,Logical;";
+    auto& src = table("SRC.DBF", fields);
+    auto& dst = table("DST.DBF", fields);
+    src.append();  // every field blank
+    for (const auto& f : src.fields())
+        src.clearField(f.name);
+    src.post();
+    src.append();  // every number 0
+    src.setString("NAME", "Z");
+    src.setCurrency("AMT", Currency());
+    src.setInteger("CNT", 0);
+    src.setFloat("PRCT", 0);
+    src.setDate("DUE", Date::fromDbf("20240301"));
+    src.setBoolean("PAID", false);
+    src.post();
+    auto fillOld = [&] {
+        dst.setString("NAME", "OLD");
+        dst.setCurrency("AMT", Currency::parse("9.99"));
+        dst.setInteger("CNT", 9);
+        dst.setFloat("PRCT", 0.5);
+        dst.setDate("DUE", Date::fromDbf("20200101"));
+        dst.setBoolean("PAID", true);
+    };
+    const core::RecordCopier copier(src, dst);
+    for (const bool overOld : {false, true}) {
+        for (src.first(); !src.eof(); src.next()) {
+            const bool blank = src.recNo() == 1;
+            SCOPED_TRACE(std::string(overOld ? "over an old row" : "new row") + (blank ? ", blank" : ", zero"));
+            dst.append();
+            if (overOld) {
+                fillOld();
+                dst.post();
+                dst.edit();
+            }
+            copier.copy(src, dst, false);
+            dst.post();
+            for (const char* f : {"NAME", "AMT", "CNT", "PRCT", "DUE"})
+                EXPECT_EQ(dst.isBlank(f), blank) << f;
+            EXPECT_FALSE(dst.isBlank("PAID"));
+            EXPECT_FALSE(dst.asBoolean("PAID"));
+            if (!blank) {
+                EXPECT_EQ(dst.asString("NAME"), "Z");
+                EXPECT_TRUE(dst.asCurrency("AMT").isZero());
+                EXPECT_EQ(dst.asInteger("CNT"), 0);
+                EXPECT_EQ(dst.asFloat("PRCT"), 0);
+                EXPECT_EQ(dst.asDate("DUE"), Date::fromDbf("20240301"));
+            }
+        }
+    }
+}
+
 // A copier made once matches the fields once; every row it copies must come out as the one-row
 // copy gives it, whatever that row holds: blanks, a value too wide on one row only, a due date
 // taken or not.
