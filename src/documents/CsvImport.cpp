@@ -3,6 +3,7 @@
 #include "base/Date.h"
 #include "base/Text1252.h"
 #include "base/Trim.h"
+#include "xbase/IndexHold.h"
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <unordered_map>
 
 namespace documents {
@@ -156,20 +158,17 @@ ImportReading ReadImportFile(const std::string& path, CsvImportKind kind)
         return out;
     }
     out.rows.columns.assign(csv.header.begin() + 1, csv.header.end());
-    // The values move from the reader's rows, which are let go one by one: a large file is held
-    // once, not twice.
-    out.rows.values.reserve(csv.rows.size());
-    out.rows.lines.reserve(csv.rows.size());
-    for (std::size_t r = 0; r < csv.rows.size(); ++r) {
-        std::vector<std::string> v(std::make_move_iterator(csv.rows[r].begin() + 1),
-                                   std::make_move_iterator(csv.rows[r].end()));
-        std::vector<std::string>().swap(csv.rows[r]);
-        for (std::string& s : v)
+    // The reader's rows become the import's without the leading column, in place: a large file
+    // is held once, and no value is copied.
+    for (std::vector<std::string>& row : csv.rows) {
+        if (!row.empty())
+            row.erase(row.begin());
+        for (std::string& s : row)
             if (s.size() > 100)
                 s.resize(100);
-        out.rows.values.push_back(std::move(v));
-        out.rows.lines.push_back(csv.lines[r]);
     }
+    out.rows.values = std::move(csv.rows);
+    out.rows.lines = std::move(csv.lines);
     if (kind == CsvImportKind::Investor && out.rows.columnOf("INV_NAME_1") >= 0)
         out.notes.push_back(MsgInvName1);
     return out;
@@ -950,7 +949,18 @@ bool PlanLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind, const 
     std::unordered_map<std::string, int> seen;  // stored account -> its line
     seen.reserve(rows.values.size());
     toWrite.reserve(rows.values.size());
+    // The key lookups of a run of rows take each index's lock, and look for other programs'
+    // changes, once for the run, not once a lookup; a run is short, so that another program's
+    // write of these indexes waits a moment at most.
+    constexpr std::size_t kRowsPerHold = 256;
+    std::optional<xbase::IndexReadHold> loanHold, borrowerHold;
     for (std::size_t r = 0; r < rows.values.size(); ++r) {
+        if (r % kRowsPerHold == 0) {
+            borrowerHold.reset();
+            loanHold.reset();
+            loanHold.emplace(d.tblLoans);
+            borrowerHold.emplace(d.tblBorrowers);
+        }
         if (progress)
             progress(r);
         const int line = r < rows.lines.size() ? rows.lines[r] : 0;
