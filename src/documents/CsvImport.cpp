@@ -371,6 +371,7 @@ bool ParseImportLogical(const std::string& text, std::string& stored)
 #include "core/DataMod.h"
 #include "records/Investors.h"
 #include "records/NewAccount.h"
+#include "ui/DataSource.h"
 #include "core/Installation.h"
 
 namespace documents {
@@ -843,6 +844,10 @@ ImportOutcome WriteLoanRows(TData& d, const LoanLayout& layout, const std::vecto
         for (const LoanTable& t : tables)
             if (name == t.name)
                 posts.push_back(&t);
+    // Whatever shows these tables is brought up to date once, after the batch, not at every value.
+    std::vector<std::unique_ptr<ui::ControlsDisabled>> quiet;
+    for (const LoanTable& t : tables)
+        quiet.push_back(std::make_unique<ui::ControlsDisabled>(*t.table));
     return InOneTransaction(d, kLoanPostOrder, [&] {
         for (const std::size_t r : toWrite) {
             const std::string account = layout.account(r);
