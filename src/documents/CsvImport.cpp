@@ -226,6 +226,7 @@ void FillImportTable(const std::string& path, const ImportRows& rows, const std:
     work.open(xbase::OpenMode::Exclusive);
     const std::vector<std::string> names = WorkColumnNames(rows.columns.size());
     const std::vector<int> fields = FieldPositions(work, names);
+    const int lineNo = work.fieldIndex("LINE_NO");
     for (std::size_t r = 0; r < rows.values.size(); ++r) {
         if (progress)
             progress(r);
@@ -236,7 +237,11 @@ void FillImportTable(const std::string& path, const ImportRows& rows, const std:
             else
                 work.setString(names[i], rows.values[r][i]);
         }
-        work.setInteger("LINE_NO", r < rows.lines.size() ? rows.lines[r] : 0);
+        const int line = r < rows.lines.size() ? rows.lines[r] : 0;
+        if (lineNo >= 0)
+            work.setInteger(lineNo, line);
+        else
+            work.setInteger("LINE_NO", line);
         work.post();
     }
     work.close();
@@ -249,6 +254,7 @@ ImportRows LoadImportTable(const std::string& path, const std::vector<std::strin
     xbase::Table work(path);
     work.open(xbase::OpenMode::Shared);
     out.values.reserve(static_cast<std::size_t>(work.recordCount()));
+    out.lines.reserve(static_cast<std::size_t>(work.recordCount()));
     const std::vector<std::string> names = WorkColumnNames(columns.size());
     const std::vector<int> fields = FieldPositions(work, names);
     for (work.first(); !work.eof(); work.next()) {
