@@ -10,9 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
-#include <optional>
 #include <unordered_map>
 
 namespace documents {
@@ -956,57 +956,75 @@ bool PlanLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind, const 
         validated.push_back({&c, KindOf(c.kind), kind == CsvImportKind::Loan && IsTerm(c.name), lookup.of(c.name)});
     const xbase::FieldDef* accountField = FieldOf(d.tblLoans, "ACCOUNT");
 
-    // Every row through every check before anything is written.
+    // Every row through every check before anything is written: first the checks of the rows
+    // themselves, row by row, up to the first row refused; then the lookups of the stored
+    // accounts for the rows before it. A row's lookups come last among its checks, so the first
+    // row a lookup refuses, being before that row, is the first refused.
     std::unordered_map<std::string, int> seen;  // stored account -> its line
     seen.reserve(rows.values.size());
     toWrite.reserve(rows.values.size());
-    // The key lookups of a run of rows take each index's lock, and look for other programs'
-    // changes, once for the run, not once a lookup; a run is short, so that another program's
-    // write of these indexes waits a moment at most.
-    constexpr std::size_t kRowsPerHold = 256;
-    std::optional<xbase::IndexReadHold> loanHold, borrowerHold;
-    for (std::size_t r = 0; r < rows.values.size(); ++r) {
-        if (r % kRowsPerHold == 0) {
-            borrowerHold.reset();
-            loanHold.reset();
-            loanHold.emplace(d.tblLoans);
-            borrowerHold.emplace(d.tblBorrowers);
-        }
+    std::vector<std::string> accounts;  // of the rows of toWrite
+    accounts.reserve(rows.values.size());
+    std::string refused;
+    for (std::size_t r = 0; r < rows.values.size() && refused.empty(); ++r) {
         if (progress)
             progress(r);
         const int line = r < rows.lines.size() ? rows.lines[r] : 0;
-        const std::string a = layout.account(r);
+        std::string a = layout.account(r);
         if (a.empty()) {
             if (kind == CsvImportKind::CustomLos)
                 continue;
-            return refuse(MsgEmptyAccount);
+            refused = MsgEmptyAccount;
+            break;
         }
         const auto& row = rows.values[r];
         for (const Validated& v : validated) {
             const std::string_view text = v.cell >= 0 && static_cast<std::size_t>(v.cell) < row.size()
                                               ? std::string_view(row[static_cast<std::size_t>(v.cell)])
                                               : std::string_view();
-            const std::string m = CheckText(a, v.check->name, v.kind, v.termLimit, v.check->fieldWidth,
-                                            v.check->fieldDecimals, text, line, v.cell + 2);
-            if (!m.empty())
-                return refuse(m);
+            refused = CheckText(a, v.check->name, v.kind, v.termLimit, v.check->fieldWidth, v.check->fieldDecimals,
+                                text, line, v.cell + 2);
+            if (!refused.empty())
+                break;
         }
-        if (const std::string m = CheckValues(layout, r, a, line); !m.empty())
-            return refuse(m);
+        if (refused.empty())
+            refused = CheckValues(layout, r, a, line);
+        if (!refused.empty())
+            break;
         const std::string stored = accountField && a.size() > static_cast<std::size_t>(accountField->width)
                                        ? a.substr(0, static_cast<std::size_t>(accountField->width))
                                        : a;
-        if (const auto [at, fresh] = seen.emplace(stored, line); !fresh)
-            return refuse("Loan #" + a + " is on lines " + std::to_string(at->second) + " and " +
-                          std::to_string(line) + " of the file; an account is imported once.");
-        // Padded keys: a shorter key would find "10" when "1" is asked for.
-        const std::string key = records::AccountKey(stored);
-        if (d.tblLoans.findKey(key))
-            return refuse("Loan #" + a + " already exist.");
-        if (d.tblBorrowers.findKey(key))
-            return refuse("Borrower #" + a + " already exist.");
+        if (const auto [at, fresh] = seen.emplace(stored, line); !fresh) {
+            refused = "Loan #" + a + " is on lines " + std::to_string(at->second) + " and " + std::to_string(line) +
+                      " of the file; an account is imported once.";
+            break;
+        }
         toWrite.push_back(r);
+        accounts.push_back(std::move(a));
     }
+    // The lookups of a run of rows take each index's lock, and look for other programs' changes,
+    // once for the run, not once a lookup. Nothing of this program runs meanwhile (no progress is
+    // shown), and a run is short, so that another program's write of these indexes waits a moment
+    // at most.
+    constexpr std::size_t kRowsPerHold = 256;
+    for (std::size_t from = 0; from < toWrite.size(); from += kRowsPerHold) {
+        const xbase::IndexReadHold loanHold(d.tblLoans);
+        const xbase::IndexReadHold borrowerHold(d.tblBorrowers);
+        for (std::size_t i = from; i < std::min(toWrite.size(), from + kRowsPerHold); ++i) {
+            const std::string& a = accounts[i];
+            const std::string stored = accountField && a.size() > static_cast<std::size_t>(accountField->width)
+                                           ? a.substr(0, static_cast<std::size_t>(accountField->width))
+                                           : a;
+            // Padded keys: a shorter key would find "10" when "1" is asked for.
+            const std::string key = records::AccountKey(stored);
+            if (d.tblLoans.findKey(key))
+                return refuse("Loan #" + a + " already exist.");
+            if (d.tblBorrowers.findKey(key))
+                return refuse("Borrower #" + a + " already exist.");
+        }
+    }
+    if (!refused.empty())
+        return refuse(refused);
     return true;
 }
 
