@@ -449,6 +449,7 @@ private:
     mutable std::unordered_map<std::string, int> byName_;
 };
 
+// The values of one investor row by header name.
 class Planner {
 public:
     Planner(const ImportRows& rows, std::size_t r, const ColumnLookup& lookup) : rows_(rows), r_(r), lookup_(lookup) {}
@@ -458,31 +459,10 @@ public:
         const int c = lookup_.of(name);
         if (c < 0)
             return;
-        out.push_back({field.empty() ? name : field, cell(c), c + 2, name});
-    }
-    // Work-table column Cn (file column n + 1).
-    void byPosition(std::vector<Copy>& out, int n, const std::string& field) const
-    {
-        if (n > static_cast<int>(rows_.columns.size()))
-            return;
-        out.push_back({field, cell(n - 1), n + 1, rows_.columns[static_cast<std::size_t>(n - 1)]});
-    }
-    static void fixed(std::vector<Copy>& out, const std::string& field, const std::string& value)
-    {
-        out.push_back({field, value, 0, field});
-    }
-
-private:
-    std::string cell(int c) const
-    {
         const auto& v = rows_.values[r_];
-        return static_cast<std::size_t>(c) < v.size() ? v[static_cast<std::size_t>(c)] : std::string();
-    }
-public:
-    std::string value(const std::string& name) const
-    {
-        const int c = lookup_.of(name);
-        return c < 0 ? std::string() : cell(c);
+        out.push_back({field.empty() ? name : field,
+                       static_cast<std::size_t>(c) < v.size() ? v[static_cast<std::size_t>(c)] : std::string(), c + 2,
+                       name});
     }
 
 private:
