@@ -232,6 +232,10 @@ void FillImportTable(const std::string& path, const ImportRows& rows, const std:
             progress(r);
         work.append();
         for (std::size_t i = 0; i < rows.values[r].size() && i < rows.columns.size(); ++i) {
+            // A new row's text columns are blank already: a file's empty values (most of a
+            // sparse file) need no store.
+            if (rows.values[r][i].empty() && fields[i] >= 0)
+                continue;
             if (fields[i] >= 0)
                 work.setString(fields[i], rows.values[r][i]);
             else
