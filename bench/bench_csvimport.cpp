@@ -10,10 +10,12 @@
 #include "documents/CsvImport.h"
 #include "QuietPrompt.h"
 #include "ui/Prompt.h"
+#include "xbase/Table.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -121,8 +123,16 @@ void BM_LoanCsvImport(benchmark::State& state)
         cpu = CpuSeconds() - cpuStart - cpuCheck;
         state.PauseTiming();
         Data = nullptr;
+        // Every account stands in each of its tables.
+        bool whole = true;
+        for (const char* name : {"BORROWER", "LOAN", "PROPERTY", "COMMERC"}) {
+            xbase::Table t(folder + "/" + name + ".DBF");
+            t.open(xbase::OpenMode::ReadOnly);
+            whole = whole && t.recordCount() == static_cast<std::uint32_t>(Rows);
+        }
         std::filesystem::remove_all(folder);
-        if (!message.empty() || !valid.valid || !out.written || rows.values.size() != static_cast<std::size_t>(Rows)) {
+        if (!message.empty() || !valid.valid || !out.written || rows.values.size() != static_cast<std::size_t>(Rows) ||
+            !whole) {
             std::fprintf(stderr, "%s\n", message.c_str());
             for (const std::string& m : out.messages.empty() ? valid.messages : out.messages)
                 std::fprintf(stderr, "%s\n", m.c_str());

@@ -131,7 +131,8 @@ void CreateTableWithTags(const std::string& folder, std::string_view fileName, c
 void SetNewRecordDefaults(xbase::Table& table, const std::string& userName)
 {
     const auto& fields = table.fields();
-    for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+    const int count = static_cast<int>(fields.size());
+    for (int i = 0; i < count; ++i) {
         const xbase::FieldDef& f = fields[static_cast<std::size_t>(i)];
         switch (f.type) {
         case xbase::FieldType::Numeric:

@@ -3,12 +3,14 @@
 #include "base/Date.h"
 #include "base/Text1252.h"
 #include "base/Trim.h"
+#include "xbase/IndexHold.h"
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <unordered_map>
@@ -26,7 +28,7 @@ std::string PadRight(std::string s, std::size_t n)
 
 // A plain decimal number: optional sign, digits, at most one "." with digits around it. Counts the
 // digits before and after the point.
-bool Decimal(const std::string& s, bool whole, int& intDigits, int& fracDigits)
+bool Decimal(std::string_view s, bool whole, int& intDigits, int& fracDigits)
 {
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '-' || s[i] == '+'))
@@ -47,7 +49,7 @@ bool Decimal(const std::string& s, bool whole, int& intDigits, int& fracDigits)
 }
 
 // The digits before the point without leading zeros (at least one).
-int SignificantDigits(const std::string& value, int intDigits)
+int SignificantDigits(std::string_view value, int intDigits)
 {
     std::size_t lead = value.find_first_not_of("+-");
     int significant = intDigits;
@@ -59,7 +61,7 @@ int SignificantDigits(const std::string& value, int intDigits)
 }
 
 // The digits after the point without trailing zeros.
-int SignificantDecimals(const std::string& value, int fracDigits)
+int SignificantDecimals(std::string_view value, int fracDigits)
 {
     int n = fracDigits;
     for (std::size_t i = value.size(); n > 0 && i > 0 && value[i - 1] == '0'; --i)
@@ -68,9 +70,19 @@ int SignificantDecimals(const std::string& value, int fracDigits)
 }
 
 // Whether a number has a digit other than 0 ("-0.00" is none).
-bool Significant(const std::string& value)
+bool Significant(std::string_view value)
 {
-    return value.find_first_of("123456789") != std::string::npos;
+    return value.find_first_of("123456789") != std::string_view::npos;
+}
+
+// text without white space at either end, as a view into it: a row's values are checked and
+// stored without a copy each.
+std::string_view TrimView(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(base::kWhiteSpace);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(base::kWhiteSpace) - first + 1);
 }
 
 std::string WhereText(int line, int column, const std::string& name)
@@ -146,20 +158,17 @@ ImportReading ReadImportFile(const std::string& path, CsvImportKind kind)
         return out;
     }
     out.rows.columns.assign(csv.header.begin() + 1, csv.header.end());
-    // The values move from the reader's rows, which are let go one by one: a large file is held
-    // once, not twice.
-    out.rows.values.reserve(csv.rows.size());
-    out.rows.lines.reserve(csv.rows.size());
-    for (std::size_t r = 0; r < csv.rows.size(); ++r) {
-        std::vector<std::string> v(std::make_move_iterator(csv.rows[r].begin() + 1),
-                                   std::make_move_iterator(csv.rows[r].end()));
-        std::vector<std::string>().swap(csv.rows[r]);
-        for (std::string& s : v)
+    // The reader's rows become the import's without the leading column, in place: a large file
+    // is held once, and no value is copied.
+    for (std::vector<std::string>& row : csv.rows) {
+        if (!row.empty())
+            row.erase(row.begin());
+        for (std::string& s : row)
             if (s.size() > 100)
                 s.resize(100);
-        out.rows.values.push_back(std::move(v));
-        out.rows.lines.push_back(csv.lines[r]);
     }
+    out.rows.values = std::move(csv.rows);
+    out.rows.lines = std::move(csv.lines);
     if (kind == CsvImportKind::Investor && out.rows.columnOf("INV_NAME_1") >= 0)
         out.notes.push_back(MsgInvName1);
     return out;
@@ -217,17 +226,26 @@ void FillImportTable(const std::string& path, const ImportRows& rows, const std:
     work.open(xbase::OpenMode::Exclusive);
     const std::vector<std::string> names = WorkColumnNames(rows.columns.size());
     const std::vector<int> fields = FieldPositions(work, names);
+    const int lineNo = work.fieldIndex("LINE_NO");
     for (std::size_t r = 0; r < rows.values.size(); ++r) {
         if (progress)
             progress(r);
         work.append();
         for (std::size_t i = 0; i < rows.values[r].size() && i < rows.columns.size(); ++i) {
+            // A new row's text columns are blank already: a file's empty values (most of a
+            // sparse file) need no store.
+            if (rows.values[r][i].empty() && fields[i] >= 0)
+                continue;
             if (fields[i] >= 0)
                 work.setString(fields[i], rows.values[r][i]);
             else
                 work.setString(names[i], rows.values[r][i]);
         }
-        work.setInteger("LINE_NO", r < rows.lines.size() ? rows.lines[r] : 0);
+        const int line = r < rows.lines.size() ? rows.lines[r] : 0;
+        if (lineNo >= 0)
+            work.setInteger(lineNo, line);
+        else
+            work.setInteger("LINE_NO", line);
         work.post();
     }
     work.close();
@@ -240,6 +258,7 @@ ImportRows LoadImportTable(const std::string& path, const std::vector<std::strin
     xbase::Table work(path);
     work.open(xbase::OpenMode::Shared);
     out.values.reserve(static_cast<std::size_t>(work.recordCount()));
+    out.lines.reserve(static_cast<std::size_t>(work.recordCount()));
     const std::vector<std::string> names = WorkColumnNames(columns.size());
     const std::vector<int> fields = FieldPositions(work, names);
     for (work.first(); !work.eof(); work.next()) {
@@ -254,60 +273,83 @@ ImportRows LoadImportTable(const std::string& path, const std::vector<std::strin
     return out;
 }
 
-std::string CheckImportValue(const std::string& account, const ValueCheck& check, const std::string& text,
-                             int line, int column, bool termLimit)
+namespace {
+
+enum class CheckKind { Currency, Float, Integer, DateTime, Other };
+
+CheckKind KindOf(std::string_view kind)
 {
-    const std::string value = base::trim(text, base::kWhiteSpace);
+    if (kind == "Currency")
+        return CheckKind::Currency;
+    if (kind == "Float")
+        return CheckKind::Float;
+    if (kind == "Integer")
+        return CheckKind::Integer;
+    if (kind == "DateTime")
+        return CheckKind::DateTime;
+    return CheckKind::Other;
+}
+
+bool IsTerm(const std::string& name)
+{
+    return base::cp1252::upper(name) == "TERM";
+}
+
+// CheckImportValue with the kind read once and the TERM limit decided by the caller (a batch
+// checks the same columns on every row); the message is made only for a value refused.
+std::string CheckText(const std::string& account, const std::string& name, CheckKind kind, bool termLimit,
+                      int fieldWidth, int fieldDecimals, std::string_view text, int line, int column)
+{
+    const std::string_view value = TrimView(text);
     if (value.empty())
         return {};
-    const std::string_view kind = check.kind;
     std::string error;
     int intDigits = 0, fracDigits = 0;
-    if (kind == "Currency" || kind == "Float" || kind == "Integer") {
-        const bool whole = kind == "Integer";
+    if (kind == CheckKind::Currency || kind == CheckKind::Float || kind == CheckKind::Integer) {
+        const bool whole = kind == CheckKind::Integer;
         if (!Decimal(value, whole, intDigits, fracDigits)) {
-            error = "'" + value + "' is not a valid " + (whole ? "integer" : "floating point") + " value";
-        } else if (termLimit && base::cp1252::upper(check.name) == "TERM" && value[0] != '-' &&
-                   (SignificantDigits(value, intDigits) > 3)) {
+            error = "'" + std::string(value) + "' is not a valid " + (whole ? "integer" : "floating point") + " value";
+        } else if (termLimit && value[0] != '-' && (SignificantDigits(value, intDigits) > 3)) {
             error = "TERM is greater then 999";
-        } else if (kind == "Currency" && value[0] == '-' && Significant(value)) {
+        } else if (kind == CheckKind::Currency && value[0] == '-' && Significant(value)) {
             // An amount of these columns (a loan amount, a payment, a value) is never below zero.
-            error = "'" + value + "' is a negative amount; the column takes amounts of 0 or more";
-        } else if (check.fieldWidth > 0) {
+            error = "'" + std::string(value) + "' is a negative amount; the column takes amounts of 0 or more";
+        } else if (fieldWidth > 0) {
             // The digits before the point that the field holds, a sign taking one place.
-            const int room = check.fieldWidth - (check.fieldDecimals > 0 ? check.fieldDecimals + 1 : 0) -
-                             (value[0] == '-' ? 1 : 0);
-            const std::string numeric = " (Numeric " + std::to_string(check.fieldWidth) + "." +
-                                        std::to_string(check.fieldDecimals) + ")";
+            const int room =
+                fieldWidth - (fieldDecimals > 0 ? fieldDecimals + 1 : 0) - (value[0] == '-' ? 1 : 0);
+            auto numeric = [&] {
+                return " (Numeric " + std::to_string(fieldWidth) + "." + std::to_string(fieldDecimals) + ")";
+            };
             if (SignificantDigits(value, intDigits) > room)
-                error = "'" + value + "' does not fit the field, which holds " + std::to_string(room) +
-                        " digits before the decimal point" + numeric;
+                error = "'" + std::string(value) + "' does not fit the field, which holds " + std::to_string(room) +
+                        " digits before the decimal point" + numeric();
             // A value is kept as given or refused, never rounded into the field: trailing zeros
             // after the point are no part of it.
-            else if (SignificantDecimals(value, fracDigits) > check.fieldDecimals)
-                error = "'" + value + "' has more decimals than the field, which holds " +
-                        std::to_string(check.fieldDecimals) + numeric;
+            else if (SignificantDecimals(value, fracDigits) > fieldDecimals)
+                error = "'" + std::string(value) + "' has more decimals than the field, which holds " +
+                        std::to_string(fieldDecimals) + numeric();
         }
-    } else if (kind == "DateTime") {
+    } else if (kind == CheckKind::DateTime) {
         try {
             base::Date::fromMdy(value);
         } catch (const std::exception&) {
-            error = "'" + value + "' is not a valid date";
+            error = "'" + std::string(value) + "' is not a valid date";
         }
     }
     if (error.empty())
         return {};
-    return "Loan #" + account + "- failed validating field " + check.name + ".\r\nError message: " + error +
-           WhereText(line, column, check.name);
+    return "Loan #" + account + "- failed validating field " + name + ".\r\nError message: " + error +
+           WhereText(line, column, name);
 }
 
-bool ParseImportLogical(const std::string& text, std::string& stored)
+bool ParseLogical(std::string_view text, std::string& stored)
 {
-    const std::string v = base::cp1252::upper(base::trim(text, base::kWhiteSpace));
+    const std::string v = base::cp1252::upper(TrimView(text));
     stored.clear();
     if (v.empty())
         return true;
-    const std::string t = "TRUE", f = "FALSE";
+    const std::string_view t = "TRUE", f = "FALSE";
     if (t.compare(0, v.size(), v) == 0 && v.size() <= t.size()) {
         stored = "T";
         return true;
@@ -319,12 +361,27 @@ bool ParseImportLogical(const std::string& text, std::string& stored)
     return false;
 }
 
+} // namespace
+
+std::string CheckImportValue(const std::string& account, const ValueCheck& check, const std::string& text,
+                             int line, int column, bool termLimit)
+{
+    return CheckText(account, check.name, KindOf(check.kind), termLimit && IsTerm(check.name), check.fieldWidth,
+                     check.fieldDecimals, text, line, column);
+}
+
+bool ParseImportLogical(const std::string& text, std::string& stored)
+{
+    return ParseLogical(text, stored);
+}
+
 } // namespace documents
 
 #include "base/Currency.h"
 #include "core/DataMod.h"
 #include "records/Investors.h"
 #include "records/NewAccount.h"
+#include "ui/DataSource.h"
 #include "core/Installation.h"
 
 namespace documents {
@@ -396,6 +453,7 @@ private:
     mutable std::unordered_map<std::string, int> byName_;
 };
 
+// The values of one investor row by header name.
 class Planner {
 public:
     Planner(const ImportRows& rows, std::size_t r, const ColumnLookup& lookup) : rows_(rows), r_(r), lookup_(lookup) {}
@@ -405,31 +463,10 @@ public:
         const int c = lookup_.of(name);
         if (c < 0)
             return;
-        out.push_back({field.empty() ? name : field, cell(c), c + 2, name});
-    }
-    // Work-table column Cn (file column n + 1).
-    void byPosition(std::vector<Copy>& out, int n, const std::string& field) const
-    {
-        if (n > static_cast<int>(rows_.columns.size()))
-            return;
-        out.push_back({field, cell(n - 1), n + 1, rows_.columns[static_cast<std::size_t>(n - 1)]});
-    }
-    static void fixed(std::vector<Copy>& out, const std::string& field, const std::string& value)
-    {
-        out.push_back({field, value, 0, field});
-    }
-
-private:
-    std::string cell(int c) const
-    {
         const auto& v = rows_.values[r_];
-        return static_cast<std::size_t>(c) < v.size() ? v[static_cast<std::size_t>(c)] : std::string();
-    }
-public:
-    std::string value(const std::string& name) const
-    {
-        const int c = lookup_.of(name);
-        return c < 0 ? std::string() : cell(c);
+        out.push_back({field.empty() ? name : field,
+                       static_cast<std::size_t>(c) < v.size() ? v[static_cast<std::size_t>(c)] : std::string(), c + 2,
+                       name});
     }
 
 private:
@@ -438,125 +475,222 @@ private:
     const ColumnLookup& lookup_;
 };
 
-RowPlan PlanLoanRow(const ImportRows& rows, std::size_t r, CsvImportKind kind, bool variant, const ColumnLookup& lookup)
-{
-    const Planner p(rows, r, lookup);
-    RowPlan plan{r, r < rows.lines.size() ? rows.lines[r] : 0, base::cp1252::upper(base::trim(p.value("ACCOUNT"), base::kWhiteSpace)), {}};
-    std::vector<Copy> borrower, loan, property, commerc, encumber;
-    for (const char* n : kBorrowerColumns)
-        p.byName(borrower, n);
-    for (const char* n : kLoanColumnsBefore)
-        p.byName(loan, n);
-    Planner::fixed(loan, "POSITION", "1");
-    Planner::fixed(loan, "ADJUSTABLE", "F");
-    Planner::fixed(loan, "P_OR_R", "N");
-    Planner::fixed(loan, "TYPE_LOAN", "M");
-    Planner::fixed(loan, "PIPESTAT", "I");
-    p.byName(loan, "PAYMENT");
-    p.byName(loan, "TERM");
-    if (kind == CsvImportKind::Loan) {
-        p.byPosition(loan, 26, "MISC_1");
-        p.byPosition(loan, 27, "MISC_2");
-        p.byPosition(loan, 35, "DRE_IMP_MO");
-    } else {
-        p.byName(loan, "IMPOUNDAMT", "DRE_IMP_MO");
-        p.byName(loan, "MISC_1");
-        p.byName(loan, "MISC_2");
-    }
-    for (const char* n : {"LATE_PRC", "LATE_CHRG", "GRACE_DAYS", "BALLON_DAY"})
-        p.byName(loan, n);
-    for (const char* n : {"ACCOUNT", "APP_VALUE", "BKR_VALUE"})
-        p.byName(property, n);
-    p.byName(commerc, "ACCOUNT");
-    for (int i = 1; i <= 40; ++i) {
-        if (kind == CsvImportKind::Loan) {
-            p.byPosition(commerc, 47 + i, Custom(i));
-        } else {
-            char name[8];
-            std::snprintf(name, sizeof name, "C_%03d", i);
-            p.byName(commerc, name, Custom(i));
-        }
-    }
-    // The account is a key as the rest of the program sees it: upper case, so "d1" and "D1" are
-    // one account (the payment import and the new-account window look accounts up upper-cased).
-    for (std::vector<Copy>* t : {&borrower, &loan, &property, &commerc})
-        for (Copy& c : *t)
-            if (c.field == "ACCOUNT")
-                c.value = plan.account;
-    if (variant && kind == CsvImportKind::Loan) {
-        auto customOf = [&](int n) -> Copy {
-            for (const Copy& c : commerc)
-                if (c.field == Custom(n))
-                    return c;
-            return {Custom(n), {}, 0, Custom(n)};
-        };
-        Planner::fixed(loan, "EXNOTE", "T");
-        Planner::fixed(loan, "NOTESEL_D", "T");
-        Planner::fixed(loan, "EXNOT_TYPE", "E");
-        Copy notepur = customOf(4);
-        notepur.field = "NOTEPUR";
-        loan.push_back(notepur);
-        Copy noted = customOf(5);
-        if (!base::trim(noted.value, base::kWhiteSpace).empty()) {
-            noted.field = "NOTED";
-            loan.push_back(noted);
-        }
-        Copy rep = customOf(33);
-        rep.field = "REP";
-        property.push_back(rep);
-        p.byName(encumber, "ACCOUNT");
-        encumber.back().value = plan.account;
-        Copy bal = customOf(8);
-        if (!base::trim(bal.value, base::kWhiteSpace).empty()) {
-            bal.field = "ORIG_BAL";
-            encumber.push_back(bal);
-        }
-        Copy who = customOf(10);
-        who.field = "ORIG_WHO";
-        encumber.push_back(who);
-        Planner::fixed(encumber, "ORIG_TYPE", "FIRST");
-    }
-    plan.tables.reserve(5);
-    plan.tables.emplace_back("BORROWER", std::move(borrower));
-    plan.tables.emplace_back("LOAN", std::move(loan));
-    plan.tables.emplace_back("PROPERTY", std::move(property));
-    plan.tables.emplace_back("COMMERC", std::move(commerc));
-    if (!encumber.empty())
-        plan.tables.emplace_back("ENCUMBER", std::move(encumber));
-    return plan;
-}
+// Where a value of an account's new row comes from.
+enum class From { Cell, Account, Fixed };
 
-// The check of a value against the field it is stored in; empty when it fits.
-std::string CheckAgainstField(const std::string& account, const xbase::FieldDef& f, const Copy& c, int rowLine)
+// One value of every account's new row in a table, resolved once for the batch: the field it
+// goes into (looked up once, not once a row), where its text comes from and the place in the
+// file its messages name. A row's values are read from the rows as they are, never copied.
+struct LoanValue {
+    std::string field;
+    From from = From::Fixed;
+    int cell = -1;           // the work column (from 0) of a Cell
+    std::string fixed;       // the text of a Fixed value
+    int column = 0;          // the file column messages name; 0 for a fixed value, which is not checked
+    std::string name;        // the name messages give the value
+    bool whenGiven = false;  // left out of a row where its text is blank
+    const xbase::FieldDef* def = nullptr;  // null: the table has no such field, nothing is stored
+    int index = -1;                        // the field's position in its table
+};
+
+struct LoanTable {
+    const char* name;
+    xbase::Table* table;
+    std::vector<LoanValue> values;
+};
+
+// The new rows of every account of a loan or Custom LOS file, by table in the order they are
+// appended: BORROWER, LOAN, PROPERTY, COMMERC and, for the KAVROLENTI variant, ENCUMBER.
+class LoanLayout {
+public:
+    LoanLayout(TData& d, const ImportRows& rows, CsvImportKind kind, bool variant, const ColumnLookup& lookup)
+        : rows_(rows), account_(lookup.of("ACCOUNT"))
+    {
+        std::vector<LoanValue> borrower, loan, property, commerc, encumber;
+        auto byName = [&](std::vector<LoanValue>& out, const std::string& name, const std::string& field = {}) {
+            const int c = lookup.of(name);
+            if (c < 0)
+                return;
+            LoanValue v;
+            v.field = field.empty() ? name : field;
+            v.from = From::Cell;
+            v.cell = c;
+            v.column = c + 2;
+            v.name = name;
+            out.push_back(std::move(v));
+        };
+        // Work-table column Cn (file column n + 1).
+        auto byPosition = [&](std::vector<LoanValue>& out, int n, const std::string& field) {
+            if (n > static_cast<int>(rows.columns.size()))
+                return;
+            LoanValue v;
+            v.field = field;
+            v.from = From::Cell;
+            v.cell = n - 1;
+            v.column = n + 1;
+            v.name = rows.columns[static_cast<std::size_t>(n - 1)];
+            out.push_back(std::move(v));
+        };
+        auto fixed = [](std::vector<LoanValue>& out, const std::string& field, const std::string& value) {
+            LoanValue v;
+            v.field = field;
+            v.fixed = value;
+            v.name = field;
+            out.push_back(std::move(v));
+        };
+        for (const char* n : kBorrowerColumns)
+            byName(borrower, n);
+        for (const char* n : kLoanColumnsBefore)
+            byName(loan, n);
+        fixed(loan, "POSITION", "1");
+        fixed(loan, "ADJUSTABLE", "F");
+        fixed(loan, "P_OR_R", "N");
+        fixed(loan, "TYPE_LOAN", "M");
+        fixed(loan, "PIPESTAT", "I");
+        byName(loan, "PAYMENT");
+        byName(loan, "TERM");
+        if (kind == CsvImportKind::Loan) {
+            byPosition(loan, 26, "MISC_1");
+            byPosition(loan, 27, "MISC_2");
+            byPosition(loan, 35, "DRE_IMP_MO");
+        } else {
+            byName(loan, "IMPOUNDAMT", "DRE_IMP_MO");
+            byName(loan, "MISC_1");
+            byName(loan, "MISC_2");
+        }
+        for (const char* n : {"LATE_PRC", "LATE_CHRG", "GRACE_DAYS", "BALLON_DAY"})
+            byName(loan, n);
+        for (const char* n : {"ACCOUNT", "APP_VALUE", "BKR_VALUE"})
+            byName(property, n);
+        byName(commerc, "ACCOUNT");
+        for (int i = 1; i <= 40; ++i) {
+            if (kind == CsvImportKind::Loan) {
+                byPosition(commerc, 47 + i, Custom(i));
+            } else {
+                char name[8];
+                std::snprintf(name, sizeof name, "C_%03d", i);
+                byName(commerc, name, Custom(i));
+            }
+        }
+        // The account is a key as the rest of the program sees it: upper case, so "d1" and "D1"
+        // are one account (the payment import and the new-account window look accounts up
+        // upper-cased).
+        for (std::vector<LoanValue>* t : {&borrower, &loan, &property, &commerc})
+            for (LoanValue& v : *t)
+                if (v.field == "ACCOUNT")
+                    v.from = From::Account;
+        if (variant && kind == CsvImportKind::Loan) {
+            auto customOf = [&](int n, const char* field) {
+                LoanValue custom;
+                custom.name = Custom(n);
+                for (const LoanValue& v : commerc)
+                    if (v.field == Custom(n)) {
+                        custom = v;
+                        break;
+                    }
+                custom.field = field;
+                return custom;
+            };
+            fixed(loan, "EXNOTE", "T");
+            fixed(loan, "NOTESEL_D", "T");
+            fixed(loan, "EXNOT_TYPE", "E");
+            loan.push_back(customOf(4, "NOTEPUR"));
+            loan.push_back(customOf(5, "NOTED"));
+            loan.back().whenGiven = true;
+            property.push_back(customOf(33, "REP"));
+            if (account_ >= 0) {
+                byName(encumber, "ACCOUNT");
+                encumber.back().from = From::Account;
+            }
+            encumber.push_back(customOf(8, "ORIG_BAL"));
+            encumber.back().whenGiven = true;
+            encumber.push_back(customOf(10, "ORIG_WHO"));
+            fixed(encumber, "ORIG_TYPE", "FIRST");
+        }
+        tables_.reserve(5);
+        tables_.push_back({"BORROWER", &d.tblBorrowers, std::move(borrower)});
+        tables_.push_back({"LOAN", &d.tblLoans, std::move(loan)});
+        tables_.push_back({"PROPERTY", &d.tblProperties, std::move(property)});
+        tables_.push_back({"COMMERC", &d.tblCommerce, std::move(commerc)});
+        if (!encumber.empty())
+            tables_.push_back({"ENCUMBER", &d.tblEncum, std::move(encumber)});
+        for (LoanTable& t : tables_)
+            for (LoanValue& v : t.values) {
+                v.index = t.table->fieldIndex(v.field);
+                v.def = v.index < 0 ? nullptr : &t.table->fields()[static_cast<std::size_t>(v.index)];
+            }
+    }
+
+    const std::vector<LoanTable>& tables() const { return tables_; }
+
+    // The account of row r as it is stored: upper case, without blanks around it.
+    std::string account(std::size_t r) const
+    {
+        const auto& row = rows_.values[r];
+        if (account_ < 0 || static_cast<std::size_t>(account_) >= row.size())
+            return {};
+        return base::cp1252::upper(TrimView(row[static_cast<std::size_t>(account_)]));
+    }
+
+    // The text of a value in row r, account being the row's account; empty for a column the row
+    // is short of.
+    std::string_view text(const LoanValue& v, std::size_t r, const std::string& account) const
+    {
+        switch (v.from) {
+        case From::Account:
+            return account;
+        case From::Fixed:
+            return v.fixed;
+        case From::Cell:
+            break;
+        }
+        const auto& row = rows_.values[r];
+        return static_cast<std::size_t>(v.cell) < row.size() ? std::string_view(row[static_cast<std::size_t>(v.cell)])
+                                                             : std::string_view();
+    }
+
+    // Whether a value is part of the row of r: a value taken only when given is left out where
+    // it is blank.
+    static bool taken(const LoanValue& v, std::string_view text) { return !v.whenGiven || !TrimView(text).empty(); }
+
+private:
+    const ImportRows& rows_;
+    int account_;  // the ACCOUNT column, -1 when absent
+    std::vector<LoanTable> tables_;
+};
+
+// The check of a value against the field it is stored in, at the file's line and column; empty
+// when it fits.
+std::string CheckField(const std::string& account, const xbase::FieldDef& f, std::string_view text, int column,
+                       const std::string& name, int line)
 {
-    const int line = c.line > 0 ? c.line : rowLine;
     // The message is made only for a value refused: most values pass.
     auto refused = [&](const std::string& why) {
-        return "Loan #" + account + "- failed validating field " + c.name + ".\r\nError message: " + why +
-               WhereText(line, c.column, c.name);
+        return "Loan #" + account + "- failed validating field " + name + ".\r\nError message: " + why +
+               WhereText(line, column, name);
     };
     // A TAB or NUL would reach the table unseen (a text field keeps it, a report or a merge file
     // breaks on it): the value is refused, as the file's author can mend it.
-    if (c.value.find('\t') != std::string::npos)
+    if (text.find('\t') != std::string_view::npos)
         return refused("the value holds a TAB character");
-    if (c.value.find('\0') != std::string::npos)
+    if (text.find('\0') != std::string_view::npos)
         return refused("the value holds a NUL character");
-    const std::string v = base::trim(c.value, base::kWhiteSpace);
+    const std::string_view v = TrimView(text);
     if (v.empty())
         return {};
     switch (f.type) {
     case xbase::FieldType::Numeric:
     case xbase::FieldType::Float:
-        return CheckImportValue(account, {c.name, f.decimals > 0 ? "Float" : "Integer", f.width, f.decimals}, v,
-                                line, c.column, false);
+        return CheckText(account, name, f.decimals > 0 ? CheckKind::Float : CheckKind::Integer, false, f.width,
+                         f.decimals, v, line, column);
     case xbase::FieldType::Integer:
-        return CheckImportValue(account, {c.name, "Integer", 10, 0}, v, line, c.column, false);
+        return CheckText(account, name, CheckKind::Integer, false, 10, 0, v, line, column);
     case xbase::FieldType::Date:
-        return CheckImportValue(account, {c.name, "DateTime"}, v, line, c.column, false);
+        return CheckText(account, name, CheckKind::DateTime, false, 0, 0, v, line, column);
     case xbase::FieldType::Logical: {
         std::string stored;
-        if (!ParseImportLogical(v, stored))
-            return refused("'" + v + "' is not a valid boolean value");
+        if (!ParseLogical(v, stored))
+            return refused("'" + std::string(v) + "' is not a valid boolean value");
         return {};
     }
     default:
@@ -564,9 +698,15 @@ std::string CheckAgainstField(const std::string& account, const xbase::FieldDef&
     }
 }
 
-void Store(xbase::Table& t, const xbase::FieldDef& f, const std::string& text)
+std::string CheckAgainstField(const std::string& account, const xbase::FieldDef& f, const Copy& c, int rowLine)
 {
-    const std::string v = base::trim(text, base::kWhiteSpace);
+    return CheckField(account, f, c.value, c.column, c.name, c.line > 0 ? c.line : rowLine);
+}
+
+// Stores a value's text into field f (at position index of table t).
+void Store(xbase::Table& t, const xbase::FieldDef& f, int index, std::string_view text)
+{
+    const std::string_view v = TrimView(text);
     switch (f.type) {
     case xbase::FieldType::Numeric:
     case xbase::FieldType::Float:
@@ -575,7 +715,7 @@ void Store(xbase::Table& t, const xbase::FieldDef& f, const std::string& text)
         return;
     case xbase::FieldType::Integer:
         if (!v.empty())
-            t.setInteger(f.name, std::stoll(v));
+            t.setInteger(index, std::stoll(std::string(v)));
         return;
     case xbase::FieldType::Date:
         if (!v.empty())
@@ -583,14 +723,14 @@ void Store(xbase::Table& t, const xbase::FieldDef& f, const std::string& text)
         return;
     case xbase::FieldType::Logical: {
         std::string stored;
-        ParseImportLogical(v, stored);
+        ParseLogical(v, stored);
         if (!stored.empty())
-            t.setBoolean(f.name, stored == "T");
+            t.setBoolean(index, stored == "T");
         return;
     }
     default:
-        // By position: the field is the table's own (FieldOf), and a wide row stores a hundred.
-        t.setString(static_cast<int>(&f - t.fields().data()), text);
+        // By position: a wide row stores a hundred.
+        t.setString(index, text);
     }
 }
 
@@ -600,10 +740,10 @@ const xbase::FieldDef* FieldOf(const xbase::Table& t, const std::string& name)
     return i < 0 ? nullptr : &t.fields()[static_cast<std::size_t>(i)];
 }
 
-std::string Cut(const std::string& s, const xbase::Table& t, const char* field)
+// f, a field of t, at its position in t.
+void Store(xbase::Table& t, const xbase::FieldDef& f, std::string_view text)
 {
-    const xbase::FieldDef* f = FieldOf(t, field);
-    return f && s.size() > static_cast<std::size_t>(f->width) ? s.substr(0, static_cast<std::size_t>(f->width)) : s;
+    Store(t, f, static_cast<int>(&f - t.fields().data()), text);
 }
 
 xbase::Table& TableOf(TData& d, const std::string& name)
@@ -621,40 +761,17 @@ xbase::Table& TableOf(TData& d, const std::string& name)
     return d.tblInvestors;
 }
 
-// Writes every plan, posting in the order given; on a failure takes back what it wrote and says so.
-// The batch is one engine transaction: where it cannot be written whole (a failed write, a
-// program killed part-way), none of it stands. planOf(i) gives the i-th of count plans as it is
-// written.
-ImportOutcome WritePlans(TData& d, std::size_t count, const std::function<RowPlan(std::size_t)>& planOf,
-                         const std::vector<std::string>& postOrder,
-                         const std::function<void(const std::string&, std::size_t)>& beforeWrite)
+// Runs write as one engine transaction: where the batch cannot be written whole (a failed write,
+// a program killed part-way), none of it stands. On a failure the rows not yet posted on the
+// tables of postOrder go before the transaction takes back the others, and the outcome says so.
+ImportOutcome InOneTransaction(TData& d, const std::vector<std::string>& postOrder, const std::function<void()>& write)
 {
     ImportOutcome out;
     try {
         xbase::Transaction tx;
         try {
-            for (std::size_t i = 0; i < count; ++i) {
-                const RowPlan plan = planOf(i);
-                for (const auto& [name, copies] : plan.tables) {
-                    xbase::Table& t = TableOf(d, name);
-                    t.append();
-                    for (const Copy& c : copies)
-                        if (const xbase::FieldDef* f = FieldOf(t, c.field))
-                            Store(t, *f, c.value);
-                }
-                for (const std::string& name : postOrder) {
-                    bool inPlan = false;
-                    for (const auto& tp : plan.tables)
-                        inPlan = inPlan || tp.first == name;
-                    if (!inPlan)
-                        continue;
-                    if (beforeWrite)
-                        beforeWrite(name, plan.row);
-                    TableOf(d, name).post();
-                }
-            }
+            write();
         } catch (...) {
-            // The rows not yet posted go before the transaction takes back the others.
             for (const std::string& name : postOrder) {
                 xbase::Table& t = TableOf(d, name);
                 try {
@@ -674,6 +791,75 @@ ImportOutcome WritePlans(TData& d, std::size_t count, const std::function<RowPla
     return out;
 }
 
+// Writes every plan, posting in the order given; on a failure takes back what it wrote and says so.
+// planOf(i) gives the i-th of count plans as it is written.
+ImportOutcome WritePlans(TData& d, std::size_t count, const std::function<RowPlan(std::size_t)>& planOf,
+                         const std::vector<std::string>& postOrder,
+                         const std::function<void(const std::string&, std::size_t)>& beforeWrite)
+{
+    return InOneTransaction(d, postOrder, [&] {
+        for (std::size_t i = 0; i < count; ++i) {
+            const RowPlan plan = planOf(i);
+            for (const auto& [name, copies] : plan.tables) {
+                xbase::Table& t = TableOf(d, name);
+                t.append();
+                for (const Copy& c : copies)
+                    if (const xbase::FieldDef* f = FieldOf(t, c.field))
+                        Store(t, *f, c.value);
+            }
+            for (const std::string& name : postOrder) {
+                bool inPlan = false;
+                for (const auto& tp : plan.tables)
+                    inPlan = inPlan || tp.first == name;
+                if (!inPlan)
+                    continue;
+                if (beforeWrite)
+                    beforeWrite(name, plan.row);
+                TableOf(d, name).post();
+            }
+        }
+    });
+}
+
+const std::vector<std::string> kLoanPostOrder = {"PROPERTY", "LOAN", "BORROWER", "COMMERC", "ENCUMBER"};
+
+// Writes the accounts of the rows toWrite as one transaction, posting each account's rows in
+// kLoanPostOrder.
+ImportOutcome WriteLoanRows(TData& d, const LoanLayout& layout, const std::vector<std::size_t>& toWrite,
+                            const std::function<void(const std::string&, std::size_t)>& beforeWrite)
+{
+    const std::vector<LoanTable>& tables = layout.tables();
+    std::vector<const LoanTable*> posts;
+    for (const std::string& name : kLoanPostOrder)
+        for (const LoanTable& t : tables)
+            if (name == t.name)
+                posts.push_back(&t);
+    // Whatever shows these tables is brought up to date once, after the batch, not at every value.
+    std::vector<std::unique_ptr<ui::ControlsDisabled>> quiet;
+    for (const LoanTable& t : tables)
+        quiet.push_back(std::make_unique<ui::ControlsDisabled>(*t.table));
+    return InOneTransaction(d, kLoanPostOrder, [&] {
+        for (const std::size_t r : toWrite) {
+            const std::string account = layout.account(r);
+            for (const LoanTable& t : tables) {
+                t.table->append();
+                for (const LoanValue& v : t.values) {
+                    if (!v.def)
+                        continue;
+                    const std::string_view text = layout.text(v, r, account);
+                    if (LoanLayout::taken(v, text))
+                        Store(*t.table, *v.def, v.index, text);
+                }
+            }
+            for (const LoanTable* t : posts) {
+                if (beforeWrite)
+                    beforeWrite(t->name, r);
+                t->table->post();
+            }
+        }
+    });
+}
+
 // The first value of an account's rows that its field refuses; empty when every value fits.
 std::string CheckValues(TData& d, const std::string& account, const ImportAccount& tables, int line)
 {
@@ -686,6 +872,22 @@ std::string CheckValues(TData& d, const std::string& account, const ImportAccoun
                     return m;
             }
     }
+    return {};
+}
+
+// The same for the account of row r of a loan file.
+std::string CheckValues(const LoanLayout& layout, std::size_t r, const std::string& account, int line)
+{
+    for (const LoanTable& t : layout.tables())
+        for (const LoanValue& v : t.values) {
+            if (!v.def || v.column <= 0)
+                continue;
+            const std::string_view text = layout.text(v, r, account);
+            if (!LoanLayout::taken(v, text))
+                continue;
+            if (std::string m = CheckField(account, *v.def, text, v.column, v.name, line); !m.empty())
+                return m;
+        }
     return {};
 }
 
@@ -713,10 +915,11 @@ const std::vector<const char*>& InvestorColumns()
 }
 
 // Every check of a loan or Custom LOS file, the tables open (held by the caller); the rows to
-// write (by their row numbers) when every row passes, else false with the messages in out. The
-// rows' plans are not kept: a file of 50,000 rows would hold millions of values twice.
-bool PlanLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind, ImportOutcome& out,
-                    std::vector<std::size_t>& toWrite, const std::function<void(std::size_t)>& progress)
+// write (by their row numbers) when every row passes, else false with the messages in out. No
+// row is copied: the checks read the rows' values where they are.
+bool PlanLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind, const LoanLayout& layout,
+                    const ColumnLookup& lookup, ImportOutcome& out, std::vector<std::size_t>& toWrite,
+                    const std::function<void(std::size_t)>& progress)
 {
     auto refuse = [&](const std::string& m) {
         if (!m.empty())
@@ -724,49 +927,88 @@ bool PlanLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind, Import
         out.messages.push_back(MsgValidationProblem);
         return false;
     };
-    const bool variant = kind == CsvImportKind::Loan && core::IsInstallation(d.CompanyAccount, "KAVROLENTI");
     d.SetIndexName(d.tblLoans, "ACCOUNT");
     d.SetIndexName(d.tblBorrowers, "ACCOUNT");
-    const ColumnLookup lookup(rows);
-    std::vector<int> validated;
+    struct Validated {
+        const ValueCheck* check;
+        CheckKind kind;
+        bool termLimit;
+        int cell;
+    };
+    std::vector<Validated> validated;
     for (const ValueCheck& c : ValidatedColumns())
-        validated.push_back(lookup.of(c.name));
+        validated.push_back({&c, KindOf(c.kind), kind == CsvImportKind::Loan && IsTerm(c.name), lookup.of(c.name)});
+    const xbase::FieldDef* accountField = FieldOf(d.tblLoans, "ACCOUNT");
 
-    // Every row through every check before anything is written.
+    // Every row through every check before anything is written: first the checks of the rows
+    // themselves, row by row, up to the first row refused; then the lookups of the stored
+    // accounts for the rows before it. A row's lookups come last among its checks, so the first
+    // row a lookup refuses, being before that row, is the first refused.
     std::unordered_map<std::string, int> seen;  // stored account -> its line
-    for (std::size_t r = 0; r < rows.values.size(); ++r) {
+    seen.reserve(rows.values.size());
+    toWrite.reserve(rows.values.size());
+    std::vector<std::string> accounts;  // of the rows of toWrite
+    accounts.reserve(rows.values.size());
+    std::string refused;
+    for (std::size_t r = 0; r < rows.values.size() && refused.empty(); ++r) {
         if (progress)
             progress(r);
-        const RowPlan plan = PlanLoanRow(rows, r, kind, variant, lookup);
-        if (plan.account.empty()) {
+        const int line = r < rows.lines.size() ? rows.lines[r] : 0;
+        std::string a = layout.account(r);
+        if (a.empty()) {
             if (kind == CsvImportKind::CustomLos)
                 continue;
-            return refuse(MsgEmptyAccount);
+            refused = MsgEmptyAccount;
+            break;
         }
-        const std::string& a = plan.account;
         const auto& row = rows.values[r];
-        for (std::size_t i = 0; i < ValidatedColumns().size(); ++i) {
-            const int c = validated[i];
-            const std::string& text =
-                c >= 0 && static_cast<std::size_t>(c) < row.size() ? row[static_cast<std::size_t>(c)] : std::string();
-            const std::string m =
-                CheckImportValue(a, ValidatedColumns()[i], text, plan.line, c + 2, kind == CsvImportKind::Loan);
-            if (!m.empty())
-                return refuse(m);
+        for (const Validated& v : validated) {
+            const std::string_view text = v.cell >= 0 && static_cast<std::size_t>(v.cell) < row.size()
+                                              ? std::string_view(row[static_cast<std::size_t>(v.cell)])
+                                              : std::string_view();
+            refused = CheckText(a, v.check->name, v.kind, v.termLimit, v.check->fieldWidth, v.check->fieldDecimals,
+                                text, line, v.cell + 2);
+            if (!refused.empty())
+                break;
         }
-        if (const std::string m = CheckValues(d, a, plan.tables, plan.line); !m.empty())
-            return refuse(m);
-        const std::string stored = Cut(a, d.tblLoans, "ACCOUNT");
-        if (const auto [at, fresh] = seen.emplace(stored, plan.line); !fresh)
-            return refuse("Loan #" + a + " is on lines " + std::to_string(at->second) + " and " +
-                          std::to_string(plan.line) + " of the file; an account is imported once.");
-        // Padded keys: a shorter key would find "10" when "1" is asked for.
-        if (d.tblLoans.findKey(records::AccountKey(stored)))
-            return refuse("Loan #" + a + " already exist.");
-        if (d.tblBorrowers.findKey(records::AccountKey(stored)))
-            return refuse("Borrower #" + a + " already exist.");
+        if (refused.empty())
+            refused = CheckValues(layout, r, a, line);
+        if (!refused.empty())
+            break;
+        const std::string stored = accountField && a.size() > static_cast<std::size_t>(accountField->width)
+                                       ? a.substr(0, static_cast<std::size_t>(accountField->width))
+                                       : a;
+        if (const auto [at, fresh] = seen.emplace(stored, line); !fresh) {
+            refused = "Loan #" + a + " is on lines " + std::to_string(at->second) + " and " + std::to_string(line) +
+                      " of the file; an account is imported once.";
+            break;
+        }
         toWrite.push_back(r);
+        accounts.push_back(std::move(a));
     }
+    // The lookups of a run of rows take each index's lock, and look for other programs' changes,
+    // once for the run, not once a lookup. Nothing of this program runs meanwhile (no progress is
+    // shown), and a run is short, so that another program's write of these indexes waits a moment
+    // at most.
+    constexpr std::size_t kRowsPerHold = 256;
+    for (std::size_t from = 0; from < toWrite.size(); from += kRowsPerHold) {
+        const xbase::IndexReadHold loanHold(d.tblLoans);
+        const xbase::IndexReadHold borrowerHold(d.tblBorrowers);
+        for (std::size_t i = from; i < std::min(toWrite.size(), from + kRowsPerHold); ++i) {
+            const std::string& a = accounts[i];
+            const std::string stored = accountField && a.size() > static_cast<std::size_t>(accountField->width)
+                                           ? a.substr(0, static_cast<std::size_t>(accountField->width))
+                                           : a;
+            // Padded keys: a shorter key would find "10" when "1" is asked for.
+            const std::string key = records::AccountKey(stored);
+            if (d.tblLoans.findKey(key))
+                return refuse("Loan #" + a + " already exist.");
+            if (d.tblBorrowers.findKey(key))
+                return refuse("Borrower #" + a + " already exist.");
+        }
+    }
+    if (!refused.empty())
+        return refuse(refused);
     return true;
 }
 
@@ -866,15 +1108,14 @@ ImportOutcome RunLoanImport(TData& d, const ImportRows& rows, CsvImportKind kind
         out.messages.push_back("Nothing was imported.");
         return out;
     }
-    std::vector<std::size_t> toWrite;
-    out.valid = PlanLoanImport(d, rows, kind, out, toWrite, progress);
-    if (!out.valid || !write)
-        return out;
     const bool variant = kind == CsvImportKind::Loan && core::IsInstallation(d.CompanyAccount, "KAVROLENTI");
     const ColumnLookup lookup(rows);
-    ImportOutcome w = WritePlans(
-        d, toWrite.size(), [&](std::size_t i) { return PlanLoanRow(rows, toWrite[i], kind, variant, lookup); },
-        {"PROPERTY", "LOAN", "BORROWER", "COMMERC", "ENCUMBER"}, beforeWrite);
+    const LoanLayout layout(d, rows, kind, variant, lookup);
+    std::vector<std::size_t> toWrite;
+    out.valid = PlanLoanImport(d, rows, kind, layout, lookup, out, toWrite, progress);
+    if (!out.valid || !write)
+        return out;
+    ImportOutcome w = WriteLoanRows(d, layout, toWrite, beforeWrite);
     w.valid = true;
     return w;
 }

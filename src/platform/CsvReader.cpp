@@ -4,6 +4,9 @@
 
 #include <csv.h>
 
+#include <algorithm>
+#include <exception>
+
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -12,14 +15,23 @@ namespace platform {
 
 namespace {
 
-// What the parser's callbacks build: the raw bytes of each field, row by row.
+// What the parser's callbacks build: the table, each record converted to program text as it
+// ends (a large file is held once, not as raw bytes and again as text).
 struct Collector {
-    std::vector<std::vector<std::string>> records;
-    std::vector<int> lines;  // the file line each record begins on
+    const CsvOptions* options = nullptr;
+    bool utf8 = false;
+    const xbase::RecordLayout* table = nullptr;  // the tables' code page, when it limits the text
+    CsvTable out;
     std::vector<std::string> current;
+    int records = 0;         // the records ended so far, the header among them
     int line = 1;            // the line being parsed
     int recordLine = 0;      // the line the open record began on, 0 when none is open
     bool ended = false;      // a record ended within the line being parsed
+    // The first record refused (a character the text cannot hold, a row wider than the header):
+    // told once the whole file has parsed, as a fault of the file's form is told first.
+    std::exception_ptr refused;
+
+    void take(std::vector<std::string>& record, int row, int line);
 };
 
 void OnField(void* data, std::size_t len, void* out)
@@ -31,8 +43,16 @@ void OnField(void* data, std::size_t len, void* out)
 void OnRecord(int, void* out)
 {
     auto* c = static_cast<Collector*>(out);
-    c->records.push_back(std::move(c->current));
-    c->lines.push_back(c->recordLine ? c->recordLine : c->line);
+    const int line = c->recordLine ? c->recordLine : c->line;
+    ++c->records;
+    // Nothing may be thrown through the parser: a fault waits in refused.
+    if (!c->refused) {
+        try {
+            c->take(c->current, c->records, line);
+        } catch (...) {
+            c->refused = std::current_exception();
+        }
+    }
     c->current.clear();
     c->recordLine = 0;
     c->ended = true;
@@ -65,7 +85,7 @@ std::string Where(int line, int column)
 
 // One value as program text, refused when a character has no place in the program's or the
 // tables' code page.
-std::string ToProgram(const std::string& raw, bool utf8, const xbase::RecordLayout* table, int row, int line,
+std::string ToProgram(std::string raw, bool utf8, const xbase::RecordLayout* table, int row, int line,
                       int column)
 {
     std::string text;
@@ -117,6 +137,38 @@ std::string ToProgram(const std::string& raw, bool utf8, const xbase::RecordLayo
                            row, line, column);
     }
     return text;
+}
+
+void Collector::take(std::vector<std::string>& record, int row, int line)
+{
+    // A row takes the room of its values only (the record being parsed grows by doubling).
+    std::vector<std::string> values;
+    values.reserve(options->headerWidth && row > 1 ? std::max(record.size(), out.header.size()) : record.size());
+    for (std::size_t k = 0; k < record.size(); ++k)
+        values.push_back(ToProgram(std::move(record[k]), utf8, table, row, line, static_cast<int>(k) + 1));
+    if (row == 1) {
+        out.header = std::move(values);
+        if (options->headerWidth)
+            for (std::size_t a = 0; a < out.header.size(); ++a)
+                for (std::size_t b = a + 1; b < out.header.size(); ++b)
+                    if (!out.header[a].empty() && base::cp1252::upper(out.header[a]) == base::cp1252::upper(out.header[b]))
+                        throw CsvError("The columns " + std::to_string(a + 1) + " and " + std::to_string(b + 1) +
+                                           " are both named " + out.header[a] + "." +
+                                           Where(line, static_cast<int>(b) + 1),
+                                       row, line, static_cast<int>(b) + 1);
+        return;
+    }
+    if (options->headerWidth) {
+        if (values.size() > out.header.size()) {
+            const int column = static_cast<int>(out.header.size()) + 1;
+            throw CsvError(RowText(row) + " holds " + std::to_string(values.size()) + " values; the header names " +
+                               std::to_string(out.header.size()) + " columns." + Where(line, column),
+                           row, line, column);
+        }
+        values.resize(out.header.size());
+    }
+    out.rows.push_back(std::move(values));
+    out.lines.push_back(line);
 }
 
 } // namespace
@@ -188,13 +240,23 @@ CsvTable ReadCsv(std::string_view bytes, const CsvOptions& options)
     std::unique_ptr<csv_parser, void (*)(csv_parser*)> guard(&parser, csv_free);
     csv_set_space_func(&parser, IsBlank);
     csv_set_term_func(&parser, IsLineEnd);
+    std::unique_ptr<xbase::RecordLayout> table;
+    if (options.tableCodePage != xbase::CodePage::None)
+        table = std::make_unique<xbase::RecordLayout>(std::vector<xbase::FieldDef>{}, options.tableCodePage);
     // Fed a line at a time so that every record and every fault knows its file line.
     Collector c;
+    c.options = &options;
+    c.utf8 = utf8;
+    c.table = table.get();
     int error = CSV_SUCCESS;
     std::size_t pos = 0;
     while (pos < bytes.size() && error == CSV_SUCCESS) {
         // A line ends in LF, CR LF or a CR alone.
-        std::size_t lf = bytes.find_first_of("\r\n", pos);
+        std::size_t lf = pos;
+        while (lf < bytes.size() && bytes[lf] != '\n' && bytes[lf] != '\r')
+            ++lf;
+        if (lf == bytes.size())
+            lf = std::string_view::npos;
         if (lf != std::string_view::npos && bytes[lf] == '\r' && lf + 1 < bytes.size() && bytes[lf + 1] == '\n')
             ++lf;
         const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf + 1;
@@ -215,7 +277,7 @@ CsvTable ReadCsv(std::string_view bytes, const CsvOptions& options)
             c.line = c.recordLine;
     }
     if (error != CSV_SUCCESS) {
-        const int row = static_cast<int>(c.records.size()) + 1;
+        const int row = c.records + 1;
         const int column = static_cast<int>(c.current.size()) + 1;
         if (error == CSV_EPARSE)
             throw CsvError("The file cannot be read: a quote in " + RowText(row) +
@@ -225,49 +287,9 @@ CsvTable ReadCsv(std::string_view bytes, const CsvOptions& options)
                            row, c.line, column);
         throw CsvError(std::string("The file cannot be read: ") + csv_strerror(error), row, c.line, column);
     }
-
-    std::unique_ptr<xbase::RecordLayout> table;
-    if (options.tableCodePage != xbase::CodePage::None)
-        table = std::make_unique<xbase::RecordLayout>(std::vector<xbase::FieldDef>{}, options.tableCodePage);
-    CsvTable out;
-    out.rows.reserve(c.records.empty() ? 0 : c.records.size() - 1);
-    out.lines.reserve(out.rows.capacity());
-    for (std::size_t r = 0; r < c.records.size(); ++r) {
-        const int row = static_cast<int>(r) + 1;
-        const int line = c.lines[r];
-        std::vector<std::string> values;
-        values.reserve(c.records[r].size());
-        for (std::size_t k = 0; k < c.records[r].size(); ++k)
-            values.push_back(ToProgram(c.records[r][k], utf8, table.get(), row, line, static_cast<int>(k) + 1));
-        // The parsed record is let go once converted: a large file is held once, not twice.
-        std::vector<std::string>().swap(c.records[r]);
-        if (r == 0) {
-            out.header = std::move(values);
-            if (options.headerWidth)
-                for (std::size_t a = 0; a < out.header.size(); ++a)
-                    for (std::size_t b = a + 1; b < out.header.size(); ++b)
-                        if (!out.header[a].empty() &&
-                            base::cp1252::upper(out.header[a]) == base::cp1252::upper(out.header[b]))
-                            throw CsvError("The columns " + std::to_string(a + 1) + " and " + std::to_string(b + 1) +
-                                               " are both named " + out.header[a] + "." +
-                                               Where(line, static_cast<int>(b) + 1),
-                                           row, line, static_cast<int>(b) + 1);
-            continue;
-        }
-        if (options.headerWidth) {
-            if (values.size() > out.header.size()) {
-                const int column = static_cast<int>(out.header.size()) + 1;
-                throw CsvError(RowText(row) + " holds " + std::to_string(values.size()) +
-                                   " values; the header names " + std::to_string(out.header.size()) + " columns." +
-                                   Where(line, column),
-                               row, line, column);
-            }
-            values.resize(out.header.size());
-        }
-        out.rows.push_back(std::move(values));
-        out.lines.push_back(line);
-    }
-    return out;
+    if (c.refused)
+        std::rethrow_exception(c.refused);
+    return std::move(c.out);
 }
 
 CsvTable ReadCsvFile(const std::string& path, const CsvOptions& options)

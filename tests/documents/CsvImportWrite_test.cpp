@@ -87,10 +87,19 @@ TEST_F(CsvImportWrite, TheLoanImportWritesEveryTableWithTheFilesValues)
 TEST_F(CsvImportWrite, ARefusedLoanFileLeavesEveryTableAsItWas)
 {
     folder.addRow("BORROWER", {{"ACCOUNT", "B9"}});
+    folder.addRow("LOAN", {{"ACCOUNT", "E1"}});
     struct Case {
         const char* what;
         ImportRows rows;
         std::string inMessage;
+    };
+    // A file of 600 accounts with a stored one on row at: the lookups of the later rows see the
+    // indexes as the first did.
+    auto many = [](const std::string& stored, int at) {
+        std::vector<std::vector<std::pair<std::string, std::string>>> rows;
+        for (int r = 0; r < 600; ++r)
+            rows.push_back({{"ACCOUNT", r == at ? stored : "N" + std::to_string(r)}});
+        return LoanRows(rows);
     };
     ImportRows noImpound = LoanRows({{{"ACCOUNT", "A1"}}});
     noImpound.columns[17] = "OTHER";
@@ -108,6 +117,8 @@ TEST_F(CsvImportWrite, ARefusedLoanFileLeavesEveryTableAsItWas)
         {"the date corrected", LoanRows({{{"ACCOUNT", "A1"}}, {{"ACCOUNT", "A1"}, {"DATE_REC", "12/01/2024"}}}),
          "lines 2 and 3"},
         {"an account only in BORROWER", LoanRows({{{"ACCOUNT", "B9"}}}), "Borrower #B9 already exist."},
+        {"a stored loan on row 521 of 600", many("e1", 519), "Loan #E1 already exist."},
+        {"a stored borrower on row 300 of 600", many("B9", 299), "Borrower #B9 already exist."},
         {"13 digits before the point", LoanRows({{{"ACCOUNT", "A1"}, {"LOANAMT", "1000000000000"}}}),
          "Numeric 13.2"},
         {"a rate with more decimals than its field", LoanRows({{{"ACCOUNT", "A1"}, {"RATE", "7.1255"}}}),
@@ -137,6 +148,27 @@ TEST_F(CsvImportWrite, ARefusedLoanFileLeavesEveryTableAsItWas)
             EXPECT_NE(out.messages.front().find(c.inMessage), std::string::npos) << out.messages.front();
     }
     EXPECT_EQ(qvtest::FolderFiles(folder.path()), before);
+}
+
+// The window shows its progress while the rows are checked, and whatever runs then may store an
+// account: the lookups see it, and wait for no lock of their own.
+TEST_F(CsvImportWrite, AnAccountStoredWhileTheFileIsCheckedIsFound)
+{
+    std::vector<std::vector<std::pair<std::string, std::string>>> accounts;
+    for (int r = 0; r < 600; ++r)
+        accounts.push_back({{"ACCOUNT", "N" + std::to_string(r)}});
+    const ImportOutcome out =
+        documents::ImportLoanRows(*data, LoanRows(accounts), CsvImportKind::Loan, {}, [&](std::size_t r) {
+            if (r == 300) {
+                folder.addRow("LOAN", {{"ACCOUNT", "N310"}});
+                folder.addRow("LOAN", {{"ACCOUNT", "N590"}});
+            }
+        });
+    EXPECT_FALSE(out.written);
+    ASSERT_FALSE(out.messages.empty());
+    EXPECT_EQ(out.messages.front(), "Loan #N310 already exist.");
+    data.reset();
+    EXPECT_EQ(folder.column("LOAN", "ACCOUNT"), (std::vector<std::string>{"N310", "N590"}));
 }
 
 TEST_F(CsvImportWrite, AWriteFailingPartWayTakesBackWhatItWrote)

@@ -186,6 +186,10 @@ TEST(CsvReader, RefusesAFaultWithItsRow)
          "program's text"},
         // "€" is Windows-1252 text but has no place in the tables' OEM code page.
         {"a character the tables cannot hold", "A,B\n1,\xE2\x82\xAC\n", 2, "tables"},
+        // A fault of the file's form is told before a value refused on an earlier row; of two
+        // rows refused, the first.
+        {"an unclosed quote after a refused character", "A,B\n1,\xE2\x82\xAC\n3,\"four\n5,6\n", 3, "not closed"},
+        {"two rows with characters the tables cannot hold", "A,B\n1,2\n3,\xE2\x82\xAC\n\xE2\x82\xAC,4\n", 3, "tables"},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.what);
