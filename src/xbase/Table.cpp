@@ -734,6 +734,7 @@ void Table::open(OpenMode mode) {
         throw;
     }
     d.pendingMemo.assign(static_cast<std::size_t>(d.layout().fieldCount()), std::nullopt);
+    d.memoSet = false;
     d.evalContext.memo = [&d](int field, const unsigned char* rec) {
         return d.file.readMemo(d.file.memoBlock(rec, field, d.evalContext.recNo));
     };
@@ -778,6 +779,7 @@ void Table::close() {
     d.buf.clear();
     d.orig.clear();
     d.pendingMemo.clear();
+    d.memoSet = false;
     d.evalContext.memo = nullptr;
     d.notify(TableEvent::StateChanged);
     d.notify(TableEvent::AfterClose);
@@ -1225,7 +1227,7 @@ void Table::setString(int field, std::string_view value) {
     Impl& d = *d_;
     d.requireEditing();
     int i = d.fieldOrThrow(field);
-    if (d.layout().field(i).type == FieldType::Memo) d.pendingMemo[static_cast<std::size_t>(i)] = d.toNative(i, value);
+    if (d.layout().field(i).type == FieldType::Memo) d.setPendingMemo(i, d.toNative(i, value));
     else d.storeString(d.buf.data(), i, value);
     d.afterSet(i);
 }
@@ -1235,7 +1237,7 @@ void Table::setFloat(std::string_view field, double value) {
     d.requireEditing();
     int i = d.fieldOrThrow(field);
     if (d.layout().field(i).type == FieldType::Memo)
-        d.pendingMemo[static_cast<std::size_t>(i)] = detail::generalNumber(detail::plainDecimal(value));
+        d.setPendingMemo(i, detail::generalNumber(detail::plainDecimal(value)));
     else d.storeFloat(d.buf.data(), i, value);
     d.afterSet(i);
 }
@@ -1249,7 +1251,7 @@ void Table::setInteger(int field, std::int64_t value) {
     Impl& d = *d_;
     d.requireEditing();
     int i = d.fieldOrThrow(field);
-    if (d.layout().field(i).type == FieldType::Memo) d.pendingMemo[static_cast<std::size_t>(i)] = std::to_string(value);
+    if (d.layout().field(i).type == FieldType::Memo) d.setPendingMemo(i, std::to_string(value));
     else d.storeInteger(d.buf.data(), i, value);
     d.afterSet(i);
 }
@@ -1287,7 +1289,7 @@ void Table::clearField(std::string_view field) {
     Impl& d = *d_;
     d.requireEditing();
     int i = d.fieldOrThrow(field);
-    if (d.layout().field(i).type == FieldType::Memo) d.pendingMemo[static_cast<std::size_t>(i)] = std::string();
+    if (d.layout().field(i).type == FieldType::Memo) d.setPendingMemo(i, std::string());
     else d.storeBlank(d.buf.data(), i);
     d.afterSet(i);
 }
@@ -1302,7 +1304,7 @@ void Table::append() {
     d.checkBrowseMode();
     d.savedCur = d.cur;
     d.blankImage(d.buf);
-    for (auto& m : d.pendingMemo) m.reset();
+    d.clearPendingMemo();
     d.state = State::Insert;
     d.bof = d.eof = false;
     d.notify(TableEvent::StateChanged);
@@ -1344,7 +1346,7 @@ void Table::edit() {
         throw;
     }
     d.orig = d.buf;
-    for (auto& m : d.pendingMemo) m.reset();
+    d.clearPendingMemo();
     d.state = State::Edit;
     d.modified = false;
     d.notify(TableEvent::StateChanged);
@@ -1365,9 +1367,14 @@ void Table::post() {
     {
         // The memo text, the row and its keys are one post: all of it or none (the journal).
         detail::JournalScope post(d.file.journal());
-        std::vector<unsigned char> image = d.buf;
+        // The row goes from the edit buffer itself; only memo text, whose block numbers the
+        // row then takes, needs a copy (the buffer stays as it was when the post fails).
+        const bool memoText = d.memoSet;
+        std::vector<unsigned char> withMemo;
+        if (memoText) withMemo = d.buf;
+        unsigned char* image = memoText ? withMemo.data() : d.buf.data();
         // Memo text first, so that a record never points at a memo that is not written yet.
-        for (int i = 0; i < L.fieldCount(); ++i) {
+        for (int i = 0; memoText && i < L.fieldCount(); ++i) {
             auto& pending = d.pendingMemo[static_cast<std::size_t>(i)];
             if (!pending) continue;
             // Text as it was keeps its blocks; a change goes to new ones. A damaged old pointer is
@@ -1383,20 +1390,20 @@ void Table::post() {
                 }
             }
             std::uint32_t block = same ? old : d.file.writeMemo(old, *pending);
-            d.file.setMemoBlock(image.data(), i, block);
+            d.file.setMemoBlock(image, i, block);
         }
         if (d.state == State::Insert) {
             image[0] = ' ';
-            d.cur = d.writeAppend(image.data());
+            d.cur = d.writeAppend(image);
         } else {
             // The edit read the row under its lock: unless this program wrote the file since (another
             // cursor of the same transaction may hold the row's lock too), the file holds it as read.
-            d.writeUpdate(d.cur, d.orig.data(), image.data(), d.file.generation() == d.bufGeneration);
+            d.writeUpdate(d.cur, d.orig.data(), image, d.file.generation() == d.bufGeneration);
         }
-        d.buf = std::move(image);
+        if (memoText) d.buf = std::move(withMemo);
     }
     if (d.state == State::Edit) d.file.locks().unlockRecord(d.cur);
-    for (auto& m : d.pendingMemo) m.reset();
+    d.clearPendingMemo();
     d.bufGeneration = d.file.generation();
     d.state = State::Browse;
     d.modified = false;
@@ -1411,7 +1418,7 @@ void Table::cancel() {
     if (!isOpen() || (d.state != State::Edit && d.state != State::Insert)) return;
     bool wasInsert = d.state == State::Insert;
     if (!wasInsert) d.file.locks().unlockRecord(d.cur);
-    for (auto& m : d.pendingMemo) m.reset();
+    d.clearPendingMemo();
     d.state = State::Browse;
     d.modified = false;
     if (wasInsert) d.cur = d.savedCur;
@@ -1440,7 +1447,7 @@ void Table::deleteRecord() {
     bool editing = d.state == State::Edit;
     if (editing) {
         // Deleting the row being edited drops the edit (its record lock goes after the write).
-        for (auto& m : d.pendingMemo) m.reset();
+        d.clearPendingMemo();
         d.state = State::Browse;
         d.modified = false;
         d.notify(TableEvent::StateChanged);

@@ -38,6 +38,16 @@ struct Table::Impl {
     // The current row was taken in again with other values than its listeners were told of.
     bool rereadUnseen = false;
     std::vector<std::optional<std::string>> pendingMemo;  // memo text set in the edit (table code page)
+    bool memoSet = false;  // some pendingMemo holds text (a wide table has many fields to pass over)
+    void setPendingMemo(int field, std::string text) {
+        pendingMemo[static_cast<std::size_t>(field)] = std::move(text);
+        memoSet = true;
+    }
+    void clearPendingMemo() {
+        if (!memoSet) return;
+        for (auto& m : pendingMemo) m.reset();
+        memoSet = false;
+    }
     bool modified = false;
     // While the NewRecord listeners give a new row its first values: one DataChanged of the whole
     // row after them, not one per field (a wide table has hundreds of defaults).
