@@ -562,14 +562,14 @@ void Table::Impl::storeString(unsigned char* image, int i, std::string_view text
     }
 }
 
-void Table::Impl::storeNumberText(unsigned char* image, int i, const std::string& plain) {
+void Table::Impl::storeNumberText(unsigned char* image, int i, std::string_view plain) {
     const FieldDef& f = layout().field(i);
     unsigned char* p = image + layout().offset(i);
     switch (f.type) {
     case FieldType::Numeric: case FieldType::Float: {
         char text[256];
         if (f.width > static_cast<int>(sizeof text) || !detail::fitNumberInto(plain, f.width, f.decimals, text))
-            fail("value " + plain + " does not fit " + layoutText(f) + " (field " + f.name + ")");
+            fail("value " + std::string(plain) + " does not fit " + layoutText(f) + " (field " + f.name + ")");
         std::memcpy(p, text, static_cast<std::size_t>(f.width));
         return;
     }
@@ -586,7 +586,7 @@ void Table::Impl::storeNumberText(unsigned char* image, int i, const std::string
             v = std::strtoll(t.c_str(), &end, 10);
             ok = errno == 0 && end && *end == '\0' && v >= INT32_MIN && v <= INT32_MAX;
         }
-        if (!ok) fail("value " + plain + " does not fit I (field " + f.name + ")");
+        if (!ok) fail("value " + std::string(plain) + " does not fit I (field " + f.name + ")");
         writeInt32(p, static_cast<std::int32_t>(v));
         return;
     }
@@ -643,7 +643,8 @@ void Table::Impl::storeInteger(unsigned char* image, int i, std::int64_t value) 
 
 void Table::Impl::storeCurrency(unsigned char* image, int i, base::Currency value) {
     const FieldDef& f = layout().field(i);
-    std::string plain = detail::plainDecimalScaled(value.raw(), 4);
+    char text[detail::kScaledTextSize];
+    const std::string_view plain(text, detail::plainDecimalScaledInto(value.raw(), 4, text));
     switch (f.type) {
     case FieldType::Char: storeString(image, i, detail::generalNumber(plain)); return;
     case FieldType::Numeric: case FieldType::Float: case FieldType::Integer: storeNumberText(image, i, plain); return;

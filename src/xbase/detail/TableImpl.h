@@ -153,7 +153,7 @@ struct Table::Impl {
 
     // Memo fields are not stored here: the caller keeps their text (storeMemo below).
     void storeString(unsigned char* image, int field, std::string_view text);
-    void storeNumberText(unsigned char* image, int field, const std::string& plain);
+    void storeNumberText(unsigned char* image, int field, std::string_view plain);
     void storeFloat(unsigned char* image, int field, double value);
     void storeInteger(unsigned char* image, int field, std::int64_t value);
     void storeCurrency(unsigned char* image, int field, base::Currency value);
