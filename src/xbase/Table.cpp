@@ -204,12 +204,16 @@ void Table::Impl::notify(TableEvent e, int field) {
 }
 
 void Table::Impl::blankImage(std::vector<unsigned char>& image) const {
-    image.assign(layout().recordLength(), ' ');
-    for (int i = 0; i < layout().fieldCount(); ++i) {
-        const FieldDef& f = layout().field(i);
-        if (f.type == FieldType::Integer || (f.type == FieldType::Memo && f.width == 4))
-            std::memset(image.data() + layout().offset(i), 0, static_cast<std::size_t>(f.width));
+    // Made once per open: a new row of a wide table starts from a copy.
+    if (blankRow.size() != layout().recordLength()) {
+        blankRow.assign(layout().recordLength(), ' ');
+        for (int i = 0; i < layout().fieldCount(); ++i) {
+            const FieldDef& f = layout().field(i);
+            if (f.type == FieldType::Integer || (f.type == FieldType::Memo && f.width == 4))
+                std::memset(blankRow.data() + layout().offset(i), 0, static_cast<std::size_t>(f.width));
+        }
     }
+    image.assign(blankRow.begin(), blankRow.end());
 }
 
 const unsigned char* Table::Impl::rowImage() {
@@ -725,6 +729,7 @@ void Table::open(OpenMode mode) {
     d.file.open(d.path, mode);
     d.forgetFieldHits();
     d.zeroText.clear();
+    d.blankRow.clear();
     d.order = std::make_unique<detail::RecordOrder>(d.file);
     // The structural index: opened when the header flags one (a damaged one fails the open).
     try {

@@ -55,6 +55,8 @@ struct Table::Impl {
     bool defaultsSet = false;
     // A number field's text of 0, by field (empty: not made yet); made anew at every open.
     std::vector<std::string> zeroText;
+    // A new row's image (blanks, zeros for binary fields); made anew at every open.
+    mutable std::vector<unsigned char> blankRow;
 
     std::string filterText;
     Expr filter;
