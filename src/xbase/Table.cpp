@@ -665,6 +665,13 @@ void Table::Impl::storeDate(unsigned char* image, int i, base::Date value) {
             std::memset(p, ' ', 8);
             return;
         }
+        // The date's digits in one conversion of its day number (year, month and day asked
+        // one by one convert it three times); a year beyond 0-9999 keeps the digits below.
+        const std::string text = value.toDbf();
+        if (text.size() == 8 && text.find_first_not_of("0123456789") == std::string::npos) {
+            std::memcpy(p, text.data(), 8);
+            return;
+        }
         int y = value.year(), m = value.month(), dd = value.day();
         const int parts[8] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, dd / 10, dd % 10};
         for (int k = 0; k < 8; ++k) p[k] = static_cast<unsigned char>('0' + parts[k]);
