@@ -800,13 +800,13 @@ void TableFile::afterRecordWrite(std::uint32_t recNo, std::size_t at, const unsi
     }
 }
 
-void TableFile::writeRecord(std::uint32_t recNo, const unsigned char* image) {
+void TableFile::writeRecord(std::uint32_t recNo, const unsigned char* image, const unsigned char* original) {
     if (!writable()) fail("the table is open read-only");
     sync();
     if (recNo > header_.recordCount) reloadHeader();
     if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
     journal_.save(JournalFile::Table, fd_,
-                  {{0, 32, headKnown_ ? head_ : nullptr}, {recordOffset(recNo), header_.recordLength, nullptr}},
+                  {{0, 32, headKnown_ ? head_ : nullptr}, {recordOffset(recNo), header_.recordLength, original}},
                   knownSize_);
     pwriteAll(fd_, image, header_.recordLength, recordOffset(recNo), fileName_);
     if (!dateStamped_) stampDate();

@@ -334,7 +334,9 @@ void Table::Impl::writeUpdate(std::uint32_t recNo, const unsigned char* oldImage
                               bool oldOnDisk) {
     detail::JournalScope post(file.journal());
     if (index) index->beforeUpdate(recNo, oldImage, newImage, oldOnDisk);
-    file.writeRecord(recNo, newImage);
+    // The old image is the row as the file holds it (read under its lock, nothing written to the
+    // file since, no rollback): the journal need not read it again.
+    file.writeRecord(recNo, newImage, oldOnDisk ? oldImage : nullptr);
     if (index) index->afterUpdate(recNo, oldImage, newImage);
 }
 

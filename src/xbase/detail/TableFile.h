@@ -135,7 +135,10 @@ public:
     // its own; the read-ahead buffer keeps the rest of its run and takes in this record's bytes.
     void readRecordFresh(std::uint32_t recNo, unsigned char* out);
 
-    void writeRecord(std::uint32_t recNo, const unsigned char* image);
+    // original: the row's bytes in the file now, when the caller knows them (read under the
+    // row's lock with nothing written to the file by this program since): the journal takes
+    // them from there in place of reading the row again. Null: the journal reads them.
+    void writeRecord(std::uint32_t recNo, const unsigned char* image, const unsigned char* original = nullptr);
     void writeDeletionFlag(std::uint32_t recNo, bool deleted);
     // Writes the record after the last one (then the header's count); returns its number, with
     // that record's lock held: the caller releases it once the index holds the row's keys, so
