@@ -678,12 +678,39 @@ void TableFile::afterRollback() {
     cacheCount_ = 0;
     forgetKnown();
     if (shared_) {
+        shared_->countEpoch.store(0);  // the count may have gone down
         shared_->generation.fetch_add(1);
         seen_ = shared_->generation.load();
     }
 }
 
+bool TableFile::countKnown(std::uint32_t& count) const {
+    if (!shared_) return false;
+    const std::uint64_t epoch = shared_->heldEpoch();
+    if (epoch == 0 || shared_->countEpoch.load() != epoch || shared_->countRollbacks.load() != shared_->rollbacks.load())
+        return false;
+    count = shared_->count.load();
+    return true;
+}
+
+void TableFile::noteCount() {
+    if (!shared_) return;
+    const std::uint64_t epoch = shared_->heldEpoch();
+    if (epoch == 0) return;
+    shared_->count.store(header_.recordCount);
+    shared_->countRollbacks.store(shared_->rollbacks.load());
+    shared_->countEpoch.store(epoch);
+}
+
 void TableFile::reloadHeader() {
+    // Under this thread's journal hold nobody else changes the header: the count this program
+    // read or wrote during the hold is the one on disk.
+    if (std::uint32_t known = 0; countKnown(known)) {
+        if (known > header_.recordCount) header_.recordCount = known;
+        cacheCount_ = 0;
+        seen_ = shared_->generation.load();
+        return;
+    }
     unsigned char h[12];
     preadAll(fd_, h, sizeof h, 0, fileName_);
     std::uint64_t size = 0;
@@ -696,6 +723,7 @@ void TableFile::reloadHeader() {
     if (fresh > header_.recordCount) header_.recordCount = fresh;
     cacheCount_ = 0;
     if (shared_) seen_ = shared_->generation.load();
+    if (header_.recordCount == count) noteCount();
 }
 
 bool TableFile::sync() {
@@ -772,13 +800,13 @@ void TableFile::afterRecordWrite(std::uint32_t recNo, std::size_t at, const unsi
     }
 }
 
-void TableFile::writeRecord(std::uint32_t recNo, const unsigned char* image) {
+void TableFile::writeRecord(std::uint32_t recNo, const unsigned char* image, const unsigned char* original) {
     if (!writable()) fail("the table is open read-only");
     sync();
     if (recNo > header_.recordCount) reloadHeader();
     if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
     journal_.save(JournalFile::Table, fd_,
-                  {{0, 32, headKnown_ ? head_ : nullptr}, {recordOffset(recNo), header_.recordLength, nullptr}},
+                  {{0, 32, headKnown_ ? head_ : nullptr}, {recordOffset(recNo), header_.recordLength, original}},
                   knownSize_);
     pwriteAll(fd_, image, header_.recordLength, recordOffset(recNo), fileName_);
     if (!dateStamped_) stampDate();
@@ -834,6 +862,7 @@ std::uint32_t TableFile::appendRecord(const unsigned char* image, bool wholePost
         }
         header_.recordCount = recNo;
         writeHeaderCount();
+        noteCount();
     } catch (...) {
         locks_.unlockRecord(recNo);
         throw;
@@ -869,6 +898,7 @@ void TableFile::truncateRecords(std::uint32_t count) {
     if (count > header_.recordCount) fail("cannot keep more records than there are");
     header_.recordCount = count;
     writeHeaderCount();
+    noteCount();
     unsigned char eof = 0x1A;
     std::uint64_t end = header_.headerLength + static_cast<std::uint64_t>(count) * header_.recordLength;
     pwriteAll(fd_, &eof, 1, end, fileName_);

@@ -177,6 +177,9 @@ bool TableLocks::acquire(std::int64_t byte, LockType type, std::chrono::millisec
         ++it->second.count;
         return true;
     }
+    // A transaction's holder with the whole record area keeps every row to the end anyway: a
+    // row needs no entry of its own (a batch of appends locks tens of thousands).
+    if (retain_ && allRecords_ && byte >= lockbyte::Record) return true;
     if ((alone_ && byte != lockbyte::Open) || (allRecords_ && byte >= lockbyte::Record)) {
         held_[byte] = Held{1, type};
         return true;
@@ -254,6 +257,7 @@ bool TableLocks::tryLockRecord(std::uint32_t recNo) {
 void TableLocks::unlockRecord(std::uint32_t recNo) { release(lockbyte::Record + recNo); }
 
 bool TableLocks::holdsRecord(std::uint32_t recNo) const {
+    if (retain_ && allRecords_) return true;
     return held_.count(lockbyte::Record + recNo) != 0;
 }
 

@@ -42,17 +42,33 @@ std::string plainDecimal(double value) {
 
 std::string plainDecimal(std::int64_t value) { return std::to_string(value); }
 
-std::string plainDecimalScaled(std::int64_t raw, int scaleDigits) {
-    bool neg = raw < 0;
+std::size_t plainDecimalScaledInto(std::int64_t raw, int scaleDigits, char* out) {
+    if (scaleDigits < 0) scaleDigits = 0;
+    if (scaleDigits > 19) scaleDigits = 19;
+    const bool neg = raw < 0;
     // Work in unsigned so the most negative value keeps its digits.
     std::uint64_t u = neg ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
-    std::string digits = std::to_string(u);
-    if (static_cast<int>(digits.size()) <= scaleDigits)
-        digits.insert(0, static_cast<std::size_t>(scaleDigits + 1) - digits.size(), '0');
-    std::string out = neg ? "-" : "";
-    out += digits.substr(0, digits.size() - static_cast<std::size_t>(scaleDigits));
-    if (scaleDigits > 0) out += "." + digits.substr(digits.size() - static_cast<std::size_t>(scaleDigits));
-    return out;
+    // The digits from the last, at least one before the point.
+    char rev[24];
+    int n = 0;
+    do {
+        rev[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    while (n <= scaleDigits) rev[n++] = '0';
+    char* p = out;
+    if (neg) *p++ = '-';
+    for (int k = n - 1; k >= scaleDigits; --k) *p++ = rev[k];
+    if (scaleDigits > 0) {
+        *p++ = '.';
+        for (int k = scaleDigits - 1; k >= 0; --k) *p++ = rev[k];
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+std::string plainDecimalScaled(std::int64_t raw, int scaleDigits) {
+    char buf[kScaledTextSize];
+    return std::string(buf, plainDecimalScaledInto(raw, scaleDigits, buf));
 }
 
 std::optional<std::string> normalizeNumber(std::string_view text) {

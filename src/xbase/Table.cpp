@@ -204,12 +204,16 @@ void Table::Impl::notify(TableEvent e, int field) {
 }
 
 void Table::Impl::blankImage(std::vector<unsigned char>& image) const {
-    image.assign(layout().recordLength(), ' ');
-    for (int i = 0; i < layout().fieldCount(); ++i) {
-        const FieldDef& f = layout().field(i);
-        if (f.type == FieldType::Integer || (f.type == FieldType::Memo && f.width == 4))
-            std::memset(image.data() + layout().offset(i), 0, static_cast<std::size_t>(f.width));
+    // Made once per open: a new row of a wide table starts from a copy.
+    if (blankRow.size() != layout().recordLength()) {
+        blankRow.assign(layout().recordLength(), ' ');
+        for (int i = 0; i < layout().fieldCount(); ++i) {
+            const FieldDef& f = layout().field(i);
+            if (f.type == FieldType::Integer || (f.type == FieldType::Memo && f.width == 4))
+                std::memset(blankRow.data() + layout().offset(i), 0, static_cast<std::size_t>(f.width));
+        }
     }
+    image.assign(blankRow.begin(), blankRow.end());
 }
 
 const unsigned char* Table::Impl::rowImage() {
@@ -330,7 +334,9 @@ void Table::Impl::writeUpdate(std::uint32_t recNo, const unsigned char* oldImage
                               bool oldOnDisk) {
     detail::JournalScope post(file.journal());
     if (index) index->beforeUpdate(recNo, oldImage, newImage, oldOnDisk);
-    file.writeRecord(recNo, newImage);
+    // The old image is the row as the file holds it (read under its lock, nothing written to the
+    // file since, no rollback): the journal need not read it again.
+    file.writeRecord(recNo, newImage, oldOnDisk ? oldImage : nullptr);
     if (index) index->afterUpdate(recNo, oldImage, newImage);
 }
 
@@ -562,14 +568,14 @@ void Table::Impl::storeString(unsigned char* image, int i, std::string_view text
     }
 }
 
-void Table::Impl::storeNumberText(unsigned char* image, int i, const std::string& plain) {
+void Table::Impl::storeNumberText(unsigned char* image, int i, std::string_view plain) {
     const FieldDef& f = layout().field(i);
     unsigned char* p = image + layout().offset(i);
     switch (f.type) {
     case FieldType::Numeric: case FieldType::Float: {
         char text[256];
         if (f.width > static_cast<int>(sizeof text) || !detail::fitNumberInto(plain, f.width, f.decimals, text))
-            fail("value " + plain + " does not fit " + layoutText(f) + " (field " + f.name + ")");
+            fail("value " + std::string(plain) + " does not fit " + layoutText(f) + " (field " + f.name + ")");
         std::memcpy(p, text, static_cast<std::size_t>(f.width));
         return;
     }
@@ -586,7 +592,7 @@ void Table::Impl::storeNumberText(unsigned char* image, int i, const std::string
             v = std::strtoll(t.c_str(), &end, 10);
             ok = errno == 0 && end && *end == '\0' && v >= INT32_MIN && v <= INT32_MAX;
         }
-        if (!ok) fail("value " + plain + " does not fit I (field " + f.name + ")");
+        if (!ok) fail("value " + std::string(plain) + " does not fit I (field " + f.name + ")");
         writeInt32(p, static_cast<std::int32_t>(v));
         return;
     }
@@ -643,7 +649,8 @@ void Table::Impl::storeInteger(unsigned char* image, int i, std::int64_t value) 
 
 void Table::Impl::storeCurrency(unsigned char* image, int i, base::Currency value) {
     const FieldDef& f = layout().field(i);
-    std::string plain = detail::plainDecimalScaled(value.raw(), 4);
+    char text[detail::kScaledTextSize];
+    const std::string_view plain(text, detail::plainDecimalScaledInto(value.raw(), 4, text));
     switch (f.type) {
     case FieldType::Char: storeString(image, i, detail::generalNumber(plain)); return;
     case FieldType::Numeric: case FieldType::Float: case FieldType::Integer: storeNumberText(image, i, plain); return;
@@ -658,6 +665,13 @@ void Table::Impl::storeDate(unsigned char* image, int i, base::Date value) {
         unsigned char* p = image + layout().offset(i);
         if (value.isBlank()) {
             std::memset(p, ' ', 8);
+            return;
+        }
+        // The date's digits in one conversion of its day number (year, month and day asked
+        // one by one convert it three times); a year beyond 0-9999 keeps the digits below.
+        const std::string text = value.toDbf();
+        if (text.size() == 8 && text.find_first_not_of("0123456789") == std::string::npos) {
+            std::memcpy(p, text.data(), 8);
             return;
         }
         int y = value.year(), m = value.month(), dd = value.day();
@@ -724,6 +738,7 @@ void Table::open(OpenMode mode) {
     d.file.open(d.path, mode);
     d.forgetFieldHits();
     d.zeroText.clear();
+    d.blankRow.clear();
     d.order = std::make_unique<detail::RecordOrder>(d.file);
     // The structural index: opened when the header flags one (a damaged one fails the open).
     try {
@@ -734,6 +749,7 @@ void Table::open(OpenMode mode) {
         throw;
     }
     d.pendingMemo.assign(static_cast<std::size_t>(d.layout().fieldCount()), std::nullopt);
+    d.memoSet = false;
     d.evalContext.memo = [&d](int field, const unsigned char* rec) {
         return d.file.readMemo(d.file.memoBlock(rec, field, d.evalContext.recNo));
     };
@@ -778,6 +794,7 @@ void Table::close() {
     d.buf.clear();
     d.orig.clear();
     d.pendingMemo.clear();
+    d.memoSet = false;
     d.evalContext.memo = nullptr;
     d.notify(TableEvent::StateChanged);
     d.notify(TableEvent::AfterClose);
@@ -1225,7 +1242,7 @@ void Table::setString(int field, std::string_view value) {
     Impl& d = *d_;
     d.requireEditing();
     int i = d.fieldOrThrow(field);
-    if (d.layout().field(i).type == FieldType::Memo) d.pendingMemo[static_cast<std::size_t>(i)] = d.toNative(i, value);
+    if (d.layout().field(i).type == FieldType::Memo) d.setPendingMemo(i, d.toNative(i, value));
     else d.storeString(d.buf.data(), i, value);
     d.afterSet(i);
 }
@@ -1235,7 +1252,7 @@ void Table::setFloat(std::string_view field, double value) {
     d.requireEditing();
     int i = d.fieldOrThrow(field);
     if (d.layout().field(i).type == FieldType::Memo)
-        d.pendingMemo[static_cast<std::size_t>(i)] = detail::generalNumber(detail::plainDecimal(value));
+        d.setPendingMemo(i, detail::generalNumber(detail::plainDecimal(value)));
     else d.storeFloat(d.buf.data(), i, value);
     d.afterSet(i);
 }
@@ -1249,7 +1266,7 @@ void Table::setInteger(int field, std::int64_t value) {
     Impl& d = *d_;
     d.requireEditing();
     int i = d.fieldOrThrow(field);
-    if (d.layout().field(i).type == FieldType::Memo) d.pendingMemo[static_cast<std::size_t>(i)] = std::to_string(value);
+    if (d.layout().field(i).type == FieldType::Memo) d.setPendingMemo(i, std::to_string(value));
     else d.storeInteger(d.buf.data(), i, value);
     d.afterSet(i);
 }
@@ -1287,7 +1304,7 @@ void Table::clearField(std::string_view field) {
     Impl& d = *d_;
     d.requireEditing();
     int i = d.fieldOrThrow(field);
-    if (d.layout().field(i).type == FieldType::Memo) d.pendingMemo[static_cast<std::size_t>(i)] = std::string();
+    if (d.layout().field(i).type == FieldType::Memo) d.setPendingMemo(i, std::string());
     else d.storeBlank(d.buf.data(), i);
     d.afterSet(i);
 }
@@ -1302,7 +1319,7 @@ void Table::append() {
     d.checkBrowseMode();
     d.savedCur = d.cur;
     d.blankImage(d.buf);
-    for (auto& m : d.pendingMemo) m.reset();
+    d.clearPendingMemo();
     d.state = State::Insert;
     d.bof = d.eof = false;
     d.notify(TableEvent::StateChanged);
@@ -1344,7 +1361,7 @@ void Table::edit() {
         throw;
     }
     d.orig = d.buf;
-    for (auto& m : d.pendingMemo) m.reset();
+    d.clearPendingMemo();
     d.state = State::Edit;
     d.modified = false;
     d.notify(TableEvent::StateChanged);
@@ -1365,9 +1382,14 @@ void Table::post() {
     {
         // The memo text, the row and its keys are one post: all of it or none (the journal).
         detail::JournalScope post(d.file.journal());
-        std::vector<unsigned char> image = d.buf;
+        // The row goes from the edit buffer itself; only memo text, whose block numbers the
+        // row then takes, needs a copy (the buffer stays as it was when the post fails).
+        const bool memoText = d.memoSet;
+        std::vector<unsigned char> withMemo;
+        if (memoText) withMemo = d.buf;
+        unsigned char* image = memoText ? withMemo.data() : d.buf.data();
         // Memo text first, so that a record never points at a memo that is not written yet.
-        for (int i = 0; i < L.fieldCount(); ++i) {
+        for (int i = 0; memoText && i < L.fieldCount(); ++i) {
             auto& pending = d.pendingMemo[static_cast<std::size_t>(i)];
             if (!pending) continue;
             // Text as it was keeps its blocks; a change goes to new ones. A damaged old pointer is
@@ -1383,20 +1405,20 @@ void Table::post() {
                 }
             }
             std::uint32_t block = same ? old : d.file.writeMemo(old, *pending);
-            d.file.setMemoBlock(image.data(), i, block);
+            d.file.setMemoBlock(image, i, block);
         }
         if (d.state == State::Insert) {
             image[0] = ' ';
-            d.cur = d.writeAppend(image.data());
+            d.cur = d.writeAppend(image);
         } else {
             // The edit read the row under its lock: unless this program wrote the file since (another
             // cursor of the same transaction may hold the row's lock too), the file holds it as read.
-            d.writeUpdate(d.cur, d.orig.data(), image.data(), d.file.generation() == d.bufGeneration);
+            d.writeUpdate(d.cur, d.orig.data(), image, d.file.generation() == d.bufGeneration);
         }
-        d.buf = std::move(image);
+        if (memoText) d.buf = std::move(withMemo);
     }
     if (d.state == State::Edit) d.file.locks().unlockRecord(d.cur);
-    for (auto& m : d.pendingMemo) m.reset();
+    d.clearPendingMemo();
     d.bufGeneration = d.file.generation();
     d.state = State::Browse;
     d.modified = false;
@@ -1411,7 +1433,7 @@ void Table::cancel() {
     if (!isOpen() || (d.state != State::Edit && d.state != State::Insert)) return;
     bool wasInsert = d.state == State::Insert;
     if (!wasInsert) d.file.locks().unlockRecord(d.cur);
-    for (auto& m : d.pendingMemo) m.reset();
+    d.clearPendingMemo();
     d.state = State::Browse;
     d.modified = false;
     if (wasInsert) d.cur = d.savedCur;
@@ -1440,7 +1462,7 @@ void Table::deleteRecord() {
     bool editing = d.state == State::Edit;
     if (editing) {
         // Deleting the row being edited drops the edit (its record lock goes after the write).
-        for (auto& m : d.pendingMemo) m.reset();
+        d.clearPendingMemo();
         d.state = State::Browse;
         d.modified = false;
         d.notify(TableEvent::StateChanged);

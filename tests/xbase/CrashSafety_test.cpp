@@ -11,6 +11,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -686,4 +688,89 @@ TEST(CrashSafety, DamagedMemoPointersNameTheTableAndTheRecord) {
         t.go(2);
         EXPECT_EQ(t.asString("TXT"), "memo 2");
     }
+}
+
+// An edit may begin on a row that a stopped writer left half written (edit() reads the row
+// before the post takes the journal lock and undoes that writer's change). Whatever the next
+// writer is killed at, its own post is undone to the row as the first rollback left it, never
+// to the half-written bytes it read at the start of its edit.
+TEST(CrashSafety, AnEditBegunOnAHalfWrittenRowIsUndoneToTheRowBeforeIt) {
+    auto runChild = [](const std::function<void()>& body) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            try {
+                body();
+            } catch (...) {
+                _exit(3);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFSIGNALED(status) ? -1 : WEXITSTATUS(status);
+    };
+    // Each longer than half the row, so that a torn write leaves neither whole.
+    const std::string before = "AS-IT-STOOD-BEFORE-THE-FIRST-EDIT", first = "WRITTEN-BY-THE-WRITER-THAT-WAS-KILLED",
+                      mine = "MINE";
+    TempDir dir;
+    const std::string path = dir.file("ROW.DBF");
+    auto fresh = [&] {
+        std::filesystem::remove(path + ".journal");  // what the last round's killed writer left
+        createTable(path, "NAME,Char,40;N,Numeric,6,0;");
+        Table t(path);
+        t.open();
+        t.append();
+        t.setString("NAME", before);
+        t.post();
+    };
+    auto fileHas = [&](const std::string& text) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {}).find(text) != std::string::npos;
+    };
+    // The first writer, killed with its row half written (found once: the writes come in order).
+    auto killFirst = [&](long at) {
+        return runChild([&] {
+            Table t(path);
+            t.open();
+            t.go(1);
+            t.edit();
+            t.setString("NAME", first);
+            xbase::writefault::killAtWrite(at, true);
+            t.post();
+        });
+    };
+    long tornAt = 0;
+    for (long at = 1; at <= 8 && !tornAt; ++at) {
+        fresh();
+        ASSERT_EQ(killFirst(at), -1);
+        if (!fileHas(before) && !fileHas(first)) tornAt = at;
+    }
+    ASSERT_GT(tornAt, 0);
+    int killed = 0;
+    for (long second = 1; second <= 12; ++second) {
+        SCOPED_TRACE(second);
+        fresh();
+        const int rc = runChild([&] {
+            // Open before the first writer stops, so no open rolls its change back first.
+            Table w(path);
+            w.open();
+            if (killFirst(tornAt) != -1 || fileHas(before)) _exit(5);
+            w.go(1);
+            w.edit();
+            w.setString("NAME", mine);
+            xbase::writefault::killAtWrite(second, false);
+            w.post();
+        });
+        Table t(path);
+        t.open();
+        t.go(1);
+        if (rc == -1) {
+            EXPECT_EQ(t.asString("NAME"), before);
+            ++killed;
+        } else {
+            ASSERT_EQ(rc, 0);
+            EXPECT_EQ(t.asString("NAME"), mine);
+        }
+    }
+    EXPECT_GT(killed, 2);
 }

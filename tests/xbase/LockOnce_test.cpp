@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,4 +173,72 @@ TEST(IndexTrust, CursorsSeeTheKeysOfOtherCursorsAndOtherProgramsAtOnce) {
     Table t(path);
     t.open(OpenMode::Exclusive);
     EXPECT_NO_THROW(t.verifyIndex());
+}
+
+// The record count an append takes while its thread holds the table's journal lock is the one
+// this program read or wrote during that hold: what the other cursor appended in the same
+// transaction, what another program appended before the hold and what a rolled-back transaction
+// took away all count, so no append writes over another's row and the header counts every row.
+TEST(HeaderTrust, EveryAppendTakesTheNextRecordWhoeverAppendedBefore) {
+    TempDir dir;
+    const std::string path = dir.file("C.DBF");
+    createTable(path, "N,Numeric,10,0;");
+    Table a(path), b(path);
+    a.open();
+    b.open();
+    std::vector<std::int64_t> rows;
+    int next = 1;
+    auto add = [&](Table& t) {
+        t.append();
+        t.setInteger("N", next);
+        t.post();
+        EXPECT_EQ(t.recNo(), rows.size() + 1);
+        rows.push_back(next++);
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        {
+            Transaction tx;
+            add(a);
+            add(b);
+            add(a);
+            EXPECT_EQ(b.recordCount(), rows.size());
+            add(b);
+            tx.commit();
+        }
+        inOtherProgram([&] {
+            Table t(path);
+            t.open();
+            for (int k = 0; k < 2; ++k) {
+                t.append();
+                t.setInteger("N", 1000 + 10 * round + k);
+                t.post();
+            }
+        });
+        rows.push_back(1000 + 10 * round);
+        rows.push_back(1000 + 10 * round + 1);
+        {
+            Transaction tx;
+            add(b);  // b's first look at the header in this hold finds the other program's rows
+            add(a);
+            tx.rollback();
+            rows.resize(rows.size() - 2);
+        }
+        add(a);
+        add(b);
+        {
+            Transaction tx;
+            add(b);
+            add(a);
+            tx.commit();
+        }
+    }
+    a.close();
+    b.close();
+    Table t(path);
+    t.open(OpenMode::Exclusive);
+    ASSERT_EQ(t.recordCount(), rows.size());
+    std::vector<std::int64_t> found;
+    for (t.first(); !t.eof(); t.next()) found.push_back(t.asInteger("N"));
+    EXPECT_EQ(found, rows);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@ std::string plainDecimal(double value);
 std::string plainDecimal(std::int64_t value);
 // A Currency's raw count of 1/10000 as plain decimal text.
 std::string plainDecimalScaled(std::int64_t raw, int scaleDigits);
+// The same written into out, which holds kScaledTextSize characters; returns the length.
+inline constexpr std::size_t kScaledTextSize = 48;
+std::size_t plainDecimalScaledInto(std::int64_t raw, int scaleDigits, char* out);
 
 // A typed number ("1,234.50", " -12 ", "(3.5)", "+7") as plain decimal text; nullopt when the
 // text is not a number.

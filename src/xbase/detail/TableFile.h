@@ -46,6 +46,13 @@ struct SharedFileState {
     // during it.
     std::atomic<std::thread::id> journalHolder{};
     std::atomic<std::uint64_t> journalEpoch{0};
+    // The same for the header: the record count on disk as this program last read or wrote it
+    // during the hold countEpoch (0: none), while no rollback happened (countRollbacks). Nobody
+    // else appends under this program's hold, so its cursors take the count from here in place
+    // of reading the header at every append.
+    std::atomic<std::uint64_t> countEpoch{0};
+    std::atomic<std::uint64_t> countRollbacks{0};
+    std::atomic<std::uint32_t> count{0};
     std::atomic<std::uint64_t> indexWrites{0};
     // The index pages (their offsets) of the latest index writes of this program: write n wrote
     // indexLog[n % kIndexLog]. A cursor whose pages are behind by fewer writes drops only those.
@@ -128,7 +135,10 @@ public:
     // its own; the read-ahead buffer keeps the rest of its run and takes in this record's bytes.
     void readRecordFresh(std::uint32_t recNo, unsigned char* out);
 
-    void writeRecord(std::uint32_t recNo, const unsigned char* image);
+    // original: the row's bytes in the file now, when the caller knows them (read under the
+    // row's lock with nothing written to the file by this program since): the journal takes
+    // them from there in place of reading the row again. Null: the journal reads them.
+    void writeRecord(std::uint32_t recNo, const unsigned char* image, const unsigned char* original = nullptr);
     void writeDeletionFlag(std::uint32_t recNo, bool deleted);
     // Writes the record after the last one (then the header's count); returns its number, with
     // that record's lock held: the caller releases it once the index holds the row's keys, so
@@ -205,6 +215,11 @@ private:
     // and stays, so a walk that writes some of its rows keeps reading ahead.
     void afterRecordWrite(std::uint32_t recNo, std::size_t at, const unsigned char* bytes, std::size_t n);
     void afterRollback();
+    // The count on disk while this thread holds the table's journal lock and this program read
+    // or wrote it during that hold; false when it is not known so.
+    bool countKnown(std::uint32_t& count) const;
+    // Notes header_.recordCount as the count on disk, for the hold this thread is in.
+    void noteCount();
     void checkOpenedHeader();
     void writeHeaderCount();
     void stampDate();

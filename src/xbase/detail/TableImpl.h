@@ -38,6 +38,16 @@ struct Table::Impl {
     // The current row was taken in again with other values than its listeners were told of.
     bool rereadUnseen = false;
     std::vector<std::optional<std::string>> pendingMemo;  // memo text set in the edit (table code page)
+    bool memoSet = false;  // some pendingMemo holds text (a wide table has many fields to pass over)
+    void setPendingMemo(int field, std::string text) {
+        pendingMemo[static_cast<std::size_t>(field)] = std::move(text);
+        memoSet = true;
+    }
+    void clearPendingMemo() {
+        if (!memoSet) return;
+        for (auto& m : pendingMemo) m.reset();
+        memoSet = false;
+    }
     bool modified = false;
     // While the NewRecord listeners give a new row its first values: one DataChanged of the whole
     // row after them, not one per field (a wide table has hundreds of defaults).
@@ -45,6 +55,8 @@ struct Table::Impl {
     bool defaultsSet = false;
     // A number field's text of 0, by field (empty: not made yet); made anew at every open.
     std::vector<std::string> zeroText;
+    // A new row's image (blanks, zeros for binary fields); made anew at every open.
+    mutable std::vector<unsigned char> blankRow;
 
     std::string filterText;
     Expr filter;
@@ -143,7 +155,7 @@ struct Table::Impl {
 
     // Memo fields are not stored here: the caller keeps their text (storeMemo below).
     void storeString(unsigned char* image, int field, std::string_view text);
-    void storeNumberText(unsigned char* image, int field, const std::string& plain);
+    void storeNumberText(unsigned char* image, int field, std::string_view plain);
     void storeFloat(unsigned char* image, int field, double value);
     void storeInteger(unsigned char* image, int field, std::int64_t value);
     void storeCurrency(unsigned char* image, int field, base::Currency value);
