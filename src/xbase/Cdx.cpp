@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fcntl.h>
 #include <functional>
@@ -994,6 +996,22 @@ void CdxIndex::readAt(std::uint64_t offset, void* buf, std::size_t n) const {
 
 void CdxIndex::writeAt(std::uint64_t offset, const void* buf, std::size_t n) {
     if (journal_ && !aside_) journal_->save(detail::JournalFile::Index, fd_, offset, n);
+    // The bytes kept as the file's are no longer known to be (the callers that know what they
+    // wrote note it afterwards).
+    if (n > 0) {
+        if (offset < sizeof headRaw_) headRawKnown_ = false;
+        for (auto& t : tags_)
+            if (offset < std::uint64_t(t->header_) + 4 && offset + n > t->header_) t->rootRawKnown_ = false;
+        if (!cache_.empty())
+            for (std::uint64_t page = offset / kPageSize * kPageSize; page < offset + n; page += kPageSize) {
+                auto it = cache_.find(static_cast<std::uint32_t>(page));
+                if (it != cache_.end()) it->second->rawKnown = false;
+            }
+    }
+    writeBytes(offset, buf, n);
+}
+
+void CdxIndex::writeBytes(std::uint64_t offset, const void* buf, std::size_t n) {
     if (guard_ && n > 0) {
         // Other cursors of this program read these pages anew; this one knows what it wrote.
         for (std::uint64_t page = offset / kPageSize * kPageSize; page < offset + n; page += kPageSize) {
@@ -1156,6 +1174,7 @@ bool CdxIndex::catchUp(const std::uint8_t* header) {
             readAt(0, own, sizeof own);
             h = own;
         }
+        noteHeadRaw(h);
         if (getLe32(h) != dir_->root_) return false;
         const std::uint32_t fh = getLe32(h + 4);
         freeHead_ = (fh == 0 || !validPage(fh, fileEnd_)) ? kNone : fh;
@@ -1304,6 +1323,7 @@ void CdxIndex::leave(bool /*write*/, bool failed) {
             dropCache();
             freed_.clear();
             loaded_ = false;
+            forgetRaw();
             for (auto& t : tags_) t->headerDirty_ = false;
             dir_->headerDirty_ = false;
             dirHeaderDirty_ = false;
@@ -1318,6 +1338,7 @@ void CdxIndex::leave(bool /*write*/, bool failed) {
         dropCache();
         freed_.clear();
         loaded_ = false;
+        forgetRaw();
         endLease();
         unlock();
         throw;
@@ -1337,6 +1358,7 @@ void CdxIndex::sync() {
     std::uint8_t h[12];
     if (loaded_) {
         readAt(0, h, sizeof h);
+        noteHeadRaw(h);
         if (getLe32(h) == dir_->root_ && getLe32(h + 4) == freeHead_ && getLe32(h + 8) == counter_) return;
         try {
             if (catchUp(h)) return;
@@ -1358,6 +1380,7 @@ void CdxIndex::sync() {
 void CdxIndex::readDirectory() {
     std::uint8_t h[kHeaderSize];
     readAt(0, h, sizeof h);
+    noteHeadRaw(h);
     dir_->root_ = getLe32(h);
     std::uint32_t fh = getLe32(h + 4);
     freeHead_ = (fh == 0 || !validPage(fh, fileEnd_)) ? kNone : fh;
@@ -1417,6 +1440,8 @@ void CdxIndex::readTagHeader(CdxTag& t) {
     std::uint8_t h[kHeaderSize];
     readAt(t.header_, h, sizeof h);
     t.root_ = getLe32(h);
+    std::memcpy(t.rootRaw_, h, 4);
+    t.rootRawKnown_ = true;
     int len = getLe16(h + 12);
     if (len < 1 || len > kMaxKeyLength) damaged("bad key length in tag " + t.name_);
     if (!validPage(t.root_, fileEnd_)) damaged("bad root of tag " + t.name_);
@@ -1487,11 +1512,11 @@ Node& CdxIndex::load(std::uint32_t page, int keyLength, std::uint8_t pad) {
         return it->second->node;
     }
     if (!validPage(page, fileEnd_)) damaged("page " + std::to_string(page) + " is beyond the end of the file");
-    std::uint8_t buf[kPageSize];
-    readAt(page, buf, kPageSize);
     auto c = std::make_unique<Cached>();
+    readAt(page, c->raw, kPageSize);
+    c->rawKnown = true;
     try {
-        decodePage(buf, keyLength, pad, c->node);
+        decodePage(c->raw, keyLength, pad, c->node);
     } catch (const PageError& e) {
         damaged(std::string(e.what()) + " at " + std::to_string(page));
     }
@@ -1553,6 +1578,12 @@ void CdxIndex::freePage(std::uint32_t page) {
     dirHeaderDirty_ = true;
 }
 
+void CdxIndex::forgetRaw() {
+    headRawKnown_ = false;
+    dir_->rootRawKnown_ = false;
+    for (auto& t : tags_) t->rootRawKnown_ = false;
+}
+
 void CdxIndex::dropCache() {
     cache_.clear();
     dirty_.clear();
@@ -1572,73 +1603,121 @@ void CdxIndex::trimCache() {
 
 void CdxIndex::flush() {
     if (fd_ < 0) return;
-    std::vector<std::uint32_t> dirty;
+    struct Dirty {
+        std::uint32_t page;
+        Cached* cached;   // null: a freed page
+    };
+    std::vector<Dirty> dirty;
+    dirty.reserve(dirty_.size() + freed_.size());
     for (std::uint32_t page : dirty_) {
         auto it = cache_.find(page);
-        if (it != cache_.end() && it->second->dirty) dirty.push_back(page);
+        if (it != cache_.end() && it->second->dirty) dirty.push_back({page, it->second.get()});
     }
     dirty_.clear();
-    for (auto& [page, next] : freed_) dirty.push_back(page);
+    for (auto& [page, next] : freed_) dirty.push_back({page, nullptr});
     bool headers = dirHeaderDirty_ || dir_->headerDirty_;
     for (auto& t : tags_) headers = headers || t->headerDirty_;
     if (dirty.empty() && !headers) return;
-    std::sort(dirty.begin(), dirty.end());
-    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
-    if (journal_ && !aside_ && journal_->active()) {
-        // Every page this flush writes goes to the journal in one step before the first write.
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    std::sort(dirty.begin(), dirty.end(), [](const Dirty& a, const Dirty& b) { return a.page < b.page; });
+    dirty.erase(std::unique(dirty.begin(), dirty.end(), [](const Dirty& a, const Dirty& b) { return a.page == b.page; }),
+                dirty.end());
+    // Every page this flush writes goes to the journal in one step before the first write, with
+    // the bytes the file holds where they are known (read or written since under the same trust
+    // as the decoded pages), so that the journal reads none of them back.
+    const bool journalled = journal_ && !aside_ && journal_->active();
+    if (journalled) {
+        std::vector<detail::Journal::Range> ranges;
         ranges.reserve(dirty.size() + tags_.size() + 1);
-        for (std::uint32_t page : dirty) ranges.emplace_back(page, kPageSize);
+        for (const Dirty& d : dirty)
+            ranges.push_back({d.page, kPageSize, d.cached && d.cached->rawKnown ? d.cached->raw : nullptr});
+        // Of the headers only the bytes written below.
         if (headers) {
-            ranges.emplace_back(0, kPageSize);
+            ranges.push_back({0, sizeof headRaw_, headRawKnown_ ? headRaw_ : nullptr});
             for (auto& t : tags_)
-                if (t->headerDirty_) ranges.emplace_back(t->header_, kPageSize);
+                if (t->headerDirty_) ranges.push_back({t->header_, 4, t->rootRawKnown_ ? t->rootRaw_ : nullptr});
         }
-        journal_->save(detail::JournalFile::Index, fd_, ranges);
+        static const bool checkRaw = std::getenv("QV_TMP_CHECK_RAW") != nullptr;
+        if (checkRaw)
+            for (auto& r : ranges)
+                if (r.known) {
+                    std::vector<std::uint8_t> b(r.length);
+                    std::size_t got = 0;
+                    ssize_t g = ::pread(fd_, b.data(), r.length, off_t(r.offset));
+                    if (detail::heldRead(fd_, b.data(), r.length, r.offset, got)) g = ssize_t(got);
+                    if (g > 0 && std::memcmp(b.data(), r.known, std::size_t(g)) != 0) {
+                        std::fprintf(stderr, "RAWCHECK mismatch %s at %llu len %llu\n", fileName_.c_str(),
+                                     (unsigned long long)r.offset, (unsigned long long)r.length);
+                        std::abort();
+                    }
+                }
+        journal_->save(detail::JournalFile::Index, fd_, ranges, ~std::uint64_t(0));
     }
+    // From here the file's bytes of the pages are not known until written.
+    for (const Dirty& d : dirty)
+        if (d.cached) d.cached->rawKnown = false;
+    auto write = [&](std::uint64_t offset, const void* b, std::size_t n) {
+        if (journal_ && !aside_ && !journalled) journal_->save(detail::JournalFile::Index, fd_, offset, n);
+        writeBytes(offset, b, n);
+    };
     std::vector<std::uint8_t> buf;
     std::uint64_t runStart = 0;
-    auto emit = [&]() {
-        if (!buf.empty()) writeAt(runStart, buf.data(), buf.size());
+    std::size_t runFirst = 0;
+    auto emit = [&](std::size_t end) {
+        if (buf.empty()) return;
+        write(runStart, buf.data(), buf.size());
+        for (std::size_t k = runFirst; k < end; ++k)
+            if (Cached* c = dirty[k].cached) {
+                std::memcpy(c->raw, buf.data() + (k - runFirst) * kPageSize, kPageSize);
+                c->rawKnown = true;
+            }
         buf.clear();
     };
-    for (std::uint32_t page : dirty) {
-        if (!buf.empty() && runStart + buf.size() != page) emit();
-        if (buf.empty()) runStart = page;
+    for (std::size_t k = 0; k < dirty.size(); ++k) {
+        const std::uint32_t page = dirty[k].page;
+        if (!buf.empty() && runStart + buf.size() != page) emit(k);
+        if (buf.empty()) {
+            runStart = page;
+            runFirst = k;
+        }
         std::size_t o = buf.size();
         buf.resize(o + kPageSize, 0);
-        auto it = cache_.find(page);
-        if (it != cache_.end()) {
+        if (Cached* c = dirty[k].cached) {
             try {
-                encodePage(it->second->node, it->second->len, it->second->pad, buf.data() + o);
+                encodePage(c->node, c->len, c->pad, buf.data() + o);
             } catch (const PageError& e) {
                 throw Error(fileName_, std::string("internal error writing the index: ") + e.what());
             }
-            it->second->dirty = false;
+            c->dirty = false;
         } else {
             putLe32(buf.data() + o, freed_[page]);
         }
-        if (buf.size() >= (1u << 20)) emit();
+        if (buf.size() >= (1u << 20)) emit(k + 1);
     }
-    emit();
+    emit(dirty.size());
     freed_.clear();
     for (auto& t : tags_)
         if (t->headerDirty_) {
             std::uint8_t b[4];
             putLe32(b, t->root_);
-            writeAt(t->header_, b, 4);
+            t->rootRawKnown_ = false;
+            write(t->header_, b, 4);
+            std::memcpy(t->rootRaw_, b, 4);
+            t->rootRawKnown_ = true;
             t->headerDirty_ = false;
         }
     if (access_ != Access::Exclusive) ++counter_;
-    writeDirHeader();
+    writeDirHeader(journalled);
 }
 
-void CdxIndex::writeDirHeader() {
+void CdxIndex::writeDirHeader(bool journalled) {
     std::uint8_t b[12];
     putLe32(b, dir_->root_);
     putLe32(b + 4, freeHead_);
     putLe32(b + 8, counter_);
-    writeAt(0, b, sizeof b);
+    headRawKnown_ = false;
+    if (journal_ && !aside_ && !journalled) journal_->save(detail::JournalFile::Index, fd_, 0, sizeof b);
+    writeBytes(0, b, sizeof b);
+    noteHeadRaw(b);
     if (guard_ && access_ != Access::Exclusive) {
         const std::uint64_t before = guard_->indexFlushes.fetch_add(1);
         if (before == trustFlushes_) trustFlushes_ = before + 1;
@@ -1723,6 +1802,8 @@ CdxTag& CdxIndex::buildTag(const TagSpec& spec, KeyList& keys) {
     std::uint8_t h[kHeaderSize];
     fillHeader(*t, h);
     writeAt(t->header_, h, kHeaderSize);
+    std::memcpy(t->rootRaw_, h, 4);
+    t->rootRawKnown_ = true;
     dir_->insertEntry(dirKey(name), t->header_);
     CdxTag& ref = *t;
     tags_.push_back(std::move(t));
@@ -1841,6 +1922,7 @@ std::unique_ptr<detail::ReplacementFile> CdxIndex::rebuildAside(std::vector<KeyL
 
 void CdxIndex::adopt(int fd) {
     if (fd < 0) return;
+    forgetRaw();
     cutShort_.clear();
     endLease();
     locked_ = false;
@@ -1860,6 +1942,7 @@ void CdxIndex::forget() {
     freed_.clear();
     dirty_.clear();
     loaded_ = false;
+    forgetRaw();
     for (auto& t : tags_) t->headerDirty_ = false;
     dir_->headerDirty_ = false;
     dirHeaderDirty_ = false;
@@ -1923,6 +2006,8 @@ void CdxIndex::rebuildInto(std::vector<KeyList>& keys, std::unique_ptr<detail::R
             std::uint8_t h[kHeaderSize];
             fillHeader(t, h);
             writeAt(t.header_, h, kHeaderSize);
+            std::memcpy(t.rootRaw_, h, 4);
+            t.rootRawKnown_ = true;
             t.headerDirty_ = false;
             pos = end;
         }
@@ -1947,6 +2032,7 @@ void CdxIndex::rebuildInto(std::vector<KeyList>& keys, std::unique_ptr<detail::R
         putLe32(h + 4, freeHead_);
         putLe32(h + 8, counter_);
         writeAt(0, h, kHeaderSize);
+        noteHeadRaw(h);
         aside_ = false;
         if (out && deferred) {
             fd_ = oldFd;  // until adopt(): the new file is not in place yet
@@ -1957,6 +2043,7 @@ void CdxIndex::rebuildInto(std::vector<KeyList>& keys, std::unique_ptr<detail::R
         }
     } catch (...) {
         aside_ = false;
+        forgetRaw();
         fd_ = oldFd;  // the file as it was; the failed scope reads it anew
         throw;
     }
