@@ -293,12 +293,35 @@ bool CdxTag::insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t
     Node& n = nodeAt(page, depth);
     std::size_t i = lowerBound(n, key, recno, len_);
     if (n.leaf()) {
-        if (i < n.count() && compareEntry(keyAt(n, i, len_), n.recnos[i], key, recno, len_) == 0) return false;
+        const std::size_t m = n.count();
+        if (i < m && compareEntry(keyAt(n, i, len_), n.recnos[i], key, recno, len_) == 0) return false;
+        // The page's size after the insert: only the new entry and the one after it (which now
+        // shares its leading bytes with the new one) change what they store.
+        if (n.storedBytes < 0) n.storedBytes = leafStored(n.keys.data(), n.recnos.data(), m, len_, pad_, &n.maxRecno);
+        {
+            const int tNew = trailCount(key, len_, pad_);
+            const std::uint8_t* prev = i > 0 ? keyAt(n, i - 1, len_) : nullptr;
+            const int tPrev = prev ? trailCount(prev, len_, pad_) : 0;
+            int delta = len_ - tNew - (prev ? dupCount(prev, tPrev, key, tNew, len_) : 0);
+            if (i < m) {
+                const std::uint8_t* next = keyAt(n, i, len_);
+                const int tNext = trailCount(next, len_, pad_);
+                delta += (prev ? dupCount(prev, tPrev, next, tNext, len_) : 0) - dupCount(key, tNew, next, tNext, len_);
+            }
+            n.storedBytes += delta;
+            n.maxRecno = std::max(n.maxRecno, recno);
+        }
         n.keys.insert(n.keys.begin() + std::ptrdiff_t(i * L), key, key + L);
         n.recnos.insert(n.recnos.begin() + std::ptrdiff_t(i), recno);
         index_->markDirty(page);
         out.clear();
-        if (leafNeed(n.keys.data(), n.recnos.data(), n.count(), len_, pad_) <= kLeafSpace) {
+        const int need = int(n.count()) * leafLayout(len_, n.maxRecno).bytes + n.storedBytes;
+        static const bool checkNeed = std::getenv("QV_TMP_CHECK_RAW") != nullptr;
+        if (checkNeed && need != leafNeed(n.keys.data(), n.recnos.data(), n.count(), len_, pad_)) {
+            std::fprintf(stderr, "NEEDCHECK mismatch\n");
+            std::abort();
+        }
+        if (need <= kLeafSpace) {
             if (i + 1 == n.count()) out.push_back({std::string(reinterpret_cast<const char*>(key), L), recno, page});
             return true;
         }
@@ -456,6 +479,7 @@ bool CdxTag::remove(std::string_view keyText, std::uint32_t recno) {
         root->attr = kRoot | kLeaf;
         root->keys.clear();
         root->recnos.clear();
+        root->storedBytes = -1;
         root->children.clear();
         index_->markDirty(root_);
         height_ = 0;
@@ -484,6 +508,7 @@ CdxTag::Removed CdxTag::removeAt(std::uint32_t page, const std::uint8_t* key, st
         if (compareEntry(keyAt(n, i, len_), n.recnos[i], key, recno, len_) != 0) return Removed::NotFound;
         n.keys.erase(n.keys.begin() + std::ptrdiff_t(i * L), n.keys.begin() + std::ptrdiff_t((i + 1) * L));
         n.recnos.erase(n.recnos.begin() + std::ptrdiff_t(i));
+        n.storedBytes = -1;
         index_->markDirty(page);
         if (n.count() == 0) return Removed::Emptied;
         return i == n.count() ? Removed::MaxChanged : Removed::Done;
@@ -549,6 +574,7 @@ void CdxTag::maybeMerge(std::uint32_t parent, std::size_t child, int depth) {
     Node& right = node(rightPage);
     left.keys.insert(left.keys.end(), right.keys.begin(), right.keys.end());
     left.recnos.insert(left.recnos.end(), right.recnos.begin(), right.recnos.end());
+    left.storedBytes = -1;
     left.children.insert(left.children.end(), right.children.begin(), right.children.end());
     left.right = right.right;
     index_->markDirty(leftPage);
@@ -1659,26 +1685,40 @@ void CdxIndex::flush() {
         if (journal_ && !aside_ && !journalled) journal_->save(detail::JournalFile::Index, fd_, offset, n);
         writeBytes(offset, b, n);
     };
+    // Pages are written in runs of neighbours. A run also takes in a short stretch of clean
+    // pages between two dirty ones where the bytes of each are known to be the file's: writing
+    // those bytes again changes nothing in the file (so they need no journal) and spares a write.
+    constexpr std::size_t kMaxGap = 8;
     std::vector<std::uint8_t> buf;
     std::uint64_t runStart = 0;
-    std::size_t runFirst = 0;
-    auto emit = [&](std::size_t end) {
+    std::vector<std::pair<Cached*, std::size_t>> written;   // dirty pages of the run, offset in buf
+    auto emit = [&]() {
         if (buf.empty()) return;
         write(runStart, buf.data(), buf.size());
-        for (std::size_t k = runFirst; k < end; ++k)
-            if (Cached* c = dirty[k].cached) {
-                std::memcpy(c->raw, buf.data() + (k - runFirst) * kPageSize, kPageSize);
-                c->rawKnown = true;
-            }
+        for (auto& [c, o] : written) {
+            std::memcpy(c->raw, buf.data() + o, kPageSize);
+            c->rawKnown = true;
+        }
+        written.clear();
         buf.clear();
+    };
+    std::vector<Cached*> gap;
+    auto bridge = [&](std::uint32_t page) {
+        const std::uint64_t end = runStart + buf.size();
+        if (buf.empty() || page <= end || (page - end) / kPageSize > kMaxGap) return false;
+        gap.clear();
+        for (std::uint64_t g = end; g < page; g += kPageSize) {
+            auto it = cache_.find(static_cast<std::uint32_t>(g));
+            if (it == cache_.end() || it->second->dirty || !it->second->rawKnown) return false;
+            gap.push_back(it->second.get());
+        }
+        for (Cached* c : gap) buf.insert(buf.end(), c->raw, c->raw + kPageSize);
+        return true;
     };
     for (std::size_t k = 0; k < dirty.size(); ++k) {
         const std::uint32_t page = dirty[k].page;
-        if (!buf.empty() && runStart + buf.size() != page) emit(k);
-        if (buf.empty()) {
-            runStart = page;
-            runFirst = k;
-        }
+        if (!buf.empty() && runStart + buf.size() != page && !bridge(page)) emit();
+        if (buf.empty()) runStart = page;
         std::size_t o = buf.size();
         buf.resize(o + kPageSize, 0);
         if (Cached* c = dirty[k].cached) {
@@ -1688,12 +1728,13 @@ void CdxIndex::flush() {
                 throw Error(fileName_, std::string("internal error writing the index: ") + e.what());
             }
             c->dirty = false;
+            written.emplace_back(c, o);
         } else {
             putLe32(buf.data() + o, freed_[page]);
         }
-        if (buf.size() >= (1u << 20)) emit(k + 1);
+        if (buf.size() >= (1u << 20)) emit();
     }
-    emit(dirty.size());
+    emit();
     freed_.clear();
     for (auto& t : tags_)
         if (t->headerDirty_) {

@@ -68,8 +68,8 @@ int dupCount(const std::uint8_t* prev, int prevTrail, const std::uint8_t* key, i
     return d;
 }
 
-int leafNeed(const std::uint8_t* keys, const std::uint32_t* recnos, std::size_t n, int keyLength, std::uint8_t pad) {
-    if (n == 0) return 0;
+int leafStored(const std::uint8_t* keys, const std::uint32_t* recnos, std::size_t n, int keyLength, std::uint8_t pad,
+               std::uint32_t* maxRecno) {
     std::uint32_t maxRec = 0;
     int stored = 0;
     int prevTrail = 0;
@@ -81,6 +81,14 @@ int leafNeed(const std::uint8_t* keys, const std::uint32_t* recnos, std::size_t 
         prevTrail = trail;
         maxRec = std::max(maxRec, recnos[i]);
     }
+    *maxRecno = maxRec;
+    return stored;
+}
+
+int leafNeed(const std::uint8_t* keys, const std::uint32_t* recnos, std::size_t n, int keyLength, std::uint8_t pad) {
+    if (n == 0) return 0;
+    std::uint32_t maxRec = 0;
+    const int stored = leafStored(keys, recnos, n, keyLength, pad, &maxRec);
     return int(n) * leafLayout(keyLength, maxRec).bytes + stored;
 }
 
@@ -121,6 +129,7 @@ void decodePage(const std::uint8_t* page, int keyLength, std::uint8_t pad, Node&
     out.right = getLe32(page + 8);
     if (out.left == 0) out.left = kNone;
     if (out.right == 0) out.right = kNone;
+    out.storedBytes = -1;
     out.keys.resize(n * L);
     out.recnos.resize(n);
     out.children.clear();

@@ -31,6 +31,11 @@ struct Node {
     std::vector<std::uint8_t> keys;
     std::vector<std::uint32_t> recnos;
     std::vector<std::uint32_t> children;   // interior pages only, parallel to recnos
+    // A leaf's key bytes as stored (after shared and trailing bytes are dropped) and its greatest
+    // record number, kept by the inserts so that each measures only its neighbours; storedBytes
+    // < 0: not known (every other change of the entries sets it so).
+    int storedBytes = -1;
+    std::uint32_t maxRecno = 0;
 
     bool leaf() const { return (attr & kLeaf) != 0; }
     bool root() const { return (attr & kRoot) != 0; }
@@ -58,6 +63,10 @@ int dupCount(const std::uint8_t* prev, int prevTrail, const std::uint8_t* key, i
 // Bytes of the leaf space that n consecutive entries need when they make one page.
 int leafNeed(const std::uint8_t* keys, const std::uint32_t* recnos, std::size_t n, int keyLength,
              std::uint8_t pad);
+// The stored key bytes of n consecutive entries and their greatest record number (leafNeed's
+// parts).
+int leafStored(const std::uint8_t* keys, const std::uint32_t* recnos, std::size_t n, int keyLength,
+               std::uint8_t pad, std::uint32_t* maxRecno);
 
 // Adds entries one at a time to a would-be leaf page and tells whether the next one still fits.
 class LeafPacker {
