@@ -9,8 +9,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <fcntl.h>
 #include <functional>
@@ -316,11 +314,6 @@ bool CdxTag::insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t
         index_->markDirty(page);
         out.clear();
         const int need = int(n.count()) * leafLayout(len_, n.maxRecno).bytes + n.storedBytes;
-        static const bool checkNeed = std::getenv("QV_TMP_CHECK_RAW") != nullptr;
-        if (checkNeed && need != leafNeed(n.keys.data(), n.recnos.data(), n.count(), len_, pad_)) {
-            std::fprintf(stderr, "NEEDCHECK mismatch\n");
-            std::abort();
-        }
         if (need <= kLeafSpace) {
             if (i + 1 == n.count()) out.push_back({std::string(reinterpret_cast<const char*>(key), L), recno, page});
             return true;
@@ -1662,20 +1655,6 @@ void CdxIndex::flush() {
             for (auto& t : tags_)
                 if (t->headerDirty_) ranges.push_back({t->header_, 4, t->rootRawKnown_ ? t->rootRaw_ : nullptr});
         }
-        static const bool checkRaw = std::getenv("QV_TMP_CHECK_RAW") != nullptr;
-        if (checkRaw)
-            for (auto& r : ranges)
-                if (r.known) {
-                    std::vector<std::uint8_t> b(r.length);
-                    std::size_t got = 0;
-                    ssize_t g = ::pread(fd_, b.data(), r.length, off_t(r.offset));
-                    if (detail::heldRead(fd_, b.data(), r.length, r.offset, got)) g = ssize_t(got);
-                    if (g > 0 && std::memcmp(b.data(), r.known, std::size_t(g)) != 0) {
-                        std::fprintf(stderr, "RAWCHECK mismatch %s at %llu len %llu\n", fileName_.c_str(),
-                                     (unsigned long long)r.offset, (unsigned long long)r.length);
-                        std::abort();
-                    }
-                }
         journal_->save(detail::JournalFile::Index, fd_, ranges, ~std::uint64_t(0));
     }
     // From here the file's bytes of the pages are not known until written.

@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <vector>
 
 using namespace xbase;
 using Entry = std::pair<std::string, std::uint32_t>;
@@ -153,6 +154,36 @@ TEST(CdxPage, DuplicateCountStopsBeforeEitherKeysPad) {
     EXPECT_EQ(cdx::dupCount(a, cdx::trailCount(a, 5, ' '), b, cdx::trailCount(b, 5, ' '), 5), 2);
     EXPECT_EQ(cdx::dupCount(b, 0, a, 3, 5), 2);
     EXPECT_EQ(cdx::dupCount(b, 0, b, 0, 5), 5);
+}
+
+// The counts read eight bytes at a time; against the byte-by-byte definition at every key
+// length around the word sizes, with the difference and the pad at every place, for both pads.
+TEST(CdxPage, PadAndSharedCountsAgreeWithABytewiseCountAtEveryLength) {
+    auto trail = [](const std::uint8_t* k, int len, std::uint8_t pad) {
+        int t = 0;
+        while (t < len && k[len - 1 - t] == pad) ++t;
+        return t;
+    };
+    auto shared = [](const std::uint8_t* a, int ta, const std::uint8_t* b, int tb, int len) {
+        int d = 0;
+        while (d < len - std::max(ta, tb) && a[d] == b[d]) ++d;
+        return d;
+    };
+    for (std::uint8_t pad : {std::uint8_t(' '), std::uint8_t(0)})
+        for (int len = 1; len <= 40; ++len)
+            for (int padFrom = 0; padFrom <= len; ++padFrom)
+                for (int diffAt = 0; diffAt <= len; ++diffAt) {
+                    SCOPED_TRACE(testing::Message() << "length " << len << " pad from " << padFrom << " differs at " << diffAt);
+                    std::vector<std::uint8_t> a(static_cast<std::size_t>(len));
+                    for (int i = 0; i < len; ++i) a[std::size_t(i)] = i < padFrom ? std::uint8_t('A' + i % 23) : pad;
+                    std::vector<std::uint8_t> b = a;
+                    if (diffAt < len) b[std::size_t(diffAt)] = std::uint8_t(b[std::size_t(diffAt)] + 1);
+                    const int ta = cdx::trailCount(a.data(), len, pad), tb = cdx::trailCount(b.data(), len, pad);
+                    ASSERT_EQ(ta, trail(a.data(), len, pad));
+                    ASSERT_EQ(tb, trail(b.data(), len, pad));
+                    ASSERT_EQ(cdx::dupCount(a.data(), ta, b.data(), tb, len), shared(a.data(), ta, b.data(), tb, len));
+                    ASSERT_EQ(cdx::dupCount(b.data(), tb, a.data(), ta, len), shared(b.data(), tb, a.data(), ta, len));
+                }
 }
 
 TEST(CdxPage, DecodingRejectsWhatNoSoundPageHolds) {
