@@ -1667,7 +1667,7 @@ void CdxIndex::flush() {
     // Pages are written in runs of neighbours. A run also takes in a short stretch of clean
     // pages between two dirty ones where the bytes of each are known to be the file's: writing
     // those bytes again changes nothing in the file (so they need no journal) and spares a write.
-    constexpr std::size_t kMaxGap = 8;
+    constexpr std::size_t kMaxGap = 16;
     std::vector<std::uint8_t> buf;
     std::uint64_t runStart = 0;
     std::vector<std::pair<Cached*, std::size_t>> written;   // dirty pages of the run, offset in buf
