@@ -1649,12 +1649,11 @@ void CdxIndex::flush() {
         ranges.reserve(dirty.size() + tags_.size() + 1);
         for (const Dirty& d : dirty)
             ranges.push_back({d.page, kPageSize, d.cached && d.cached->rawKnown ? d.cached->raw : nullptr});
-        // Of the headers only the bytes written below.
-        if (headers) {
-            ranges.push_back({0, sizeof headRaw_, headRawKnown_ ? headRaw_ : nullptr});
-            for (auto& t : tags_)
-                if (t->headerDirty_) ranges.push_back({t->header_, 4, t->rootRawKnown_ ? t->rootRaw_ : nullptr});
-        }
+        // Of the headers only the bytes written below: the file header's root, free list and
+        // counter (written at every flush), the root of each tag whose root moved.
+        ranges.push_back({0, sizeof headRaw_, headRawKnown_ ? headRaw_ : nullptr});
+        for (auto& t : tags_)
+            if (t->headerDirty_) ranges.push_back({t->header_, 4, t->rootRawKnown_ ? t->rootRaw_ : nullptr});
         journal_->save(detail::JournalFile::Index, fd_, ranges, ~std::uint64_t(0));
     }
     // From here the file's bytes of the pages are not known until written.
