@@ -293,6 +293,8 @@ bool CdxTag::insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t
     if (n.leaf()) {
         const std::size_t m = n.count();
         if (i < m && compareEntry(keyAt(n, i, len_), n.recnos[i], key, recno, len_) == 0) return false;
+        // Only an entry after all the others leaves the written ones in their places.
+        if (i < m) n.encoded = -1;
         // The page's size after the insert: only the new entry and the one after it (which now
         // shares its leading bytes with the new one) change what they store.
         if (n.storedBytes < 0) n.storedBytes = leafStored(n.keys.data(), n.recnos.data(), m, len_, pad_, &n.maxRecno);
@@ -473,6 +475,7 @@ bool CdxTag::remove(std::string_view keyText, std::uint32_t recno) {
         root->keys.clear();
         root->recnos.clear();
         root->storedBytes = -1;
+        root->encoded = -1;
         root->children.clear();
         index_->markDirty(root_);
         height_ = 0;
@@ -502,6 +505,7 @@ CdxTag::Removed CdxTag::removeAt(std::uint32_t page, const std::uint8_t* key, st
         n.keys.erase(n.keys.begin() + std::ptrdiff_t(i * L), n.keys.begin() + std::ptrdiff_t((i + 1) * L));
         n.recnos.erase(n.recnos.begin() + std::ptrdiff_t(i));
         n.storedBytes = -1;
+        n.encoded = -1;
         index_->markDirty(page);
         if (n.count() == 0) return Removed::Emptied;
         return i == n.count() ? Removed::MaxChanged : Removed::Done;
@@ -568,6 +572,7 @@ void CdxTag::maybeMerge(std::uint32_t parent, std::size_t child, int depth) {
     left.keys.insert(left.keys.end(), right.keys.begin(), right.keys.end());
     left.recnos.insert(left.recnos.end(), right.recnos.begin(), right.recnos.end());
     left.storedBytes = -1;
+    left.encoded = -1;
     left.children.insert(left.children.end(), right.children.begin(), right.children.end());
     left.right = right.right;
     index_->markDirty(leftPage);
@@ -1625,15 +1630,16 @@ void CdxIndex::flush() {
     struct Dirty {
         std::uint32_t page;
         Cached* cached;   // null: a freed page
+        bool rawKnown;    // the cached page's bytes in the file were known before this flush
     };
     std::vector<Dirty> dirty;
     dirty.reserve(dirty_.size() + freed_.size());
     for (std::uint32_t page : dirty_) {
         auto it = cache_.find(page);
-        if (it != cache_.end() && it->second->dirty) dirty.push_back({page, it->second.get()});
+        if (it != cache_.end() && it->second->dirty) dirty.push_back({page, it->second.get(), it->second->rawKnown});
     }
     dirty_.clear();
-    for (auto& [page, next] : freed_) dirty.push_back({page, nullptr});
+    for (auto& [page, next] : freed_) dirty.push_back({page, nullptr, false});
     bool headers = dirHeaderDirty_ || dir_->headerDirty_;
     for (auto& t : tags_) headers = headers || t->headerDirty_;
     if (dirty.empty() && !headers) return;
@@ -1648,7 +1654,7 @@ void CdxIndex::flush() {
         std::vector<detail::Journal::Range> ranges;
         ranges.reserve(dirty.size() + tags_.size() + 1);
         for (const Dirty& d : dirty)
-            ranges.push_back({d.page, kPageSize, d.cached && d.cached->rawKnown ? d.cached->raw : nullptr});
+            ranges.push_back({d.page, kPageSize, d.rawKnown ? d.cached->raw : nullptr});
         // Of the headers only the bytes written below: the file header's root, free list and
         // counter (written at every flush), the root of each tag whose root moved.
         ranges.push_back({0, sizeof headRaw_, headRawKnown_ ? headRaw_ : nullptr});
@@ -1700,11 +1706,22 @@ void CdxIndex::flush() {
         std::size_t o = buf.size();
         buf.resize(o + kPageSize, 0);
         if (Cached* c = dirty[k].cached) {
-            try {
-                encodePage(c->node, c->len, c->pad, buf.data() + o);
-            } catch (const PageError& e) {
-                throw Error(fileName_, std::string("internal error writing the index: ") + e.what());
+            // A leaf that only took entries after those it held when it was last written (the
+            // usual append) keeps the bytes of those: only the new ones are encoded.
+            Node& node = c->node;
+            bool done = false;
+            if (dirty[k].rawKnown && node.leaf() && node.encoded > 0) {
+                std::memcpy(buf.data() + o, c->raw, kPageSize);
+                done = appendEncoded(node, c->len, c->pad, std::size_t(node.encoded), buf.data() + o);
             }
+            if (!done) {
+                try {
+                    encodePage(node, c->len, c->pad, buf.data() + o);
+                } catch (const PageError& e) {
+                    throw Error(fileName_, std::string("internal error writing the index: ") + e.what());
+                }
+            }
+            node.encoded = node.leaf() ? int(node.count()) : -1;
             c->dirty = false;
             written.emplace_back(c, o);
         } else {

@@ -148,6 +148,7 @@ void decodePage(const std::uint8_t* page, int keyLength, std::uint8_t pad, Node&
     if (out.left == 0) out.left = kNone;
     if (out.right == 0) out.right = kNone;
     out.storedBytes = -1;
+    out.encoded = -1;
     out.keys.resize(n * L);
     out.recnos.resize(n);
     out.children.clear();
@@ -261,6 +262,43 @@ void encodePage(const Node& node, int keyLength, std::uint8_t pad, std::uint8_t*
         prevTrail = trail;
     }
     putLe16(page + 12, std::uint16_t(top - low));
+}
+
+bool appendEncoded(const Node& node, int keyLength, std::uint8_t pad, std::size_t encoded, std::uint8_t* page) {
+    const std::size_t L = std::size_t(keyLength);
+    const std::size_t n = node.count();
+    if (!node.leaf() || encoded == 0 || encoded > n || getLe16(page + 2) != encoded) return false;
+    std::uint32_t maxRec = 0;
+    for (std::uint32_t r : node.recnos) maxRec = std::max(maxRec, r);
+    const LeafLayout lay = leafLayout(keyLength, maxRec);
+    if (page[20] != lay.recBits || page[21] != lay.dupBits || page[22] != lay.trailBits || page[23] != lay.bytes)
+        return false;
+    const std::size_t bytes = std::size_t(lay.bytes);
+    std::size_t top = 24 + encoded * bytes + getLe16(page + 12);
+    const std::size_t low = 24 + n * bytes;
+    if (top > kPageSize || low > top) return false;
+    // The new entries take free space (zeros) only: entries above the old ones, keys below.
+    int prevTrail = trailCount(node.keys.data() + (encoded - 1) * L, keyLength, pad);
+    for (std::size_t i = encoded; i < n; ++i) {
+        const std::uint8_t* k = node.keys.data() + i * L;
+        const int trail = trailCount(k, keyLength, pad);
+        const int dup = dupCount(k - L, prevTrail, k, trail, keyLength);
+        const std::size_t len = L - std::size_t(dup) - std::size_t(trail);
+        if (top < low + len) return false;
+        top -= len;
+        std::memcpy(page + top, k + dup, len);
+        const std::uint64_t item = std::uint64_t(node.recnos[i]) | std::uint64_t(dup) << lay.recBits |
+                                   std::uint64_t(trail) << (lay.recBits + lay.dupBits);
+        std::uint8_t* e = page + 24 + i * bytes;
+        for (std::size_t b = 0; b < bytes; ++b) e[b] = std::uint8_t(item >> (8 * b));
+        prevTrail = trail;
+    }
+    putLe16(page, node.attr);
+    putLe16(page + 2, std::uint16_t(n));
+    putLe32(page + 4, node.left);
+    putLe32(page + 8, node.right);
+    putLe16(page + 12, std::uint16_t(top - low));
+    return true;
 }
 
 } // namespace xbase::cdx

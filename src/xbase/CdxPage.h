@@ -36,6 +36,9 @@ struct Node {
     // < 0: not known (every other change of the entries sets it so).
     int storedBytes = -1;
     std::uint32_t maxRecno = 0;
+    // A leaf's entries that the bytes last written for it hold unchanged, in their places (the
+    // rest were added after them since); < 0: none known (every change but an append sets it so).
+    int encoded = -1;
 
     bool leaf() const { return (attr & kLeaf) != 0; }
     bool root() const { return (attr & kRoot) != 0; }
@@ -92,6 +95,11 @@ private:
 void decodePage(const std::uint8_t* page, int keyLength, std::uint8_t pad, Node& out);
 // Encodes a node that fits (leafNeed() <= kLeafSpace, or count <= interiorCapacity()).
 void encodePage(const Node& node, int keyLength, std::uint8_t pad, std::uint8_t* page);
+// Given in page what encodePage wrote for the node's first `encoded` entries (the same keys and
+// record numbers), adds the entries after them and takes the node's attributes and neighbours,
+// giving the bytes encodePage would give for the whole node. False (page unusable) when it
+// cannot: the entries' layout changed, or they do not fit.
+bool appendEncoded(const Node& node, int keyLength, std::uint8_t pad, std::size_t encoded, std::uint8_t* page);
 
 // Little- and big-endian integers of the file.
 inline std::uint32_t getLe32(const std::uint8_t* p) {
