@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 using namespace xbase;
@@ -184,6 +185,55 @@ TEST(CdxPage, PadAndSharedCountsAgreeWithABytewiseCountAtEveryLength) {
                     ASSERT_EQ(cdx::dupCount(a.data(), ta, b.data(), tb, len), shared(a.data(), ta, b.data(), tb, len));
                     ASSERT_EQ(cdx::dupCount(b.data(), tb, a.data(), ta, len), shared(b.data(), tb, a.data(), ta, len));
                 }
+}
+
+// A leaf written once and then given entries at its end is extended from its written bytes to
+// exactly what a whole encoding gives; where the entries' layout changes (a record number that
+// needs a wider entry) or they no longer fit, the extension declines and the page is encoded whole.
+TEST(CdxPage, ALeafExtendedFromItsWrittenBytesIsTheWholeEncoding) {
+    struct Case {
+        int keyLength;
+        std::uint8_t pad;
+        std::uint32_t firstRecno, recnoStep;
+        bool layoutKept;
+    };
+    for (const Case& c : {Case{10, ' ', 1, 1, true}, Case{8, 0, 100, 3, true}, Case{30, ' ', 7, 1, true},
+                          Case{10, ' ', 65000, 300, false}}) {
+        SCOPED_TRACE(testing::Message() << "key length " << c.keyLength << " from record " << c.firstRecno);
+        const std::size_t L = std::size_t(c.keyLength);
+        cdx::Node n;
+        n.attr = cdx::kLeaf;
+        n.left = 1536;
+        std::vector<std::uint8_t> page(cdx::kPageSize), whole(cdx::kPageSize);
+        std::size_t written = 0;
+        for (std::uint32_t i = 0;; ++i) {
+            std::string k = "K" + std::to_string(1000 + i * 7) + (i % 3 ? " X" : "");
+            if (c.pad == 0) k = cdxkey::fromNumber(1000.0 + i * 7);
+            k.resize(L, char(c.pad));
+            n.keys.insert(n.keys.end(), k.begin(), k.end());
+            n.recnos.push_back(c.firstRecno + i * c.recnoStep);
+            if (cdx::leafNeed(n.keys.data(), n.recnos.data(), n.count(), c.keyLength, c.pad) > cdx::kLeafSpace) {
+                // One too many: the extension declines.
+                EXPECT_FALSE(cdx::appendEncoded(n, c.keyLength, c.pad, written, page.data()));
+                break;
+            }
+            if (written == 0 || i % 5 == 4) {
+                // Written now, the next entries added to these bytes.
+                cdx::encodePage(n, c.keyLength, c.pad, page.data());
+                written = n.count();
+                continue;
+            }
+            n.right = 2048 + i;   // the neighbours change too
+            std::vector<std::uint8_t> extended = page;
+            cdx::encodePage(n, c.keyLength, c.pad, whole.data());
+            if (cdx::appendEncoded(n, c.keyLength, c.pad, written, extended.data())) {
+                ASSERT_EQ(extended, whole) << "after " << n.count() << " entries";
+            } else {
+                ASSERT_FALSE(c.layoutKept) << "declined after " << n.count() << " entries";
+                EXPECT_NE(page[23], whole[23]) << "declined with the layout unchanged";
+            }
+        }
+    }
 }
 
 TEST(CdxPage, DecodingRejectsWhatNoSoundPageHolds) {
