@@ -1537,10 +1537,11 @@ Node& CdxIndex::load(std::uint32_t page, int keyLength, std::uint8_t pad) {
     }
     if (!validPage(page, fileEnd_)) damaged("page " + std::to_string(page) + " is beyond the end of the file");
     auto c = std::make_unique<Cached>();
-    readAt(page, c->raw, kPageSize);
+    std::uint8_t* raw = rawOf(*c);
+    readAt(page, raw, kPageSize);
     c->rawKnown = true;
     try {
-        decodePage(c->raw, keyLength, pad, c->node);
+        decodePage(raw, keyLength, pad, c->node);
     } catch (const PageError& e) {
         damaged(std::string(e.what()) + " at " + std::to_string(page));
     }
@@ -1614,7 +1615,34 @@ void CdxIndex::dropCache() {
     ++generation_;
 }
 
+std::uint8_t* CdxIndex::rawOf(Cached& c) {
+    if (!c.raw) {
+        c.raw.reset(new std::uint8_t[kPageSize]);
+        ++rawCount_;
+    }
+    return c.raw.get();
+}
+
+void CdxIndex::trimRaw() {
+    constexpr std::size_t kRawKept = 4096;   // 2 MiB of page bytes
+    std::vector<std::pair<std::uint64_t, Cached*>> ages;
+    for (auto& [page, c] : cache_)
+        if (c->raw && !c->dirty) ages.emplace_back(c->tick, c.get());
+    rawCount_ = ages.size();
+    if (ages.size() <= kRawKept) return;
+    const std::size_t drop = ages.size() - kRawKept / 2;
+    std::nth_element(ages.begin(), ages.begin() + std::ptrdiff_t(drop), ages.end());
+    for (std::size_t i = 0; i < drop; ++i) {
+        ages[i].second->raw.reset();
+        ages[i].second->rawKnown = false;
+    }
+    rawCount_ -= drop;
+}
+
 void CdxIndex::trimCache() {
+    // Counted as they are made (pages dropped meanwhile are not counted off): a look at the
+    // cache every few thousand new ones.
+    if (rawCount_ > 8192) trimRaw();
     if (cache_.size() <= cacheLimit_) return;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> ages;
     ages.reserve(cache_.size());
@@ -1654,7 +1682,7 @@ void CdxIndex::flush() {
         std::vector<detail::Journal::Range> ranges;
         ranges.reserve(dirty.size() + tags_.size() + 1);
         for (const Dirty& d : dirty)
-            ranges.push_back({d.page, kPageSize, d.rawKnown ? d.cached->raw : nullptr});
+            ranges.push_back({d.page, kPageSize, d.rawKnown ? d.cached->raw.get() : nullptr});
         // Of the headers only the bytes written below: the file header's root, free list and
         // counter (written at every flush), the root of each tag whose root moved.
         ranges.push_back({0, sizeof headRaw_, headRawKnown_ ? headRaw_ : nullptr});
@@ -1680,7 +1708,7 @@ void CdxIndex::flush() {
         if (buf.empty()) return;
         write(runStart, buf.data(), buf.size());
         for (auto& [c, o] : written) {
-            std::memcpy(c->raw, buf.data() + o, kPageSize);
+            std::memcpy(rawOf(*c), buf.data() + o, kPageSize);
             c->rawKnown = true;
         }
         written.clear();
@@ -1696,7 +1724,7 @@ void CdxIndex::flush() {
             if (it == cache_.end() || it->second->dirty || !it->second->rawKnown) return false;
             gap.push_back(it->second.get());
         }
-        for (Cached* c : gap) buf.insert(buf.end(), c->raw, c->raw + kPageSize);
+        for (Cached* c : gap) buf.insert(buf.end(), c->raw.get(), c->raw.get() + kPageSize);
         return true;
     };
     for (std::size_t k = 0; k < dirty.size(); ++k) {
@@ -1711,7 +1739,7 @@ void CdxIndex::flush() {
             Node& node = c->node;
             bool done = false;
             if (dirty[k].rawKnown && node.leaf() && node.encoded > 0) {
-                std::memcpy(buf.data() + o, c->raw, kPageSize);
+                std::memcpy(buf.data() + o, c->raw.get(), kPageSize);
                 done = appendEncoded(node, c->len, c->pad, std::size_t(node.encoded), buf.data() + o);
             }
             if (!done) {

@@ -308,7 +308,7 @@ private:
         // not known, the journal reads them).
         bool rawKnown = false;
         std::uint64_t tick = 0;
-        std::uint8_t raw[cdx::kPageSize];
+        std::unique_ptr<std::uint8_t[]> raw;   // kPageSize bytes once known
     };
 
     CdxIndex(std::string path, Access access);
@@ -338,6 +338,11 @@ private:
     // The header bytes kept as the file's are known no longer.
     void forgetRaw();
     void trimCache();
+    // Keeps the page bytes known for the most recently used pages only (they are what a post
+    // writes again), so that a large cache holds little more than its decoded pages.
+    void trimRaw();
+    std::uint8_t* rawOf(Cached& c);
+    std::size_t rawCount_ = 0;
     void requireWritable() const;
     void readAt(std::uint64_t offset, void* buf, std::size_t n) const;
     void writeAt(std::uint64_t offset, const void* buf, std::size_t n);
