@@ -291,12 +291,32 @@ bool CdxTag::insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t
     Node& n = nodeAt(page, depth);
     std::size_t i = lowerBound(n, key, recno, len_);
     if (n.leaf()) {
-        if (i < n.count() && compareEntry(keyAt(n, i, len_), n.recnos[i], key, recno, len_) == 0) return false;
+        const std::size_t m = n.count();
+        if (i < m && compareEntry(keyAt(n, i, len_), n.recnos[i], key, recno, len_) == 0) return false;
+        // Only an entry after all the others leaves the written ones in their places.
+        if (i < m) n.encoded = -1;
+        // The page's size after the insert: only the new entry and the one after it (which now
+        // shares its leading bytes with the new one) change what they store.
+        if (n.storedBytes < 0) n.storedBytes = leafStored(n.keys.data(), n.recnos.data(), m, len_, pad_, &n.maxRecno);
+        {
+            const int tNew = trailCount(key, len_, pad_);
+            const std::uint8_t* prev = i > 0 ? keyAt(n, i - 1, len_) : nullptr;
+            const int tPrev = prev ? trailCount(prev, len_, pad_) : 0;
+            int delta = len_ - tNew - (prev ? dupCount(prev, tPrev, key, tNew, len_) : 0);
+            if (i < m) {
+                const std::uint8_t* next = keyAt(n, i, len_);
+                const int tNext = trailCount(next, len_, pad_);
+                delta += (prev ? dupCount(prev, tPrev, next, tNext, len_) : 0) - dupCount(key, tNew, next, tNext, len_);
+            }
+            n.storedBytes += delta;
+            n.maxRecno = std::max(n.maxRecno, recno);
+        }
         n.keys.insert(n.keys.begin() + std::ptrdiff_t(i * L), key, key + L);
         n.recnos.insert(n.recnos.begin() + std::ptrdiff_t(i), recno);
         index_->markDirty(page);
         out.clear();
-        if (leafNeed(n.keys.data(), n.recnos.data(), n.count(), len_, pad_) <= kLeafSpace) {
+        const int need = int(n.count()) * leafLayout(len_, n.maxRecno).bytes + n.storedBytes;
+        if (need <= kLeafSpace) {
             if (i + 1 == n.count()) out.push_back({std::string(reinterpret_cast<const char*>(key), L), recno, page});
             return true;
         }
@@ -454,6 +474,8 @@ bool CdxTag::remove(std::string_view keyText, std::uint32_t recno) {
         root->attr = kRoot | kLeaf;
         root->keys.clear();
         root->recnos.clear();
+        root->storedBytes = -1;
+        root->encoded = -1;
         root->children.clear();
         index_->markDirty(root_);
         height_ = 0;
@@ -482,6 +504,8 @@ CdxTag::Removed CdxTag::removeAt(std::uint32_t page, const std::uint8_t* key, st
         if (compareEntry(keyAt(n, i, len_), n.recnos[i], key, recno, len_) != 0) return Removed::NotFound;
         n.keys.erase(n.keys.begin() + std::ptrdiff_t(i * L), n.keys.begin() + std::ptrdiff_t((i + 1) * L));
         n.recnos.erase(n.recnos.begin() + std::ptrdiff_t(i));
+        n.storedBytes = -1;
+        n.encoded = -1;
         index_->markDirty(page);
         if (n.count() == 0) return Removed::Emptied;
         return i == n.count() ? Removed::MaxChanged : Removed::Done;
@@ -547,6 +571,8 @@ void CdxTag::maybeMerge(std::uint32_t parent, std::size_t child, int depth) {
     Node& right = node(rightPage);
     left.keys.insert(left.keys.end(), right.keys.begin(), right.keys.end());
     left.recnos.insert(left.recnos.end(), right.recnos.begin(), right.recnos.end());
+    left.storedBytes = -1;
+    left.encoded = -1;
     left.children.insert(left.children.end(), right.children.begin(), right.children.end());
     left.right = right.right;
     index_->markDirty(leftPage);
@@ -994,6 +1020,22 @@ void CdxIndex::readAt(std::uint64_t offset, void* buf, std::size_t n) const {
 
 void CdxIndex::writeAt(std::uint64_t offset, const void* buf, std::size_t n) {
     if (journal_ && !aside_) journal_->save(detail::JournalFile::Index, fd_, offset, n);
+    // The bytes kept as the file's are no longer known to be (the callers that know what they
+    // wrote note it afterwards).
+    if (n > 0) {
+        if (offset < sizeof headRaw_) headRawKnown_ = false;
+        for (auto& t : tags_)
+            if (offset < std::uint64_t(t->header_) + 4 && offset + n > t->header_) t->rootRawKnown_ = false;
+        if (!cache_.empty())
+            for (std::uint64_t page = offset / kPageSize * kPageSize; page < offset + n; page += kPageSize) {
+                auto it = cache_.find(static_cast<std::uint32_t>(page));
+                if (it != cache_.end()) it->second->rawKnown = false;
+            }
+    }
+    writeBytes(offset, buf, n);
+}
+
+void CdxIndex::writeBytes(std::uint64_t offset, const void* buf, std::size_t n) {
     if (guard_ && n > 0) {
         // Other cursors of this program read these pages anew; this one knows what it wrote.
         for (std::uint64_t page = offset / kPageSize * kPageSize; page < offset + n; page += kPageSize) {
@@ -1156,6 +1198,7 @@ bool CdxIndex::catchUp(const std::uint8_t* header) {
             readAt(0, own, sizeof own);
             h = own;
         }
+        noteHeadRaw(h);
         if (getLe32(h) != dir_->root_) return false;
         const std::uint32_t fh = getLe32(h + 4);
         freeHead_ = (fh == 0 || !validPage(fh, fileEnd_)) ? kNone : fh;
@@ -1304,6 +1347,7 @@ void CdxIndex::leave(bool /*write*/, bool failed) {
             dropCache();
             freed_.clear();
             loaded_ = false;
+            forgetRaw();
             for (auto& t : tags_) t->headerDirty_ = false;
             dir_->headerDirty_ = false;
             dirHeaderDirty_ = false;
@@ -1318,6 +1362,7 @@ void CdxIndex::leave(bool /*write*/, bool failed) {
         dropCache();
         freed_.clear();
         loaded_ = false;
+        forgetRaw();
         endLease();
         unlock();
         throw;
@@ -1337,6 +1382,7 @@ void CdxIndex::sync() {
     std::uint8_t h[12];
     if (loaded_) {
         readAt(0, h, sizeof h);
+        noteHeadRaw(h);
         if (getLe32(h) == dir_->root_ && getLe32(h + 4) == freeHead_ && getLe32(h + 8) == counter_) return;
         try {
             if (catchUp(h)) return;
@@ -1358,6 +1404,7 @@ void CdxIndex::sync() {
 void CdxIndex::readDirectory() {
     std::uint8_t h[kHeaderSize];
     readAt(0, h, sizeof h);
+    noteHeadRaw(h);
     dir_->root_ = getLe32(h);
     std::uint32_t fh = getLe32(h + 4);
     freeHead_ = (fh == 0 || !validPage(fh, fileEnd_)) ? kNone : fh;
@@ -1417,6 +1464,8 @@ void CdxIndex::readTagHeader(CdxTag& t) {
     std::uint8_t h[kHeaderSize];
     readAt(t.header_, h, sizeof h);
     t.root_ = getLe32(h);
+    std::memcpy(t.rootRaw_, h, 4);
+    t.rootRawKnown_ = true;
     int len = getLe16(h + 12);
     if (len < 1 || len > kMaxKeyLength) damaged("bad key length in tag " + t.name_);
     if (!validPage(t.root_, fileEnd_)) damaged("bad root of tag " + t.name_);
@@ -1487,11 +1536,12 @@ Node& CdxIndex::load(std::uint32_t page, int keyLength, std::uint8_t pad) {
         return it->second->node;
     }
     if (!validPage(page, fileEnd_)) damaged("page " + std::to_string(page) + " is beyond the end of the file");
-    std::uint8_t buf[kPageSize];
-    readAt(page, buf, kPageSize);
     auto c = std::make_unique<Cached>();
+    std::uint8_t* raw = rawOf(*c);
+    readAt(page, raw, kPageSize);
+    c->rawKnown = true;
     try {
-        decodePage(buf, keyLength, pad, c->node);
+        decodePage(raw, keyLength, pad, c->node);
     } catch (const PageError& e) {
         damaged(std::string(e.what()) + " at " + std::to_string(page));
     }
@@ -1553,13 +1603,46 @@ void CdxIndex::freePage(std::uint32_t page) {
     dirHeaderDirty_ = true;
 }
 
+void CdxIndex::forgetRaw() {
+    headRawKnown_ = false;
+    dir_->rootRawKnown_ = false;
+    for (auto& t : tags_) t->rootRawKnown_ = false;
+}
+
 void CdxIndex::dropCache() {
     cache_.clear();
     dirty_.clear();
     ++generation_;
 }
 
+std::uint8_t* CdxIndex::rawOf(Cached& c) {
+    if (!c.raw) {
+        c.raw.reset(new std::uint8_t[kPageSize]);
+        ++rawCount_;
+    }
+    return c.raw.get();
+}
+
+void CdxIndex::trimRaw() {
+    constexpr std::size_t kRawKept = 4096;   // 2 MiB of page bytes
+    std::vector<std::pair<std::uint64_t, Cached*>> ages;
+    for (auto& [page, c] : cache_)
+        if (c->raw && !c->dirty) ages.emplace_back(c->tick, c.get());
+    rawCount_ = ages.size();
+    if (ages.size() <= kRawKept) return;
+    const std::size_t drop = ages.size() - kRawKept / 2;
+    std::nth_element(ages.begin(), ages.begin() + std::ptrdiff_t(drop), ages.end());
+    for (std::size_t i = 0; i < drop; ++i) {
+        ages[i].second->raw.reset();
+        ages[i].second->rawKnown = false;
+    }
+    rawCount_ -= drop;
+}
+
 void CdxIndex::trimCache() {
+    // Counted as they are made (pages dropped meanwhile are not counted off): a look at the
+    // cache every few thousand new ones.
+    if (rawCount_ > 8192) trimRaw();
     if (cache_.size() <= cacheLimit_) return;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> ages;
     ages.reserve(cache_.size());
@@ -1572,49 +1655,103 @@ void CdxIndex::trimCache() {
 
 void CdxIndex::flush() {
     if (fd_ < 0) return;
-    std::vector<std::uint32_t> dirty;
+    struct Dirty {
+        std::uint32_t page;
+        Cached* cached;   // null: a freed page
+        bool rawKnown;    // the cached page's bytes in the file were known before this flush
+    };
+    std::vector<Dirty> dirty;
+    dirty.reserve(dirty_.size() + freed_.size());
     for (std::uint32_t page : dirty_) {
         auto it = cache_.find(page);
-        if (it != cache_.end() && it->second->dirty) dirty.push_back(page);
+        if (it != cache_.end() && it->second->dirty) dirty.push_back({page, it->second.get(), it->second->rawKnown});
     }
     dirty_.clear();
-    for (auto& [page, next] : freed_) dirty.push_back(page);
+    for (auto& [page, next] : freed_) dirty.push_back({page, nullptr, false});
     bool headers = dirHeaderDirty_ || dir_->headerDirty_;
     for (auto& t : tags_) headers = headers || t->headerDirty_;
     if (dirty.empty() && !headers) return;
-    std::sort(dirty.begin(), dirty.end());
-    dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
-    if (journal_ && !aside_ && journal_->active()) {
-        // Every page this flush writes goes to the journal in one step before the first write.
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    std::sort(dirty.begin(), dirty.end(), [](const Dirty& a, const Dirty& b) { return a.page < b.page; });
+    dirty.erase(std::unique(dirty.begin(), dirty.end(), [](const Dirty& a, const Dirty& b) { return a.page == b.page; }),
+                dirty.end());
+    // Every page this flush writes goes to the journal in one step before the first write, with
+    // the bytes the file holds where they are known (read or written since under the same trust
+    // as the decoded pages), so that the journal reads none of them back.
+    const bool journalled = journal_ && !aside_ && journal_->active();
+    if (journalled) {
+        std::vector<detail::Journal::Range> ranges;
         ranges.reserve(dirty.size() + tags_.size() + 1);
-        for (std::uint32_t page : dirty) ranges.emplace_back(page, kPageSize);
-        if (headers) {
-            ranges.emplace_back(0, kPageSize);
-            for (auto& t : tags_)
-                if (t->headerDirty_) ranges.emplace_back(t->header_, kPageSize);
-        }
-        journal_->save(detail::JournalFile::Index, fd_, ranges);
+        for (const Dirty& d : dirty)
+            ranges.push_back({d.page, kPageSize, d.rawKnown ? d.cached->raw.get() : nullptr});
+        // Of the headers only the bytes written below: the file header's root, free list and
+        // counter (written at every flush), the root of each tag whose root moved.
+        ranges.push_back({0, sizeof headRaw_, headRawKnown_ ? headRaw_ : nullptr});
+        for (auto& t : tags_)
+            if (t->headerDirty_) ranges.push_back({t->header_, 4, t->rootRawKnown_ ? t->rootRaw_ : nullptr});
+        journal_->save(detail::JournalFile::Index, fd_, ranges, ~std::uint64_t(0));
     }
+    // From here the file's bytes of the pages are not known until written.
+    for (const Dirty& d : dirty)
+        if (d.cached) d.cached->rawKnown = false;
+    auto write = [&](std::uint64_t offset, const void* b, std::size_t n) {
+        if (journal_ && !aside_ && !journalled) journal_->save(detail::JournalFile::Index, fd_, offset, n);
+        writeBytes(offset, b, n);
+    };
+    // Pages are written in runs of neighbours. A run also takes in a short stretch of clean
+    // pages between two dirty ones where the bytes of each are known to be the file's: writing
+    // those bytes again changes nothing in the file (so they need no journal) and spares a write.
+    constexpr std::size_t kMaxGap = 16;
     std::vector<std::uint8_t> buf;
     std::uint64_t runStart = 0;
+    std::vector<std::pair<Cached*, std::size_t>> written;   // dirty pages of the run, offset in buf
     auto emit = [&]() {
-        if (!buf.empty()) writeAt(runStart, buf.data(), buf.size());
+        if (buf.empty()) return;
+        write(runStart, buf.data(), buf.size());
+        for (auto& [c, o] : written) {
+            std::memcpy(rawOf(*c), buf.data() + o, kPageSize);
+            c->rawKnown = true;
+        }
+        written.clear();
         buf.clear();
     };
-    for (std::uint32_t page : dirty) {
-        if (!buf.empty() && runStart + buf.size() != page) emit();
+    std::vector<Cached*> gap;
+    auto bridge = [&](std::uint32_t page) {
+        const std::uint64_t end = runStart + buf.size();
+        if (buf.empty() || page <= end || (page - end) / kPageSize > kMaxGap) return false;
+        gap.clear();
+        for (std::uint64_t g = end; g < page; g += kPageSize) {
+            auto it = cache_.find(static_cast<std::uint32_t>(g));
+            if (it == cache_.end() || it->second->dirty || !it->second->rawKnown) return false;
+            gap.push_back(it->second.get());
+        }
+        for (Cached* c : gap) buf.insert(buf.end(), c->raw.get(), c->raw.get() + kPageSize);
+        return true;
+    };
+    for (std::size_t k = 0; k < dirty.size(); ++k) {
+        const std::uint32_t page = dirty[k].page;
+        if (!buf.empty() && runStart + buf.size() != page && !bridge(page)) emit();
         if (buf.empty()) runStart = page;
         std::size_t o = buf.size();
         buf.resize(o + kPageSize, 0);
-        auto it = cache_.find(page);
-        if (it != cache_.end()) {
-            try {
-                encodePage(it->second->node, it->second->len, it->second->pad, buf.data() + o);
-            } catch (const PageError& e) {
-                throw Error(fileName_, std::string("internal error writing the index: ") + e.what());
+        if (Cached* c = dirty[k].cached) {
+            // A leaf that only took entries after those it held when it was last written (the
+            // usual append) keeps the bytes of those: only the new ones are encoded.
+            Node& node = c->node;
+            bool done = false;
+            if (dirty[k].rawKnown && node.leaf() && node.encoded > 0) {
+                std::memcpy(buf.data() + o, c->raw.get(), kPageSize);
+                done = appendEncoded(node, c->len, c->pad, std::size_t(node.encoded), buf.data() + o);
             }
-            it->second->dirty = false;
+            if (!done) {
+                try {
+                    encodePage(node, c->len, c->pad, buf.data() + o);
+                } catch (const PageError& e) {
+                    throw Error(fileName_, std::string("internal error writing the index: ") + e.what());
+                }
+            }
+            node.encoded = node.leaf() ? int(node.count()) : -1;
+            c->dirty = false;
+            written.emplace_back(c, o);
         } else {
             putLe32(buf.data() + o, freed_[page]);
         }
@@ -1626,19 +1763,25 @@ void CdxIndex::flush() {
         if (t->headerDirty_) {
             std::uint8_t b[4];
             putLe32(b, t->root_);
-            writeAt(t->header_, b, 4);
+            t->rootRawKnown_ = false;
+            write(t->header_, b, 4);
+            std::memcpy(t->rootRaw_, b, 4);
+            t->rootRawKnown_ = true;
             t->headerDirty_ = false;
         }
     if (access_ != Access::Exclusive) ++counter_;
-    writeDirHeader();
+    writeDirHeader(journalled);
 }
 
-void CdxIndex::writeDirHeader() {
+void CdxIndex::writeDirHeader(bool journalled) {
     std::uint8_t b[12];
     putLe32(b, dir_->root_);
     putLe32(b + 4, freeHead_);
     putLe32(b + 8, counter_);
-    writeAt(0, b, sizeof b);
+    headRawKnown_ = false;
+    if (journal_ && !aside_ && !journalled) journal_->save(detail::JournalFile::Index, fd_, 0, sizeof b);
+    writeBytes(0, b, sizeof b);
+    noteHeadRaw(b);
     if (guard_ && access_ != Access::Exclusive) {
         const std::uint64_t before = guard_->indexFlushes.fetch_add(1);
         if (before == trustFlushes_) trustFlushes_ = before + 1;
@@ -1723,6 +1866,8 @@ CdxTag& CdxIndex::buildTag(const TagSpec& spec, KeyList& keys) {
     std::uint8_t h[kHeaderSize];
     fillHeader(*t, h);
     writeAt(t->header_, h, kHeaderSize);
+    std::memcpy(t->rootRaw_, h, 4);
+    t->rootRawKnown_ = true;
     dir_->insertEntry(dirKey(name), t->header_);
     CdxTag& ref = *t;
     tags_.push_back(std::move(t));
@@ -1841,6 +1986,7 @@ std::unique_ptr<detail::ReplacementFile> CdxIndex::rebuildAside(std::vector<KeyL
 
 void CdxIndex::adopt(int fd) {
     if (fd < 0) return;
+    forgetRaw();
     cutShort_.clear();
     endLease();
     locked_ = false;
@@ -1860,6 +2006,7 @@ void CdxIndex::forget() {
     freed_.clear();
     dirty_.clear();
     loaded_ = false;
+    forgetRaw();
     for (auto& t : tags_) t->headerDirty_ = false;
     dir_->headerDirty_ = false;
     dirHeaderDirty_ = false;
@@ -1923,6 +2070,8 @@ void CdxIndex::rebuildInto(std::vector<KeyList>& keys, std::unique_ptr<detail::R
             std::uint8_t h[kHeaderSize];
             fillHeader(t, h);
             writeAt(t.header_, h, kHeaderSize);
+            std::memcpy(t.rootRaw_, h, 4);
+            t.rootRawKnown_ = true;
             t.headerDirty_ = false;
             pos = end;
         }
@@ -1947,6 +2096,7 @@ void CdxIndex::rebuildInto(std::vector<KeyList>& keys, std::unique_ptr<detail::R
         putLe32(h + 4, freeHead_);
         putLe32(h + 8, counter_);
         writeAt(0, h, kHeaderSize);
+        noteHeadRaw(h);
         aside_ = false;
         if (out && deferred) {
             fd_ = oldFd;  // until adopt(): the new file is not in place yet
@@ -1957,6 +2107,7 @@ void CdxIndex::rebuildInto(std::vector<KeyList>& keys, std::unique_ptr<detail::R
         }
     } catch (...) {
         aside_ = false;
+        forgetRaw();
         fd_ = oldFd;  // the file as it was; the failed scope reads it anew
         throw;
     }

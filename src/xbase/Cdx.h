@@ -4,6 +4,7 @@
 #include "xbase/Error.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -154,6 +155,8 @@ private:
     std::uint8_t options_ = 0x60;
     std::uint32_t header_ = 0;   // offset of the tag's 1024-byte header
     std::uint32_t root_ = cdx::kNone;
+    std::uint8_t rootRaw_[4] = {};   // the header's root bytes in the file (rootRawKnown_)
+    bool rootRawKnown_ = false;
     int height_ = -1;            // depth of the leaves; -1 until measured
     bool headerDirty_ = false;
     bool alive_ = true;
@@ -300,7 +303,12 @@ private:
         int len = 0;
         std::uint8_t pad = ' ';
         bool dirty = false;
+        // The page's bytes in the file as last read or written, handed to the journal as the
+        // original of the page's next write so that a post reads no page back (rawKnown false:
+        // not known, the journal reads them).
+        bool rawKnown = false;
         std::uint64_t tick = 0;
+        std::unique_ptr<std::uint8_t[]> raw;   // kPageSize bytes once known
     };
 
     CdxIndex(std::string path, Access access);
@@ -319,17 +327,27 @@ private:
     void checkInteriorAt(CdxTag& tag, std::uint32_t page, int depth, int& leafDepth,
                          std::unordered_set<std::uint32_t>& seen);
     void writeTagHeader(const CdxTag& tag);
-    void writeDirHeader();
+    // journalled: the flush put the header's bytes in the journal already.
+    void writeDirHeader(bool journalled = false);
     cdx::Node& load(std::uint32_t page, int keyLength, std::uint8_t pad);
     cdx::Node& fresh(std::uint32_t page, int keyLength, std::uint8_t pad);
     void markDirty(std::uint32_t page);
     std::uint32_t allocPage();
     void freePage(std::uint32_t page);
     void dropCache();
+    // The header bytes kept as the file's are known no longer.
+    void forgetRaw();
     void trimCache();
+    // Keeps the page bytes known for the most recently used pages only (they are what a post
+    // writes again), so that a large cache holds little more than its decoded pages.
+    void trimRaw();
+    std::uint8_t* rawOf(Cached& c);
+    std::size_t rawCount_ = 0;
     void requireWritable() const;
     void readAt(std::uint64_t offset, void* buf, std::size_t n) const;
     void writeAt(std::uint64_t offset, const void* buf, std::size_t n);
+    // The write itself: no journal, no note of the bytes kept as the file's.
+    void writeBytes(std::uint64_t offset, const void* buf, std::size_t n);
     void rebuildInto(std::vector<KeyList>& keys, std::unique_ptr<detail::ReplacementFile>* deferred);
     std::uint32_t writeTree(std::uint32_t start, KeyList& keys, int keyLength, std::uint8_t pad,
                             std::uint32_t* end, int* height);
@@ -354,6 +372,13 @@ private:
     std::uint64_t fileEnd_ = 0;
     std::uint32_t freeHead_ = cdx::kNone;
     std::uint32_t counter_ = 0;
+    // The file header's first bytes (root, free list, counter) as last read or written.
+    std::uint8_t headRaw_[12] = {};
+    bool headRawKnown_ = false;
+    void noteHeadRaw(const std::uint8_t* h) {
+        std::memcpy(headRaw_, h, sizeof headRaw_);
+        headRawKnown_ = true;
+    }
     bool dirHeaderDirty_ = false;
     bool loaded_ = false;
     int depth_ = 0;

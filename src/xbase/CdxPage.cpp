@@ -1,6 +1,7 @@
 #include "xbase/CdxPage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace xbase::cdx {
@@ -39,37 +40,54 @@ LeafLayout leafLayout(int keyLength, std::uint32_t maxRecno) {
     return l;
 }
 
-// Both count eight bytes at a time where they can: every insert measures a whole leaf with them,
-// and keys are mostly padding.
+// Both compare eight bytes at a time and find the first differing byte of a word from its bit
+// count: every insert and every page written measures its keys with them, and keys are mostly
+// padding and shared leading bytes. Words are read little-endian (the lowest address is the
+// lowest byte).
+namespace {
+inline std::uint64_t loadLe64(const std::uint8_t* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+} // namespace
+
 int trailCount(const std::uint8_t* key, int keyLength, std::uint8_t pad) {
     const std::uint64_t pads = 0x0101010101010101ull * pad;
     int t = 0;
     while (keyLength - t >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, key + keyLength - t - 8, 8);
-        if (w != pads) break;
+        const std::uint64_t x = loadLe64(key + keyLength - t - 8) ^ pads;
+        if (x != 0) return t + __builtin_clzll(x) / 8;
         t += 8;
+    }
+    const int rest = keyLength - t;
+    if (rest == 0) return t;
+    if (keyLength >= 8) {
+        // The first eight bytes hold the rest: its last byte moved to the top of the word.
+        const std::uint64_t x = (loadLe64(key) ^ pads) << (8 * (8 - rest));
+        return x == 0 ? keyLength : t + __builtin_clzll(x) / 8;
     }
     while (t < keyLength && key[keyLength - 1 - t] == pad) ++t;
     return t;
 }
 
 int dupCount(const std::uint8_t* prev, int prevTrail, const std::uint8_t* key, int trail, int keyLength) {
-    int cap = keyLength - std::max(trail, prevTrail);
+    const int cap = keyLength - std::max(trail, prevTrail);
     int d = 0;
-    while (cap - d >= 8) {
-        std::uint64_t a, b;
-        std::memcpy(&a, prev + d, 8);
-        std::memcpy(&b, key + d, 8);
-        if (a != b) break;
+    while (d + 8 <= keyLength) {
+        const std::uint64_t x = loadLe64(prev + d) ^ loadLe64(key + d);
+        const int same = x == 0 ? 8 : __builtin_ctzll(x) / 8;
+        if (d + same >= cap) return cap > d ? cap : d;
+        if (same < 8) return d + same;
         d += 8;
     }
     while (d < cap && prev[d] == key[d]) ++d;
     return d;
 }
 
-int leafNeed(const std::uint8_t* keys, const std::uint32_t* recnos, std::size_t n, int keyLength, std::uint8_t pad) {
-    if (n == 0) return 0;
+int leafStored(const std::uint8_t* keys, const std::uint32_t* recnos, std::size_t n, int keyLength, std::uint8_t pad,
+               std::uint32_t* maxRecno) {
     std::uint32_t maxRec = 0;
     int stored = 0;
     int prevTrail = 0;
@@ -81,6 +99,14 @@ int leafNeed(const std::uint8_t* keys, const std::uint32_t* recnos, std::size_t 
         prevTrail = trail;
         maxRec = std::max(maxRec, recnos[i]);
     }
+    *maxRecno = maxRec;
+    return stored;
+}
+
+int leafNeed(const std::uint8_t* keys, const std::uint32_t* recnos, std::size_t n, int keyLength, std::uint8_t pad) {
+    if (n == 0) return 0;
+    std::uint32_t maxRec = 0;
+    const int stored = leafStored(keys, recnos, n, keyLength, pad, &maxRec);
     return int(n) * leafLayout(keyLength, maxRec).bytes + stored;
 }
 
@@ -121,6 +147,8 @@ void decodePage(const std::uint8_t* page, int keyLength, std::uint8_t pad, Node&
     out.right = getLe32(page + 8);
     if (out.left == 0) out.left = kNone;
     if (out.right == 0) out.right = kNone;
+    out.storedBytes = -1;
+    out.encoded = -1;
     out.keys.resize(n * L);
     out.recnos.resize(n);
     out.children.clear();
@@ -208,10 +236,13 @@ void encodePage(const Node& node, int keyLength, std::uint8_t pad, std::uint8_t*
     page[22] = std::uint8_t(lay.trailBits);
     page[23] = std::uint8_t(lay.bytes);
     std::size_t top = kPageSize;
-    std::size_t low = 24 + n * std::size_t(lay.bytes);
+    const std::size_t bytes = std::size_t(lay.bytes);
+    const std::size_t low = 24 + n * bytes;
+    if (low > kPageSize) throw PageError("leaf page overflow");
     int prevTrail = 0;
     const std::uint8_t* k = node.keys.data();
-    for (std::size_t i = 0; i < n; ++i, k += L) {
+    std::uint8_t* e = page + 24;
+    for (std::size_t i = 0; i < n; ++i, k += L, e += bytes) {
         int trail = trailCount(k, keyLength, pad);
         int dup = i == 0 ? 0 : dupCount(k - L, prevTrail, k, trail, keyLength);
         std::size_t len = L - std::size_t(dup) - std::size_t(trail);
@@ -220,11 +251,54 @@ void encodePage(const Node& node, int keyLength, std::uint8_t pad, std::uint8_t*
         std::memcpy(page + top, k + dup, len);
         std::uint64_t item = std::uint64_t(node.recnos[i]) | std::uint64_t(dup) << lay.recBits |
                              std::uint64_t(trail) << (lay.recBits + lay.dupBits);
-        std::uint8_t* e = page + 24 + i * std::size_t(lay.bytes);
-        for (int b = 0; b < lay.bytes; ++b) e[b] = std::uint8_t(item >> (8 * b));
+        if (e + 8 <= page + low) {
+            // A whole word: what it writes beyond this entry belongs to the entries after it,
+            // written next.
+            if constexpr (std::endian::native == std::endian::big) item = __builtin_bswap64(item);
+            std::memcpy(e, &item, 8);
+        } else {
+            for (std::size_t b = 0; b < bytes; ++b) e[b] = std::uint8_t(item >> (8 * b));
+        }
         prevTrail = trail;
     }
     putLe16(page + 12, std::uint16_t(top - low));
+}
+
+bool appendEncoded(const Node& node, int keyLength, std::uint8_t pad, std::size_t encoded, std::uint8_t* page) {
+    const std::size_t L = std::size_t(keyLength);
+    const std::size_t n = node.count();
+    if (!node.leaf() || encoded == 0 || encoded > n || getLe16(page + 2) != encoded) return false;
+    std::uint32_t maxRec = 0;
+    for (std::uint32_t r : node.recnos) maxRec = std::max(maxRec, r);
+    const LeafLayout lay = leafLayout(keyLength, maxRec);
+    if (page[20] != lay.recBits || page[21] != lay.dupBits || page[22] != lay.trailBits || page[23] != lay.bytes)
+        return false;
+    const std::size_t bytes = std::size_t(lay.bytes);
+    std::size_t top = 24 + encoded * bytes + getLe16(page + 12);
+    const std::size_t low = 24 + n * bytes;
+    if (top > kPageSize || low > top) return false;
+    // The new entries take free space (zeros) only: entries above the old ones, keys below.
+    int prevTrail = trailCount(node.keys.data() + (encoded - 1) * L, keyLength, pad);
+    for (std::size_t i = encoded; i < n; ++i) {
+        const std::uint8_t* k = node.keys.data() + i * L;
+        const int trail = trailCount(k, keyLength, pad);
+        const int dup = dupCount(k - L, prevTrail, k, trail, keyLength);
+        const std::size_t len = L - std::size_t(dup) - std::size_t(trail);
+        if (top < low + len) return false;
+        top -= len;
+        std::memcpy(page + top, k + dup, len);
+        const std::uint64_t item = std::uint64_t(node.recnos[i]) | std::uint64_t(dup) << lay.recBits |
+                                   std::uint64_t(trail) << (lay.recBits + lay.dupBits);
+        std::uint8_t* e = page + 24 + i * bytes;
+        for (std::size_t b = 0; b < bytes; ++b) e[b] = std::uint8_t(item >> (8 * b));
+        prevTrail = trail;
+    }
+    putLe16(page, node.attr);
+    putLe16(page + 2, std::uint16_t(n));
+    putLe32(page + 4, node.left);
+    putLe32(page + 8, node.right);
+    putLe16(page + 12, std::uint16_t(top - low));
+    return true;
 }
 
 } // namespace xbase::cdx

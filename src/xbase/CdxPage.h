@@ -31,6 +31,14 @@ struct Node {
     std::vector<std::uint8_t> keys;
     std::vector<std::uint32_t> recnos;
     std::vector<std::uint32_t> children;   // interior pages only, parallel to recnos
+    // A leaf's key bytes as stored (after shared and trailing bytes are dropped) and its greatest
+    // record number, kept by the inserts so that each measures only its neighbours; storedBytes
+    // < 0: not known (every other change of the entries sets it so).
+    int storedBytes = -1;
+    std::uint32_t maxRecno = 0;
+    // A leaf's entries that the bytes last written for it hold unchanged, in their places (the
+    // rest were added after them since); < 0: none known (every change but an append sets it so).
+    int encoded = -1;
 
     bool leaf() const { return (attr & kLeaf) != 0; }
     bool root() const { return (attr & kRoot) != 0; }
@@ -58,6 +66,10 @@ int dupCount(const std::uint8_t* prev, int prevTrail, const std::uint8_t* key, i
 // Bytes of the leaf space that n consecutive entries need when they make one page.
 int leafNeed(const std::uint8_t* keys, const std::uint32_t* recnos, std::size_t n, int keyLength,
              std::uint8_t pad);
+// The stored key bytes of n consecutive entries and their greatest record number (leafNeed's
+// parts).
+int leafStored(const std::uint8_t* keys, const std::uint32_t* recnos, std::size_t n, int keyLength,
+               std::uint8_t pad, std::uint32_t* maxRecno);
 
 // Adds entries one at a time to a would-be leaf page and tells whether the next one still fits.
 class LeafPacker {
@@ -83,6 +95,11 @@ private:
 void decodePage(const std::uint8_t* page, int keyLength, std::uint8_t pad, Node& out);
 // Encodes a node that fits (leafNeed() <= kLeafSpace, or count <= interiorCapacity()).
 void encodePage(const Node& node, int keyLength, std::uint8_t pad, std::uint8_t* page);
+// Given in page what encodePage wrote for the node's first `encoded` entries (the same keys and
+// record numbers), adds the entries after them and takes the node's attributes and neighbours,
+// giving the bytes encodePage would give for the whole node. False (page unusable) when it
+// cannot: the entries' layout changed, or they do not fit.
+bool appendEncoded(const Node& node, int keyLength, std::uint8_t pad, std::size_t encoded, std::uint8_t* page);
 
 // Little- and big-endian integers of the file.
 inline std::uint32_t getLe32(const std::uint8_t* p) {

@@ -996,6 +996,21 @@ void Journal::save(JournalFile file, int fd, std::initializer_list<Range> ranges
     flushPending();
 }
 
+void Journal::save(JournalFile file, int fd, const std::vector<Range>& ranges, std::uint64_t knownSize) {
+    if (forwarded_ > 0) {
+        TxnOps::forwardSave();
+        joined_->save(file, fd, ranges, knownSize);
+        return;
+    }
+    if (depth_ == 0 || !writable_) return;
+    if (holding_) {
+        holdFile(file, fd);
+        return;
+    }
+    for (const Range& r : ranges) saveRange(file, fd, r, knownSize);
+    flushPending();
+}
+
 void Journal::saveRange(JournalFile file, int fd, const Range& range, std::uint64_t knownSize) {
     const int f = static_cast<int>(file);
     // A transaction's journal restores and flushes through descriptors of its own: the cursor

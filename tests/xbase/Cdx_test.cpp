@@ -12,6 +12,8 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 using namespace xbase;
 using Entry = std::pair<std::string, std::uint32_t>;
@@ -153,6 +155,85 @@ TEST(CdxPage, DuplicateCountStopsBeforeEitherKeysPad) {
     EXPECT_EQ(cdx::dupCount(a, cdx::trailCount(a, 5, ' '), b, cdx::trailCount(b, 5, ' '), 5), 2);
     EXPECT_EQ(cdx::dupCount(b, 0, a, 3, 5), 2);
     EXPECT_EQ(cdx::dupCount(b, 0, b, 0, 5), 5);
+}
+
+// The counts read eight bytes at a time; against the byte-by-byte definition at every key
+// length around the word sizes, with the difference and the pad at every place, for both pads.
+TEST(CdxPage, PadAndSharedCountsAgreeWithABytewiseCountAtEveryLength) {
+    auto trail = [](const std::uint8_t* k, int len, std::uint8_t pad) {
+        int t = 0;
+        while (t < len && k[len - 1 - t] == pad) ++t;
+        return t;
+    };
+    auto shared = [](const std::uint8_t* a, int ta, const std::uint8_t* b, int tb, int len) {
+        int d = 0;
+        while (d < len - std::max(ta, tb) && a[d] == b[d]) ++d;
+        return d;
+    };
+    for (std::uint8_t pad : {std::uint8_t(' '), std::uint8_t(0)})
+        for (int len = 1; len <= 40; ++len)
+            for (int padFrom = 0; padFrom <= len; ++padFrom)
+                for (int diffAt = 0; diffAt <= len; ++diffAt) {
+                    SCOPED_TRACE(testing::Message() << "length " << len << " pad from " << padFrom << " differs at " << diffAt);
+                    std::vector<std::uint8_t> a(static_cast<std::size_t>(len));
+                    for (int i = 0; i < len; ++i) a[std::size_t(i)] = i < padFrom ? std::uint8_t('A' + i % 23) : pad;
+                    std::vector<std::uint8_t> b = a;
+                    if (diffAt < len) b[std::size_t(diffAt)] = std::uint8_t(b[std::size_t(diffAt)] + 1);
+                    const int ta = cdx::trailCount(a.data(), len, pad), tb = cdx::trailCount(b.data(), len, pad);
+                    ASSERT_EQ(ta, trail(a.data(), len, pad));
+                    ASSERT_EQ(tb, trail(b.data(), len, pad));
+                    ASSERT_EQ(cdx::dupCount(a.data(), ta, b.data(), tb, len), shared(a.data(), ta, b.data(), tb, len));
+                    ASSERT_EQ(cdx::dupCount(b.data(), tb, a.data(), ta, len), shared(b.data(), tb, a.data(), ta, len));
+                }
+}
+
+// A leaf written once and then given entries at its end is extended from its written bytes to
+// exactly what a whole encoding gives; where the entries' layout changes (a record number that
+// needs a wider entry) or they no longer fit, the extension declines and the page is encoded whole.
+TEST(CdxPage, ALeafExtendedFromItsWrittenBytesIsTheWholeEncoding) {
+    struct Case {
+        int keyLength;
+        std::uint8_t pad;
+        std::uint32_t firstRecno, recnoStep;
+        bool layoutKept;
+    };
+    for (const Case& c : {Case{10, ' ', 1, 1, true}, Case{8, 0, 100, 3, true}, Case{30, ' ', 7, 1, true},
+                          Case{10, ' ', 65000, 300, false}}) {
+        SCOPED_TRACE(testing::Message() << "key length " << c.keyLength << " from record " << c.firstRecno);
+        const std::size_t L = std::size_t(c.keyLength);
+        cdx::Node n;
+        n.attr = cdx::kLeaf;
+        n.left = 1536;
+        std::vector<std::uint8_t> page(cdx::kPageSize), whole(cdx::kPageSize);
+        std::size_t written = 0;
+        for (std::uint32_t i = 0;; ++i) {
+            std::string k = "K" + std::to_string(1000 + i * 7) + (i % 3 ? " X" : "");
+            if (c.pad == 0) k = cdxkey::fromNumber(1000.0 + i * 7);
+            k.resize(L, char(c.pad));
+            n.keys.insert(n.keys.end(), k.begin(), k.end());
+            n.recnos.push_back(c.firstRecno + i * c.recnoStep);
+            if (cdx::leafNeed(n.keys.data(), n.recnos.data(), n.count(), c.keyLength, c.pad) > cdx::kLeafSpace) {
+                // One too many: the extension declines.
+                EXPECT_FALSE(cdx::appendEncoded(n, c.keyLength, c.pad, written, page.data()));
+                break;
+            }
+            if (written == 0 || i % 5 == 4) {
+                // Written now, the next entries added to these bytes.
+                cdx::encodePage(n, c.keyLength, c.pad, page.data());
+                written = n.count();
+                continue;
+            }
+            n.right = 2048 + i;   // the neighbours change too
+            std::vector<std::uint8_t> extended = page;
+            cdx::encodePage(n, c.keyLength, c.pad, whole.data());
+            if (cdx::appendEncoded(n, c.keyLength, c.pad, written, extended.data())) {
+                ASSERT_EQ(extended, whole) << "after " << n.count() << " entries";
+            } else {
+                ASSERT_FALSE(c.layoutKept) << "declined after " << n.count() << " entries";
+                EXPECT_NE(page[23], whole[23]) << "declined with the layout unchanged";
+            }
+        }
+    }
 }
 
 TEST(CdxPage, DecodingRejectsWhatNoSoundPageHolds) {

@@ -76,7 +76,11 @@ void buildModel(const std::string& path, int rows) {
 
 // The child: posts until it is killed, writing each intent before and each acknowledgement after
 // its post to the log (unbuffered, so the log holds exactly what was said before the kill).
-[[noreturn]] void writer(const std::string& path, const std::string& log, unsigned seed, int readyFd, bool sync) {
+// With two cursors, each post goes through one of two cursors of the table taken at random: each
+// finds pages the other wrote since its last post, which it must read anew (also the bytes it
+// gives the journal as their originals, and the neighbours it writes again along with its own).
+[[noreturn]] void writer(const std::string& path, const std::string& log, unsigned seed, int readyFd, bool sync,
+                         bool twoCursors) {
     try {
         durability().sync = sync;
         int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -84,15 +88,22 @@ void buildModel(const std::string& path, int rows) {
             if (::write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(3);
         };
         std::mt19937 rng(seed);
-        Table t(path);
-        t.open(OpenMode::Shared);
-        t.setIndexTag("KEY");
+        Table first(path);
+        first.open(OpenMode::Shared);
+        first.setIndexTag("KEY");
+        Table second(path);
+        if (twoCursors) {
+            second.open(OpenMode::Shared);
+            second.setIndexTag("KEY");
+        }
+        std::uint32_t rows = first.recordCount();
         char c = 'r';
         if (::write(readyFd, &c, 1) != 1) _exit(2);
         for (;;) {
+            Table& t = twoCursors && rng() % 2 ? second : first;
             int op = static_cast<int>(rng() % 3);
             if (op == 0) {
-                std::uint32_t n = t.recordCount() + 1;
+                std::uint32_t n = rows + 1;
                 std::string key = keyFor(rng);
                 say("I A " + std::to_string(n) + "\n");
                 t.append();
@@ -102,9 +113,10 @@ void buildModel(const std::string& path, int rows) {
                 t.setInteger("V", 0);
                 t.setString("TXT", memoText(n, key, 0));
                 t.post();
+                rows = t.recNo();
                 say("A " + std::to_string(t.recNo()) + " " + key + " 0\n");
             } else {
-                std::uint32_t r = 1 + rng() % t.recordCount();
+                std::uint32_t r = 1 + rng() % rows;
                 t.go(r);
                 std::string key = t.asString("KEY");
                 if (op == 1) key = keyFor(rng);  // moves the row in the KEY tag
@@ -124,7 +136,7 @@ void buildModel(const std::string& path, int rows) {
     _exit(1);
 }
 
-void killRounds(int kills, int rows, unsigned seed, bool sync = false) {
+void killRounds(int kills, int rows, unsigned seed, bool sync = false, bool twoCursors = false) {
     TempDir dir;
     const std::string path = dir.file("T.DBF");
     buildModel(path, rows);
@@ -149,7 +161,7 @@ void killRounds(int kills, int rows, unsigned seed, bool sync = false) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(ready[0]);
-            writer(path, log, seed * 7919 + static_cast<unsigned>(round), ready[1], sync);
+            writer(path, log, seed * 7919 + static_cast<unsigned>(round), ready[1], sync, twoCursors);
         }
         ::close(ready[1]);
         char c;
@@ -248,3 +260,7 @@ TEST(CrashSafety, DISABLED_KilledPostsFullRound) { killRounds(220, 20000, 4242);
 TEST(CrashSafety, KilledPostsWithSyncsLeaveWholePosts) { killRounds(12, 20000, 23, true); }
 
 TEST(CrashSafety, DISABLED_KilledPostsWithSyncsFullRound) { killRounds(220, 20000, 4243, true); }
+
+TEST(CrashSafety, KilledPostsOfTwoCursorsLeaveWholePosts) { killRounds(12, 20000, 29, false, true); }
+
+TEST(CrashSafety, DISABLED_KilledPostsOfTwoCursorsFullRound) { killRounds(220, 20000, 4244, false, true); }

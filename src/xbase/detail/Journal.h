@@ -96,6 +96,7 @@ public:
         const unsigned char* known;
     };
     void save(JournalFile file, int fd, std::initializer_list<Range> ranges, std::uint64_t knownSize);
+    void save(JournalFile file, int fd, const std::vector<Range>& ranges, std::uint64_t knownSize);
     // An append that is the whole post (no memo text, no index) to a table open exclusively,
     // without syncs: instead of the row's journal, the append rule (docs/journal.md) covers it:
     // the header's count is the post's commit, and what lies beyond the rows it counts is cut
