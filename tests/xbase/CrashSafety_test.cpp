@@ -695,6 +695,13 @@ TEST(CrashSafety, DamagedMemoPointersNameTheTableAndTheRecord) {
 // writer is killed at, its own post is undone to the row as the first rollback left it, never
 // to the half-written bytes it read at the start of its edit.
 TEST(CrashSafety, AnEditBegunOnAHalfWrittenRowIsUndoneToTheRowBeforeIt) {
+    // The rounds are of a rollback: with syncs on a post reaches the table through the journal's
+    // log, and a row its killed write tore is rolled forward, so the rounds would find no torn row.
+    struct SyncsOff {
+        bool was = xbase::durability().sync;
+        SyncsOff() { xbase::durability().sync = false; }
+        ~SyncsOff() { xbase::durability().sync = was; }
+    } syncsOff;
     auto runChild = [](const std::function<void()>& body) {
         pid_t pid = fork();
         if (pid == 0) {
