@@ -965,41 +965,18 @@ void Journal::save(JournalFile file, int fd, std::uint64_t offset, std::uint64_t
     save(file, fd, {Range{offset, length, nullptr}}, ~std::uint64_t(0));
 }
 
-void Journal::save(JournalFile file, int fd, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges) {
-    if (forwarded_ > 0) {
-        TxnOps::forwardSave();
-        joined_->save(file, fd, ranges);
-        return;
-    }
-    if (depth_ == 0 || !writable_) return;
-    if (holding_) {
-        holdFile(file, fd);
-        return;
-    }
-    for (std::size_t i = 0; i < ranges.size(); ++i)
-        saveRange(file, fd, {ranges[i].first, ranges[i].second, nullptr}, ~std::uint64_t(0));
-    flushPending();
-}
-
 void Journal::save(JournalFile file, int fd, std::initializer_list<Range> ranges, std::uint64_t knownSize) {
-    if (forwarded_ > 0) {
-        TxnOps::forwardSave();
-        joined_->save(file, fd, ranges, knownSize);
-        return;
-    }
-    if (depth_ == 0 || !writable_) return;
-    if (holding_) {
-        holdFile(file, fd);
-        return;
-    }
-    for (const Range& r : ranges) saveRange(file, fd, r, knownSize);
-    flushPending();
+    saveAll(file, fd, ranges.begin(), ranges.size(), knownSize);
 }
 
 void Journal::save(JournalFile file, int fd, const std::vector<Range>& ranges, std::uint64_t knownSize) {
+    saveAll(file, fd, ranges.data(), ranges.size(), knownSize);
+}
+
+void Journal::saveAll(JournalFile file, int fd, const Range* ranges, std::size_t count, std::uint64_t knownSize) {
     if (forwarded_ > 0) {
         TxnOps::forwardSave();
-        joined_->save(file, fd, ranges, knownSize);
+        joined_->saveAll(file, fd, ranges, count, knownSize);
         return;
     }
     if (depth_ == 0 || !writable_) return;
@@ -1007,7 +984,7 @@ void Journal::save(JournalFile file, int fd, const std::vector<Range>& ranges, s
         holdFile(file, fd);
         return;
     }
-    for (const Range& r : ranges) saveRange(file, fd, r, knownSize);
+    for (std::size_t i = 0; i < count; ++i) saveRange(file, fd, ranges[i], knownSize);
     flushPending();
 }
 

@@ -87,7 +87,6 @@ public:
     // Before bytes [offset, offset + length) of a file are written through fd: their original
     // contents (and the file's size before the post) are put in the journal first.
     void save(JournalFile file, int fd, std::uint64_t offset, std::uint64_t length);
-    void save(JournalFile file, int fd, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges);
     // The same where the caller knows the original bytes (known, or null: read them) and the
     // file's size (knownSize, or ~0: ask the file), as a table open exclusively does: it spares
     // the reads of each post.
@@ -129,6 +128,7 @@ private:
     void writeHeader(std::uint32_t kind);
     void appendEntry(JournalFile file, std::uint8_t kind, std::uint64_t offset, const std::string& data);
     void flushPending();
+    void saveAll(JournalFile file, int fd, const Range* ranges, std::size_t count, std::uint64_t knownSize);
     void saveRange(JournalFile file, int fd, const Range& range, std::uint64_t knownSize);
     void invalidate(bool flush = true);
     void rollbackFromFile(bool own);
