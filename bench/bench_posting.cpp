@@ -7,13 +7,15 @@
 // `figure posting_sqlite_<n>: <s> s`, `ratio posting_<n>: <x>` and the growth from the first size
 // to the last, `ratio posting_growth: <x>` (5.0 is linear from 10,000 to 50,000).
 //
-// QV_BENCH_SIZES="10000,50000" chooses the sizes. QV_BENCH_SYNC=1 turns synchronous writes on
+// QV_BENCH_SIZES="10000,50000" chooses the sizes; QV_BENCH_KEEP=<dir> keeps the data folders there
+// (<dir>/<loans>, to compare the tables two builds leave). QV_BENCH_SYNC=1 turns synchronous writes on
 // for ours (Database/SyncWrites) and synchronous=FULL for the peer.
 #include "core/DataFolder.h"
 #include "core/DataMod.h"
 #include "core/Main.h"
 #include "core/UserNames.h"
 #include "servicing/PaymentImport.h"
+#include "LoanFolder.h"
 #include "QuietPrompt.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
@@ -193,7 +195,7 @@ Outcome RunEngine(int loans, double& seconds)
     xbase::durability().sync = false;
     o.paymentRows = Rows(folder, "SERVFILE.DBF") - paymentsBefore;
     o.entries = Rows(folder, "CHK_FILE.DBF") - entriesBefore;
-    std::filesystem::remove_all(folder);
+    bench::RemoveFolder(folder, loans);
     return o;
 }
 
