@@ -11,6 +11,7 @@
 #include "base/Currency.h"
 #include "base/Date.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ struct DistContext {
     std::string companyAccount;  // TData.CompanyAccount: "VELMARK", "ZIRKE", "BANTEL"
     bool noteSaleRecalc = false; // the option file's "EXCALC=TRUE"
     bool bouncedHadLateFees = false;
+    // COMPANY.IMP_VENDOR when the caller has read it for a batch of postings; unset, the
+    // distribution reads it itself.
+    std::optional<std::string> impoundVendor;
 };
 
 // The comment tests of the distribution.

@@ -626,6 +626,8 @@ std::vector<Notice> PostImportedPayment(TData& d, const ImportRow& in, bool exte
         c.options.days365OnInitialPayment = d.Options.Opt365DayInterest() == '5';
         c.paymentStatus = 'I';
         c.companyAccount = d.CompanyAccount;
+        // The company row the batch holds, read once for the run (not again for each payment).
+        c.impoundVendor = company.asString("IMP_VENDOR");
         share.setRange(key, key);
         try {
             const DistributionOutcome out = DistributePayment(d, c, false, false, prior.PAST_DUE);
@@ -671,6 +673,9 @@ ImportRunOutcome ImportPaymentBatch(TData& d, xbase::Table& work, const std::vec
     // The switch files are looked for once for the batch, and the undo record table is opened
     // once for it, not per payment.
     const core::SwitchFilesOnce switches(d);
+    // The company's settings (grace days, impound vendor) come from its row, read once here.
+    if (d.tblCompany.isOpen() && d.tblCompany.recNo() == 0)
+        d.tblCompany.first();
     const PostingRecordsHeld records(d);
 
     std::vector<std::uint32_t> rows;

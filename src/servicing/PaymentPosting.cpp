@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <stdexcept>
 
 namespace servicing {
@@ -77,6 +78,15 @@ void WriteAmounts(xbase::Table& c, const CheckEntry& e)
     c.setCurrency("REM_BAL", e.REM_BAL);
     c.setCurrency("INT_ADJ", e.INT_ADJ);
     c.setFloat("INV_PRCT", e.INV_PRCT);
+}
+
+// Whether the amounts the rounding writes (WriteAmounts and INV_PPP) are those of the stored entry.
+bool SameAmounts(const CheckEntry& a, const CheckEntry& b)
+{
+    return a.TOTAL_CHK == b.TOTAL_CHK && a.INTEREST == b.INTEREST && a.PRINCIPAL == b.PRINCIPAL &&
+           a.SRVC_FEE == b.SRVC_FEE && a.SVCDIF_FEE == b.SVCDIF_FEE && a.OTHER_FEES == b.OTHER_FEES &&
+           a.LATE_FEE == b.LATE_FEE && a.ADVANCE == b.ADVANCE && a.REM_BAL == b.REM_BAL && a.INT_ADJ == b.INT_ADJ &&
+           a.INV_PRCT == b.INV_PRCT && a.INV_PPP == b.INV_PPP;
 }
 
 // The rows of the account and payment number before the current one: whether the bounced
@@ -302,11 +312,13 @@ int PostedImpoundsOfDay(xbase::Table& sf, const DistPayment& payment, const std:
 // What a post of this payment that never marked it posted left behind goes before the payment
 // is distributed again: its entries and its impound deposit. Posting again replaces them, so
 // the money is never paid twice.
-void RemoveWhatAnEarlierPostLeft(TData& d, const DistPayment& payment)
+void RemoveWhatAnEarlierPostLeft(TData& d, const DistPayment& payment, const std::optional<std::string>& vendor)
 {
     DeleteCheckEntries(d.tblChkFile, payment.ACCOUNT, payment.PMT_NUM, payment.PMT_NUM_2);
     std::string impoundVendor;
-    {
+    if (vendor) {
+        impoundVendor = *vendor;
+    } else {
         HeldTable company(d, d.tblCompany);
         d.tblCompany.first();
         impoundVendor = d.tblCompany.asString("IMP_VENDOR");
@@ -344,6 +356,10 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
     chk.setIndexTag("inv_num");
 
     bool throughPosting = false;  // came through D6: the payment is marked posted
+    // The payment's entries as the split left them, when it read them back: the rounding below
+    // goes over these instead of reading them again (no other post of the payment can add one
+    // while this one holds its loan).
+    std::optional<std::vector<StoredEntry>> known;
     // A form without a review leaves a payment that is posted already as it is.
     if (payment.POSTED && !rules.review) {
         tx.commit();
@@ -351,7 +367,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
     }
     if (!payment.POSTED) {
         DropSupersededRecords(d, key);
-        RemoveWhatAnEarlierPostLeft(d, payment);
+        RemoveWhatAnEarlierPostLeft(d, payment, context.impoundVendor);
         chk.setIndexTag("inv_num");
         MainPanel("NOW POSTING...");
         if (distLoan.NOTESEL_D && payment.PMT_NUM != 0 && context.noteSaleRecalc)
@@ -469,8 +485,10 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
                         chk.edit();
                         WriteAmounts(chk, entries[i]);
                         chk.post();
+                        stored[i].entry = ReadEntry(chk);  // as stored
                     }
                 }
+                known = std::move(stored);
             }
         }
     }
@@ -487,7 +505,8 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
         tx.commit();
         return out;
     }
-    std::vector<StoredEntry> stored = PaymentEntries(chk, payment.ACCOUNT, payment.PMT_NUM, payment.PMT_NUM_2);
+    std::vector<StoredEntry> stored =
+        known ? std::move(*known) : PaymentEntries(chk, payment.ACCOUNT, payment.PMT_NUM, payment.PMT_NUM_2);
     if (stored.empty()) {
         sf.editRow();
         sf.setBoolean("POSTED", false);
@@ -495,18 +514,29 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
         tx.commit();
         return out;
     }
+    // An entry the rounding leaves as it is stored is not written again; the cursor still ends
+    // on the last entry, as when every one was written.
+    bool lastKept = false;
     for (StoredEntry& s : stored) {
-        chk.go(s.recNo);
         CheckEntry e = s.entry;
+        lastKept = false;
         if (RoundEntry(e, lateFeesToBroker)) {
+            if (SameAmounts(e, s.entry)) {
+                lastKept = true;
+                continue;
+            }
+            chk.go(s.recNo);
             chk.edit();
             WriteAmounts(chk, e);
             chk.setCurrency("INV_PPP", e.INV_PPP);
             chk.post();
         } else {
+            chk.go(s.recNo);
             chk.deleteRecord();
         }
     }
+    if (lastKept)
+        chk.go(stored.back().recNo);
     out.review = rules.review;
     tx.commit();
     return out;
