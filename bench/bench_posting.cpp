@@ -4,7 +4,8 @@
 // payments each), against a SQLite program doing the same row work (WAL, synchronous=NORMAL, one
 // commit per payment) in the same run. Both must post every payment and write the same number of
 // payment rows and check entries (the run fails otherwise). Prints `figure posting_<n>: <s> s`,
-// `figure posting_sqlite_<n>: <s> s`, `ratio posting_<n>: <x>` and the growth from the first size
+// `figure posting_sqlite_<n>: <s> s`, `ratio posting_<n>: <x>`, the same of the processor time
+// (`figure posting_cpu_<n>`, ...) and the growth from the first size
 // to the last, `ratio posting_growth: <x>` (5.0 is linear from 10,000 to 50,000).
 //
 // QV_BENCH_SIZES="10000,50000" chooses the sizes; QV_BENCH_KEEP=<dir> keeps the data folders there
@@ -38,6 +39,7 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <time.h>
 
 namespace {
 
@@ -46,6 +48,15 @@ constexpr int kPriorPayments = 12;
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The processor time of this thread (user and system): steadier than the wall time on a machine
+// others share.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 std::vector<int> Sizes()
@@ -158,7 +169,7 @@ long Rows(const std::string& folder, const char* table)
     return static_cast<long>(t.recordCount());
 }
 
-Outcome RunEngine(int loans, double& seconds)
+Outcome RunEngine(int loans, double& seconds, double& cpu)
 {
     char tmpl[] = "/tmp/qv_bench_posting_XXXXXX";
     const std::string folder = mkdtemp(tmpl);
@@ -179,9 +190,11 @@ Outcome RunEngine(int loans, double& seconds)
         xbase::Table t(work);
         t.open();
         const auto start = std::chrono::steady_clock::now();
+        const double cpu0 = CpuSeconds();
         const servicing::ImportRunOutcome run =
             servicing::ImportPaymentBatch(data, t, r.header.headers, r.header.lockboxType, nullptr);
         seconds = Seconds(start);
+        cpu = CpuSeconds() - cpu0;
         if (!run.complete)
             std::printf("the import stopped: %s\n", run.message.c_str());
         o.posted = run.posted;
@@ -378,7 +391,7 @@ bool PostPeerPayment(sqlite3* db, Stmt& findLoan, Stmt& findBorrower, Stmt& walk
     return true;
 }
 
-Outcome RunPeer(int loans, double& seconds)
+Outcome RunPeer(int loans, double& seconds, double& cpu)
 {
     char tmpl[] = "/tmp/qv_bench_posting_sql_XXXXXX";
     const std::string folder = mkdtemp(tmpl);
@@ -402,6 +415,7 @@ Outcome RunPeer(int loans, double& seconds)
             return c.col(0);
         }();
         const auto start = std::chrono::steady_clock::now();
+        const double cpu0 = CpuSeconds();
         Stmt rows(db, "SELECT id, account, amt_rec, chk_num, date_rec FROM work ORDER BY id");
         Stmt findLoan(db, "SELECT rem_bal, payment, rate FROM loan WHERE account = ?");
         Stmt findBorrower(db, "SELECT l_name FROM borrower WHERE account = ?");
@@ -432,6 +446,7 @@ Outcome RunPeer(int loans, double& seconds)
             ++o.posted;
         }
         seconds = Seconds(start);
+        cpu = CpuSeconds() - cpu0;
         auto count = [&](const char* sql) {
             Stmt c(db, sql);
             c.row();
@@ -455,9 +470,9 @@ void BM_MonthPosting(benchmark::State& state)
     bool same = true;
     for (auto _ : state) {
         for (int n : sizes) {
-            double a = 0, b = 0;
-            const Outcome mine = RunEngine(n, a);
-            const Outcome peer = RunPeer(n, b);
+            double a = 0, b = 0, ca = 0, cb = 0;
+            const Outcome mine = RunEngine(n, a, ca);
+            const Outcome peer = RunPeer(n, b, cb);
             PrintOutcome("ours", mine);
             PrintOutcome("peer", peer);
             if (!(mine == peer) || mine.posted != n) {
@@ -468,6 +483,9 @@ void BM_MonthPosting(benchmark::State& state)
             std::printf("figure posting%s_%d: %.3f s\n", tag, n, a);
             std::printf("figure posting%s_sqlite_%d: %.3f s\n", tag, n, b);
             std::printf("ratio posting%s_%d: %.3f\n", tag, n, b > 0 ? a / b : 0.0);
+            std::printf("figure posting%s_cpu_%d: %.3f s\n", tag, n, ca);
+            std::printf("figure posting%s_sqlite_cpu_%d: %.3f s\n", tag, n, cb);
+            std::printf("ratio posting%s_cpu_%d: %.3f\n", tag, n, cb > 0 ? ca / cb : 0.0);
             std::fflush(stdout);
             ours.push_back(a);
         }
