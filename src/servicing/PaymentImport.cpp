@@ -512,23 +512,15 @@ std::vector<Notice> PostImportedPayment(TData& d, const ImportRow& in, bool exte
         sf.last();
         // After last() the cursor stands on the newest row with eof set, as a data set's does.
         const std::uint32_t newest = sf.isEmpty() ? 0 : sf.recNo();
-        for (sf.first(); !sf.eof(); sf.next()) {
-            const bool mark = sf.recNo() == newest;
-            if (sf.asBoolean("LAST_REC") != mark) {
-                sf.edit();
-                sf.setBoolean("LAST_REC", mark);
-                sf.post();
-            }
-        }
         PriorRowValues prior;
         Currency balance = loan.asCurrency("REM_BAL");
         Date dueDate = loan.asDate("DATE_PMT_1");
         // The dates the period's interest counts between, as the payment window gives them to
         // the breakdown: from the funding for the first payment, else from the newest row's
-        // receipt and due dates (the types that count days or receipts need them).
+        // receipt and due dates (the types that count days or receipts need them). Read from
+        // the newest row while the cursor stands on it (the mark below changes none of them).
         Date previousReceipt = loan.asDate("DATE_FUND"), previousDue = loan.asDate("DATE_FUND");
         if (newest != 0) {
-            sf.go(newest);
             previousReceipt = sf.asDate("DATE_REC");
             previousDue = sf.asDate("DATE_DUE");
             prior.PMT_NUM = static_cast<int>(sf.asInteger("PMT_NUM"));
@@ -539,6 +531,14 @@ std::vector<Notice> PostImportedPayment(TData& d, const ImportRow& in, bool exte
             prior.COMMENTS = sf.asString("COMMENTS");
             balance = sf.asCurrency("NEW_BAL");
             dueDate = sf.isBlank("NEXT_DUE") ? sf.asDate("INT_PAID_2") : sf.asDate("NEXT_DUE");
+        }
+        for (sf.first(); !sf.eof(); sf.next()) {
+            const bool mark = sf.recNo() == newest;
+            if (sf.asBoolean("LAST_REC") != mark) {
+                sf.edit();
+                sf.setBoolean("LAST_REC", mark);
+                sf.post();
+            }
         }
         sf.cancelRange();
         if (extended && in.pastBalGiven)

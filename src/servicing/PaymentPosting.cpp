@@ -80,6 +80,17 @@ void WriteAmounts(xbase::Table& c, const CheckEntry& e)
     c.setFloat("INV_PRCT", e.INV_PRCT);
 }
 
+// The check entries in investor order for the entry lookups: a switch to the tag already active
+// would only place the cursor again and redraw what shows the table.
+void InvestorOrder(xbase::Table& chk)
+{
+    std::string tag = chk.indexTag();
+    for (char& ch : tag)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (tag != "INV_NUM" || chk.range())
+        chk.setIndexTag("inv_num");
+}
+
 // Whether the amounts the rounding writes (WriteAmounts and INV_PPP) are those of the stored entry.
 bool SameAmounts(const CheckEntry& a, const CheckEntry& b)
 {
@@ -353,7 +364,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
     out.caption = ReviewCaption;
     const DistLoan distLoan = ReadDistLoan(loan);
     const bool incremental = IncrementalRules(distLoan, context);
-    chk.setIndexTag("inv_num");
+    InvestorOrder(chk);
 
     bool throughPosting = false;  // came through D6: the payment is marked posted
     // The payment's entries as the split left them, when it read them back: the rounding below
@@ -368,7 +379,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
     if (!payment.POSTED) {
         DropSupersededRecords(d, key);
         RemoveWhatAnEarlierPostLeft(d, payment, context.impoundVendor);
-        chk.setIndexTag("inv_num");
+        InvestorOrder(chk);
         MainPanel("NOW POSTING...");
         if (distLoan.NOTESEL_D && payment.PMT_NUM != 0 && context.noteSaleRecalc)
             MainPanel("Recomputing Investor's Principal & Interest...");
