@@ -352,6 +352,7 @@ DistributionOutcome DistributePayment(TData& d, DistContext context, bool addPay
     xbase::Table& share = d.tblShare;
     xbase::Table& chk = d.tblChkFile;
     xbase::Transaction tx;
+    const PostingRecordsKnown records;
     if (sf.editing())
         sf.post();
     DistPayment payment = ReadDistPayment(sf);

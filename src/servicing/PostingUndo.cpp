@@ -157,15 +157,45 @@ struct Record {
     std::string value;
 };
 
+// The records of one payment as this thread read and wrote them within one distribution
+// (PostingRecordsKnown): each change the distribution records looks for an earlier record of its
+// field, and no other posting writes the payment's records while this one holds its loan.
+struct KnownRecords {
+    int depth = 0;
+    bool valid = false;
+    std::string folder;
+    PostingKey key;
+    std::vector<Record> records;
+    bool holds(const std::string& f, const PostingKey& k) const
+    {
+        return depth > 0 && valid && folder == f && key.servFileRec == k.servFileRec && key.account == k.account &&
+               key.pmtNum == k.pmtNum && key.pmtNum2 == k.pmtNum2;
+    }
+    void take(const std::string& f, const PostingKey& k, std::vector<Record> r)
+    {
+        if (depth == 0)
+            return;
+        valid = true;
+        folder = f;
+        key = k;
+        records = std::move(r);
+    }
+};
+thread_local KnownRecords known;
+
+Record RecordOf(const xbase::Table& r)
+{
+    const std::string kind = r.asString("KIND");
+    return {r.recNo(), r.asString("TBL"), static_cast<std::uint32_t>(r.asInteger("REC")), kind.empty() ? 'F' : kind[0],
+            r.asString("FIELD"), r.asBoolean("BLANK"), r.asString("VALUE")};
+}
+
 std::vector<Record> RecordsOf(xbase::Table& r, const PostingKey& key)
 {
     std::vector<Record> out;
     ForEachOfAccount(r, key.account, [&] {
-        if (!Matches(r, key))
-            return;
-        const std::string kind = r.asString("KIND");
-        out.push_back({r.recNo(), r.asString("TBL"), static_cast<std::uint32_t>(r.asInteger("REC")),
-                       kind.empty() ? 'F' : kind[0], r.asString("FIELD"), r.asBoolean("BLANK"), r.asString("VALUE")});
+        if (Matches(r, key))
+            out.push_back(RecordOf(r));
     });
     // In the order they were written (the index gives one account's in record order already).
     std::sort(out.begin(), out.end(), [](const Record& a, const Record& b) { return a.rec < b.rec; });
@@ -233,8 +263,8 @@ void PutValue(xbase::Table& t, const Record& r)
     }
 }
 
-void Append(xbase::Table& records, const PostingKey& key, const xbase::Table& table, char kind,
-            std::string_view field, bool blank, const std::string& value)
+void Append(const std::string& folder, xbase::Table& records, const PostingKey& key, const xbase::Table& table,
+            char kind, std::string_view field, bool blank, const std::string& value)
 {
     records.append();
     records.setInteger("SF_REC", key.servFileRec);
@@ -248,6 +278,9 @@ void Append(xbase::Table& records, const PostingKey& key, const xbase::Table& ta
     records.setBoolean("BLANK", blank);
     records.setString("VALUE", value);
     records.post();
+    if (known.holds(folder, key))
+        known.records.push_back(
+            {records.recNo(), TableName(table), table.recNo(), kind, std::string(field), blank, value});
 }
 
 std::unique_ptr<xbase::Table> OpenAt(const TData& d, const std::string& table, std::uint32_t row)
@@ -274,10 +307,17 @@ void RecordBefore(const std::string& folder, const PostingKey& key, const xbase:
     // One open serves the look for an earlier record and the append: the posting records
     // several fields of each payment.
     auto r = OpenRecords(folder, true);
-    for (const Record& e : RecordsOf(*r, key))
-        if (e.kind == 'F' && e.table == TableName(table) && e.row == table.recNo() && e.field == field)
+    std::vector<Record> read;
+    if (!known.holds(folder, key)) {
+        read = RecordsOf(*r, key);
+        known.take(folder, key, read);
+    }
+    const std::vector<Record>& records = known.holds(folder, key) ? known.records : read;
+    const std::string name = TableName(table);
+    for (const Record& e : records)
+        if (e.kind == 'F' && e.table == name && e.row == table.recNo() && e.field == field)
             return;  // the value from before the first change stands
-    Append(*r, key, table, 'F', field, table.isBlank(field), ValueText(table, field));
+    Append(folder, *r, key, table, 'F', field, table.isBlank(field), ValueText(table, field));
 }
 
 // Whether the payment's row is still there (not deleted, nor another payment's now), and paid out.
@@ -332,12 +372,17 @@ void DropSupersededRecords(TData& d, const PostingKey& key)
         int pmtNum, pmtNum2;
     };
     std::vector<Other> others;
+    std::vector<Record> mine;
     ForEachOfAccount(*r, key.account, [&] {
-        if (Matches(*r, key))
+        if (Matches(*r, key)) {
+            mine.push_back(RecordOf(*r));
             return;
+        }
         others.push_back({r->recNo(), static_cast<std::uint32_t>(r->asInteger("SF_REC")),
                           static_cast<int>(r->asInteger("PMT_NUM")), static_cast<int>(r->asInteger("PMT_NUM_2"))});
     });
+    std::sort(mine.begin(), mine.end(), [](const Record& a, const Record& b) { return a.rec < b.rec; });
+    known.take(FolderOf(d.tblServFile), key, std::move(mine));
     if (others.empty())
         return;
     xbase::Table sf(d.tblServFile.path());
@@ -362,6 +407,7 @@ void DropSupersededRecords(TData& d, const PostingKey& key)
 
 void DropPostingRecords(TData& d, const PostingKey& key)
 {
+    known.valid = false;
     auto r = OpenRecords(d, false);
     if (!r)
         return;
@@ -378,7 +424,7 @@ void RecordAddedRow(TData& d, const PostingKey& key, const xbase::Table& table)
         value = ValueText(table, "DEP_AMOUNT");
     else if (table.hasField("AMOUNT"))
         value = ValueText(table, "AMOUNT");
-    Append(*OpenRecords(d, true), key, table, 'A', {}, false, value);
+    Append(FolderOf(d.tblServFile), *OpenRecords(d, true), key, table, 'A', {}, false, value);
 }
 
 std::string PostingUndoRefusal(TData& d, const PostingKey& key)
@@ -409,6 +455,7 @@ std::string PostingUndoRefusal(TData& d, const PostingKey& key)
 
 void TakeBackPosting(TData& d, const PostingKey& key)
 {
+    known.valid = false;
     if (const std::string refusal = PostingUndoRefusal(d, key); !refusal.empty())
         throw std::runtime_error(refusal);
     auto r = OpenRecords(d, false);
@@ -458,6 +505,20 @@ void DropPostingRecordsMade()
     } catch (const std::exception&) {
         // In use elsewhere: it stays, empty, for the next posting.
     }
+}
+
+PostingRecordsKnown::PostingRecordsKnown()
+{
+    if (known.depth++ == 0)
+        known.valid = false;
+}
+
+PostingRecordsKnown::~PostingRecordsKnown()
+{
+    if (--known.depth > 0)
+        return;
+    known.valid = false;
+    known.records.clear();
 }
 
 PostingRecordsHeld::PostingRecordsHeld(const TData& data)

@@ -61,6 +61,17 @@ void DropPostingRecords(TData& data, const PostingKey& key);
 void PostingRecordsKept();
 void DropPostingRecordsMade();
 
+// Over one distribution inside its transaction: the payment's records are read once (by the
+// first look for them) and what it adds is kept with them, instead of walking the record table
+// again for each field it changes. Another payment's records are read as before.
+class PostingRecordsKnown {
+public:
+    PostingRecordsKnown();
+    ~PostingRecordsKnown();
+    PostingRecordsKnown(const PostingRecordsKnown&) = delete;
+    PostingRecordsKnown& operator=(const PostingRecordsKnown&) = delete;
+};
+
 // Over a batch of postings on this thread (the payment import): the record table is opened at
 // the first record a posting of the batch writes or reads and stays open until the batch ends,
 // instead of an open and a close for each record (each open searches the folder for the

@@ -580,6 +580,20 @@ TEST_F(PostingUndoTest, AnUndoTakesBackEveryTableThePostingChanged)
             EXPECT_EQ(field("LOAN", "100", "NOTEUPI_T"), "03/01/2024");
             EXPECT_EQ(field("LOAN", "100", "NOTESEL_R"), "99900");
         }
+        // Each field is recorded once, with its value from before the first change, however
+        // many steps of the posting (the fee step, the distribution) changed it.
+        {
+            const auto tables = columnOf("POSTUNDO", "100", "TBL"), recs = columnOf("POSTUNDO", "100", "REC");
+            const auto fields = columnOf("POSTUNDO", "100", "FIELD"), values = columnOf("POSTUNDO", "100", "VALUE");
+            std::map<std::string, std::string> recorded;
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                if (!fields[i].empty())
+                    EXPECT_TRUE(recorded.emplace(tables[i] + " " + recs[i] + " " + fields[i], values[i]).second)
+                        << c.kind << ": " << tables[i] << " " << fields[i] << " recorded twice";
+            EXPECT_EQ(recorded.count("LOAN.DBF 1 NOTESEL_R"), 1u) << c.kind;
+            if (c.noteSale)
+                EXPECT_EQ(recorded["LOAN.DBF 1 NOTESEL_R"], "75000.00") << c.kind;
+        }
         undo(*w);
         w.reset();
         settle();
