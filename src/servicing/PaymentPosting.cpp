@@ -1,6 +1,7 @@
 #include "servicing/PaymentPosting.h"
 
 #include "base/Format.h"
+#include "base/Text1252.h"
 #include "core/DataMod.h"
 #include "core/LoanRow.h"
 #include "core/ServRow.h"
@@ -84,10 +85,7 @@ void WriteAmounts(xbase::Table& c, const CheckEntry& e)
 // would only place the cursor again and redraw what shows the table.
 void InvestorOrder(xbase::Table& chk)
 {
-    std::string tag = chk.indexTag();
-    for (char& ch : tag)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (tag != "INV_NUM" || chk.range())
+    if (base::cp1252::upper(chk.indexTag()) != "INV_NUM" || chk.range())
         chk.setIndexTag("inv_num");
 }
 
