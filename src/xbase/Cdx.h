@@ -233,6 +233,9 @@ public:
 
     // Tags in creation order.
     std::vector<CdxTag*> tags();
+    // The tags as last read, without a look at the file (right after knownCurrent()).
+    std::size_t knownTagCount() const { return tags_.size(); }
+    CdxTag* knownTag(std::size_t i) const { return tags_[i].get(); }
     // Without regard to case; nullptr when there is none.
     CdxTag* findTag(std::string_view name);
 
