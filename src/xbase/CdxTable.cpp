@@ -114,12 +114,15 @@ public:
         }
     }
     ~CdxTableIndex() override {
-        file_.journal().offRollback(listener_);
         try {
             endReads();
             endWrites();
+            // Kept for the transaction's commit: written while the journal is still there (a
+            // failure takes the transaction back).
+            if (cdx_) cdx_->writeKeptPages();
         } catch (...) {
         }
+        file_.journal().offRollback(listener_);
     }
 
     void beginWrites() override {
@@ -278,7 +281,8 @@ public:
 
     void afterAppend(std::uint32_t recNo, const unsigned char* image) override {
         if (!cdx_) return;
-        CdxIndex::Scope scope(*cdx_, true);
+        // Inside a transaction the new keys' pages are written at its commit (CdxIndex::Scope).
+        CdxIndex::Scope scope(*cdx_, true, true);
         refresh();
         for (auto& t : tags_)
             if (included(t, image, recNo)) t.tag->insert(keyOf(t, image, recNo), recNo);
