@@ -12,6 +12,8 @@
 #include <exception>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
+#include <pthread.h>
 #include <set>
 #include <unordered_set>
 #include <sys/stat.h>
@@ -1264,7 +1266,24 @@ bool CdxIndex::mayKeep() const {
     return journal_ && !aside_ && journal_->inTransaction() && detail::transactionCollecting() && cutShort_.empty();
 }
 
+void CdxIndex::keptGoneInChild() {
+    // A child made by fork() writes nothing its parent kept (the parent writes it at its commit);
+    // no call that could touch the descriptors it shares with the parent.
+    for (CdxIndex* index : keptIndexes) {
+        index->kept_ = false;
+        index->keptFlushes_ = 0;
+        index->keptList_ = nullptr;
+        index->cache_.clear();
+        index->dirty_.clear();
+        index->freed_.clear();
+        index->loaded_ = false;
+    }
+    keptIndexes.clear();
+}
+
 void CdxIndex::noteKept() {
+    static std::once_flag once;
+    std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, [] { CdxIndex::keptGoneInChild(); }); });
     kept_ = true;
     if (!keptList_) {
         keptList_ = &keptIndexes;

@@ -422,6 +422,7 @@ private:
     std::vector<CdxIndex*>* keptList_ = nullptr;   // the thread's list of indexes keeping changes
     bool mayKeep() const;
     void noteKept();
+    static void keptGoneInChild();
     void clearKept();
     // Other indexes of this thread on the same file write what they keep before this one uses it.
     void writeOthersKept();
