@@ -1469,7 +1469,11 @@ void CdxIndex::leave(bool /*write*/, bool failed) {
         unlock();
         return;
     }
-    if (wrote && keep) {
+    // Kept changes are bounded (2 MiB of pages): past that they are written now, so that the
+    // pages held in memory, and what the commit writes, stay small.
+    constexpr std::size_t kKeptPages = 4096;
+    const bool keepNow = wrote && keep && dirty_.size() + freed_.size() < kKeptPages;
+    if (keepNow) {
         if (changes_ != changesAtEnter_) {
             ++keptFlushes_;
             noteKept();
@@ -1486,6 +1490,7 @@ void CdxIndex::leave(bool /*write*/, bool failed) {
     // Its own change is one more flush for the counter than those the kept changes stand for.
     if (wrote && kept_ && changes_ != changesAtEnter_) ++keptFlushes_;
     try {
+        if (wrote && access_ != Access::Exclusive && !writeLocked_) lock(F_WRLCK);
         if (wrote) flush();
     } catch (...) {
         clearKept();
