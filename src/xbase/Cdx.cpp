@@ -1257,7 +1257,7 @@ thread_local std::vector<CdxIndex*> keptIndexes;
 
 void writeKeptIndexPages() {
     std::vector<CdxIndex*> all = keptIndexes;
-    for (CdxIndex* index : all) index->writeKeptPages();
+    for (CdxIndex* index : all) index->writeKeptPages(true);
 }
 
 bool CdxIndex::mayKeep() const {
@@ -1307,11 +1307,19 @@ void CdxIndex::writeOthersKept() {
         if (other != this && other->guard_ == guard_) other->writeKeptPages();
 }
 
-void CdxIndex::writeKeptPages() {
+void CdxIndex::writeKeptPages(bool last) {
     if (!kept_) return;
-    auto write = [this] {
+    auto write = [this, last] {
         if (depth_ == 0) {
-            Scope scope(*this, true);   // its end writes the pages
+            // The transaction's last step here: the lock goes with the scope, no lease after it.
+            lastStep_ = last;
+            try {
+                Scope scope(*this, true);   // its end writes the pages
+            } catch (...) {
+                lastStep_ = false;
+                throw;
+            }
+            lastStep_ = false;
             return;
         }
         // Inside a read hold of this cursor: the write lock for the flush, then the read lock.
@@ -1503,7 +1511,7 @@ void CdxIndex::leave(bool /*write*/, bool failed) {
         throw;
     }
     // Inside a transaction the lock stays for the next step (docs/locking.md, "Index pages").
-    if (locked_ && access_ != Access::Exclusive && detail::transactionDepth() > 0)
+    if (locked_ && access_ != Access::Exclusive && detail::transactionDepth() > 0 && !lastStep_)
         keepLease(writeLocked_);
     else {
         endLease();

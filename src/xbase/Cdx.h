@@ -306,7 +306,9 @@ public:
     // Whether changes are kept for the transaction's commit (Scope, keep).
     bool keepsPages() const { return kept_; }
     // Writes the kept changes now (under the index write lock, into the transaction's journal).
-    void writeKeptPages();
+    // last: at the commit, after which the index takes no more steps in the transaction (the
+    // lock then goes at once instead of staying as a lease).
+    void writeKeptPages(bool last = false);
     [[noreturn]] void damaged(const std::string& what) const;
 
 private:
@@ -417,6 +419,7 @@ private:
     // file's change counter moves on by as many when they are written, as if each had been).
     bool kept_ = false;
     bool keeping_ = false;
+    bool lastStep_ = false;
     std::uint32_t keptFlushes_ = 0;
     std::uint64_t changes_ = 0, changesAtEnter_ = 0;   // page changes made (markDirty, fresh, freePage)
     std::vector<CdxIndex*>* keptList_ = nullptr;   // the thread's list of indexes keeping changes
