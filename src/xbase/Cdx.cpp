@@ -12,6 +12,8 @@
 #include <exception>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
+#include <pthread.h>
 #include <set>
 #include <unordered_set>
 #include <sys/stat.h>
@@ -984,6 +986,14 @@ CdxIndex::CdxIndex(std::string path, Access access)
 }
 
 CdxIndex::~CdxIndex() {
+    if (fd_ >= 0 && kept_) {
+        // A failure here fails the transaction (the journal scope of the write takes it back).
+        try {
+            writeKeptPages();
+        } catch (...) {
+        }
+    }
+    clearKept();
     endLease();
     if (fd_ >= 0) {
         try {
@@ -1128,6 +1138,7 @@ void CdxIndex::lock(short type) {
                                    std::to_string(lockWaits().brief.count() / 1000) +
                                    " s (a program that stopped?); try again later");
     locked_ = true;
+    writeLocked_ = type == F_WRLCK;
 }
 
 void CdxIndex::unlock() {
@@ -1139,11 +1150,12 @@ void CdxIndex::unlock() {
     fl.l_len = 1;
     ::fcntl(fd_, F_OFD_SETLK, &fl);
     locked_ = false;
+    writeLocked_ = false;
 }
 
-CdxIndex::Scope::Scope(CdxIndex& index, bool write)
+CdxIndex::Scope::Scope(CdxIndex& index, bool write, bool keep)
     : index_(index), write_(write), exceptions_(std::uncaught_exceptions()) {
-    index_.enter(write);
+    index_.enter(write, keep);
 }
 
 CdxIndex::Scope::~Scope() noexcept(false) { index_.leave(write_, std::uncaught_exceptions() > exceptions_); }
@@ -1238,6 +1250,102 @@ void releaseIndexLeases() {
     leases = std::move(kept);
 }
 
+namespace {
+// The indexes of this thread that keep changes for the transaction's commit.
+thread_local std::vector<CdxIndex*> keptIndexes;
+} // namespace
+
+void writeKeptIndexPages() {
+    std::vector<CdxIndex*> all = keptIndexes;
+    for (CdxIndex* index : all) index->writeKeptPages(true);
+}
+
+bool CdxIndex::mayKeep() const {
+    // Inside a transaction that collects this table's writes (so its commit writes them first)
+    // and holds the table's journal lock (so nobody else writes the index meanwhile).
+    return journal_ && !aside_ && journal_->inTransaction() && detail::transactionCollecting() && cutShort_.empty();
+}
+
+void CdxIndex::keptGoneInChild() {
+    // A child made by fork() writes nothing its parent kept (the parent writes it at its commit);
+    // no call that could touch the descriptors it shares with the parent.
+    for (CdxIndex* index : keptIndexes) {
+        index->kept_ = false;
+        index->keptFlushes_ = 0;
+        index->keptList_ = nullptr;
+        index->cache_.clear();
+        index->dirty_.clear();
+        index->freed_.clear();
+        index->loaded_ = false;
+    }
+    keptIndexes.clear();
+}
+
+void CdxIndex::noteKept() {
+    static std::once_flag once;
+    std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, [] { CdxIndex::keptGoneInChild(); }); });
+    kept_ = true;
+    if (!keptList_) {
+        keptList_ = &keptIndexes;
+        keptIndexes.push_back(this);
+    }
+}
+
+void CdxIndex::clearKept() {
+    kept_ = false;
+    keptFlushes_ = 0;
+    if (keptList_) {
+        keptList_->erase(std::remove(keptList_->begin(), keptList_->end(), this), keptList_->end());
+        keptList_ = nullptr;
+    }
+}
+
+void CdxIndex::writeOthersKept() {
+    if (!guard_ || keptIndexes.empty()) return;
+    std::vector<CdxIndex*> all = keptIndexes;
+    for (CdxIndex* other : all)
+        if (other != this && other->guard_ == guard_) other->writeKeptPages();
+}
+
+void CdxIndex::writeKeptPages(bool last) {
+    if (!kept_) return;
+    auto write = [this, last] {
+        if (depth_ == 0) {
+            // The transaction's last step here: the lock goes with the scope, no lease after it.
+            lastStep_ = last;
+            try {
+                Scope scope(*this, true);   // its end writes the pages
+            } catch (...) {
+                lastStep_ = false;
+                throw;
+            }
+            lastStep_ = false;
+            return;
+        }
+        // Inside a read hold of this cursor: the write lock for the flush, then the read lock.
+        const bool lockHere = !writing_ && access_ != Access::Exclusive;
+        if (lockHere) lock(F_WRLCK);
+        try {
+            flush();
+        } catch (...) {
+            dropCache();
+            freed_.clear();
+            loaded_ = false;
+            forgetRaw();
+            if (lockHere) unlock();
+            throw;
+        }
+        if (lockHere) lock(F_RDLCK);
+    };
+    if (!journal_) {
+        write();
+        return;
+    }
+    // A post's span in the transaction: a failure takes the whole transaction back.
+    detail::JournalScope post(*journal_);
+    write();
+}
+
 bool CdxIndex::leaseKnown() const {
     // Nobody else has written the file since the lease began (a writer needs the write lock);
     // this program's other cursors have not either, and no rollback of this program has.
@@ -1258,6 +1366,7 @@ void CdxIndex::keepLease(bool wrote) {
             unlock();
             return;
         }
+        writeLocked_ = false;
     }
     leased_ = true;
     if (!leaseList_) {
@@ -1277,7 +1386,7 @@ void CdxIndex::endLease() {
 
 bool CdxIndex::knownCurrent() {
     if (depth_ > 0) return false;
-    if (trusted()) return true;
+    if (kept_ || trusted()) return true;
     bool known = false;
     try {
         known = catchUp(nullptr);
@@ -1288,7 +1397,7 @@ bool CdxIndex::knownCurrent() {
     return known;
 }
 
-void CdxIndex::enter(bool write) {
+void CdxIndex::enter(bool write, bool keep) {
     if (write) requireWritable();
     if (depth_ > 0) {
         if (write && !writing_) {
@@ -1298,14 +1407,19 @@ void CdxIndex::enter(bool write) {
         ++depth_;
         return;
     }
+    writeOthersKept();
     writing_ = write;
+    keeping_ = write && keep && mayKeep();
+    changesAtEnter_ = changes_;
     // Under a lease nobody else changed the index since the pages were checked but for the
     // rollback of a stopped writer's journal, which takes no index lock: a read may use the
     // pages, a write (under the journal lock, after any such rollback) looks at the header.
     // Under this thread's journal lock of the table, with nothing changed by this program since
     // the pages were checked, only a write needs the lock (to keep other programs' readers off
     // the pages while they are written), and nothing needs the header.
-    bool known = (!write && leaseKnown()) || trusted();
+    // Kept changes exist only under this thread's journal lock of the table (a transaction), and
+    // go at its end or at any rollback: the pages are this program's own.
+    bool known = kept_ || (!write && leaseKnown()) || trusted();
     if (!known) {
         try {
             known = catchUp(nullptr);
@@ -1319,7 +1433,8 @@ void CdxIndex::enter(bool write) {
     depth_ = 1;
     try {
         if (access_ != Access::Exclusive) {
-            if (write)
+            // Changes kept in memory need no write lock until they are written.
+            if (write && !(keeping_ && known))
                 lock(F_WRLCK);
             else if (!known && !locked_)
                 lock(F_RDLCK);
@@ -1331,6 +1446,7 @@ void CdxIndex::enter(bool write) {
     } catch (...) {
         depth_ = 0;
         writing_ = false;
+        keeping_ = false;
         endLease();
         unlock();
         throw;
@@ -1341,8 +1457,13 @@ void CdxIndex::leave(bool /*write*/, bool failed) {
     if (--depth_ > 0) return;
     bool wrote = writing_;
     writing_ = false;
+    const bool keep = keeping_;
+    keeping_ = false;
     if (failed) {
         if (wrote) {
+            // (A failed write inside a post fails its transaction: what this index kept for it
+            // goes too.)
+            clearKept();
             // Half-made changes never reach the file: forget them and read the file anew.
             dropCache();
             freed_.clear();
@@ -1356,9 +1477,31 @@ void CdxIndex::leave(bool /*write*/, bool failed) {
         unlock();
         return;
     }
+    // Kept changes are bounded (2 MiB of pages): past that they are written now, so that the
+    // pages held in memory, and what the commit writes, stay small.
+    constexpr std::size_t kKeptPages = 4096;
+    const bool keepNow = wrote && keep && dirty_.size() + freed_.size() < kKeptPages;
+    if (keepNow) {
+        if (changes_ != changesAtEnter_) {
+            ++keptFlushes_;
+            noteKept();
+        }
+        if (locked_ && access_ != Access::Exclusive && detail::transactionDepth() > 0)
+            keepLease(writeLocked_);
+        else {
+            endLease();
+            unlock();
+        }
+        trimCache();
+        return;
+    }
+    // Its own change is one more flush for the counter than those the kept changes stand for.
+    if (wrote && kept_ && changes_ != changesAtEnter_) ++keptFlushes_;
     try {
+        if (wrote && access_ != Access::Exclusive && !writeLocked_) lock(F_WRLCK);
         if (wrote) flush();
     } catch (...) {
+        clearKept();
         dropCache();
         freed_.clear();
         loaded_ = false;
@@ -1368,8 +1511,8 @@ void CdxIndex::leave(bool /*write*/, bool failed) {
         throw;
     }
     // Inside a transaction the lock stays for the next step (docs/locking.md, "Index pages").
-    if (locked_ && access_ != Access::Exclusive && detail::transactionDepth() > 0)
-        keepLease(wrote);
+    if (locked_ && access_ != Access::Exclusive && detail::transactionDepth() > 0 && !lastStep_)
+        keepLease(writeLocked_);
     else {
         endLease();
         unlock();
@@ -1554,6 +1697,7 @@ Node& CdxIndex::load(std::uint32_t page, int keyLength, std::uint8_t pad) {
 }
 
 Node& CdxIndex::fresh(std::uint32_t page, int keyLength, std::uint8_t pad) {
+    ++changes_;
     auto c = std::make_unique<Cached>();
     c->dirty = true;
     dirty_.push_back(page);
@@ -1567,6 +1711,7 @@ Node& CdxIndex::fresh(std::uint32_t page, int keyLength, std::uint8_t pad) {
 
 void CdxIndex::markDirty(std::uint32_t page) {
     auto it = cache_.find(page);
+    if (it != cache_.end()) ++changes_;
     if (it != cache_.end() && !it->second->dirty) {
         it->second->dirty = true;
         dirty_.push_back(page);
@@ -1597,6 +1742,7 @@ std::uint32_t CdxIndex::allocPage() {
 }
 
 void CdxIndex::freePage(std::uint32_t page) {
+    ++changes_;
     cache_.erase(page);
     freed_[page] = freeHead_;
     freeHead_ = page;
@@ -1610,6 +1756,7 @@ void CdxIndex::forgetRaw() {
 }
 
 void CdxIndex::dropCache() {
+    clearKept();
     cache_.clear();
     dirty_.clear();
     ++generation_;
@@ -1670,6 +1817,9 @@ void CdxIndex::flush() {
     for (auto& [page, next] : freed_) dirty.push_back({page, nullptr, false});
     bool headers = dirHeaderDirty_ || dir_->headerDirty_;
     for (auto& t : tags_) headers = headers || t->headerDirty_;
+    // The flushes the kept changes stand for: the counter moves on by as many (at least one).
+    const std::uint32_t flushes = std::max<std::uint32_t>(keptFlushes_, 1);
+    clearKept();
     if (dirty.empty() && !headers) return;
     std::sort(dirty.begin(), dirty.end(), [](const Dirty& a, const Dirty& b) { return a.page < b.page; });
     dirty.erase(std::unique(dirty.begin(), dirty.end(), [](const Dirty& a, const Dirty& b) { return a.page == b.page; }),
@@ -1769,11 +1919,11 @@ void CdxIndex::flush() {
             t->rootRawKnown_ = true;
             t->headerDirty_ = false;
         }
-    if (access_ != Access::Exclusive) ++counter_;
-    writeDirHeader(journalled);
+    if (access_ != Access::Exclusive) counter_ += flushes;
+    writeDirHeader(journalled, flushes);
 }
 
-void CdxIndex::writeDirHeader(bool journalled) {
+void CdxIndex::writeDirHeader(bool journalled, std::uint32_t flushes) {
     std::uint8_t b[12];
     putLe32(b, dir_->root_);
     putLe32(b + 4, freeHead_);
@@ -1783,8 +1933,8 @@ void CdxIndex::writeDirHeader(bool journalled) {
     writeBytes(0, b, sizeof b);
     noteHeadRaw(b);
     if (guard_ && access_ != Access::Exclusive) {
-        const std::uint64_t before = guard_->indexFlushes.fetch_add(1);
-        if (before == trustFlushes_) trustFlushes_ = before + 1;
+        const std::uint64_t before = guard_->indexFlushes.fetch_add(flushes);
+        if (before == trustFlushes_) trustFlushes_ = before + flushes;
     }
     dir_->headerDirty_ = false;
     dirHeaderDirty_ = false;

@@ -233,6 +233,9 @@ public:
 
     // Tags in creation order.
     std::vector<CdxTag*> tags();
+    // The tags as last read, without a look at the file (right after knownCurrent()).
+    std::size_t knownTagCount() const { return tags_.size(); }
+    CdxTag* knownTag(std::size_t i) const { return tags_[i].get(); }
     // Without regard to case; nullptr when there is none.
     CdxTag* findTag(std::string_view name);
 
@@ -279,9 +282,16 @@ public:
 
     // Groups operations: the outermost scope takes the file lock (shared access) and looks for
     // changes by other writers; a write scope writes its pages when it ends.
+    //
+    // keep: a write scope that adds a new row's keys. Inside a transaction that holds the
+    // table's journal lock its pages stay in memory, to be written with the transaction's other
+    // index changes at its commit (writeKeptPages) or at the next write scope of this index
+    // that is not such a one; meanwhile no other program can write the index (the journal
+    // lock), other programs read it as it was before the transaction's new rows, and another
+    // cursor of this thread on the same file writes them before it uses the index.
     class Scope {
     public:
-        Scope(CdxIndex& index, bool write);
+        Scope(CdxIndex& index, bool write, bool keep = false);
         ~Scope() noexcept(false);
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -293,6 +303,12 @@ public:
     };
 
     std::uint64_t generation() const { return generation_; }
+    // Whether changes are kept for the transaction's commit (Scope, keep).
+    bool keepsPages() const { return kept_; }
+    // Writes the kept changes now (under the index write lock, into the transaction's journal).
+    // last: at the commit, after which the index takes no more steps in the transaction (the
+    // lock then goes at once instead of staying as a lease).
+    void writeKeptPages(bool last = false);
     [[noreturn]] void damaged(const std::string& what) const;
 
 private:
@@ -312,7 +328,7 @@ private:
     };
 
     CdxIndex(std::string path, Access access);
-    void enter(bool write);
+    void enter(bool write, bool keep = false);
     void leave(bool write, bool failed);
     void lock(short type);
     void unlock();
@@ -328,7 +344,8 @@ private:
                          std::unordered_set<std::uint32_t>& seen);
     void writeTagHeader(const CdxTag& tag);
     // journalled: the flush put the header's bytes in the journal already.
-    void writeDirHeader(bool journalled = false);
+    // flushes: how many flushes the counter moves on by (kept changes, Scope).
+    void writeDirHeader(bool journalled = false, std::uint32_t flushes = 1);
     cdx::Node& load(std::uint32_t page, int keyLength, std::uint8_t pad);
     cdx::Node& fresh(std::uint32_t page, int keyLength, std::uint8_t pad);
     void markDirty(std::uint32_t page);
@@ -396,7 +413,27 @@ private:
     bool aside_ = false;   // writing a new file beside this one: nothing to journal
     bool leased_ = false;      // the read lock is kept between scopes (a lease)
     std::vector<CdxIndex*>* leaseList_ = nullptr;  // the list of leases this index is in
+    bool writeLocked_ = false; // the lock held is the write lock
+    // Changes kept for the transaction's commit (Scope, keep): kept_ while there are any;
+    // keeping_ in a scope that keeps its changes; keptFlushes_ the flushes they stand for (the
+    // file's change counter moves on by as many when they are written, as if each had been).
+    bool kept_ = false;
+    bool keeping_ = false;
+    bool lastStep_ = false;
+    std::uint32_t keptFlushes_ = 0;
+    std::uint64_t changes_ = 0, changesAtEnter_ = 0;   // page changes made (markDirty, fresh, freePage)
+    std::vector<CdxIndex*>* keptList_ = nullptr;   // the thread's list of indexes keeping changes
+    bool mayKeep() const;
+    void noteKept();
+    static void keptGoneInChild();
+    void clearKept();
+    // Other indexes of this thread on the same file write what they keep before this one uses it.
+    void writeOthersKept();
 };
+
+// Writes the changes every index of this thread keeps for the transaction's commit (before its
+// commit point).
+void writeKeptIndexPages();
 
 // Ends every index lease of this thread (the transaction ended, or the thread is about to wait
 // for a lock).

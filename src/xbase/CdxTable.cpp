@@ -114,12 +114,15 @@ public:
         }
     }
     ~CdxTableIndex() override {
-        file_.journal().offRollback(listener_);
         try {
             endReads();
             endWrites();
+            // Kept for the transaction's commit: written while the journal is still there (a
+            // failure takes the transaction back).
+            if (cdx_) cdx_->writeKeptPages();
         } catch (...) {
         }
+        file_.journal().offRollback(listener_);
     }
 
     void beginWrites() override {
@@ -278,7 +281,8 @@ public:
 
     void afterAppend(std::uint32_t recNo, const unsigned char* image) override {
         if (!cdx_) return;
-        CdxIndex::Scope scope(*cdx_, true);
+        // Inside a transaction the new keys' pages are written at its commit (CdxIndex::Scope).
+        CdxIndex::Scope scope(*cdx_, true, true);
         refresh();
         for (auto& t : tags_)
             if (included(t, image, recNo)) t.tag->insert(keyOf(t, image, recNo), recNo);
@@ -302,7 +306,7 @@ public:
         const unsigned char* before = disk_.size() == layout().recordLength() ? disk_.data() : oldImage;
         // A change that moves no key (a mark, the deletion flag) leaves the index alone: with the
         // tags known to be the file's, it needs neither the index lock nor a flush.
-        if (cdx_->knownCurrent() && (refresh(), !movesKey(recNo, before, newImage))) {
+        if (cdx_->knownCurrent() && (refreshKnown(), !movesKey(recNo, before, newImage))) {
             disk_.clear();
             return;
         }
@@ -312,6 +316,7 @@ public:
         refresh();
         std::optional<CdxIndex::Scope> writing;
         for (auto& t : tags_) {
+            if (unchanged(t, before, newImage)) continue;
             bool wasIn = included(t, before, recNo), isIn = included(t, newImage, recNo);
             std::string oldKey = wasIn ? keyOf(t, before, recNo) : std::string();
             std::string newKey = isIn ? keyOf(t, newImage, recNo) : std::string();
@@ -324,10 +329,17 @@ public:
         disk_.clear();
     }
 
+    // Whether the change leaves every byte the tag's key and FOR clause read as it was (a mark,
+    // the deletion flag under a tag that does not look at it): then the key stays, unevaluated.
+    static bool unchanged(const TagKeys& t, const unsigned char* before, const unsigned char* after) {
+        return t.key.sameInputs(before, after) && t.condition.sameInputs(before, after);
+    }
+
     // Whether a tag holds the row under another key (or takes it in or leaves it out) after the
     // change.
     bool movesKey(std::uint32_t recNo, const unsigned char* before, const unsigned char* after) {
         for (auto& t : tags_) {
+            if (unchanged(t, before, after)) continue;
             const bool wasIn = included(t, before, recNo), isIn = included(t, after, recNo);
             if (wasIn != isIn) return true;
             if (wasIn && keyOf(t, before, recNo) != keyOf(t, after, recNo)) return true;
@@ -419,6 +431,13 @@ public:
         if (t.condition.empty()) return true;
         ctx_.recNo = recNo;
         return t.condition.test(image, ctx_);
+    }
+    // The same right after knownCurrent(): the tags the index holds are the file's, looked at
+    // without a scope.
+    void refreshKnown() {
+        bool same = cdx_->knownTagCount() == tags_.size();
+        for (std::size_t i = 0; same && i < tags_.size(); ++i) same = cdx_->knownTag(i) == tags_[i].tag;
+        if (!same) refresh();
     }
     // Takes in tags that another cursor added or deleted.
     void refresh() {

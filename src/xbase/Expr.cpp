@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <utility>
+#include <vector>
 
 namespace xbase::detail {
 
@@ -50,6 +52,10 @@ struct ExprImpl {
     std::string text;
     std::string fileName;
     NodePtr root;
+    // The bytes of the record the result depends on (offset, length); memo: it also reads a
+    // memo's text, which the record does not hold.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> reads;
+    bool memo = false;
 };
 
 void evalFailure(const Ctx& c, const std::string& why) {
@@ -404,6 +410,10 @@ struct FnNode : Node {
 class Parser {
 public:
     Parser(std::string_view text, const RecordLayout& layout) : s_(text), layout_(layout) {}
+
+    // What the expression reads of the record (ExprImpl::reads, memo).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> reads;
+    bool memo = false;
 
     NodePtr parseAll() {
         NodePtr n = parseOr();
@@ -799,6 +809,8 @@ private:
         n->pos = static_cast<int>(at);
         n->offset = layout_.offset(idx);
         n->index = idx;
+        reads.emplace_back(n->offset, static_cast<std::uint32_t>(f.width));
+        memo = memo || f.type == FieldType::Memo;
         n->ftype = f.type;
         n->width = f.width;
         n->decimals = f.decimals;
@@ -903,7 +915,7 @@ private:
             break;
         }
         case Fn::Empty: result(ValueType::Logical, 1); break;
-        case Fn::Deleted: result(ValueType::Logical, 1); pure = false; break;
+        case Fn::Deleted: result(ValueType::Logical, 1); pure = false; reads.emplace_back(0, 1); break;
         case Fn::Recno: result(ValueType::Numeric, 10); pure = false; break;
         case Fn::Len: arg(0, ValueType::Char); result(ValueType::Numeric, 5); break;
         case Fn::Space: arg(0, ValueType::Numeric); result(ValueType::Char, constNum(0, 0)); break;
@@ -960,6 +972,8 @@ Expr Expr::parse(std::string_view text, const RecordLayout& layout) {
         throw Error(layout.fileName(), "bad expression \"" + impl->text + "\": the expression is empty at position 1");
     detail::Parser p(text, layout);
     impl->root = p.parseAll();
+    impl->reads = std::move(p.reads);
+    impl->memo = p.memo;
     Expr e;
     e.impl_ = std::move(impl);
     return e;
@@ -997,6 +1011,14 @@ bool Expr::test(const unsigned char* record, const EvalContext& ctx) const {
     Ctx c{record, &ctx, &arena, impl_.get()};
     struct Reset { detail::Arena& a; std::size_t m; ~Reset() { a.used = m; } } reset{arena, mark};
     return impl_->root->logic(c);
+}
+
+bool Expr::sameInputs(const unsigned char* a, const unsigned char* b) const {
+    if (!impl_) return true;
+    if (impl_->memo) return false;
+    for (const auto& [offset, length] : impl_->reads)
+        if (std::memcmp(a + offset, b + offset, length) != 0) return false;
+    return true;
 }
 
 std::string Expr::keyText(const unsigned char* record, const EvalContext& ctx) const {

@@ -65,6 +65,10 @@ public:
     Value evaluate(const unsigned char* record, const EvalContext& ctx = {}) const;
     // A logical expression's result (a filter); raises Error for another type.
     bool test(const unsigned char* record, const EvalContext& ctx = {}) const;
+    // Whether two record images of the layout agree in every byte the expression reads, so that
+    // it gives both the same result under the same context (RECNO(), the day). False when it
+    // reads a memo's text, which lies outside the record.
+    bool sameInputs(const unsigned char* a, const unsigned char* b) const;
     // A character expression's result as index key bytes: cut or blank-padded to width().
     std::string keyText(const unsigned char* record, const EvalContext& ctx = {}) const;
 

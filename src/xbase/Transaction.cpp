@@ -32,6 +32,15 @@ void Transaction::commit()
         return;
     done_ = true;
     const EndLeasesAfterOutermost leases;
+    if (detail::transactionDepth() == 1) {
+        // Index pages kept for the commit go to the files (and the journals) before its point.
+        try {
+            writeKeptIndexPages();
+        } catch (...) {
+            detail::transactionLeave(false);
+            throw;
+        }
+    }
     detail::transactionLeave(true);  // raises when the writes could not be made to stand
     committed_ = true;
 }

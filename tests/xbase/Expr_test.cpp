@@ -253,3 +253,43 @@ TEST(Expr, DateAndDeletedFlagComeFromTheDayAndTheRecord) {
     row.image[0] = '*';
     EXPECT_TRUE(deleted.test(row.image.data()));
 }
+
+// An index tag's key is evaluated again only when a byte it reads changed: a field the
+// expression reads anywhere (inside a function, a branch of IIF, the deletion flag through
+// DELETED()) must count, every other field must not.
+TEST(Expr, SameInputsLooksAtEveryByteTheExpressionReadsAndNoOther) {
+    struct Case {
+        const char* expr;
+        int field;              // the field changed (-1: the deletion flag)
+        bool same;
+    };
+    const Case cases[] = {
+        {"NAME", 0, false},
+        {"NAME", 1, true},
+        {"UPPER(SUBSTR(NAME, 1, 3)) + DTOS(DUE)", 2, false},
+        {"UPPER(SUBSTR(NAME, 1, 3)) + DTOS(DUE)", 6, true},
+        {"IIF(OK, NAME, VALUE)", 6, false},
+        {"STR(CNT, 5)", 4, false},
+        {"STR(CNT, 5)", 5, true},
+        {"NAME", -1, true},
+        {"IIF(DELETED(), 'X', 'Y')", -1, false},
+        {"DTOS(CHK_DATE) + STR(RECNO(), 8)", 8, true},
+        {"'CONSTANT'", 0, true},
+    };
+    for (const Case& c : cases) {
+        Row a;
+        Row b;
+        if (c.field < 0)
+            b.image[0] = '*';
+        else
+            for (int i = 0; i < a.layout.field(c.field).width; ++i)
+                b.image[a.layout.offset(c.field) + i] ^= 0x01;
+        const Expr e = Expr::parse(c.expr, a.layout);
+        EXPECT_EQ(e.sameInputs(a.image.data(), b.image.data()), c.same) << c.expr << ", field " << c.field;
+        EXPECT_TRUE(e.sameInputs(a.image.data(), a.image.data())) << c.expr;
+    }
+    // A memo's text lies outside the record: never taken as unchanged.
+    RecordLayout memo({{"NOTE", FieldType::Memo, 10, 0}, {"NAME", FieldType::Char, 10, 0}}, CodePage::Oem437, "M.DBF");
+    std::vector<unsigned char> image(memo.recordLength(), ' ');
+    EXPECT_FALSE(Expr::parse("LEFT(NOTE, 5)", memo).sameInputs(image.data(), image.data()));
+}

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <fcntl.h>
@@ -368,4 +369,146 @@ TEST(IndexTrust, TwoProgramsReadingThroughLeasesAndThenWritingAllGoThrough) {
         EXPECT_EQ(t.recordCount(), 220u);
         EXPECT_NO_THROW(t.verifyIndex());
     }
+}
+
+namespace {
+
+// The same rows, edits and deletions, posted one by one or inside transactions (`each`: the
+// number of steps per transaction, 0: none), with a second table in every transaction.
+std::string runSteps(const std::string& dir, int each) {
+    const std::string path = dir + "/T.DBF", other = dir + "/O.DBF";
+    createTable(path, "N,Numeric,6,0;NAME,Char,12;");
+    createTable(other, "N,Numeric,6,0;NAME,Char,12;");
+    {
+        Table t(path);
+        t.open(OpenMode::Exclusive);
+        t.addTag("N", "N");
+        t.addTag("NAME", "UPPER(NAME)", true);
+        t.addTag("HIGH", "N", false, "N > 500");
+    }
+    Table t(path), o(other);
+    t.open();
+    o.open();
+    std::unique_ptr<Transaction> tx;
+    for (int step = 0; step < 900; ++step) {
+        if (each && step % each == 0) tx = std::make_unique<Transaction>();
+        const int n = (step * 7919) % 1000;
+        if (step % 50 == 49) {
+            // A key moved in the middle of the new rows' kept pages.
+            t.go(std::uint32_t(step / 2 + 1));
+            t.edit();
+            t.setString("NAME", "moved " + std::to_string(n));
+            t.post();
+        } else if (step % 97 == 96) {
+            t.go(std::uint32_t(step / 3 + 1));
+            t.deleteRecord();
+        } else {
+            t.append();
+            t.setInteger("N", n);
+            t.setString("NAME", "row " + std::to_string(n % 37));
+            t.post();
+        }
+        if (step % 10 == 0) {
+            o.append();
+            o.setInteger("N", step);
+            o.post();
+        }
+        if (each && step % each == each - 1) {
+            tx->commit();
+            tx.reset();
+        }
+    }
+    if (tx) tx->commit();
+    EXPECT_NO_THROW(t.verifyIndex());
+    return xbtest::readFile(dir + "/T.CDX");
+}
+
+} // namespace
+
+// Inside a transaction the pages of new rows' keys are written once, at the commit: the index
+// file comes out byte for byte as when every post writes its pages (its change counter too).
+TEST(IndexTrust, KeysKeptForTheCommitWriteTheFileAsPostByPost) {
+    TempDir one, many, few;
+    const std::string byPost = runSteps(one.path(), 0);
+    EXPECT_EQ(runSteps(many.path(), 300), byPost);
+    EXPECT_EQ(runSteps(few.path(), 7), byPost);
+}
+
+// While a transaction keeps new keys in memory, every cursor of this program sees them, another
+// program reads the index as it was (no error, not the new rows), and a rollback leaves nothing
+// of them in the file.
+TEST(IndexTrust, KeysKeptForTheCommitAreSeenHereHiddenElsewhereAndGoWithARollback) {
+    TempDir dir;
+    const std::string path = dir.file("T.DBF");
+    createTable(path, "N,Numeric,6,0;NAME,Char,12;");
+    createTable(dir.file("O.DBF"), "N,Numeric,6,0;NAME,Char,12;");
+    fill(path, 20);
+    {
+        Table t(path);
+        t.open(OpenMode::Exclusive);
+        t.addTag("N", "N");
+    }
+    Table a(path), b(path), o(dir.file("O.DBF"));
+    a.open();
+    b.open();
+    o.open();
+    a.setIndexTag("N");
+    b.setIndexTag("N");
+    auto otherFinds = [&](double key) {
+        qvtest::OtherProgram other([&] {
+            Table t(path);
+            t.open(OpenMode::ReadOnly);
+            t.setIndexTag("N");
+            if (!t.findKey(5.0)) return 2;
+            return t.findKey(key) ? 1 : 0;
+        });
+        return other.wait(std::chrono::seconds(20));
+    };
+    {
+        // Two tables: the transaction's rows go to the files as it runs.
+        Transaction tx;
+        o.append();
+        o.post();
+        a.append();
+        a.setInteger("N", 100);
+        a.post();
+        ASSERT_TRUE(b.findKey(100.0));
+        EXPECT_EQ(b.recNo(), 21u);
+        b.append();
+        b.setInteger("N", 101);
+        b.post();
+        ASSERT_TRUE(a.findKey(101.0));
+        a.append();
+        a.setInteger("N", 102);
+        a.post();
+        EXPECT_EQ(otherFinds(102.0), 0);
+        tx.commit();
+    }
+    EXPECT_EQ(otherFinds(102.0), 1);
+    EXPECT_NO_THROW(a.verifyIndex());
+    {
+        Transaction tx;
+        o.append();
+        o.post();
+        a.append();
+        a.setInteger("N", 200);
+        a.post();
+        b.append();
+        b.setInteger("N", 201);
+        b.post();
+        tx.rollback();
+    }
+    EXPECT_FALSE(a.findKey(200.0));
+    EXPECT_FALSE(b.findKey(201.0));
+    EXPECT_EQ(otherFinds(200.0), 0);
+    {
+        Transaction tx;
+        b.append();
+        b.setInteger("N", 300);
+        b.post();
+        tx.commit();
+    }
+    ASSERT_TRUE(a.findKey(300.0));
+    EXPECT_EQ(a.recNo(), 24u);
+    EXPECT_NO_THROW(b.verifyIndex());
 }
