@@ -94,16 +94,6 @@ void WalkRows(xbase::Table& table, F&& f)
             f();
 }
 
-const char* FileOf(AccountKind kind)
-{
-    switch (kind) {
-    case AccountKind::Borrower: return "BORROWER.DBF";
-    case AccountKind::Investor: return "INVESTOR.DBF";
-    case AccountKind::Vendor: return "VENDOR.DBF";
-    }
-    return "";
-}
-
 bool HasInventory(TData& data) { return data.AdsConnection.exists("INVENTORY.DBF"); }
 // A folder laid out before the postings kept undo records has no such table until its first post.
 bool HasPostUndo(TData& data) { return data.AdsConnection.exists("POSTUNDO.DBF"); }

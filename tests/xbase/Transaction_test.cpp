@@ -273,7 +273,9 @@ protected:
             copyFolder(work, copy);
             // Before the commit point every table is rolled back and its journal gone; after it
             // a journal left by the stopped writer is only zeroed by its table's next opener.
-            if (k <= counts.beforeCommit + 1) EXPECT_TRUE(leftovers(copy).empty()) << leftovers(copy).front();
+            if (k <= counts.beforeCommit + 1) {
+                EXPECT_TRUE(leftovers(copy).empty()) << leftovers(copy).front();
+            }
             EXPECT_EQ(unwritableDump(copy), expected);
         }
         fs::remove_all(copy);
