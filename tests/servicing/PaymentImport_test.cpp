@@ -617,8 +617,9 @@ TEST_F(PaymentImportTest, ThePostingStepBreaksDownEveryLoanTypeAsTheWindowDoes)
             EXPECT_EQ(sf.asCurrency("INTEREST"), w.row.INTEREST) << "payment " << month + 1;
             EXPECT_EQ(sf.asCurrency("PRINCIPAL"), w.row.PRINCIPAL) << "payment " << month + 1;
             EXPECT_EQ(sf.asCurrency("INTEREST") + sf.asCurrency("PRINCIPAL"), row.AMT_REC) << "payment " << month + 1;
-            if (month == 0)
+            if (month == 0) {
                 EXPECT_EQ(sf.asCurrency("INTEREST").toString(2), c.interest1);
+            }
             // The window's next payment starts from this row.
             window.PriorRow = servicing::ReadPriorRow(sf);
             window.PriorBalance = sf.asCurrency("NEW_BAL");

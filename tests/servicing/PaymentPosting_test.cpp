@@ -568,10 +568,12 @@ TEST_F(PostingUndoTest, AnUndoTakesBackEveryTableThePostingChanged)
         // The posting wrote where the undo must reach.
         EXPECT_EQ(field("SHARE", "100", "DAYS_IN"), "30") << c.kind;
         EXPECT_NE(field("LOAN", "100", "NOTESEL_R"), "75000") << c.kind;
-        if (std::string(c.kind) == "impound")
+        if (std::string(c.kind) == "impound") {
             EXPECT_EQ(columnOf("TRUST1", "100", "DEP_AMOUNT"), (std::vector<std::string>{"200"}));
-        if (std::string(c.kind) == "unapplied")
+        }
+        if (std::string(c.kind) == "unapplied") {
             EXPECT_EQ(columnOf("UNAPPLI", "100", "AMOUNT"), (std::vector<std::string>{"-10", "-128.61"}));
+        }
         if (std::string(c.kind) == "short") {
             EXPECT_EQ(columnOf("UNAPPLI", "100", "AMOUNT"), (std::vector<std::string>{"-10", "200"}));
             EXPECT_EQ(field("LOAN", "100", "LOAN_STAT"), "P");
@@ -586,13 +588,16 @@ TEST_F(PostingUndoTest, AnUndoTakesBackEveryTableThePostingChanged)
             const auto tables = columnOf("POSTUNDO", "100", "TBL"), recs = columnOf("POSTUNDO", "100", "REC");
             const auto fields = columnOf("POSTUNDO", "100", "FIELD"), values = columnOf("POSTUNDO", "100", "VALUE");
             std::map<std::string, std::string> recorded;
-            for (std::size_t i = 0; i < fields.size(); ++i)
-                if (!fields[i].empty())
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (!fields[i].empty()) {
                     EXPECT_TRUE(recorded.emplace(tables[i] + " " + recs[i] + " " + fields[i], values[i]).second)
                         << c.kind << ": " << tables[i] << " " << fields[i] << " recorded twice";
+                }
+            }
             EXPECT_EQ(recorded.count("LOAN.DBF 1 NOTESEL_R"), 1u) << c.kind;
-            if (c.noteSale)
+            if (c.noteSale) {
                 EXPECT_EQ(recorded["LOAN.DBF 1 NOTESEL_R"], "75000.00") << c.kind;
+            }
         }
         undo(*w);
         w.reset();
