@@ -1433,8 +1433,10 @@ void CdxIndex::enter(bool write, bool keep) {
     depth_ = 1;
     try {
         if (access_ != Access::Exclusive) {
-            // Changes kept in memory need no write lock until they are written.
-            if (write && !(keeping_ && known))
+            // Changes kept in memory need no write lock until they are written: a look at the
+            // header needs only the read lock (the lease, when the thread holds one), which
+            // keeps every other writer off as well as the write lock would.
+            if (write && !keeping_)
                 lock(F_WRLCK);
             else if (!known && !locked_)
                 lock(F_RDLCK);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <thread>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -771,11 +772,15 @@ void Journal::replayLog(const std::vector<unsigned char>& all, bool own) {
     setLog(fd_, LogState{});
 }
 
+// Lets go of the open lock the kept transaction members of every thread hold on the file
+// (a cursor of the table closes); whether there were any.
+bool keptOpenRelease(std::uint64_t dev, std::uint64_t ino);
+
 // The transaction of this thread (docs/journal.md, "Transactions").
 struct TxnOps {
     static void join(Journal& cursor);
     static void joinIfMember(Journal& cursor);
-    static bool joinIfMember(Journal& cursor, const struct stat& st);
+    static bool joinIfMember(Journal& cursor, dev_t dev, ino_t ino);
     static void postBegin(Journal& member);
     static void postEnd(Journal& member);
     static void forwardSave();
@@ -825,6 +830,18 @@ void Journal::attach(const std::string& tablePath, const std::string& tableName,
 }
 
 void Journal::detach(bool alone) {
+    // The open lock a kept transaction member holds marks the table open only while a cursor of
+    // this program has it open: a closing cursor lets go of it, and is the last one when that
+    // leaves nobody else.
+    std::uint64_t id[2];
+    if (!alone && writable_ && locks_ && !locks_->alone() && locks_->fd() >= 0 && locks_->fileId(id[0], id[1]) &&
+        keptOpenRelease(id[0], id[1])) {
+        try {
+            alone = lockRange(locks_->fd(), lockbyte::Open, 1, LockType::Write, std::chrono::milliseconds(0), tableName_);
+        } catch (...) {
+            alone = false;
+        }
+    }
     dropHeld();
     holding_ = false;
     if (joined_) leaveTransaction();
@@ -1404,10 +1421,70 @@ struct TxnMember {
     Journal journal;
     std::vector<Journal*> cursors;
     bool listed = false;
-    ~TxnMember() {
-        if (fd >= 0) ::close(fd);  // releases every lock the transaction held on the table
-    }
+    // The read lock on the table's open byte was granted at the join (and, kept, is held still).
+    bool openHeld = false;
+    ~TxnMember();
 };
+
+namespace {
+// The kept members (below) that keep their table's open lock between transactions, of every
+// thread: a cursor of the table closed on any thread lets go of them (keptOpenRelease), so that
+// the lock lasts only while a cursor of this program has the table open anyway. A spin lock,
+// reset in a child made by fork(), which must not touch its parent's locks.
+struct KeptOpen {
+    dev_t dev;
+    ino_t ino;
+    TxnMember* member;
+};
+std::atomic_flag keptOpenBusy = ATOMIC_FLAG_INIT;
+std::vector<KeptOpen> keptOpen;
+struct KeptOpenGuard {
+    KeptOpenGuard() {
+        while (keptOpenBusy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+    }
+    ~KeptOpenGuard() { keptOpenBusy.clear(std::memory_order_release); }
+};
+void keptOpenAfterFork() {
+    keptOpenBusy.clear();
+    for (auto& k : keptOpen) k.member->openHeld = false;  // the parent's, not this child's
+    keptOpen.clear();
+}
+void keptOpenAdd(TxnMember& m) {
+    static std::once_flag once;
+    std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, keptOpenAfterFork); });
+    KeptOpenGuard g;
+    keptOpen.push_back({m.dev, m.ino, &m});
+}
+// Takes the member out of the list; whether it holds the open lock still.
+bool keptOpenTake(TxnMember& m) {
+    KeptOpenGuard g;
+    keptOpen.erase(std::remove_if(keptOpen.begin(), keptOpen.end(), [&](const KeptOpen& k) { return k.member == &m; }),
+                   keptOpen.end());
+    return m.openHeld;
+}
+} // namespace
+
+TxnMember::~TxnMember() {
+    if (openHeld) keptOpenTake(*this);
+    if (fd >= 0) ::close(fd);  // releases every lock the transaction held on the table
+}
+
+bool keptOpenRelease(std::uint64_t dev, std::uint64_t ino) {
+    if (keptOpen.empty()) return false;
+    KeptOpenGuard g;
+    bool any = false;
+    for (auto it = keptOpen.begin(); it != keptOpen.end();) {
+        if (static_cast<std::uint64_t>(it->dev) != dev || static_cast<std::uint64_t>(it->ino) != ino) {
+            ++it;
+            continue;
+        }
+        if (it->member->fd >= 0) unlockRange(it->member->fd, lockbyte::Open, 1);
+        it->member->openHeld = false;
+        it = keptOpen.erase(it);
+        any = true;
+    }
+    return any;
+}
 
 namespace {
 
@@ -1420,6 +1497,7 @@ struct TxnState {
     int fd = -1;
     std::uint64_t end = 0;
     std::vector<std::unique_ptr<TxnMember>> members;
+    std::vector<std::string> listed;  // the tables the transaction file names
 };
 thread_local TxnState txn;
 std::atomic<bool> switchedOff{false};
@@ -1530,7 +1608,7 @@ int Journal::ownFd(int file, int cursorFd) {
     return own_[file];
 }
 
-void Journal::reuseAsMember() {
+void Journal::reuseAsMember(bool openKept) {
     dropHeld();
     depth_ = 0;
     failed_ = written_ = covered_ = appendRule_ = holding_ = false;
@@ -1545,6 +1623,14 @@ void Journal::reuseAsMember() {
         ownChecked_[i] = false;
     }
     settle_ = true;
+    if (openKept) {
+        // Nobody could open the table exclusively since the descriptors were last checked (the
+        // member held its open lock all along): no file of the table was replaced (a pack, an
+        // index rebuilt beside itself or made anew need the table exclusively), and the journal
+        // was not removed (only whoever can make the open lock exclusive removes it).
+        for (int i = 0; i < 3; ++i) ownChecked_[i] = own_[i] >= 0;
+        return;
+    }
     // The journal file may have been removed by the last closer of the table and made anew by
     // another program since: the kept descriptor serves only while the name still leads to it.
     // (Nobody renames a journal: one still linked is the one its name leads to.)
@@ -1566,14 +1652,14 @@ void attachCursor(TxnMember& m, Journal& cursor, TableLocks* locks) {
 
 void TxnOps::joinIfMember(Journal& cursor) {
     if (cursor.member_ || !cursor.writable_ || cursor.joined_ || !transactionCollecting() || !cursor.locks_) return;
-    struct stat st;
-    if (::fstat(cursor.locks_->fd(), &st) != 0) return;
-    joinIfMember(cursor, st);
+    std::uint64_t dev = 0, ino = 0;
+    if (!cursor.locks_->fileId(dev, ino)) return;
+    joinIfMember(cursor, static_cast<dev_t>(dev), static_cast<ino_t>(ino));
 }
 
-bool TxnOps::joinIfMember(Journal& cursor, const struct stat& st) {
+bool TxnOps::joinIfMember(Journal& cursor, dev_t dev, ino_t ino) {
     for (auto& m : txn.members)
-        if (m->dev == st.st_dev && m->ino == st.st_ino) {
+        if (m->dev == dev && m->ino == ino) {
             cursor.joined_ = &m->journal;
             cursor.joinedMember_ = m.get();
             cursor.appendRule_ = false;
@@ -1619,6 +1705,8 @@ std::vector<std::unique_ptr<TxnMember>>& keptMembers() {
 } // namespace
 
 void TxnOps::closeKept(TxnMember& m) {
+    if (m.openHeld) keptOpenTake(m);
+    m.openHeld = false;
     for (int* fd : {&m.fd, &m.journal.fd_, &m.journal.own_[0], &m.journal.own_[1], &m.journal.own_[2]})
         if (*fd >= 0) {
             ::close(*fd);
@@ -1639,10 +1727,14 @@ void TxnOps::join(Journal& cursor) {
         throw Error(cursor.tableName_, "the change was not made: " +
                                            (txn.failReason.empty() ? std::string("an earlier step failed") : txn.failReason));
     if (cursor.member_ || !cursor.writable_ || cursor.joined_ || !transactionCollecting()) return;
-    struct stat st;
-    if (!cursor.locks_ || ::fstat(cursor.locks_->fd(), &st) != 0)
+    // The cursor's file as its descriptor names it (asked of the system once per descriptor).
+    std::uint64_t id[2] = {0, 0};
+    if (!cursor.locks_ || !cursor.locks_->fileId(id[0], id[1]))
         cursor.fail(std::string("cannot read the table: ") + std::strerror(errno));
-    if (joinIfMember(cursor, st)) return;
+    struct stat st {};
+    st.st_dev = static_cast<dev_t>(id[0]);
+    st.st_ino = static_cast<ino_t>(id[1]);
+    if (joinIfMember(cursor, st.st_dev, st.st_ino)) return;
     // A second table: the first one's held writes go to its file the way a transaction of several
     // tables writes (its originals in its journal, the transaction file naming it).
     try {
@@ -1691,13 +1783,17 @@ void TxnOps::join(Journal& cursor) {
         m->locks.retainUntilReleaseAll();
         // Marked open (shared) while the transaction holds it: whoever closes the table last
         // then leaves its journal file in place. Not granted where a cursor of this program
-        // has it exclusively, and nobody else can open it then.
-        (void)lockRange(m->fd, lockbyte::Open, 1, LockType::Read, std::chrono::milliseconds(0), cursor.tableName_);
+        // has it exclusively, and nobody else can open it then. A kept member may hold it from
+        // its last transaction still.
+        const bool openKept = reused && keptOpenTake(*m);
+        if (!openKept)
+            m->openHeld =
+                lockRange(m->fd, lockbyte::Open, 1, LockType::Read, std::chrono::milliseconds(0), cursor.tableName_);
         Journal& j = m->journal;
         j.tableId_[0] = static_cast<std::uint64_t>(st.st_dev);
         j.tableId_[1] = static_cast<std::uint64_t>(st.st_ino);
         if (reused) {
-            j.reuseAsMember();
+            j.reuseAsMember(openKept);
         } else {
             j.attach(cursor.paths_[0], cursor.tableName_, &m->locks, true);
             j.member_ = true;
@@ -1764,16 +1860,39 @@ void TxnOps::list(Journal& member, bool beforeItsJournal) {
     for (auto& x : txn.members)
         if (&x->journal == &member) m = x.get();
     if (!m || m->listed) return;
-    std::vector<unsigned char> rec(4 + m->tablePath.size() + 8);
-    put32(rec.data(), static_cast<std::uint32_t>(m->tablePath.size()));
-    std::memcpy(rec.data() + 4, m->tablePath.data(), m->tablePath.size());
-    put64(rec.data() + 4 + m->tablePath.size(),
-          fnv(reinterpret_cast<const unsigned char*>(m->tablePath.data()), m->tablePath.size()));
+    if (std::find(txn.listed.begin(), txn.listed.end(), m->tablePath) != txn.listed.end()) {
+        m->listed = true;
+        return;
+    }
+    std::vector<unsigned char> rec;
+    auto add = [&](const std::string& path) {
+        const std::size_t at = rec.size();
+        rec.resize(at + 4 + path.size() + 8);
+        put32(rec.data() + at, static_cast<std::uint32_t>(path.size()));
+        std::memcpy(rec.data() + at + 4, path.data(), path.size());
+        put64(rec.data() + at + 4 + path.size(), fnv(reinterpret_cast<const unsigned char*>(path.data()), path.size()));
+    };
+    add(m->tablePath);
+    std::vector<std::string> named{m->tablePath};
     if (txn.fd < 0) {
         txn.fd = ::open(txn.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (txn.fd < 0) member.fail("cannot create the transaction file " + baseOf(txn.path) + ": " + std::strerror(errno));
         rec.insert(rec.begin(), kTxnMagic, kTxnMagic + 8);
         txn.end = 0;
+        // The file names at once the tables the action is likely to write as well: the other
+        // members so far and those of the thread's last transactions (an action writes the same
+        // tables every time). A table named that takes no part holds nothing of the transaction:
+        // a rollback after a stop treats it as any opener would (its journal, if any, is its own
+        // matter), and it never carries this file's name. So later members need no write here.
+        auto more = [&](const std::string& path) {
+            if (path.empty() || std::find(named.begin(), named.end(), path) != named.end()) return;
+            add(path);
+            named.push_back(path);
+        };
+        for (auto& x : txn.members)
+            if (!x->listed) more(x->tablePath);
+        for (auto& k : keptMembers())
+            if (named.size() < 32) more(k->tablePath);
     }
     if (!writeAll(txn.fd, rec.data(), rec.size(), txn.end))
         member.fail("cannot write the transaction file " + baseOf(txn.path) + ": " + std::strerror(errno));
@@ -1783,6 +1902,7 @@ void TxnOps::list(Journal& member, bool beforeItsJournal) {
         if (txn.end == rec.size()) syncFolder(folderOf(txn.path));
     }
     m->listed = true;
+    txn.listed.insert(txn.listed.end(), named.begin(), named.end());
 }
 
 void TxnOps::fail(const std::string& file, const std::string& reason) {
@@ -1907,12 +2027,18 @@ void TxnOps::endAll(bool keep) {
         m->locks.forgetAllBeforeClose();
         if (keep && cursorsOpen && m->fd >= 0 && !m->journal.holdsAny()) {
             // Kept: every lock of its descriptor is let go in one step instead, and the table's
-            // shared state is not held beyond the transaction (the next one sets it again).
-            unlockRange(m->fd, 0, 0);
+            // shared state is not held beyond the transaction (the next one sets it again). The
+            // open lock stays (every other lock lies above it) while a cursor of this program
+            // has the table open, which marks it open anyway: the next transaction then needs
+            // neither the lock nor a look at whether the table's files are still the same.
+            unlockRange(m->fd, m->openHeld ? lockbyte::Open + 1 : 0, 0);
+            if (m->openHeld) keptOpenAdd(*m);
             m->locks.trackJournal(nullptr);
             m->cursors.clear();
             m->listed = false;
             keeping.push_back(std::move(m));
+        } else if (m) {
+            m->openHeld = false;  // its descriptor closes below
         }
     }
     txn.members.clear();
@@ -1925,6 +2051,7 @@ void TxnOps::endAll(bool keep) {
     txn.fd = -1;
     txn.end = 0;
     txn.path.clear();
+    txn.listed.clear();
 }
 
 std::string TxnOps::txnFileOf(int journalFd, const unsigned char* h) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -121,6 +122,7 @@ void TableLocks::attach(int fd, std::string fileName) {
     tracker_.reset();
     fd_ = fd;
     file_ = std::move(fileName);
+    idKnown_ = false;
     held_.clear();
     allRecords_ = false;
     recordLocks_ = 0;
@@ -128,6 +130,19 @@ void TableLocks::attach(int fd, std::string fileName) {
     alone_ = false;
     journal_ = nullptr;
     delegate_ = nullptr;
+}
+
+bool TableLocks::fileId(std::uint64_t& dev, std::uint64_t& ino) {
+    if (!idKnown_) {
+        struct stat st;
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+        dev_ = static_cast<std::uint64_t>(st.st_dev);
+        ino_ = static_cast<std::uint64_t>(st.st_ino);
+        idKnown_ = true;
+    }
+    dev = dev_;
+    ino = ino_;
+    return true;
 }
 
 void TableLocks::releaseAll() {

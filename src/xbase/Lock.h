@@ -89,6 +89,10 @@ public:
     const std::shared_ptr<detail::SharedFileState>& tracker() const { return tracker_; }
     int fd() const { return fd_; }
     const std::string& fileName() const { return file_; }
+    // The device and inode of the file the descriptor is on, asked of the system once per
+    // descriptor (a descriptor never moves to another file; attach forgets it). False when the
+    // system cannot say (errno set).
+    bool fileId(std::uint64_t& dev, std::uint64_t& ino);
 
     // Marks the file open. Raises Error: open elsewhere exclusively (shared and read-only opens),
     // or open anywhere else at all (exclusive opens, a second cursor of this program included).
@@ -139,6 +143,8 @@ private:
 
     int fd_ = -1;
     std::string file_;
+    bool idKnown_ = false;
+    std::uint64_t dev_ = 0, ino_ = 0;
     std::map<std::int64_t, Held> held_;
     bool alone_ = false;
     bool retain_ = false;

@@ -172,7 +172,9 @@ private:
     int ownFd(int file, int cursorFd);
     // A member's journal kept from an earlier transaction of this thread, made ready for the
     // next one (its descriptors stay open; its journal file is checked for replacement).
-    void reuseAsMember();
+    // openKept: the member held the table's open lock since its last transaction, so nobody
+    // has replaced the table's files or removed its journal since.
+    void reuseAsMember(bool openKept);
 
     std::string path_, name_, tableName_;
     std::string paths_[3];
