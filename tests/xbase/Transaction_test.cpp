@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -601,6 +602,108 @@ TEST_F(TransactionTest, AJournalRemovedBetweenTwoTransactionsOfAProgramStillProt
         EXPECT_TRUE(leftovers(work).empty()) << leftovers(work).front();
     }
     EXPECT_TRUE(finished);
+}
+
+// A program whose cursors stay open runs one transaction after another (a batch): the second
+// takes the members the first left (their descriptors, and the tables' open locks held between
+// the two), and its transaction file names at once the tables the first one wrote, C among them,
+// which the second leaves alone. Killed at every write of the second, plain or torn, the folder is
+// as after the first or as after the second, C as the first left it, and nothing is left over.
+TEST_F(TransactionTest, KilledInALaterTransactionOfCursorsKeptOpenLeavesAllBeforeOrAllAfterIt) {
+    const std::string work = dir_.file("work");
+    auto edit = [](Table& t, int rec, const char* field, const std::string& value) {
+        t.go(rec);
+        t.edit();
+        t.setString(field, value);
+        t.post();
+    };
+    // Returns the child's wait status; second: the later transaction runs too (killed at write
+    // kill of it, 0: not killed).
+    auto run = [&](bool second, long kill, bool torn) {
+        copyFolder(origin_, work);
+        return runChild([&] {
+            Table a(tablePath(work, 'A')), b(tablePath(work, 'B')), c(tablePath(work, 'C'));
+            for (Table* t : {&a, &b, &c}) t->open(OpenMode::Shared);
+            {
+                Transaction tx;
+                edit(a, 2, "NAME", "first");
+                edit(b, 2, "NAME", "first");
+                edit(c, 2, "NAME", "first");
+                tx.commit();
+            }
+            if (!second) return;
+            if (kill > 0) writefault::killAtWrite(kill, torn);
+            Transaction tx;
+            a.append();
+            a.setInteger("N", 8);
+            a.setString("KEY", "K008");
+            a.setString("TXT", "second " + std::string(120, '*'));
+            a.post();
+            edit(a, 3, "KEY", "K001");
+            edit(b, 4, "TXT", "second " + std::string(300, '#'));
+            tx.commit();
+        });
+    };
+    ASSERT_EQ(run(false, 0, false), 0);
+    const std::string middle = dump(work);
+    ASSERT_EQ(run(true, 0, false), 0);
+    const std::string after = dump(work);
+    ASSERT_NE(middle, after);
+    bool finished = false;
+    for (long k = 1; !finished && k < 200; ++k)
+        for (bool torn : {false, true}) {
+            SCOPED_TRACE("kill at write " + std::to_string(k) + (torn ? " torn" : "") + " of the second transaction");
+            const int status = run(true, k, torn);
+            if (!WIFSIGNALED(status)) {
+                ASSERT_EQ(status, 0);
+                finished = true;
+            }
+            const std::string seen = dump(work);
+            EXPECT_TRUE(seen == middle || seen == after) << seen;
+            if (finished) EXPECT_EQ(seen, after);
+            EXPECT_TRUE(leftovers(work).empty()) << leftovers(work).front();
+        }
+    EXPECT_TRUE(finished);
+}
+
+// After a transaction the table's kept member marks it open only while a cursor of this program
+// has it open: once the last one closes, on the transaction's thread or another, the table opens
+// exclusively at once and its journal file is gone.
+TEST_F(TransactionTest, TheLastCursorClosedAfterATransactionLeavesTheTableFreeOnAnyThread) {
+    const std::string work = dir_.file("work");
+    for (bool otherThread : {false, true}) {
+        SCOPED_TRACE(otherThread ? "closed on another thread" : "closed on the transaction's thread");
+        copyFolder(origin_, work);
+        auto a = std::make_unique<Table>(tablePath(work, 'A'));
+        a->open(OpenMode::Shared);
+        auto second = std::make_unique<Table>(tablePath(work, 'A'));
+        second->open(OpenMode::Shared);
+        for (int round = 0; round < 2; ++round) {
+            Transaction tx;
+            a->go(2);
+            a->edit();
+            a->setString("NAME", "round " + std::to_string(round));
+            a->post();
+            tx.commit();
+        }
+        // Another cursor of the table closing leaves the first one's table open.
+        second.reset();
+        {
+            Table x(tablePath(work, 'A'));
+            EXPECT_THROW(x.open(OpenMode::Exclusive), Error);
+        }
+        EXPECT_TRUE(fs::exists(work + "/A.DBF.journal"));
+        if (otherThread) {
+            std::thread([&] { a.reset(); }).join();
+        } else {
+            a.reset();
+        }
+        EXPECT_FALSE(fs::exists(work + "/A.DBF.journal"));
+        Table x(tablePath(work, 'A'));
+        EXPECT_NO_THROW(x.open(OpenMode::Exclusive));
+        x.go(2);
+        EXPECT_EQ(x.asString("NAME"), "round 1");
+    }
 }
 
 // Chosen points: the first writes, inside the writes of the tables, the write before the commit
