@@ -1672,9 +1672,10 @@ bool TxnOps::joinIfMember(Journal& cursor, dev_t dev, ino_t ino) {
 namespace {
 // The members of the thread's last transactions whose tables this program still has open: the
 // next transaction on the same table takes one instead of opening the table and its journal
-// again. A kept member holds no lock (they all went at the end of its transaction) and is let
-// go when the table's last cursor closes, when more are kept than the limit, and in a child
-// made by fork() (whose descriptors share their locks with the parent's).
+// again. A kept member holds no lock but the read lock on the open byte (keptOpen, let go by
+// any cursor of the table that closes), and is let go when the table's last cursor closes, when
+// more are kept than the limit, and in a child made by fork() (whose descriptors share their
+// locks with the parent's).
 constexpr std::size_t kKeptMembers = 16;
 std::atomic<unsigned> forkGeneration{0};
 
