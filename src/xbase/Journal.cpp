@@ -1421,8 +1421,10 @@ struct TxnMember {
     Journal journal;
     std::vector<Journal*> cursors;
     bool listed = false;
-    // The read lock on the table's open byte was granted at the join (and, kept, is held still).
+    // The read lock on the table's open byte was granted at the join (and, kept, is held still:
+    // while the member is in keptOpen another thread may clear it, under keptOpenBusy).
     bool openHeld = false;
+    bool registered = false;  // put in keptOpen by its thread (another may have taken it out)
     ~TxnMember();
 };
 
@@ -1438,6 +1440,7 @@ struct KeptOpen {
 };
 std::atomic_flag keptOpenBusy = ATOMIC_FLAG_INIT;
 std::vector<KeptOpen> keptOpen;
+std::atomic<std::size_t> keptOpenCount{0};
 struct KeptOpenGuard {
     KeptOpenGuard() {
         while (keptOpenBusy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
@@ -1448,29 +1451,35 @@ void keptOpenAfterFork() {
     keptOpenBusy.clear();
     for (auto& k : keptOpen) k.member->openHeld = false;  // the parent's, not this child's
     keptOpen.clear();
+    keptOpenCount = 0;
 }
 void keptOpenAdd(TxnMember& m) {
     static std::once_flag once;
     std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, keptOpenAfterFork); });
     KeptOpenGuard g;
     keptOpen.push_back({m.dev, m.ino, &m});
+    keptOpenCount = keptOpen.size();
+    m.registered = true;
 }
 // Takes the member out of the list; whether it holds the open lock still.
 bool keptOpenTake(TxnMember& m) {
+    if (!m.registered) return false;
+    m.registered = false;
     KeptOpenGuard g;
     keptOpen.erase(std::remove_if(keptOpen.begin(), keptOpen.end(), [&](const KeptOpen& k) { return k.member == &m; }),
                    keptOpen.end());
+    keptOpenCount = keptOpen.size();
     return m.openHeld;
 }
 } // namespace
 
 TxnMember::~TxnMember() {
-    if (openHeld) keptOpenTake(*this);
+    keptOpenTake(*this);
     if (fd >= 0) ::close(fd);  // releases every lock the transaction held on the table
 }
 
 bool keptOpenRelease(std::uint64_t dev, std::uint64_t ino) {
-    if (keptOpen.empty()) return false;
+    if (keptOpenCount.load() == 0) return false;
     KeptOpenGuard g;
     bool any = false;
     for (auto it = keptOpen.begin(); it != keptOpen.end();) {
@@ -1483,6 +1492,7 @@ bool keptOpenRelease(std::uint64_t dev, std::uint64_t ino) {
         it = keptOpen.erase(it);
         any = true;
     }
+    keptOpenCount = keptOpen.size();
     return any;
 }
 
@@ -1706,7 +1716,7 @@ std::vector<std::unique_ptr<TxnMember>>& keptMembers() {
 } // namespace
 
 void TxnOps::closeKept(TxnMember& m) {
-    if (m.openHeld) keptOpenTake(m);
+    keptOpenTake(m);
     m.openHeld = false;
     for (int* fd : {&m.fd, &m.journal.fd_, &m.journal.own_[0], &m.journal.own_[1], &m.journal.own_[2]})
         if (*fd >= 0) {
