@@ -697,7 +697,9 @@ ImportRunOutcome ImportPaymentBatch(TData& d, xbase::Table& work, const std::vec
             // posted and gone, or not posted at all and still in the batch.
             xbase::Transaction tx;
             notices = PostImportedPayment(d, *row, columns->extended);
-            work.go(recNo);
+            // The posting never moves the batch's cursor: it stands on the row read above.
+            if (work.recNo() != recNo)
+                work.go(recNo);
             work.deleteRecord();
             tx.commit();
         } catch (const std::exception& e) {
