@@ -714,7 +714,8 @@ void TableFile::reloadHeader() {
         seen_ = shared_->generation.load();
         return;
     }
-    unsigned char h[12];
+    unsigned char h[32];
+    const std::uint64_t before = generation();
     preadAll(fd_, h, sizeof h, 0, fileName_);
     std::uint64_t size = 0;
     if (!fileSize(fd_, size)) fail(sysError("cannot read the file"));
@@ -727,6 +728,14 @@ void TableFile::reloadHeader() {
     cacheCount_ = 0;
     if (shared_) seen_ = shared_->generation.load();
     if (header_.recordCount == count) noteCount();
+    // Under the journal hold nobody else writes the header or appends: its bytes and the file's
+    // size stay as read here, with this cursor's own writes, until another cursor writes the file.
+    if (!locks_.alone() && count <= room && keepCurrent(before, generation())) {
+        std::memcpy(head_, h, sizeof h);
+        headKnown_ = true;
+        knownSize_ = size;
+        eofAt_ = ~std::uint64_t(0);
+    }
 }
 
 bool TableFile::sync() {
@@ -757,8 +766,7 @@ std::uint64_t TableFile::afterWrite() {
 
 const unsigned char* TableFile::keptRow(std::uint32_t recNo) {
     if (kept_.empty()) return nullptr;
-    if (!shared_ || keptEpoch_ == 0 || shared_->heldEpoch() != keptEpoch_ ||
-        shared_->generation.load(std::memory_order_acquire) != keptGeneration_) {
+    if (!keptCurrent()) {
         forgetKeptRows();
         return nullptr;
     }
@@ -767,21 +775,37 @@ const unsigned char* TableFile::keptRow(std::uint32_t recNo) {
     return nullptr;
 }
 
-void TableFile::keepRow(std::uint32_t recNo, std::size_t at, const unsigned char* bytes, std::size_t n,
-                        std::uint64_t before, std::uint64_t after) {
+bool TableFile::keptCurrent() const {
+    return shared_ && keptEpoch_ != 0 && shared_->heldEpoch() == keptEpoch_ &&
+           shared_->generation.load(std::memory_order_acquire) == keptGeneration_;
+}
+
+void TableFile::forgetKeptRows() {
+    kept_.clear();
+    keptNext_ = 0;
+    keptEpoch_ = 0;
+    if (!locks_.alone()) forgetKnown();
+}
+
+bool TableFile::keepCurrent(std::uint64_t before, std::uint64_t after) {
     const std::uint64_t epoch = shared_ ? shared_->heldEpoch() : 0;
     if (epoch == 0 || (after != before && after != before + 1)) {
-        if (!kept_.empty() || keptEpoch_) forgetKeptRows();
-        return;
+        forgetKeptRows();
+        return false;
     }
     if (keptEpoch_ != epoch || keptGeneration_ != before) {
         // Another hold, or another cursor of this program wrote the file since: what was kept
         // may be gone from the file.
-        kept_.clear();
-        keptNext_ = 0;
+        forgetKeptRows();
         keptEpoch_ = epoch;
     }
     keptGeneration_ = after;
+    return true;
+}
+
+void TableFile::keepRow(std::uint32_t recNo, std::size_t at, const unsigned char* bytes, std::size_t n,
+                        std::uint64_t before, std::uint64_t after) {
+    if (!keepCurrent(before, after)) return;
     for (KeptRow& k : kept_)
         if (k.recNo == recNo) {
             std::memcpy(k.bytes.data() + at, bytes, n);
@@ -880,8 +904,8 @@ void TableFile::writeRecord(std::uint32_t recNo, const unsigned char* image, con
     if (recNo > header_.recordCount) reloadHeader();
     if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
     journal_.save(JournalFile::Table, fd_,
-                  {{0, 32, headKnown_ ? head_ : nullptr}, {recordOffset(recNo), header_.recordLength, original}},
-                  knownSize_);
+                  {{0, 32, knownHead()}, {recordOffset(recNo), header_.recordLength, original}},
+                  knownSizeNow());
     pwriteAll(fd_, image, header_.recordLength, recordOffset(recNo), fileName_);
     if (!dateStamped_) stampDate();
     afterRecordWrite(recNo, 0, image, header_.recordLength);
@@ -893,8 +917,8 @@ void TableFile::writeDeletionFlag(std::uint32_t recNo, bool deleted) {
     if (recNo > header_.recordCount) reloadHeader();
     if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
     unsigned char flag = deleted ? '*' : ' ';
-    journal_.save(JournalFile::Table, fd_, {{0, 32, headKnown_ ? head_ : nullptr}, {recordOffset(recNo), 1, nullptr}},
-                  knownSize_);
+    journal_.save(JournalFile::Table, fd_, {{0, 32, knownHead()}, {recordOffset(recNo), 1, nullptr}},
+                  knownSizeNow());
     pwriteAll(fd_, &flag, 1, recordOffset(recNo), fileName_);
     if (!dateStamped_) stampDate();
     afterRecordWrite(recNo, 0, &flag, 1);
@@ -922,13 +946,14 @@ std::uint32_t TableFile::appendRecord(const unsigned char* image, bool wholePost
         static const unsigned char eofMark = 0x1A;
         const std::uint64_t at = recordOffset(recNo);
         // The mark this cursor wrote is the one byte of the old file the row covers.
-        const bool eofKnown = knownSize_ == at + 1 && eofAt_ == at;
+        const std::uint64_t size = knownSizeNow();
+        const bool eofKnown = size == at + 1 && eofAt_ == at;
         unsigned char lengths[4];
         putLe16(&lengths[0], header_.headerLength);
         putLe16(&lengths[2], header_.recordLength);
         if (!wholePost || !journal_.coverAppend(fd_, lengths))
             journal_.save(JournalFile::Table, fd_,
-                          {{0, 32, headKnown_ ? head_ : nullptr}, {at, n + 1, eofKnown ? &eofMark : nullptr}}, knownSize_);
+                          {{0, 32, knownHead()}, {at, n + 1, eofKnown ? &eofMark : nullptr}}, size);
         pwriteAll(fd_, cache_.data(), n + 1, at, fileName_);
         if (knownSize_ != ~std::uint64_t(0)) {
             knownSize_ = std::max(knownSize_, at + n + 1);
@@ -961,7 +986,7 @@ void TableFile::stampDate() {
     unsigned char h[3];
     todayYmd(h);
     HeaderLock header(locks_);
-    journal_.save(JournalFile::Table, fd_, {{0, 32, headKnown_ ? head_ : nullptr}}, knownSize_);
+    journal_.save(JournalFile::Table, fd_, {{0, 32, knownHead()}}, knownSizeNow());
     pwriteAll(fd_, h, sizeof h, 1, fileName_);
     std::memcpy(head_ + 1, h, sizeof h);
     dateStamped_ = true;
@@ -1108,7 +1133,7 @@ int TableFile::commitPack(std::unique_ptr<ReplacementFile> table, std::uint32_t 
 void TableFile::setHeaderFlags(unsigned char flags) {
     if (!writable()) fail("the table is open read-only");
     HeaderLock header(locks_);
-    journal_.save(JournalFile::Table, fd_, {{0, 32, headKnown_ ? head_ : nullptr}}, knownSize_);
+    journal_.save(JournalFile::Table, fd_, {{0, 32, knownHead()}}, knownSizeNow());
     pwriteAll(fd_, &flags, 1, 28, fileName_);
     head_[28] = flags;
     header_.flags = flags;

@@ -251,7 +251,8 @@ private:
     TableLocks locks_;
     Journal journal_;
     // Open exclusively nobody else writes the file: the header's bytes, the file's size and
-    // where the end-of-file mark lies are known here, and a post's journal needs no reads.
+    // where the end-of-file mark lies are known here, and a post's journal needs no reads. The
+    // same under the journal hold once the header was read in it (knownHead, knownSizeNow).
     unsigned char head_[32] = {};
     bool headKnown_ = false;
     std::uint64_t knownSize_ = ~std::uint64_t(0);
@@ -286,7 +287,17 @@ private:
     // byte `at`; a whole row (at 0, the record length) is kept, a part only changes a kept row.
     void keepRow(std::uint32_t recNo, std::size_t at, const unsigned char* bytes, std::size_t n,
                  std::uint64_t before, std::uint64_t after);
-    void forgetKeptRows() { kept_.clear(); keptNext_ = 0; keptEpoch_ = 0; }
+    void forgetKeptRows();
+    // Whether what is kept stands for the file now.
+    bool keptCurrent() const;
+    // Makes what is kept the knowledge of this hold at generation `after` (the caller read or
+    // wrote at `before`), dropping what another hold or another cursor's write left; false, with
+    // everything dropped, outside a hold.
+    bool keepCurrent(std::uint64_t before, std::uint64_t after);
+    // The header's bytes and the file's size when known without a read: open exclusively, or
+    // read under the journal hold that still stands (see the kept rows); null and ~0 otherwise.
+    const unsigned char* knownHead() const { return headKnown_ && (locks_.alone() || keptCurrent()) ? head_ : nullptr; }
+    std::uint64_t knownSizeNow() const { return locks_.alone() || keptCurrent() ? knownSize_ : ~std::uint64_t(0); }
 };
 
 } // namespace xbase::detail
