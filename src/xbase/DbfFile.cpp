@@ -832,6 +832,15 @@ const unsigned char* TableFile::record(std::uint32_t recNo, bool backward) {
     // Read ahead only when the walk goes on from the buffered run; a jump (an index walk, a
     // key search) reads just its record.
     bool onward = cacheCount_ && (backward ? recNo + 1 == cacheFirst_ : recNo == cacheFirst_ + cacheCount_);
+    // A row this cursor read or wrote under the journal hold it is still in (a walk onto the
+    // row it just appended goes on from there).
+    if (const unsigned char* k = keptRow(recNo)) {
+        if (cache_.size() < header_.recordLength) cache_.resize(header_.recordLength);
+        std::memcpy(cache_.data(), k, header_.recordLength);
+        cacheFirst_ = recNo;
+        cacheCount_ = 1;
+        return cache_.data();
+    }
     std::uint32_t perBuffer = 1;
     if (onward) {
         const std::uint32_t most = std::max<std::uint32_t>(1, (64 * 1024) / header_.recordLength);
@@ -839,14 +848,6 @@ const unsigned char* TableFile::record(std::uint32_t recNo, bool backward) {
         perBuffer = aheadRecords_;
     } else {
         aheadRecords_ = 0;
-        // A row this cursor read or wrote under the journal hold it is still in.
-        if (const unsigned char* k = keptRow(recNo)) {
-            if (cache_.size() < header_.recordLength) cache_.resize(header_.recordLength);
-            std::memcpy(cache_.data(), k, header_.recordLength);
-            cacheFirst_ = recNo;
-            cacheCount_ = 1;
-            return cache_.data();
-        }
     }
     std::uint32_t first = recNo, count;
     if (backward) {
