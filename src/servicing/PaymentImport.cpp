@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace servicing {
 
@@ -507,11 +509,14 @@ std::vector<Notice> PostImportedPayment(TData& d, const ImportRow& in, bool exte
     xbase::Transaction tx;
     loan.edit();
     try {
-        // Only the newest row of the account keeps the mark; it gives the carried values.
+        // Only the newest row of the account keeps the mark; it gives the carried values. One walk
+        // from the first row (where the range puts the cursor) to the newest notes each row's mark
+        // and ends on the newest row with eof set, as last() leaves it.
         LimitToAccount(sf, in.ACCOUNT);
-        sf.last();
-        // After last() the cursor stands on the newest row with eof set, as a data set's does.
-        const std::uint32_t newest = sf.isEmpty() ? 0 : sf.recNo();
+        std::vector<std::pair<std::uint32_t, bool>> marks;
+        for (; !sf.eof(); sf.next())
+            marks.emplace_back(sf.recNo(), sf.asBoolean("LAST_REC"));
+        const std::uint32_t newest = marks.empty() ? 0 : marks.back().first;
         PriorRowValues prior;
         Currency balance = loan.asCurrency("REM_BAL");
         Date dueDate = loan.asDate("DATE_PMT_1");
@@ -532,9 +537,10 @@ std::vector<Notice> PostImportedPayment(TData& d, const ImportRow& in, bool exte
             balance = sf.asCurrency("NEW_BAL");
             dueDate = sf.isBlank("NEXT_DUE") ? sf.asDate("INT_PAID_2") : sf.asDate("NEXT_DUE");
         }
-        for (sf.first(); !sf.eof(); sf.next()) {
-            const bool mark = sf.recNo() == newest;
-            if (sf.asBoolean("LAST_REC") != mark) {
+        for (const auto& [recNo, marked] : marks) {
+            const bool mark = recNo == newest;
+            if (marked != mark) {
+                sf.go(recNo);
                 sf.edit();
                 sf.setBoolean("LAST_REC", mark);
                 sf.post();
@@ -697,7 +703,9 @@ ImportRunOutcome ImportPaymentBatch(TData& d, xbase::Table& work, const std::vec
             // posted and gone, or not posted at all and still in the batch.
             xbase::Transaction tx;
             notices = PostImportedPayment(d, *row, columns->extended);
-            work.go(recNo);
+            // The posting never moves the batch's cursor: it stands on the row read above.
+            if (work.recNo() != recNo)
+                work.go(recNo);
             work.deleteRecord();
             tx.commit();
         } catch (const std::exception& e) {

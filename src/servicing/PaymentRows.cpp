@@ -218,8 +218,7 @@ int DeleteCheckEntries(xbase::Table& chk, std::string_view account, int pmtNum, 
     int n = 0;
     chk.setIndexTag("account");
     const std::string key = records::AccountKey(account);
-    chk.setRange(key, key);
-    chk.first();
+    chk.setRange(key, key);  // which stands on the first row of the range
     while (!chk.eof()) {
         if (chk.asInteger("PMT_NUM") == pmtNum && chk.asInteger("PMT_NUM_2") == pmtNum2) {
             chk.deleteRecord();

@@ -21,9 +21,20 @@ namespace servicing {
 
 namespace {
 
+// A posting asks for the folder and the name of the same few tables many times a payment: the
+// last answer for each kind is kept with the path it came from.
+struct PathPart {
+    std::string path, part;
+};
+
 std::string FolderOf(const xbase::Table& t)
 {
-    return std::filesystem::path(t.path()).parent_path().string();
+    thread_local PathPart last;
+    if (last.path != t.path() || last.path.empty()) {
+        last.part = std::filesystem::path(t.path()).parent_path().string();
+        last.path = t.path();
+    }
+    return last.part;
 }
 
 // The data folder is the one the payment ledger is open in.
@@ -46,7 +57,15 @@ std::string TableName(std::string name)
 
 std::string TableName(const xbase::Table& t)
 {
-    return TableName(std::filesystem::path(t.path()).filename().string());
+    thread_local PathPart last[4];
+    thread_local std::size_t next = 0;
+    for (const PathPart& p : last)
+        if (!p.path.empty() && p.path == t.path())
+            return p.part;
+    PathPart& p = last[next++ % std::size(last)];
+    p.part = TableName(std::filesystem::path(t.path()).filename().string());
+    p.path = t.path();
+    return p.part;
 }
 
 // The record table this thread made in the posting under way, if it did.

@@ -510,6 +510,7 @@ void TableFile::close() {
     cache_.clear();
     cache_.shrink_to_fit();
     cacheCount_ = 0;
+    forgetKeptRows();
     memoKind_ = MemoKind::None;
     dateStamped_ = false;
 }
@@ -654,6 +655,7 @@ void TableFile::readHeader() {
     header_ = hd;
     layout_ = RecordLayout(std::move(fields), *cp, fileName_, hd.recordLength);
     cacheCount_ = 0;
+    forgetKeptRows();
 }
 
 // Holding the header lock, with a stopped writer's journal rolled back: nothing may lie after
@@ -677,6 +679,7 @@ void TableFile::afterRollback() {
     header_.recordCount = le32(&h[4]);
     cacheCount_ = 0;
     forgetKnown();
+    forgetKeptRows();
     if (shared_) {
         shared_->countEpoch.store(0);  // the count may have gone down
         shared_->generation.fetch_add(1);
@@ -711,7 +714,8 @@ void TableFile::reloadHeader() {
         seen_ = shared_->generation.load();
         return;
     }
-    unsigned char h[12];
+    unsigned char h[32];
+    const std::uint64_t before = generation();
     preadAll(fd_, h, sizeof h, 0, fileName_);
     std::uint64_t size = 0;
     if (!fileSize(fd_, size)) fail(sysError("cannot read the file"));
@@ -724,6 +728,14 @@ void TableFile::reloadHeader() {
     cacheCount_ = 0;
     if (shared_) seen_ = shared_->generation.load();
     if (header_.recordCount == count) noteCount();
+    // Under the journal hold nobody else writes the header or appends: its bytes and the file's
+    // size stay as read here, with this cursor's own writes, until another cursor writes the file.
+    if (!locks_.alone() && count <= room && keepCurrent(before, generation())) {
+        std::memcpy(head_, h, sizeof h);
+        headKnown_ = true;
+        knownSize_ = size;
+        eofAt_ = ~std::uint64_t(0);
+    }
 }
 
 bool TableFile::sync() {
@@ -743,12 +755,72 @@ bool TableFile::sync() {
     return true;
 }
 
-void TableFile::afterWrite() {
+std::uint64_t TableFile::afterWrite() {
     cacheCount_ = 0;
     // Another cursor of this program on the same file sees the change by the counter. When no
     // one else wrote since this cursor last looked, its header is still current.
     std::uint64_t old = shared_->generation.fetch_add(1, std::memory_order_acq_rel);
     if (old == seen_) seen_ = old + 1;
+    return old;
+}
+
+const unsigned char* TableFile::keptRow(std::uint32_t recNo) {
+    if (kept_.empty()) return nullptr;
+    if (!keptCurrent()) {
+        forgetKeptRows();
+        return nullptr;
+    }
+    for (const KeptRow& k : kept_)
+        if (k.recNo == recNo) return k.bytes.data();
+    return nullptr;
+}
+
+bool TableFile::keptCurrent() const {
+    return shared_ && keptEpoch_ != 0 && shared_->heldEpoch() == keptEpoch_ &&
+           shared_->generation.load(std::memory_order_acquire) == keptGeneration_;
+}
+
+void TableFile::forgetKeptRows() {
+    kept_.clear();
+    keptNext_ = 0;
+    keptEpoch_ = 0;
+    if (!locks_.alone()) forgetKnown();
+}
+
+bool TableFile::keepCurrent(std::uint64_t before, std::uint64_t after) {
+    const std::uint64_t epoch = shared_ ? shared_->heldEpoch() : 0;
+    if (epoch == 0 || (after != before && after != before + 1)) {
+        forgetKeptRows();
+        return false;
+    }
+    if (keptEpoch_ != epoch || keptGeneration_ != before) {
+        // Another hold, or another cursor of this program wrote the file since: what was kept
+        // may be gone from the file.
+        forgetKeptRows();
+        keptEpoch_ = epoch;
+    }
+    keptGeneration_ = after;
+    return true;
+}
+
+void TableFile::keepRow(std::uint32_t recNo, std::size_t at, const unsigned char* bytes, std::size_t n,
+                        std::uint64_t before, std::uint64_t after) {
+    if (!keepCurrent(before, after)) return;
+    for (KeptRow& k : kept_)
+        if (k.recNo == recNo) {
+            std::memcpy(k.bytes.data() + at, bytes, n);
+            return;
+        }
+    if (at != 0 || n != header_.recordLength) return;
+    KeptRow* row;
+    if (kept_.size() < kKeptRows) {
+        row = &kept_.emplace_back();
+    } else {
+        row = &kept_[keptNext_];
+        keptNext_ = (keptNext_ + 1) % kKeptRows;
+    }
+    row->recNo = recNo;
+    row->bytes.assign(bytes, bytes + n);
 }
 
 const unsigned char* TableFile::record(std::uint32_t recNo, bool backward) {
@@ -760,7 +832,23 @@ const unsigned char* TableFile::record(std::uint32_t recNo, bool backward) {
     // Read ahead only when the walk goes on from the buffered run; a jump (an index walk, a
     // key search) reads just its record.
     bool onward = cacheCount_ && (backward ? recNo + 1 == cacheFirst_ : recNo == cacheFirst_ + cacheCount_);
-    std::uint32_t perBuffer = onward ? std::max<std::uint32_t>(1, (64 * 1024) / header_.recordLength) : 1;
+    // A row this cursor read or wrote under the journal hold it is still in (a walk onto the
+    // row it just appended goes on from there).
+    if (const unsigned char* k = keptRow(recNo)) {
+        if (cache_.size() < header_.recordLength) cache_.resize(header_.recordLength);
+        std::memcpy(cache_.data(), k, header_.recordLength);
+        cacheFirst_ = recNo;
+        cacheCount_ = 1;
+        return cache_.data();
+    }
+    std::uint32_t perBuffer = 1;
+    if (onward) {
+        const std::uint32_t most = std::max<std::uint32_t>(1, (64 * 1024) / header_.recordLength);
+        aheadRecords_ = std::min(most, aheadRecords_ ? aheadRecords_ * 2 : 16u);
+        perBuffer = aheadRecords_;
+    } else {
+        aheadRecords_ = 0;
+    }
     std::uint32_t first = recNo, count;
     if (backward) {
         first = recNo > perBuffer ? recNo - perBuffer + 1 : 1;
@@ -768,11 +856,14 @@ const unsigned char* TableFile::record(std::uint32_t recNo, bool backward) {
     } else {
         count = std::min<std::uint32_t>(perBuffer, header_.recordCount - recNo + 1);
     }
-    cache_.resize(static_cast<std::size_t>(count) * header_.recordLength);
+    const std::size_t bytes = static_cast<std::size_t>(count) * header_.recordLength;
+    if (cache_.size() < bytes) cache_.resize(bytes);
     cacheCount_ = 0;
-    preadAll(fd_, cache_.data(), cache_.size(), recordOffset(first), fileName_);
+    const std::uint64_t before = generation();
+    preadAll(fd_, cache_.data(), bytes, recordOffset(first), fileName_);
     cacheFirst_ = first;
     cacheCount_ = count;
+    if (count == 1) keepRow(recNo, 0, cache_.data(), header_.recordLength, before, generation());
     return cache_.data() + static_cast<std::size_t>(recNo - first) * header_.recordLength;
 }
 
@@ -784,7 +875,14 @@ void TableFile::readRecordFresh(std::uint32_t recNo, unsigned char* out) {
     sync();
     if (recNo > header_.recordCount) reloadHeader();
     if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
-    preadAll(fd_, out, header_.recordLength, recordOffset(recNo), fileName_);
+    if (const unsigned char* k = keptRow(recNo)) {
+        // Read or written by this cursor under the journal hold it is still in: the file holds it so.
+        std::memcpy(out, k, header_.recordLength);
+    } else {
+        const std::uint64_t before = generation();
+        preadAll(fd_, out, header_.recordLength, recordOffset(recNo), fileName_);
+        keepRow(recNo, 0, out, header_.recordLength, before, generation());
+    }
     if (cacheCount_ && recNo >= cacheFirst_ && recNo - cacheFirst_ < cacheCount_)
         std::memcpy(cache_.data() + static_cast<std::size_t>(recNo - cacheFirst_) * header_.recordLength, out,
                     header_.recordLength);
@@ -792,7 +890,8 @@ void TableFile::readRecordFresh(std::uint32_t recNo, unsigned char* out) {
 
 void TableFile::afterRecordWrite(std::uint32_t recNo, std::size_t at, const unsigned char* bytes, std::size_t n) {
     const std::uint32_t first = cacheFirst_, count = cacheCount_;
-    afterWrite();
+    const std::uint64_t before = afterWrite();
+    keepRow(recNo, at, bytes, n, before, before + 1);
     if (count && recNo >= first && recNo - first < count) {
         std::memcpy(cache_.data() + static_cast<std::size_t>(recNo - first) * header_.recordLength + at, bytes, n);
         cacheFirst_ = first;
@@ -806,8 +905,8 @@ void TableFile::writeRecord(std::uint32_t recNo, const unsigned char* image, con
     if (recNo > header_.recordCount) reloadHeader();
     if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
     journal_.save(JournalFile::Table, fd_,
-                  {{0, 32, headKnown_ ? head_ : nullptr}, {recordOffset(recNo), header_.recordLength, original}},
-                  knownSize_);
+                  {{0, 32, knownHead()}, {recordOffset(recNo), header_.recordLength, original}},
+                  knownSizeNow());
     pwriteAll(fd_, image, header_.recordLength, recordOffset(recNo), fileName_);
     if (!dateStamped_) stampDate();
     afterRecordWrite(recNo, 0, image, header_.recordLength);
@@ -819,8 +918,8 @@ void TableFile::writeDeletionFlag(std::uint32_t recNo, bool deleted) {
     if (recNo > header_.recordCount) reloadHeader();
     if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
     unsigned char flag = deleted ? '*' : ' ';
-    journal_.save(JournalFile::Table, fd_, {{0, 32, headKnown_ ? head_ : nullptr}, {recordOffset(recNo), 1, nullptr}},
-                  knownSize_);
+    journal_.save(JournalFile::Table, fd_, {{0, 32, knownHead()}, {recordOffset(recNo), 1, nullptr}},
+                  knownSizeNow());
     pwriteAll(fd_, &flag, 1, recordOffset(recNo), fileName_);
     if (!dateStamped_) stampDate();
     afterRecordWrite(recNo, 0, &flag, 1);
@@ -848,13 +947,14 @@ std::uint32_t TableFile::appendRecord(const unsigned char* image, bool wholePost
         static const unsigned char eofMark = 0x1A;
         const std::uint64_t at = recordOffset(recNo);
         // The mark this cursor wrote is the one byte of the old file the row covers.
-        const bool eofKnown = knownSize_ == at + 1 && eofAt_ == at;
+        const std::uint64_t size = knownSizeNow();
+        const bool eofKnown = size == at + 1 && eofAt_ == at;
         unsigned char lengths[4];
         putLe16(&lengths[0], header_.headerLength);
         putLe16(&lengths[2], header_.recordLength);
         if (!wholePost || !journal_.coverAppend(fd_, lengths))
             journal_.save(JournalFile::Table, fd_,
-                          {{0, 32, headKnown_ ? head_ : nullptr}, {at, n + 1, eofKnown ? &eofMark : nullptr}}, knownSize_);
+                          {{0, 32, knownHead()}, {at, n + 1, eofKnown ? &eofMark : nullptr}}, size);
         pwriteAll(fd_, cache_.data(), n + 1, at, fileName_);
         if (knownSize_ != ~std::uint64_t(0)) {
             knownSize_ = std::max(knownSize_, at + n + 1);
@@ -867,7 +967,8 @@ std::uint32_t TableFile::appendRecord(const unsigned char* image, bool wholePost
         locks_.unlockRecord(recNo);
         throw;
     }
-    afterWrite();
+    const std::uint64_t before = afterWrite();
+    keepRow(recNo, 0, image, header_.recordLength, before, before + 1);
     return recNo;
 }
 
@@ -886,7 +987,7 @@ void TableFile::stampDate() {
     unsigned char h[3];
     todayYmd(h);
     HeaderLock header(locks_);
-    journal_.save(JournalFile::Table, fd_, {{0, 32, headKnown_ ? head_ : nullptr}}, knownSize_);
+    journal_.save(JournalFile::Table, fd_, {{0, 32, knownHead()}}, knownSizeNow());
     pwriteAll(fd_, h, sizeof h, 1, fileName_);
     std::memcpy(head_ + 1, h, sizeof h);
     dateStamped_ = true;
@@ -1033,7 +1134,7 @@ int TableFile::commitPack(std::unique_ptr<ReplacementFile> table, std::uint32_t 
 void TableFile::setHeaderFlags(unsigned char flags) {
     if (!writable()) fail("the table is open read-only");
     HeaderLock header(locks_);
-    journal_.save(JournalFile::Table, fd_, {{0, 32, headKnown_ ? head_ : nullptr}}, knownSize_);
+    journal_.save(JournalFile::Table, fd_, {{0, 32, knownHead()}}, knownSizeNow());
     pwriteAll(fd_, &flags, 1, 28, fileName_);
     head_[28] = flags;
     header_.flags = flags;

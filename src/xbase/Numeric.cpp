@@ -71,6 +71,41 @@ std::string plainDecimalScaled(std::int64_t raw, int scaleDigits) {
     return std::string(buf, plainDecimalScaledInto(raw, scaleDigits, buf));
 }
 
+bool plainScaledNumber(std::string_view bytes, std::int64_t& raw) {
+    std::string_view s = trimBlanks(bytes);
+    if (s.empty()) {
+        raw = 0;
+        return true;
+    }
+    std::size_t i = 0;
+    const bool neg = s[0] == '-';
+    if (neg) i = 1;
+    std::int64_t whole = 0, frac = 0;
+    int wholeDigits = 0, fracDigits = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            if (point) {
+                if (++fracDigits > 4) return false;
+                frac = frac * 10 + (c - '0');
+            } else {
+                if (++wholeDigits > 14) return false;
+                whole = whole * 10 + (c - '0');
+            }
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (wholeDigits + fracDigits == 0) return false;
+    static constexpr std::int64_t kPow10[] = {10000, 1000, 100, 10, 1};
+    const std::int64_t v = whole * 10000 + frac * kPow10[fracDigits];
+    raw = neg ? -v : v;
+    return true;
+}
+
 std::optional<std::string> normalizeNumber(std::string_view text) {
     std::string_view s = trimBlanks(text);
     bool neg = false;

@@ -170,25 +170,33 @@ void Table::Impl::requireIndex() const {
 
 int Table::Impl::fieldOrThrow(std::string_view name) const {
     const std::size_t n = name.size();
+    auto same = [&](int i) {
+        const FieldHit& h = fieldHits[static_cast<std::size_t>(i)];
+        return n > 0 && h.size == n && std::memcmp(h.name, name.data(), n) == 0;
+    };
     if (lastFieldHit >= 0) {
         int guess = fieldHits[static_cast<std::size_t>(lastFieldHit)].next;
-        if (guess >= 0) {
-            const FieldHit& g = fieldHits[static_cast<std::size_t>(guess)];
-            if (n > 0 && g.size == n && std::memcmp(g.name, name.data(), n) == 0) {
-                lastFieldHit = guess;
-                return guess;
-            }
+        if (guess >= 0 && same(guess)) {
+            lastFieldHit = guess;
+            return guess;
         }
     }
-    int i = layout().fieldIndex(name);
-    if (i < 0) fail("field " + upperName(name) + " not found");
-    if (static_cast<std::size_t>(i) < fieldHits.size()) {
-        if (lastFieldHit >= 0) fieldHits[static_cast<std::size_t>(lastFieldHit)].next = i;
+    NameSpot& spot = nameSpots[(reinterpret_cast<std::uintptr_t>(name.data()) >> 2) % kNameSpots];
+    int i = spot.at == name.data() && spot.field >= 0 && static_cast<std::size_t>(spot.field) < fieldHits.size() &&
+                    same(spot.field)
+                ? spot.field
+                : -1;
+    if (i < 0) {
+        i = layout().fieldIndex(name);
+        if (i < 0) fail("field " + upperName(name) + " not found");
+        if (static_cast<std::size_t>(i) >= fieldHits.size()) return i;
         FieldHit& h = fieldHits[static_cast<std::size_t>(i)];
         h.size = n > 0 && n <= sizeof h.name ? static_cast<std::uint8_t>(n) : 0;
         if (h.size) std::memcpy(h.name, name.data(), n);
-        lastFieldHit = i;
     }
+    if (lastFieldHit >= 0) fieldHits[static_cast<std::size_t>(lastFieldHit)].next = i;
+    lastFieldHit = i;
+    spot = NameSpot{name.data(), i};
     return i;
 }
 
@@ -439,6 +447,8 @@ base::Currency Table::Impl::readCurrency(const unsigned char* image, int i) {
     try {
         switch (f.type) {
         case FieldType::Numeric: case FieldType::Float: {
+            // The form the field is written in is read straight from its bytes.
+            if (std::int64_t raw = 0; detail::plainScaledNumber(b, raw)) return base::Currency::fromRaw(raw);
             auto plain = detail::normalizeNumber(b);
             if (!plain) return {};  // blank, or bytes another program wrote that are no number
             return base::Currency::parse(*plain);

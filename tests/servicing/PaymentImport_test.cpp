@@ -430,6 +430,28 @@ TEST_F(PaymentImportTest, TheMainRoadPaymentGivesEachInvestorTheWindowsSplitWith
     EXPECT_FALSE(split.entries[0].SRVC_FEE.isZero());
 }
 
+// The newest row of the account gives the carried values and the mark, wherever the mark stood:
+// a stray mark on an older row goes, the newest row gets it, and the new payment follows the newest.
+TEST_F(PaymentImportTest, TheNewestRowGivesTheCarriedValuesAndTakesTheMarkFromAnOlderRow)
+{
+    folder.addRow("SERVFILE", {{"ACCOUNT", "1001"}, {"PMT_NUM", "1"}, {"NEW_BAL", "99800"},
+                               {"NEXT_DUE", "20240201"}, {"LAST_REC", "T"}});
+    folder.addRow("SERVFILE", {{"ACCOUNT", "1002"}, {"PMT_NUM", "7"}, {"NEW_BAL", "50000"}, {"LAST_REC", "T"}});
+    folder.addRow("SERVFILE", {{"ACCOUNT", "1001"}, {"PMT_NUM", "2"}, {"NEW_BAL", "99600"},
+                               {"NEXT_DUE", "20240301"}, {"LAST_REC", "F"}});
+    auto w = open(std::string(kPlainHeader) + "L,1001,1028.61,,03/05/2024,\r\n");
+    w->btnImportClick();
+    ASSERT_EQ(payments("1001"), 3u);
+    EXPECT_EQ(payment("1001", 0).at("LAST_REC"), "False");
+    EXPECT_EQ(payment("1001", 1).at("LAST_REC"), "True");
+    const auto added = payment("1001", 2);
+    EXPECT_EQ(added.at("PMT_NUM"), "3");
+    EXPECT_EQ(Num(added.at("OLD_BAL")), 99600);
+    EXPECT_EQ(added.at("DATE_DUE"), "03/01/2024");
+    EXPECT_EQ(added.at("LAST_REC"), "True");
+    EXPECT_EQ(payment("1002").at("LAST_REC"), "True");  // another account's row is left alone
+}
+
 TEST_F(PaymentImportTest, ACreditSpentThenMoneyLeftOverAddsUpToTheAmountReceived)
 {
     folder.addRow("SERVFILE", {{"ACCOUNT", "1001"}, {"PMT_NUM", "1"}, {"NEW_BAL", "100000"},

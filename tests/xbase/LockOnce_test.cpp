@@ -1,7 +1,7 @@
 // The locks a post or transaction takes once: the whole record area a transaction of many rows
 // takes in one lock, and the index pages a cursor trusts while its thread holds the table's
 // journal lock (reading anew only what other cursors of this program wrote, and everything when
-// another program wrote).
+// another program wrote), and the rows it read or wrote under that hold.
 #include "xbase/Lock.h"
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
@@ -241,4 +241,82 @@ TEST(HeaderTrust, EveryAppendTakesTheNextRecordWhoeverAppendedBefore) {
     std::vector<std::int64_t> found;
     for (t.first(); !t.eof(); t.next()) found.push_back(t.asInteger("N"));
     EXPECT_EQ(found, rows);
+}
+
+// A row a cursor read or wrote while its transaction holds the table is not read again; the edit
+// and the move onto the row still start from the row as it is: what another cursor of this
+// program wrote meanwhile, what another program posted between two transactions, and the row as
+// it was after a rollback.
+TEST(RowTrust, AnEditStartsFromTheRowAsItIsWhoeverWroteItSince) {
+    TempDir dir;
+    const std::string path = makeTable(dir);
+    Table a(path), b(path);
+    a.open();
+    b.open();
+    a.setIndexTag("KEY");
+    auto setN = [](Table& t, std::int64_t n) {
+        t.edit();
+        t.setInteger("N", n);
+        t.post();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::int64_t base = 1000 * (round + 1);
+        {
+            Transaction tx;
+            a.go(1);
+            setN(a, base + 1);
+            b.go(1);
+            b.edit();
+            EXPECT_EQ(b.asInteger("N"), base + 1);
+            b.setInteger("N", base + 2);
+            b.post();
+            a.edit();
+            EXPECT_EQ(a.asInteger("N"), base + 2);  // b wrote the row after a's post
+            a.setInteger("N", base + 3);
+            a.post();
+
+            a.append();
+            a.setInteger("N", base + 4);
+            a.setString("KEY", "NEW" + std::to_string(round));
+            a.post();
+            const std::uint32_t added = a.recNo();
+            b.go(added);
+            setN(b, base + 5);
+            a.go(added);
+            EXPECT_EQ(a.asInteger("N"), base + 5);
+            ASSERT_TRUE(a.findKey("K1002"));
+            a.go(added);
+            a.edit();
+            EXPECT_EQ(a.asInteger("N"), base + 5);
+            a.cancel();
+            a.go(1);
+            tx.commit();
+        }
+        inOtherProgram([&] {
+            Table t(path);
+            t.open();
+            t.go(1);
+            setN(t, base + 6);
+        });
+        {
+            Transaction tx;
+            a.edit();  // another hold: what a knew of the row is from before the other program's post
+            EXPECT_EQ(a.asInteger("N"), base + 6);
+            a.setInteger("N", base + 7);
+            a.post();
+            a.go(1);
+            EXPECT_EQ(a.asInteger("N"), base + 7);
+            tx.rollback();
+        }
+        a.go(1);
+        EXPECT_EQ(a.asInteger("N"), base + 6);
+        {
+            Transaction tx;
+            a.edit();
+            EXPECT_EQ(a.asInteger("N"), base + 6);  // the rolled back value is not the file's
+            a.cancel();
+            tx.commit();
+        }
+    }
 }

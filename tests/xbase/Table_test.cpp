@@ -133,6 +133,61 @@ TEST(Table, WritesReadsAndNavigatesEveryFieldType) {
     EXPECT_THROW(t.edit(), Error);  // read-only
 }
 
+// A number field reads as an amount from whatever bytes it holds: the form fields are written in,
+// and the forms other programs leave (grouping, parentheses, a plus, more decimals, no number).
+TEST(Table, ANumberFieldReadsAsTheSameAmountWhateverFormItsBytesTake) {
+    const struct {
+        std::string bytes;  // 16 bytes
+        std::string amount; // Currency::parse text
+    } cases[] = {
+        {"       1234.5600", "1234.56"},
+        {"         -0.0000", "0"},
+        {"              .5", "0.5"},
+        {"            -.25", "-0.25"},
+        {"             12.", "12"},
+        {"12345678901234.5", "12345678901234.5"},
+        {"123456789012345.", "123456789012345"},
+        {"        1,234.50", "1234.5"},
+        {"          (3.50)", "-3.5"},
+        {"              +7", "7"},
+        {"           - 5.5", "-5.5"},
+        {"         1.23456", "1.2346"},
+        {"         1.23445", "1.2344"},
+        {"                ", "0"},
+        {std::string(16, '\0'), "0"},
+        {"             1 2", "0"},
+        {"****************", "0"},
+        {"               -", "0"},
+    };
+    TempDir dir;
+    const std::string path = dir.file("AMT.DBF");
+    createTable(path, "AMT,Numeric,16,4;");
+    {
+        Table t(path);
+        t.open();
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            t.append();
+            t.setInteger("AMT", 1);
+            t.post();
+        }
+    }
+    // The bytes put in place as another program would leave them: header 32 + 32 + 1, rows 1 + 16.
+    std::string file = xbtest::readFile(path);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        ASSERT_EQ(cases[k].bytes.size(), 16u);
+        file.replace(65 + k * 17 + 1, 16, cases[k].bytes);
+    }
+    xbtest::writeFile(path, file);
+    Table t(path);
+    t.open(OpenMode::ReadOnly);
+    std::size_t k = 0;
+    for (t.first(); !t.eof(); t.next(), ++k) {
+        SCOPED_TRACE(cases[k].bytes);
+        EXPECT_EQ(t.asCurrency("AMT"), Currency::parse(cases[k].amount));
+    }
+    EXPECT_EQ(k, std::size(cases));
+}
+
 TEST(Table, NumbersAreRoundedAndRightAlignedAndNeverOverflow) {
     TempDir dir;
     std::string path = dir.file("NUM.DBF");

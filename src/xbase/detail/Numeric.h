@@ -26,6 +26,12 @@ std::size_t plainDecimalScaledInto(std::int64_t raw, int scaleDigits, char* out)
 // text is not a number.
 std::optional<std::string> normalizeNumber(std::string_view text);
 
+// The count of 1/10000 that a field's bytes hold when they are in the plain form a field is
+// written in: blanks around an optional minus and digits with at most one point, at most 14
+// digits before it and at most 4 after it (blank: 0). False for any other text, which the caller
+// reads the general way (normalizeNumber); where both read the text they give the same count.
+bool plainScaledNumber(std::string_view bytes, std::int64_t& raw);
+
 // Plain decimal text rounded to dec decimals (halves away from zero) and right-aligned in
 // width characters; nullopt when the integer part does not fit.
 std::optional<std::string> fitNumber(std::string_view plain, int width, int dec);

@@ -210,7 +210,8 @@ private:
     void openSnapshot();
     void readHeader();
     void openMemo();
-    void afterWrite();
+    // Returns the generation before this write.
+    std::uint64_t afterWrite();
     // After a write of n bytes at byte `at` of record recNo: the read-ahead buffer takes them in
     // and stays, so a walk that writes some of its rows keeps reading ahead.
     void afterRecordWrite(std::uint32_t recNo, std::size_t at, const unsigned char* bytes, std::size_t n);
@@ -250,16 +251,53 @@ private:
     TableLocks locks_;
     Journal journal_;
     // Open exclusively nobody else writes the file: the header's bytes, the file's size and
-    // where the end-of-file mark lies are known here, and a post's journal needs no reads.
+    // where the end-of-file mark lies are known here, and a post's journal needs no reads. The
+    // same under the journal hold once the header was read in it (knownHead, knownSizeNow).
     unsigned char head_[32] = {};
     bool headKnown_ = false;
     std::uint64_t knownSize_ = ~std::uint64_t(0);
     std::uint64_t eofAt_ = ~std::uint64_t(0);
     void forgetKnown() { headKnown_ = false; knownSize_ = eofAt_ = ~std::uint64_t(0); }
 
-    // Read-ahead buffer: records [cacheFirst_, cacheFirst_ + cacheCount_).
+    // Read-ahead buffer: records [cacheFirst_, cacheFirst_ + cacheCount_). Its size only grows
+    // (what lies beyond the records held means nothing), so a jump after a walk fills no bytes.
     std::vector<unsigned char> cache_;
     std::uint32_t cacheFirst_ = 0, cacheCount_ = 0;
+    // A walk's read-ahead starts small and doubles with each further run it reads, up to 64 KiB:
+    // a walk over a few rows (an account's payments) reads no more than it needs.
+    std::uint32_t aheadRecords_ = 0;
+
+    // Rows as they are in the file without a read: a row this cursor read or wrote while this
+    // thread holds the table's journal lock stays so until the hold ends (no other program writes
+    // a row without that lock) or another cursor of this program writes the file (the shared
+    // generation moves on by more than this cursor's own writes). Kept for the hold `keptEpoch_`
+    // while the generation is `keptGeneration_` (docs/locking.md, "Rows under the journal lock").
+    struct KeptRow {
+        std::uint32_t recNo = 0;
+        std::vector<unsigned char> bytes;
+    };
+    static constexpr std::size_t kKeptRows = 8;
+    std::vector<KeptRow> kept_;
+    std::size_t keptNext_ = 0;
+    std::uint64_t keptEpoch_ = 0, keptGeneration_ = 0;
+    // The kept row recNo while it still stands for the file (null otherwise).
+    const unsigned char* keptRow(std::uint32_t recNo);
+    // Notes what this cursor now knows of record recNo: the generation was `before` when it read
+    // or wrote the bytes and is `after` now (after = before + 1 for its own write). n bytes from
+    // byte `at`; a whole row (at 0, the record length) is kept, a part only changes a kept row.
+    void keepRow(std::uint32_t recNo, std::size_t at, const unsigned char* bytes, std::size_t n,
+                 std::uint64_t before, std::uint64_t after);
+    void forgetKeptRows();
+    // Whether what is kept stands for the file now.
+    bool keptCurrent() const;
+    // Makes what is kept the knowledge of this hold at generation `after` (the caller read or
+    // wrote at `before`), dropping what another hold or another cursor's write left; false, with
+    // everything dropped, outside a hold.
+    bool keepCurrent(std::uint64_t before, std::uint64_t after);
+    // The header's bytes and the file's size when known without a read: open exclusively, or
+    // read under the journal hold that still stands (see the kept rows); null and ~0 otherwise.
+    const unsigned char* knownHead() const { return headKnown_ && (locks_.alone() || keptCurrent()) ? head_ : nullptr; }
+    std::uint64_t knownSizeNow() const { return locks_.alone() || keptCurrent() ? knownSize_ : ~std::uint64_t(0); }
 };
 
 } // namespace xbase::detail

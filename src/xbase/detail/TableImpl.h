@@ -100,9 +100,19 @@ struct Table::Impl {
     };
     mutable std::vector<FieldHit> fieldHits;
     mutable int lastFieldHit = -1;
+    // When the order breaks (another part of the program reads a few fields in between): the
+    // field last found by the name at each place in memory (a literal at its call site), checked
+    // against the name's bytes before it is taken.
+    struct NameSpot {
+        const char* at = nullptr;
+        int field = -1;
+    };
+    static constexpr std::size_t kNameSpots = 128;
+    mutable NameSpot nameSpots[kNameSpots] = {};
     void forgetFieldHits() {
         fieldHits.assign(static_cast<std::size_t>(layout().fieldCount()), FieldHit{});
         lastFieldHit = -1;
+        for (NameSpot& s : nameSpots) s = NameSpot{};
     }
 
     struct ListenerEntry { int id; Listener fn; };
