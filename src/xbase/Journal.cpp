@@ -509,10 +509,10 @@ bool Journal::holdsAny() const {
 }
 
 void Journal::dropHeld() {
-    heldFiles.erase(std::remove_if(heldFiles.begin(), heldFiles.end(), [this](const std::unique_ptr<Held>& h) {
-                        return h->owner == this;
-                    }),
-                    heldFiles.end());
+    auto gone = std::remove_if(heldFiles.begin(), heldFiles.end(),
+                               [this](const std::unique_ptr<Held>& h) { return h->owner == this; });
+    if (gone == heldFiles.end()) return;
+    heldFiles.erase(gone, heldFiles.end());
     heldFilesChanged();
 }
 
@@ -553,14 +553,14 @@ void Journal::applyHeld() {
 void Journal::commitHeld() {
     // A file replaced during the change (an index rebuilt beside itself and renamed into place)
     // took the bytes held for it along: what replaced it was written whole.
-    heldFiles.erase(std::remove_if(heldFiles.begin(), heldFiles.end(),
-                                   [this](const std::unique_ptr<Held>& h) {
-                                       struct stat now;
-                                       return h->owner == this &&
-                                              (::fstat(h->fd, &now) != 0 || now.st_dev != h->dev || now.st_ino != h->ino);
-                                   }),
-                    heldFiles.end());
-    heldFilesChanged();
+    auto replaced = std::remove_if(heldFiles.begin(), heldFiles.end(), [this](const std::unique_ptr<Held>& h) {
+        struct stat now;
+        return h->owner == this && (::fstat(h->fd, &now) != 0 || now.st_dev != h->dev || now.st_ino != h->ino);
+    });
+    if (replaced != heldFiles.end()) {
+        heldFiles.erase(replaced, heldFiles.end());
+        heldFilesChanged();
+    }
     if (!holdsAny()) return;
     std::uint64_t bytes = 0;
     for (auto& h : heldFiles)
