@@ -292,6 +292,10 @@ thread_local std::vector<std::unique_ptr<Held>> heldFiles;
 // descriptor of the engine has been closed since (by any thread: the number could have come to
 // name another file) and the held files stay as they are.
 std::atomic<std::uint64_t> descriptorCloses{0};
+// The descriptors some thread has asked about since they were last closed: closing any other
+// (a journal, a transaction file, a folder opened to be synced) leaves every answer standing.
+constexpr int kAskedFds = 4096;
+std::atomic<bool> askedFds[kAskedFds];
 thread_local std::vector<std::pair<int, Held*>> heldByFd;
 thread_local std::uint64_t heldByFdCloses = 0;
 
@@ -308,6 +312,7 @@ Held* heldFor(int fd, struct stat* out = nullptr) {
     if (!out)
         for (auto& [f, h] : heldByFd)
             if (f == fd) return h;
+    if (fd < kAskedFds) askedFds[fd].store(true, std::memory_order_release);
     struct stat st;
     if (::fstat(fd, &st) != 0) return nullptr;
     if (out) *out = st;
@@ -480,7 +485,8 @@ bool fileSize(int fd, std::uint64_t& size) {
 }
 
 int closeDescriptor(int fd) {
-    descriptorCloses.fetch_add(1, std::memory_order_release);
+    if (fd < 0 || fd >= kAskedFds || askedFds[fd].exchange(false, std::memory_order_acq_rel))
+        descriptorCloses.fetch_add(1, std::memory_order_release);
     return ::close(fd);
 }
 
