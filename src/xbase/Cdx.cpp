@@ -1000,7 +1000,7 @@ CdxIndex::~CdxIndex() {
             flush();
         } catch (...) {
         }
-        ::close(fd_);
+        xbase::detail::closeDescriptor(fd_);
     }
 }
 
@@ -2142,7 +2142,7 @@ void CdxIndex::adopt(int fd) {
     cutShort_.clear();
     endLease();
     locked_ = false;
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) xbase::detail::closeDescriptor(fd_);
     fd_ = fd;
     dropCache();
     freed_.clear();
@@ -2255,7 +2255,7 @@ void CdxIndex::rebuildInto(std::vector<KeyList>& keys, std::unique_ptr<detail::R
             *deferred = std::move(out);
         } else if (out) {
             fd_ = out->commit();
-            ::close(oldFd);
+            xbase::detail::closeDescriptor(oldFd);
         }
     } catch (...) {
         aside_ = false;

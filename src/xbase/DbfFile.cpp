@@ -108,7 +108,7 @@ void writeFileAtomically(const std::string& path, const std::vector<unsigned cha
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             std::string why = sysError("cannot write the file");
-            ::close(fd);
+            xbase::detail::closeDescriptor(fd);
             ::unlink(name.data());
             throw Error(nameForErrors, why);
         }
@@ -118,7 +118,7 @@ void writeFileAtomically(const std::string& path, const std::vector<unsigned cha
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
+    xbase::detail::closeDescriptor(fd);
     if (::rename(name.data(), path.c_str()) != 0) {
         std::string why = sysError("cannot replace the file");
         ::unlink(name.data());
@@ -273,7 +273,7 @@ TableFile::Leftover TableFile::recoverLeftover(const std::string& path, std::chr
     if (fd < 0) return errno == EACCES || errno == EROFS || errno == EPERM ? Leftover::CannotWrite : Leftover::Done;
     struct Close {
         int fd;
-        ~Close() { ::close(fd); }  // releases the journal lock
+        ~Close() { xbase::detail::closeDescriptor(fd); }  // releases the journal lock
     } closer{fd};
     const std::string name = baseFileName(path);
     if (!lockRange(fd, lockbyte::Journal, 1, LockType::Write, wait, name)) return Leftover::Busy;
@@ -308,8 +308,8 @@ bool copyFile(const std::string& from, const std::string& to) {
             done += w;
         }
     }
-    ::close(in);
-    if (out >= 0) ::close(out);
+    xbase::detail::closeDescriptor(in);
+    if (out >= 0) xbase::detail::closeDescriptor(out);
     return ok;
 }
 
@@ -343,7 +343,7 @@ void TableFile::openSnapshot() {
             char c[4096];
             ssize_t n;
             while ((n = ::read(fd, c, sizeof c)) > 0) b.append(c, static_cast<std::size_t>(n));
-            ::close(fd);
+            xbase::detail::closeDescriptor(fd);
             return b;
         };
         const std::string before = journalBytes();
@@ -371,11 +371,11 @@ void TableFile::openSnapshot() {
                 journal.recover();
                 journal.detach(false);
             } catch (...) {
-                ::close(fd);
+                xbase::detail::closeDescriptor(fd);
                 removeFolder(dir);
                 throw;
             }
-            ::close(fd);
+            xbase::detail::closeDescriptor(fd);
             int readFd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
             if (readFd < 0) {
                 removeFolder(dir);
@@ -496,10 +496,10 @@ void TableFile::close() {
         bool alone = writable() && (locks_.alone() || lockRange(fd_, lockbyte::Open, 1, LockType::Write,
                                                                 std::chrono::milliseconds(0), fileName_));
         journal_.detach(alone);
-        ::close(fd_);  // releases every lock this cursor held
+        xbase::detail::closeDescriptor(fd_);  // releases every lock this cursor held
     }
-    if (memoFd_ >= 0) ::close(memoFd_);
-    if (lockFd_ >= 0) ::close(lockFd_);
+    if (memoFd_ >= 0) xbase::detail::closeDescriptor(memoFd_);
+    if (lockFd_ >= 0) xbase::detail::closeDescriptor(lockFd_);
     fd_ = memoFd_ = lockFd_ = -1;
     if (!snapshotDir_.empty()) {
         removeFolder(snapshotDir_);
@@ -1108,7 +1108,7 @@ int TableFile::commitPack(std::unique_ptr<ReplacementFile> table, std::uint32_t 
         throw;
     }
     // From here the name leads to the packed file, which holds the lock: let go of the old one.
-    ::close(fd_);
+    xbase::detail::closeDescriptor(fd_);
     fd_ = packed;
     forgetKnown();
     header_.recordCount = live;

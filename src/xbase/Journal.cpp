@@ -212,7 +212,7 @@ void syncFolder(const std::string& folder) {
     beforeFlush();
     (void)::fsync(d);
     flushed(d);
-    ::close(d);
+    xbase::detail::closeDescriptor(d);
 }
 
 bool readAll(int fd, void* buf, std::size_t n, std::uint64_t off) {
@@ -289,23 +289,41 @@ struct Held {
 };
 
 thread_local std::vector<std::unique_ptr<Held>> heldFiles;
-// Inside a post no descriptor of the engine is closed or opened again, so which file a
-// descriptor is on is asked once per post (a transaction's cursors may close between posts).
-thread_local int postsOpen = 0;
+// Which held file (or none) each descriptor of this thread's questions is on, trusted while no
+// descriptor of the engine has been closed since (by any thread: the number could have come to
+// name another file) and the held files stay as they are.
+std::atomic<std::uint64_t> descriptorCloses{0};
+// The descriptors some thread has asked about since they were last closed: closing any other
+// (a journal, a transaction file, a folder opened to be synced) leaves every answer standing.
+constexpr int kAskedFds = 4096;
+std::atomic<bool> askedFds[kAskedFds];
 thread_local std::vector<std::pair<int, Held*>> heldByFd;
+thread_local std::uint64_t heldByFdCloses = 0;
+
+void heldFilesChanged() { heldByFd.clear(); }
 
 Held* heldFor(int fd, struct stat* out = nullptr) {
     if (heldFiles.empty() || fd < 0) return nullptr;
-    if (postsOpen > 0 && !out)
+    // Read before the fstat: a close after it makes the next question ask again.
+    const std::uint64_t closes = descriptorCloses.load(std::memory_order_acquire);
+    if (closes != heldByFdCloses) {
+        heldByFd.clear();
+        heldByFdCloses = closes;
+    }
+    if (!out)
         for (auto& [f, h] : heldByFd)
             if (f == fd) return h;
+    if (fd < kAskedFds) askedFds[fd].store(true, std::memory_order_release);
     struct stat st;
     if (::fstat(fd, &st) != 0) return nullptr;
     if (out) *out = st;
     Held* found = nullptr;
     for (auto& h : heldFiles)
         if (h->dev == st.st_dev && h->ino == st.st_ino) found = h.get();
-    if (postsOpen > 0) heldByFd.emplace_back(fd, found);
+    bool known = false;
+    for (auto& [f, h] : heldByFd)
+        if (f == fd) known = true;
+    if (!known) heldByFd.emplace_back(fd, found);
     return found;
 }
 
@@ -467,12 +485,10 @@ bool fileSize(int fd, std::uint64_t& size) {
     return true;
 }
 
-void postOpened() {
-    if (postsOpen++ == 0) heldByFd.clear();
-}
-
-void postClosed() {
-    if (postsOpen > 0 && --postsOpen == 0) heldByFd.clear();
+int closeDescriptor(int fd) {
+    if (fd < 0 || fd >= kAskedFds || askedFds[fd].exchange(false, std::memory_order_acq_rel))
+        descriptorCloses.fetch_add(1, std::memory_order_release);
+    return ::close(fd);
 }
 
 void Journal::holdFile(JournalFile file, int fd) {
@@ -490,7 +506,7 @@ void Journal::holdFile(JournalFile file, int fd) {
     h->fd = member_ ? ownFd(h->file, fd) : fd;
     h->realSize = h->size = h->readLimit = static_cast<std::uint64_t>(st.st_size);
     heldFiles.push_back(std::move(h));
-    heldByFd.clear();
+    heldFilesChanged();
 }
 
 bool Journal::holdsAny() const {
@@ -500,11 +516,11 @@ bool Journal::holdsAny() const {
 }
 
 void Journal::dropHeld() {
-    heldFiles.erase(std::remove_if(heldFiles.begin(), heldFiles.end(), [this](const std::unique_ptr<Held>& h) {
-                        return h->owner == this;
-                    }),
-                    heldFiles.end());
-    heldByFd.clear();
+    auto gone = std::remove_if(heldFiles.begin(), heldFiles.end(),
+                               [this](const std::unique_ptr<Held>& h) { return h->owner == this; });
+    if (gone == heldFiles.end()) return;
+    heldFiles.erase(gone, heldFiles.end());
+    heldFilesChanged();
 }
 
 void Journal::applyHeld() {
@@ -544,14 +560,14 @@ void Journal::applyHeld() {
 void Journal::commitHeld() {
     // A file replaced during the change (an index rebuilt beside itself and renamed into place)
     // took the bytes held for it along: what replaced it was written whole.
-    heldFiles.erase(std::remove_if(heldFiles.begin(), heldFiles.end(),
-                                   [this](const std::unique_ptr<Held>& h) {
-                                       struct stat now;
-                                       return h->owner == this &&
-                                              (::fstat(h->fd, &now) != 0 || now.st_dev != h->dev || now.st_ino != h->ino);
-                                   }),
-                    heldFiles.end());
-    heldByFd.clear();
+    auto replaced = std::remove_if(heldFiles.begin(), heldFiles.end(), [this](const std::unique_ptr<Held>& h) {
+        struct stat now;
+        return h->owner == this && (::fstat(h->fd, &now) != 0 || now.st_dev != h->dev || now.st_ino != h->ino);
+    });
+    if (replaced != heldFiles.end()) {
+        heldFiles.erase(replaced, heldFiles.end());
+        heldFilesChanged();
+    }
     if (!holdsAny()) return;
     std::uint64_t bytes = 0;
     for (auto& h : heldFiles)
@@ -699,7 +715,7 @@ void Journal::checkpoint() {
         int fd = ::open(paths_[f].c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
         syncFd(fd);
-        ::close(fd);
+        xbase::detail::closeDescriptor(fd);
     }
     if (fd_ >= 0) {
         setLog(fd_, LogState{});
@@ -743,7 +759,7 @@ void Journal::replayLog(const std::vector<unsigned char>& all, bool own) {
         bool* opened;
         ~Close() {
             for (int i = 0; i < 3; ++i)
-                if (opened[i]) ::close(fds[i]);
+                if (opened[i]) xbase::detail::closeDescriptor(fds[i]);
         }
     } closer{fds, opened};
     auto fdFor = [&](int f) {
@@ -805,9 +821,9 @@ struct TxnOps {
 Journal::~Journal() {
     dropHeld();
     if (joined_) leaveTransaction();
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) xbase::detail::closeDescriptor(fd_);
     for (int& fd : own_)
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0) xbase::detail::closeDescriptor(fd);
 }
 
 void Journal::fail(const std::string& why) const { throw Error(name_, why); }
@@ -815,7 +831,7 @@ void Journal::fail(const std::string& why) const { throw Error(name_, why); }
 void Journal::attach(const std::string& tablePath, const std::string& tableName, TableLocks* locks, bool writable) {
     if (joined_) leaveTransaction();
     writable_ = writable;
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) xbase::detail::closeDescriptor(fd_);
     fd_ = -1;
     path_ = pathFor(tablePath);
     name_ = baseOf(path_);
@@ -852,7 +868,7 @@ void Journal::detach(bool alone) {
         } catch (...) {
         }
     }
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) xbase::detail::closeDescriptor(fd_);
     fd_ = -1;
     // Nobody else has the table open, so nobody has the journal open: a program that opens the
     // table later makes a new one.
@@ -866,7 +882,7 @@ void Journal::detach(bool alone) {
         }
     }
     if (alone && !path_.empty() && !pending() && !ownLog() && !TxnOps::holdsJournal(path_)) ::unlink(path_.c_str());
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) xbase::detail::closeDescriptor(fd_);
     fd_ = -1;
     depth_ = 0;
     rollbackListeners_.clear();
@@ -1215,9 +1231,9 @@ bool Journal::pending() {
         } catch (...) {
             valid = true;
         }
-        if (table >= 0) ::close(table);
+        if (table >= 0) xbase::detail::closeDescriptor(table);
     }
-    if (mine) ::close(fd);
+    if (mine) xbase::detail::closeDescriptor(fd);
     return valid;
 }
 
@@ -1291,7 +1307,7 @@ void Journal::rollbackFromFile(bool own) {
             int fd;
             bool opened;
             ~Close() {
-                if (opened) ::close(fd);
+                if (opened) xbase::detail::closeDescriptor(fd);
             }
         } closer{fd, opened};
         if (fd >= 0 && cutUncounted(fd, layout, true)) syncFd(fd);
@@ -1311,7 +1327,7 @@ void Journal::rollbackFromFile(bool own) {
             bool* opened;
             ~Close() {
                 for (int i = 0; i < 3; ++i)
-                    if (opened[i]) ::close(fds[i]);
+                    if (opened[i]) xbase::detail::closeDescriptor(fds[i]);
             }
         } closer{fds, opened};
         for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
@@ -1392,20 +1408,9 @@ void Journal::endPack() {
     locks_->unlockJournal();
 }
 
-JournalScope::JournalScope(Journal& j) : j_(j), exceptions_(std::uncaught_exceptions()) {
-    postOpened();
-    try {
-        j_.begin();
-    } catch (...) {
-        postClosed();
-        throw;
-    }
-}
+JournalScope::JournalScope(Journal& j) : j_(j), exceptions_(std::uncaught_exceptions()) { j_.begin(); }
 
 JournalScope::~JournalScope() noexcept(false) {
-    struct Close {
-        ~Close() { postClosed(); }
-    } close;
     if (std::uncaught_exceptions() > exceptions_) j_.abort();
     else j_.commit();
 }
@@ -1475,7 +1480,7 @@ bool keptOpenTake(TxnMember& m) {
 
 TxnMember::~TxnMember() {
     keptOpenTake(*this);
-    if (fd >= 0) ::close(fd);  // releases every lock the transaction held on the table
+    if (fd >= 0) xbase::detail::closeDescriptor(fd);  // releases every lock the transaction held on the table
 }
 
 bool keptOpenRelease(std::uint64_t dev, std::uint64_t ino) {
@@ -1601,7 +1606,7 @@ int Journal::ownFd(int file, int cursorFd) {
             ownChecked_[file] = true;
             return own_[file];
         }
-        ::close(own_[file]);
+        xbase::detail::closeDescriptor(own_[file]);
         own_[file] = -1;
     }
     if (paths_[file].empty()) fail("a file of the table has no name");
@@ -1647,7 +1652,7 @@ void Journal::reuseAsMember(bool openKept) {
     if (fd_ >= 0) {
         struct stat st;
         if (::fstat(fd_, &st) != 0 || st.st_nlink == 0) {
-            ::close(fd_);
+            xbase::detail::closeDescriptor(fd_);
             fd_ = -1;
         }
     }
@@ -1720,7 +1725,7 @@ void TxnOps::closeKept(TxnMember& m) {
     m.openHeld = false;
     for (int* fd : {&m.fd, &m.journal.fd_, &m.journal.own_[0], &m.journal.own_[1], &m.journal.own_[2]})
         if (*fd >= 0) {
-            ::close(*fd);
+            xbase::detail::closeDescriptor(*fd);
             *fd = -1;
         }
 }
@@ -2058,7 +2063,7 @@ void TxnOps::endAll(bool keep) {
         for (auto& m : keeping) ms.push_back(std::move(m));
         if (ms.size() > kKeptMembers) ms.erase(ms.begin(), ms.begin() + static_cast<long>(ms.size() - kKeptMembers));
     }
-    if (txn.fd >= 0) ::close(txn.fd);
+    if (txn.fd >= 0) xbase::detail::closeDescriptor(txn.fd);
     txn.fd = -1;
     txn.end = 0;
     txn.path.clear();
@@ -2084,7 +2089,7 @@ bool TxnOps::carries(const std::string& journalPath, const std::string& txnFile)
     unsigned char h[kHeaderSize];
     bool yes = readAll(fd, h, sizeof h, 0) && versionOf(h) != 0 &&
                get32(h + 8) == kPost && txnFileOf(fd, h) == txnFile;
-    ::close(fd);
+    xbase::detail::closeDescriptor(fd);
     return yes;
 }
 
@@ -2102,7 +2107,7 @@ void TxnOps::settle(const std::string& txnFile, const std::string& selfJournal) 
         all.resize(static_cast<std::size_t>(st.st_size));
         if (!all.empty() && !readAll(fd, all.data(), all.size(), 0)) all.clear();
     }
-    ::close(fd);
+    xbase::detail::closeDescriptor(fd);
     // A table is named before the first byte of it is written: one that a writer stopped while
     // naming it (the file cut short) holds nothing of the transaction.
     std::vector<std::string> tables;

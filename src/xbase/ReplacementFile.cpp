@@ -1,6 +1,7 @@
 #include "xbase/detail/ReplacementFile.h"
 
 #include "xbase/Error.h"
+#include "xbase/detail/Journal.h"
 
 #include <cerrno>
 #include <cstring>
@@ -35,7 +36,7 @@ void syncFolder(const std::string& folder) {
     int d = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d < 0) return;
     (void)::fsync(d);
-    ::close(d);
+    xbase::detail::closeDescriptor(d);
 }
 
 } // namespace
@@ -59,7 +60,7 @@ ReplacementFile::ReplacementFile(const std::string& target, int like, const std:
 
 ReplacementFile::~ReplacementFile() {
     if (fd_ >= 0) {
-        ::close(fd_);
+        xbase::detail::closeDescriptor(fd_);
         ::unlink(temp_.c_str());
     }
 }

@@ -835,6 +835,53 @@ TEST_F(OneTableTransactionTest, PowerLossAtEveryFlushLeavesAllBeforeOrAllAfter) 
 
 // With syncs on, a commit's rows are in the files as soon as it returns: another program reads
 // them while the writer goes on (its log not yet made unnecessary).
+// With syncs on, a table's writes wait in memory for the commit, found by the descriptor a read
+// or write comes through. A cursor closed inside the transaction frees its descriptors; the next
+// table opened takes their numbers and must read its own file, not the bytes held for the other.
+TEST_F(TransactionTest, ADescriptorFreedInsideTheTransactionNamesTheNextFileItIsGiven) {
+    const std::string work = dir_.file("work");
+    copyFolder(origin_, work);
+    struct SyncsOn {
+        bool saved = durability().sync;
+        SyncsOn() { durability().sync = true; }
+        ~SyncsOn() { durability().sync = saved; }
+    };
+    {
+        SyncsOn on;
+        Transaction tx;
+        {
+            Table a(tablePath(work, 'A'));
+            a.open(OpenMode::Shared);
+            a.go(1);
+            a.edit();
+            a.setString("NAME", "held for A");
+            a.setString("TXT", "held memo");
+            a.post();
+        }
+        for (int round = 0; round < 2; ++round) {
+            Table c(tablePath(work, 'C'));
+            c.open(OpenMode::Shared);
+            ASSERT_EQ(c.recordCount(), 6u);
+            c.go(1);
+            EXPECT_EQ(c.asString("NAME"), "C row 1");
+            EXPECT_EQ(c.asString("TXT"), "memo 1" + std::string(40, '.'));
+        }
+        Table a(tablePath(work, 'A'));
+        a.open(OpenMode::Shared);
+        a.go(1);
+        EXPECT_EQ(a.asString("NAME"), "held for A");
+        tx.commit();
+    }
+    Table a(tablePath(work, 'A')), c(tablePath(work, 'C'));
+    a.open(OpenMode::Shared);
+    c.open(OpenMode::Shared);
+    a.go(1);
+    c.go(1);
+    EXPECT_EQ(a.asString("NAME"), "held for A");
+    EXPECT_EQ(a.asString("TXT"), "held memo");
+    EXPECT_EQ(c.asString("NAME"), "C row 1");
+}
+
 TEST_F(OneTableTransactionTest, AnotherProgramSeesACommitWithSyncsAtOnce) {
     const std::string work = dir_.file("work");
     copyFolder(origin_, work);

@@ -44,6 +44,10 @@ bool heldWrite(int fd, const void* buf, std::size_t n, std::uint64_t off);
 bool heldTruncate(int fd, std::uint64_t size);
 // The size of the file as this thread sees it (held bytes included); false when fstat fails.
 bool fileSize(int fd, std::uint64_t& size);
+// Every close of a descriptor by the engine goes through here: which held file a descriptor is
+// on is asked once and trusted until a descriptor is closed (its number may then name another
+// file) or the thread's held files change.
+int closeDescriptor(int fd);
 
 enum class JournalFile : std::uint8_t { Table = 0, Memo = 1, Index = 2 };
 
