@@ -72,8 +72,9 @@ TEST(TransactionRowLocks, ManyRowsTakeTheWholeRecordAreaUnlessAnotherHoldsARow) 
         const std::string path = makeTable(dir);
         const int other = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(other, 0);
-        if (heldElsewhere)
+        if (heldElsewhere) {
             ASSERT_TRUE(lockRange(other, lockbyte::Record + 3, 1, LockType::Write, std::chrono::milliseconds(0), "T"));
+        }
         Table t(path);
         t.open();
         {

@@ -660,7 +660,9 @@ TEST_F(TransactionTest, KilledInALaterTransactionOfCursorsKeptOpenLeavesAllBefor
             }
             const std::string seen = dump(work);
             EXPECT_TRUE(seen == middle || seen == after) << seen;
-            if (finished) EXPECT_EQ(seen, after);
+            if (finished) {
+                EXPECT_EQ(seen, after);
+            }
             EXPECT_TRUE(leftovers(work).empty()) << leftovers(work).front();
         }
     EXPECT_TRUE(finished);
