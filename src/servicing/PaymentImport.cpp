@@ -11,6 +11,7 @@
 #include "servicing/PaymentPosting.h"
 #include "servicing/PaymentState.h"
 #include "servicing/PostingUndo.h"
+#include "ui/DataSource.h"
 #include "xbase/Transaction.h"
 #include "xbase/Table.h"
 #include "base/Trim.h"
@@ -668,6 +669,12 @@ ImportRunOutcome ImportPaymentBatch(TData& d, xbase::Table& work, const std::vec
     }
     xbase::Table* tables[] = {&d.tblBorrowers, &d.tblLoans,  &d.tblServFile, &d.tblShare,
                               &d.tblCompany,   &d.tblChkFile, &d.tblTrust1,  &d.tblVendors};
+    // The windows over the batch's tables follow once, at its end (after the tables are put
+    // back where they stood), not at every field of every payment.
+    std::vector<std::unique_ptr<ui::ControlsDisabled>> quiet;
+    for (xbase::Table* t : tables)
+        quiet.push_back(std::make_unique<ui::ControlsDisabled>(*t));
+    quiet.push_back(std::make_unique<ui::ControlsDisabled>(work));
     std::vector<std::unique_ptr<HeldTable>> held;
     for (xbase::Table* t : tables)
         held.push_back(std::make_unique<HeldTable>(d, *t));
