@@ -310,9 +310,8 @@ Held* heldFor(int fd, struct stat* out = nullptr) {
         heldByFd.clear();
         heldByFdCloses = closes;
     }
-    if (!out)
-        for (auto& [f, h] : heldByFd)
-            if (f == fd) return h;
+    auto known = std::find_if(heldByFd.begin(), heldByFd.end(), [fd](const auto& e) { return e.first == fd; });
+    if (known != heldByFd.end() && !out) return known->second;
     if (fd < kAskedFds) askedFds[fd].store(true, std::memory_order_release);
     struct stat st;
     if (::fstat(fd, &st) != 0) return nullptr;
@@ -320,10 +319,7 @@ Held* heldFor(int fd, struct stat* out = nullptr) {
     Held* found = nullptr;
     for (auto& h : heldFiles)
         if (h->dev == st.st_dev && h->ino == st.st_ino) found = h.get();
-    bool known = false;
-    for (auto& [f, h] : heldByFd)
-        if (f == fd) known = true;
-    if (!known) heldByFd.emplace_back(fd, found);
+    if (known == heldByFd.end()) heldByFd.emplace_back(fd, found);
     return found;
 }
 
