@@ -548,6 +548,7 @@ void TableFile::pwriteAll(int fd, const void* buf, std::size_t n, std::uint64_t 
 }
 
 void TableFile::readHeader() {
+    forgetLast();
     std::uint64_t size = 0;
     if (!fileSize(fd_, size)) fail(sysError("cannot read the file"));
     if (size < 32) fail(size == 0 ? "not a table (empty file)" : "not a table (truncated header)");
@@ -673,6 +674,7 @@ void TableFile::checkOpenedHeader() {
 
 void TableFile::afterRollback() {
     // What this cursor knew of the file may be from the post that was undone.
+    forgetLast();
     if (fd_ < 0) return;
     unsigned char h[8];
     preadAll(fd_, h, sizeof h, 0, fileName_);
@@ -718,7 +720,9 @@ void TableFile::reloadHeader() {
     const std::uint64_t before = generation();
     preadAll(fd_, h, sizeof h, 0, fileName_);
     std::uint64_t size = 0;
-    if (!fileSize(fd_, size)) fail(sysError("cannot read the file"));
+    const bool asLeft = lastSize_ != ~std::uint64_t(0) && std::memcmp(h, lastHead_, sizeof h) == 0;
+    if (asLeft) size = lastSize_;
+    else if (!fileSize(fd_, size)) fail(sysError("cannot read the file"));
     std::uint32_t count = le32(&h[4]);
     std::uint64_t room = size > header_.headerLength ? (size - header_.headerLength) / header_.recordLength : 0;
     // While the file is open here no one can pack or empty it (that needs it exclusively), so
@@ -734,7 +738,7 @@ void TableFile::reloadHeader() {
         std::memcpy(head_, h, sizeof h);
         headKnown_ = true;
         knownSize_ = size;
-        eofAt_ = ~std::uint64_t(0);
+        eofAt_ = asLeft ? lastEof_ : ~std::uint64_t(0);
     }
 }
 
@@ -749,6 +753,7 @@ bool TableFile::sync() {
         preadAll(fd_, h, sizeof h, 0, fileName_);
         header_.recordCount = le32(&h[4]);
         forgetKnown();
+        forgetLast();
     }
     reloadHeader();
     seen_ = g;
@@ -963,7 +968,15 @@ std::uint32_t TableFile::appendRecord(const unsigned char* image, bool wholePost
         header_.recordCount = recNo;
         writeHeaderCount();
         noteCount();
+        if (headKnown_ && knownSize_ != ~std::uint64_t(0) && eofAt_ != ~std::uint64_t(0)) {
+            std::memcpy(lastHead_, head_, sizeof head_);
+            lastSize_ = knownSize_;
+            lastEof_ = eofAt_;
+        } else {
+            forgetLast();
+        }
     } catch (...) {
+        forgetLast();
         locks_.unlockRecord(recNo);
         throw;
     }
@@ -995,6 +1008,7 @@ void TableFile::stampDate() {
 
 void TableFile::truncateRecords(std::uint32_t count) {
     if (!writable()) fail("the table is open read-only");
+    forgetLast();
     sync();
     if (count > header_.recordCount) fail("cannot keep more records than there are");
     header_.recordCount = count;
@@ -1111,6 +1125,7 @@ int TableFile::commitPack(std::unique_ptr<ReplacementFile> table, std::uint32_t 
     xbase::detail::closeDescriptor(fd_);
     fd_ = packed;
     forgetKnown();
+    forgetLast();
     header_.recordCount = live;
     dateStamped_ = true;
     cacheCount_ = 0;

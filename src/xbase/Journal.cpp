@@ -242,15 +242,30 @@ bool writeAll(int fd, const void* buf, std::size_t n, std::uint64_t off) {
     return true;
 }
 
+// The numbers that name posts and transaction files must differ between programs: a journal
+// left by one program names a transaction file that another must never make under the same name.
+// So each thread draws from a generator of its own, seeded anew in a child made by fork(), which
+// would otherwise draw the very numbers its parent draws.
+std::atomic<unsigned> nonceForkGeneration{0};
+
 std::uint64_t freshNonce() {
-    static std::mt19937_64 gen([] {
+    struct Generator {
+        std::mt19937_64 gen;
+        unsigned generation = ~0u;
+    };
+    thread_local Generator g;
+    static std::once_flag once;
+    std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, [] { nonceForkGeneration.fetch_add(1); }); });
+    if (const unsigned now = nonceForkGeneration.load(std::memory_order_relaxed); g.generation != now) {
         std::random_device rd;
-        return (static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^
-               static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-               (static_cast<std::uint64_t>(::getpid()) << 16);
-    }());
+        std::seed_seq seed{rd(), rd(), rd(), rd(), static_cast<unsigned>(::getpid()),
+                           static_cast<unsigned>(std::hash<std::thread::id>{}(std::this_thread::get_id())),
+                           static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
+        g.gen.seed(seed);
+        g.generation = now;
+    }
     std::uint64_t n;
-    do n = gen(); while (n == 0);
+    do n = g.gen(); while (n == 0);
     return n;
 }
 
@@ -808,6 +823,8 @@ struct TxnOps {
     // The kept member of a table is let go (its last cursor closed).
     static void forget(const std::string& journalPath);
     static void closeKept(TxnMember& m);
+    // A member's journal left with its committed transaction's header is zeroed.
+    static void zeroCommitted(Journal& j);
     // The transaction file a journal's first entry names (empty: none). header: its 48 bytes.
     static std::string txnFileOf(int journalFd, const unsigned char* header);
     static bool carries(const std::string& journalPath, const std::string& txnFile);
@@ -1119,6 +1136,7 @@ bool Journal::cutUncounted(int fd, const std::string& layout, bool apply) {
 
 void Journal::invalidate(bool flush) {
     appendRule_ = false;
+    committed_ = 0;
     if (fd_ < 0) return;
     static const unsigned char zero[8] = {};
     if (!writeAll(fd_, zero, sizeof zero, 0)) fail(std::string("cannot write the journal: ") + std::strerror(errno));
@@ -1243,6 +1261,8 @@ bool Journal::recover() {
     unsigned char h[kHeaderSize];
     if (!readAll(fd_, h, sizeof h, 0) || versionOf(h) == 0) return false;
     if (isOwnLog(fd_, h)) return false;
+    // Still the header of this member's last transaction, which committed: nothing to undo.
+    if (committed_ != 0 && get64(h + 16) == committed_ && get32(h + 8) == kPost) return false;
     rollbackFromFile(false);
     return true;
 }
@@ -1355,9 +1375,11 @@ void Journal::rollbackFromFile(bool own) {
         for (int i = 0; i < 3; ++i)
             if (fds[i] >= 0) syncFd(fds[i]);
     }
-    invalidate();
-    syncFd(fd_);
+    // A committed transaction's journal is only zeroed: nothing was restored that a flush
+    // would have to keep, and its transaction file's removal is what made it committed.
+    invalidate(false);
     if (committed) return;
+    syncFd(fd_);
     notifyRollback();
     // The other tables of a transaction whose writer is gone are rolled back too, as far as
     // nobody holds them; the transaction file goes once none of them needs it.
@@ -1506,6 +1528,7 @@ struct TxnState {
     std::string failFile, failReason;
     std::string path;        // the transaction file; created with the first write
     int fd = -1;
+    bool spare = false;      // fd is the thread's spare file (below), linked under the name
     std::uint64_t end = 0;
     std::vector<std::unique_ptr<TxnMember>> members;
     std::vector<std::string> listed;  // the tables the transaction file names
@@ -1866,6 +1889,113 @@ bool TxnOps::holdsJournal(const std::string& journalPath) {
     return false;
 }
 
+namespace {
+// The transaction file is made under its name by a hard link to a spare file this thread keeps in
+// the folder, whose bytes are already those the file must hold (an action names the same tables
+// each time), and goes again by the unlink that is the commit point. That spares the file system
+// an inode made and freed per transaction, and the write of the file's bytes. The spare lies
+// beside the tables as "qvtxn.<16 hex digits>.spare"; it carries a write lock on its byte 2^40
+// while it serves, so a spare whose program stopped (no lock) is removed by the next program
+// that makes one in the folder. Where the file system makes no hard links, the file is created
+// under its name as before.
+constexpr std::uint64_t kSpareLockByte = 1ull << 40;
+// After its tables, the file holds a name length no file has: whatever follows is not read.
+constexpr unsigned char kNamesEnd[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+
+struct Spare {
+    std::string folder, path;
+    int fd = -1;
+    unsigned generation = 0;
+    bool unusable = false;              // the folder's file system made no link
+    std::vector<unsigned char> bytes;   // what the file holds (up to kNamesEnd)
+    ~Spare() { drop(true); }
+    void drop(bool remove) {
+        if (fd >= 0) {
+            if (remove) ::unlink(path.c_str());
+            xbase::detail::closeDescriptor(fd);
+        }
+        fd = -1;
+        folder.clear();
+        path.clear();
+        bytes.clear();
+        unusable = false;
+    }
+};
+thread_local Spare spare;
+std::atomic<unsigned> spareForkGeneration{0};
+
+bool lockSpare(int fd) {
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = static_cast<off_t>(kSpareLockByte);
+    l.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
+}
+
+// Spares that programs stopped in the folder left behind.
+void removeStaleSpares(const std::string& folder) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != 5 + 1 + 16 + 6 || name.rfind("qvtxn.", 0) != 0 || name.compare(22, 6, ".spare") != 0)
+            continue;
+        int fd = ::open(it->path().c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (lockSpare(fd)) ::unlink(it->path().c_str());
+        xbase::detail::closeDescriptor(fd);
+    }
+}
+
+// The thread's spare in the folder (made when there is none); -1 where it cannot serve.
+int spareIn(const std::string& folder) {
+    static std::once_flag once;
+    std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, [] { spareForkGeneration.fetch_add(1); }); });
+    if (const unsigned g = spareForkGeneration.load(std::memory_order_relaxed); spare.generation != g) {
+        // A child made by fork(): the parent's spare is not this program's to write or remove.
+        if (spare.fd >= 0) xbase::detail::closeDescriptor(spare.fd);
+        spare.fd = -1;
+        spare.drop(false);
+        spare.generation = g;
+    }
+    if (spare.folder == folder) return spare.unusable ? -1 : spare.fd;
+    spare.drop(true);
+    spare.folder = folder;
+    removeStaleSpares(folder);
+    for (int attempt = 0; attempt < 4 && spare.fd < 0; ++attempt) {
+        spare.path = (std::filesystem::path(folder) / ("qvtxn." + hex16(freshNonce()) + ".spare")).string();
+        spare.fd = ::open(spare.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
+    if (spare.fd < 0 || !lockSpare(spare.fd)) {
+        if (spare.fd >= 0) {
+            ::unlink(spare.path.c_str());
+            xbase::detail::closeDescriptor(spare.fd);
+            spare.fd = -1;
+        }
+        spare.unusable = true;
+        return -1;
+    }
+    return spare.fd;
+}
+
+// Writes what the transaction file holds from byte `at` on into the spare (only where it
+// differs), with the end mark after it.
+bool writeSpare(const std::vector<unsigned char>& rec, std::uint64_t at) {
+    const std::size_t end = static_cast<std::size_t>(at) + rec.size();
+    if (spare.bytes.size() == end && std::equal(rec.begin(), rec.end(), spare.bytes.begin() + static_cast<long>(at)))
+        return true;
+    std::vector<unsigned char> out(rec);
+    out.insert(out.end(), kNamesEnd, kNamesEnd + sizeof kNamesEnd);
+    spare.bytes.resize(static_cast<std::size_t>(at));
+    if (!writeAll(spare.fd, out.data(), out.size(), at)) {
+        spare.bytes.clear();
+        return false;
+    }
+    spare.bytes.insert(spare.bytes.end(), rec.begin(), rec.end());
+    return true;
+}
+} // namespace
+
 void TxnOps::list(Journal& member, bool beforeItsJournal) {
     if (beforeItsJournal && txn.fd < 0) return;
     TxnMember* m = nullptr;
@@ -1886,9 +2016,8 @@ void TxnOps::list(Journal& member, bool beforeItsJournal) {
     };
     add(m->tablePath);
     std::vector<std::string> named{m->tablePath};
-    if (txn.fd < 0) {
-        txn.fd = ::open(txn.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (txn.fd < 0) member.fail("cannot create the transaction file " + baseOf(txn.path) + ": " + std::strerror(errno));
+    const bool creating = txn.fd < 0;
+    if (creating) {
         rec.insert(rec.begin(), kTxnMagic, kTxnMagic + 8);
         txn.end = 0;
         // The file names at once the tables the action is likely to write as well: the other
@@ -1905,13 +2034,38 @@ void TxnOps::list(Journal& member, bool beforeItsJournal) {
             if (!x->listed) more(x->tablePath);
         for (auto& k : keptMembers())
             if (named.size() < 32) more(k->tablePath);
+        // Its bytes first, then its name: the file is whole from the moment it exists. (With
+        // syncs on the file is made and flushed under its own name: its flushes cost far more
+        // than the inode, and what a power loss leaves then follows from the name alone.)
+        if (int fd = durability().sync ? -1 : spareIn(folderOf(txn.path)); fd >= 0) {
+            if (!writeSpare(rec, 0))
+                member.fail("cannot write the transaction file " + baseOf(txn.path) + ": " + std::strerror(errno));
+            beforeWrite(-1, nullptr, 0, 0);
+            if (::link(spare.path.c_str(), txn.path.c_str()) == 0) {
+                txn.fd = fd;
+                txn.spare = true;
+            } else if (errno == EEXIST) {
+                member.fail("cannot create the transaction file " + baseOf(txn.path) + ": " + std::strerror(errno));
+            } else {
+                spare.drop(true);
+                spare.folder = folderOf(txn.path);
+                spare.unusable = true;
+            }
+        }
+        if (txn.fd < 0) {
+            txn.fd = ::open(txn.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (txn.fd < 0)
+                member.fail("cannot create the transaction file " + baseOf(txn.path) + ": " + std::strerror(errno));
+            txn.spare = false;
+        }
     }
-    if (!writeAll(txn.fd, rec.data(), rec.size(), txn.end))
-        member.fail("cannot write the transaction file " + baseOf(txn.path) + ": " + std::strerror(errno));
+    // (A spare linked above holds these bytes already.)
+    const bool written = txn.spare ? creating || writeSpare(rec, txn.end) : writeAll(txn.fd, rec.data(), rec.size(), txn.end);
+    if (!written) member.fail("cannot write the transaction file " + baseOf(txn.path) + ": " + std::strerror(errno));
     txn.end += rec.size();
     if (durability().sync) {
         syncFd(txn.fd);
-        if (txn.end == rec.size()) syncFolder(folderOf(txn.path));
+        if (creating) syncFolder(folderOf(txn.path));
     }
     m->listed = true;
     txn.listed.insert(txn.listed.end(), named.begin(), named.end());
@@ -2004,8 +2158,16 @@ void TxnOps::commitAll() {
         throw;
     }
     bool zeroed = true;
+    const bool byTxnFile = txn.fd >= 0;
     for (auto& m : txn.members) {
         if (!m->journal.written_) continue;
+        if (byTxnFile && !m->cursors.empty() && m->fd >= 0 && m->journal.txnFile_ == txn.path) {
+            // Likely kept for the next transaction, which writes its own header over this one:
+            // zeroed only if it is not kept after all (endAll), or by whoever finds it.
+            m->journal.committed_ = m->journal.nonce_;
+            m->journal.written_ = false;
+            continue;
+        }
         try {
             // Left behind (not flushed), it names a file that is gone: committed, only zeroed. The
             // commit point is on disk already, so this needs no flush of its own.
@@ -2016,6 +2178,22 @@ void TxnOps::commitAll() {
         m->journal.written_ = false;
     }
     endAll(zeroed);
+}
+
+namespace {
+// A member's journal left with its committed transaction's header is zeroed when the member goes
+// (the next transaction on the table would have written its own header over it).
+void zeroCommittedQuietly(Journal& j) {
+    try {
+        TxnOps::zeroCommitted(j);
+    } catch (...) {
+        // Left as it is, it names a transaction file that is gone: whoever finds it zeroes it.
+    }
+}
+} // namespace
+
+void TxnOps::zeroCommitted(Journal& j) {
+    if (j.committed_ != 0) j.invalidate(false);
 }
 
 void TxnOps::endAll(bool keep) {
@@ -2050,6 +2228,7 @@ void TxnOps::endAll(bool keep) {
             m->listed = false;
             keeping.push_back(std::move(m));
         } else if (m) {
+            zeroCommittedQuietly(m->journal);
             m->openHeld = false;  // its descriptor closes below
         }
     }
@@ -2057,10 +2236,14 @@ void TxnOps::endAll(bool keep) {
     if (!keeping.empty()) {
         auto& ms = keptMembers();
         for (auto& m : keeping) ms.push_back(std::move(m));
-        if (ms.size() > kKeptMembers) ms.erase(ms.begin(), ms.begin() + static_cast<long>(ms.size() - kKeptMembers));
+        if (ms.size() > kKeptMembers) {
+            for (std::size_t i = 0; i < ms.size() - kKeptMembers; ++i) zeroCommittedQuietly(ms[i]->journal);
+            ms.erase(ms.begin(), ms.begin() + static_cast<long>(ms.size() - kKeptMembers));
+        }
     }
-    if (txn.fd >= 0) xbase::detail::closeDescriptor(txn.fd);
+    if (txn.fd >= 0 && !txn.spare) xbase::detail::closeDescriptor(txn.fd);
     txn.fd = -1;
+    txn.spare = false;
     txn.end = 0;
     txn.path.clear();
     txn.listed.clear();

@@ -192,6 +192,10 @@ private:
     bool appendRule_ = false;    // the journal file holds the append rule (and nothing else)
     bool covered_ = false;       // this post's append is covered by the append rule
     std::uint64_t nonce_ = 0;
+    // A member's journal left as its committed transaction wrote it (the transaction file it
+    // names is gone, so it undoes nothing): the header with this number is as good as empty to
+    // this member, which then needs no write to zero it after each commit. 0: none.
+    std::uint64_t committed_ = 0;
     std::uint64_t end_ = 0;      // where the next entry goes
     bool holding_ = false;       // this post (or transaction) holds its writes back
     std::uint32_t seq_ = 0;      // the number of the log's commit an entry belongs to (0: none)

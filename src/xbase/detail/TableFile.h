@@ -258,6 +258,14 @@ private:
     std::uint64_t knownSize_ = ~std::uint64_t(0);
     std::uint64_t eofAt_ = ~std::uint64_t(0);
     void forgetKnown() { headKnown_ = false; knownSize_ = eofAt_ = ~std::uint64_t(0); }
+    // The header, size and end-of-file mark as this cursor's last append left them, kept beyond
+    // the hold: every writer appends, and a rollback restores, so that the file's size and its
+    // mark follow from the header. A header read in a later hold that is the same to the byte
+    // therefore stands for the same size and mark, which the next append needs with no look.
+    unsigned char lastHead_[32] = {};
+    std::uint64_t lastSize_ = ~std::uint64_t(0);
+    std::uint64_t lastEof_ = ~std::uint64_t(0);
+    void forgetLast() { lastSize_ = lastEof_ = ~std::uint64_t(0); }
 
     // Read-ahead buffer: records [cacheFirst_, cacheFirst_ + cacheCount_). Its size only grows
     // (what lies beyond the records held means nothing), so a jump after a walk fills no bytes.
