@@ -942,7 +942,7 @@ std::uint32_t TableFile::appendRecord(const unsigned char* image, bool wholePost
     // count never names a record that is not there.
     std::uint32_t recNo = header_.recordCount + 1;
     // Nobody can hold the lock of a record that does not exist yet: granted at once.
-    locks_.tryLockRecord(recNo);
+    locks_.tryLockNewRecord(recNo);
     try {
         std::size_t n = header_.recordLength;
         if (cache_.size() < n + 1) cache_.resize(n + 1);

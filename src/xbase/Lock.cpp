@@ -125,6 +125,7 @@ void TableLocks::attach(int fd, std::string fileName) {
     idKnown_ = false;
     held_.clear();
     allRecords_ = false;
+    tailFrom_ = 0;
     recordLocks_ = 0;
     coalesceAt_ = kCoalesceRecords;
     alone_ = false;
@@ -151,8 +152,10 @@ void TableLocks::releaseAll() {
         if (!alone_ || byte == lockbyte::Open)
             if (!allRecords_ || byte < lockbyte::Record) unlockRange(fd_, byte, 1);
     if (allRecords_) unlockRange(fd_, kRecordsStart, kRecordsLength);
+    else if (tailFrom_ != 0) unlockRange(fd_, tailFrom_, kRecordsStart + kRecordsLength - tailFrom_);
     held_.clear();
     allRecords_ = false;
+    tailFrom_ = 0;
     recordLocks_ = 0;
     coalesceAt_ = kCoalesceRecords;
 }
@@ -161,6 +164,7 @@ void TableLocks::forgetAllBeforeClose() {
     journalReleased();
     held_.clear();
     allRecords_ = false;
+    tailFrom_ = 0;
     recordLocks_ = 0;
     coalesceAt_ = kCoalesceRecords;
 }
@@ -194,7 +198,7 @@ bool TableLocks::acquire(std::int64_t byte, LockType type, std::chrono::millisec
     }
     // A transaction's holder with the whole record area keeps every row to the end anyway: a
     // row needs no entry of its own (a batch of appends locks tens of thousands).
-    if (retain_ && allRecords_ && byte >= lockbyte::Record) return true;
+    if (retain_ && byte >= lockbyte::Record && (allRecords_ || (tailFrom_ != 0 && byte >= tailFrom_))) return true;
     if ((alone_ && byte != lockbyte::Open) || (allRecords_ && byte >= lockbyte::Record)) {
         held_[byte] = Held{1, type};
         return true;
@@ -269,10 +273,26 @@ bool TableLocks::tryLockRecord(std::uint32_t recNo) {
     return acquire(lockbyte::Record + recNo, LockType::Write, std::chrono::milliseconds(0));
 }
 
+bool TableLocks::tryLockNewRecord(std::uint32_t recNo) {
+    if (!delegate_ && journal_ && detail::transactionCollecting()) journal_->joinTransaction();
+    if (delegate_) return delegate_->tryLockNewRecord(recNo);
+    const std::int64_t byte = lockbyte::Record + recNo;
+    if (retain_ && !alone_ && recNo != 0) {
+        if (allRecords_ || (tailFrom_ != 0 && byte >= tailFrom_)) return true;
+        if (tailFrom_ == 0 && held_.lower_bound(byte) == held_.end() &&
+            lockRange(fd_, byte, kRecordsStart + kRecordsLength - byte, LockType::Write, std::chrono::milliseconds(0), file_)) {
+            tailFrom_ = byte;
+            return true;
+        }
+    }
+    return tryLockRecord(recNo);
+}
+
 void TableLocks::unlockRecord(std::uint32_t recNo) { release(lockbyte::Record + recNo); }
 
 bool TableLocks::holdsRecord(std::uint32_t recNo) const {
     if (retain_ && allRecords_) return true;
+    if (retain_ && tailFrom_ != 0 && lockbyte::Record + recNo >= tailFrom_) return true;
     return held_.count(lockbyte::Record + recNo) != 0;
 }
 

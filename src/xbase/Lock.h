@@ -111,6 +111,9 @@ public:
     // Raises Error "record n is in use by another user or window" after the record wait.
     void lockRecord(std::uint32_t recNo);
     bool tryLockRecord(std::uint32_t recNo);
+    // The lock of a row being appended (beyond the count). A transaction's holder takes every row
+    // from there on in one lock, which its later appends to the table find held.
+    bool tryLockNewRecord(std::uint32_t recNo);
     void unlockRecord(std::uint32_t recNo);
     bool holdsRecord(std::uint32_t recNo) const;
     // Open exclusively: no other descriptor has the file open, so the header, memo and record
@@ -155,6 +158,10 @@ private:
     // (another user holds a row of the table) doubles the count before the next.
     static constexpr int kCoalesceRecords = 64;
     bool allRecords_ = false;
+    // A transaction's holder: the rows from this lock byte to the end of the record area, locked
+    // at its first append (0: none). Nobody else can hold a row there: it does not exist for them
+    // before the commit, and whoever appends holds the table's journal lock, as the transaction does.
+    std::int64_t tailFrom_ = 0;
     int recordLocks_ = 0;
     int coalesceAt_ = kCoalesceRecords;
     detail::Journal* journal_ = nullptr;
