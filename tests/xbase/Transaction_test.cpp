@@ -884,6 +884,71 @@ TEST_F(TransactionTest, ADescriptorFreedInsideTheTransactionNamesTheNextFileItIs
     EXPECT_EQ(c.asString("NAME"), "C row 1");
 }
 
+// Programs that start alike (children of one program made by fork()) name their posts and
+// transactions apart: a journal the first one left as it committed names a transaction file that
+// the second must never make, or the second would take back what the first committed.
+TEST_F(TransactionTest, ProgramsForkedFromOneKeepEachOthersCommits) {
+    const std::string work = dir_.file("work");
+    copyFolder(origin_, work);
+    // Open here, the tables keep their journals from one program to the next.
+    Table keepA(tablePath(work, 'A')), keepB(tablePath(work, 'B'));
+    keepA.open(OpenMode::Shared);
+    keepB.open(OpenMode::Shared);
+    auto post = [&](Table& a, Table& b, int who) {
+        Transaction tx;
+        for (Table* t : {&a, &b}) {
+            t->append();
+            t->setInteger("N", 100 + who);
+            t->setString("NAME", "program " + std::to_string(who));
+            t->post();
+        }
+        tx.commit();
+    };
+    // The second program has the tables open (and the first one's journals not yet looked at)
+    // when the first one commits.
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t second = fork();
+    if (second == 0) {
+        try {
+            Table a(tablePath(work, 'A')), b(tablePath(work, 'B'));
+            a.open(OpenMode::Shared);
+            b.open(OpenMode::Shared);
+            char c = 'r';
+            if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1) _exit(2);
+            post(a, b, 2);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "second program: %s\n", e.what());
+            _exit(1);
+        }
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(runChild([&] {
+                  Table a(tablePath(work, 'A')), b(tablePath(work, 'B'));
+                  a.open(OpenMode::Shared);
+                  b.open(OpenMode::Shared);
+                  post(a, b, 1);
+              }),
+              0);
+    ASSERT_EQ(::write(go[1], &c, 1), 1);
+    int status = -1;
+    waitpid(second, &status, 0);
+    EXPECT_EQ(status, 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+    for (char name : {'A', 'B'}) {
+        Table t(tablePath(work, name));
+        t.open(OpenMode::ReadOnly);
+        std::string seen;
+        for (t.first(); !t.eof(); t.next())
+            if (t.asInteger("N") >= 100) seen += t.asString("NAME") + ";";
+        EXPECT_EQ(seen, "program 1;program 2;") << name;
+        t.verifyIndex();
+    }
+}
+
 TEST_F(OneTableTransactionTest, AnotherProgramSeesACommitWithSyncsAtOnce) {
     const std::string work = dir_.file("work");
     copyFolder(origin_, work);
