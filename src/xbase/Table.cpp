@@ -168,11 +168,38 @@ void Table::Impl::requireIndex() const {
     if (!index) fail("the table has no index");
 }
 
+namespace {
+
+// Whether the n bytes at a and b are the same, for a field name of at most 15 bytes: two
+// overlapping word compares in place of a call to memcmp, which this lookup made at every
+// field read and write.
+bool sameShortName(const char* a, const char* b, std::size_t n) {
+    auto same8 = [](const char* x, const char* y) {
+        std::uint64_t u, v;
+        std::memcpy(&u, x, 8);
+        std::memcpy(&v, y, 8);
+        return u == v;
+    };
+    auto same4 = [](const char* x, const char* y) {
+        std::uint32_t u, v;
+        std::memcpy(&u, x, 4);
+        std::memcpy(&v, y, 4);
+        return u == v;
+    };
+    if (n >= 8) return same8(a, b) && same8(a + n - 8, b + n - 8);
+    if (n >= 4) return same4(a, b) && same4(a + n - 4, b + n - 4);
+    for (std::size_t k = 0; k < n; ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
+} // namespace
+
 int Table::Impl::fieldOrThrow(std::string_view name) const {
     const std::size_t n = name.size();
     auto same = [&](int i) {
         const FieldHit& h = fieldHits[static_cast<std::size_t>(i)];
-        return n > 0 && h.size == n && std::memcmp(h.name, name.data(), n) == 0;
+        return n > 0 && h.size == n && sameShortName(h.name, name.data(), n);
     };
     if (lastFieldHit >= 0) {
         int guess = fieldHits[static_cast<std::size_t>(lastFieldHit)].next;
