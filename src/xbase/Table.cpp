@@ -232,10 +232,44 @@ int Table::Impl::fieldOrThrow(int i) const {
     return i;
 }
 
+namespace {
+
+// Events under way on this thread, and the listener lists replaced meanwhile: a listener may add
+// or remove listeners (or close the table), and the list an event walks must outlive the walk.
+// Kept here until the outermost event ends, so that an event takes no reference of its own to
+// the list (a batch of postings sends a few hundred thousand events).
+struct EventsUnderWay {
+    int depth = 0;
+    std::vector<std::shared_ptr<const void>> replaced;
+};
+thread_local EventsUnderWay eventsUnderWay;
+
+struct EventScope {
+    EventScope() { ++eventsUnderWay.depth; }
+    ~EventScope() {
+        if (--eventsUnderWay.depth == 0 && !eventsUnderWay.replaced.empty()) {
+            auto gone = std::move(eventsUnderWay.replaced);
+            eventsUnderWay.replaced.clear();
+        }
+    }
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+};
+
+// Before a table's listener list is replaced or dropped: while an event is under way, the old
+// list stays alive until it ends.
+template <class List>
+void keepWhileEventsRun(const std::shared_ptr<List>& list) {
+    if (eventsUnderWay.depth > 0 && list) eventsUnderWay.replaced.push_back(list);
+}
+
+} // namespace
+
 void Table::Impl::notify(TableEvent e, int field) {
     if (!listeners) return;
-    const auto held = listeners;  // a listener may add or remove listeners
-    for (const auto& l : *held) l.fn(self, e, field);
+    const EventScope scope;
+    const auto& held = *listeners;  // kept alive by keepWhileEventsRun when replaced meanwhile
+    for (const auto& l : held) l.fn(self, e, field);
 }
 
 void Table::Impl::blankImage(std::vector<unsigned char>& image) const {
@@ -745,6 +779,7 @@ Table::Table(std::string path) : Table() { d_->path = std::move(path); }
 
 Table::~Table() {
     // No events: the observers may be gone already. The file closes with TableFile.
+    keepWhileEventsRun(d_->listeners);
     d_->listeners.reset();
     try {
         close();
@@ -1689,6 +1724,7 @@ int Table::addListener(Listener l) {
     auto v = d_->listeners ? std::make_shared<std::vector<Impl::ListenerEntry>>(*d_->listeners)
                            : std::make_shared<std::vector<Impl::ListenerEntry>>();
     v->push_back({id, std::move(l)});
+    keepWhileEventsRun(d_->listeners);
     d_->listeners = std::move(v);
     return id;
 }
@@ -1700,6 +1736,7 @@ void Table::removeListener(int id) {
         if (it->id == id) {
             auto v = std::make_shared<std::vector<Impl::ListenerEntry>>(old);
             v->erase(v->begin() + (it - old.begin()));
+            keepWhileEventsRun(d_->listeners);
             if (v->empty()) d_->listeners.reset();
             else d_->listeners = std::move(v);
             return;

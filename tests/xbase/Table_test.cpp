@@ -806,6 +806,40 @@ TEST(Table, NamesThatDifferInOneByteReachTheirOwnFields) {
     EXPECT_THROW((void)t.asString("ABCDEFGHIJK"), Error);
 }
 
+// A listener that drops every listener of the table, its own among them, and closes another
+// table from inside the event (whose listeners hear of it meanwhile): the event still ends with
+// the listeners it began with, and the next one reaches none.
+TEST(Table, AnEventOutlivesTheListenersItsListenersDrop) {
+    TempDir dir;
+    Table t(makeTable(dir, 2));
+    t.open();
+    auto other = std::make_unique<Table>(makeTable(dir, 1, "U.DBF"));
+    other->open();
+    int otherId = -1;
+    std::vector<std::string> heard;
+    std::vector<int> ids;
+    ids.push_back(t.addListener([&](Table& tbl, TableEvent e, int) {
+        if (e != TableEvent::AfterScroll) return;
+        heard.push_back("first");
+        for (int id : ids) tbl.removeListener(id);
+        other->close();
+        other->removeListener(otherId);
+    }));
+    ids.push_back(t.addListener([&](Table&, TableEvent e, int) {
+        if (e == TableEvent::AfterScroll) heard.push_back("second");
+    }));
+    otherId = other->addListener([&](Table&, TableEvent e, int) {
+        if (e == TableEvent::BeforeClose) heard.push_back("other closes");
+    });
+    t.next();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "other closes", "second"}));
+    heard.clear();
+    t.first();
+    other->open();
+    other->close();
+    EXPECT_TRUE(heard.empty());
+}
+
 TEST(Table, ChangedMemoTextGoesToNewBlocksAndUnchangedTextKeepsItsOwn) {
     TempDir dir;
     std::string path = dir.file("NOTES.DBF");
