@@ -180,7 +180,35 @@ BreakdownLoan BreakdownLoanOf(const core::LoanRow& t)
 
 BreakdownLoan ReadBreakdownLoan(const xbase::Table& t)
 {
-    return BreakdownLoanOf(core::ReadLoanRow(t));
+    // Only the fields the breakdown takes (BreakdownLoanOf), not the whole loan row: the import
+    // reads them at every payment.
+    static const char* const stepDate[] = {"STEP1DATE", "STEP2DATE", "STEP3DATE", "STEP4DATE"};
+    static const char* const stepPmt[] = {"STEP1PMT", "STEP2PMT", "STEP3PMT", "STEP4PMT"};
+    static const char* const stepRate[] = {"STEP1RATE", "STEP2RATE", "STEP3RATE", "STEP4RATE"};
+    BreakdownLoan l;
+    l.TYPE_LOAN = t.asString("TYPE_LOAN");
+    l.PER_PERIOD = t.asString("PER_PERIOD");
+    l.LOAN_STAT = t.asString("LOAN_STAT");
+    l.PAYMENT = t.asCurrency("PAYMENT");
+    l.LOANAMT = t.asCurrency("LOANAMT");
+    l.REM_BAL = t.asCurrency("REM_BAL");
+    l.DRE_IMP_MO = t.asCurrency("DRE_IMP_MO");
+    l.RATE = t.asFloat("RATE");
+    l.DEFRATE = t.asFloat("DEFRATE");
+    l.DRE_ARM_RT = t.asFloat("DRE_ARM_RT");
+    l.TERM = static_cast<int>(t.asInteger("TERM"));
+    l.ODD_DAY_N = static_cast<int>(t.asInteger("ODD_DAY_N"));
+    l.INCR_LOAN = t.asBoolean("INCR_LOAN");
+    l.CA_DRE = t.asBoolean("CA_DRE");
+    l.STEPRT_YN = t.asBoolean("STEPRT_YN");
+    for (std::size_t k = 0; k < 4; ++k) {
+        l.STEPDATE[k] = t.asDate(stepDate[k]);
+        l.STEPPMT[k] = t.asCurrency(stepPmt[k]);
+        l.STEPRATE[k] = t.asFloat(stepRate[k]);
+    }
+    l.DATE_PMT_1 = t.asDate("DATE_PMT_1");
+    l.DATE_FUND = t.asDate("DATE_FUND");
+    return l;
 }
 
 const std::vector<PastDueCode>& PastDueCodes()

@@ -180,7 +180,21 @@ DistLoan DistLoanOf(const core::LoanRow& loan)
 
 DistLoan ReadDistLoan(const xbase::Table& loan)
 {
-    return DistLoanOf(core::ReadLoanRow(loan));
+    // Only the fields the distribution takes (DistLoanOf), not the whole loan row: the posting
+    // reads them at every payment, and the loan has ninety more.
+    DistLoan l;
+    l.fee.PIPESTAT = loan.asString("PIPESTAT");
+    l.fee.TYPE_LOAN = loan.asString("TYPE_LOAN");
+    l.fee.PER_PERIOD = loan.asString("PER_PERIOD");
+    l.fee.DATE_FUND = loan.asDate("DATE_FUND");
+    l.fee.INT_PAID_2 = loan.asDate("INT_PAID_2");
+    l.fee.INCR_LOAN = loan.asBoolean("INCR_LOAN");
+    l.fee.LOANAMT = loan.asCurrency("LOANAMT");
+    l.fee.RATE = loan.asFloat("RATE");
+    l.REM_BAL = loan.asCurrency("REM_BAL");
+    l.NOTESEL_R = loan.asCurrency("NOTESEL_R");
+    l.NOTESEL_D = loan.asBoolean("NOTESEL_D");
+    return l;
 }
 
 DistShare ReadDistShare(const xbase::Table& share)

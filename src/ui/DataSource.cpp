@@ -22,6 +22,9 @@ std::map<const void*, int>& walkingCounts() {
     static std::map<const void*, int> m;
     return m;
 }
+// Counts every change of the two maps above: a source asks them again only after one, not at
+// every field of every row a batch writes while its controls are disabled.
+std::uint64_t quietChanges = 1;
 
 bool isNumeric(xbase::FieldType t) {
     return t == xbase::FieldType::Numeric || t == xbase::FieldType::Float || t == xbase::FieldType::Integer;
@@ -50,6 +53,7 @@ void DataSource::setDataset(std::shared_ptr<Dataset> dataset) {
     if (ds_ && listenerId_ >= 0) ds_->removeListener(listenerId_);
     listenerId_ = -1;
     ds_ = std::move(dataset);
+    quietSeenAt_ = 0;
     if (ds_) listenerId_ = ds_->addListener([this](xbase::TableEvent e, int f) { onEvent(e, f); });
     resync();
 }
@@ -232,6 +236,7 @@ public:
     explicit WalkScope(Dataset& ds)
         : ds_(ds), id_(ds.identity()), start_(ds.position()), atEof_(ds.eof()), atBof_(ds.bof()) {
         ++walkingCounts()[id_];
+        ++quietChanges;
     }
     ~WalkScope() {
         try {
@@ -247,6 +252,7 @@ public:
         } catch (...) {
         }
         if (--walkingCounts()[id_] == 0) walkingCounts().erase(id_);
+        ++quietChanges;
     }
     WalkScope(const WalkScope&) = delete;
     WalkScope& operator=(const WalkScope&) = delete;
@@ -297,7 +303,9 @@ int DataSource::walkFrom(Dataset::Position from, bool backward, int count,
 }
 
 void DataSource::disableControls(const void* identity) {
-    if (identity) ++disabledCounts()[identity];
+    if (!identity) return;
+    ++disabledCounts()[identity];
+    ++quietChanges;
 }
 
 void DataSource::enableControls(const void* identity) {
@@ -305,18 +313,30 @@ void DataSource::enableControls(const void* identity) {
     if (it == disabledCounts().end()) return;
     if (--it->second > 0) return;
     disabledCounts().erase(it);
+    ++quietChanges;
     auto sources = allSources();
     for (DataSource* s : sources)
         if (s->ds_ && s->ds_->identity() == identity && s->needsResync_) s->resync();
 }
 
+DataSource::QuietState DataSource::quietState() const {
+    if (!ds_) return {};
+    if (quietSeenAt_ != quietChanges) {
+        const void* id = ds_->identity();
+        quietSeen_.walking = walkingCounts().count(id) > 0;
+        quietSeen_.disabled = disabledCounts().count(id) > 0;
+        quietSeenAt_ = quietChanges;
+    }
+    return quietSeen_;
+}
+
 bool DataSource::controlsDisabled() const {
-    return ds_ && disabledCounts().count(ds_->identity()) > 0;
+    return quietState().disabled;
 }
 
 bool DataSource::quiet() const {
-    if (!ds_) return false;
-    return walkingCounts().count(ds_->identity()) > 0 || disabledCounts().count(ds_->identity()) > 0;
+    const QuietState q = quietState();
+    return q.walking || q.disabled;
 }
 
 void DataSource::attach(FieldLink* link) {
@@ -336,14 +356,15 @@ void DataSource::resync() {
 
 void DataSource::onEvent(xbase::TableEvent e, int field) {
     using E = xbase::TableEvent;
-    if (walkingCounts().count(ds_->identity())) return;
+    const QuietState q = quietState();
+    if (q.walking) return;
     if (e == E::BeforePost) {
         // Text still held by a control goes into the row before it is written; a control
         // that cannot store its text stops the post.
         if (!updateRecord()) throw PostRefused(ds_->name());
         return;
     }
-    if (quiet()) {
+    if (q.disabled) {
         needsResync_ = true;
         return;
     }

@@ -5,6 +5,7 @@
 #include "ui/Dataset.h"
 #include "xbase/Error.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -130,6 +131,13 @@ private:
     void onEvent(xbase::TableEvent e, int field);
     void resync();
     bool quiet() const;
+    // Whether a walk over the dataset is under way, and whether its controls are disabled, as
+    // last looked up; looked up again once a walk or a disable began or ended anywhere.
+    struct QuietState {
+        bool walking = false;
+        bool disabled = false;
+    };
+    QuietState quietState() const;
 
     std::shared_ptr<Dataset> ds_;
     int listenerId_ = -1;
@@ -140,6 +148,8 @@ private:
     bool needsResync_ = false;
     bool heldElsewhere_ = false;
     std::string viewKey_;
+    mutable QuietState quietSeen_;
+    mutable std::uint64_t quietSeenAt_ = 0;  // 0: not looked up for this dataset yet
 };
 
 // Scope of DataSource::disableControls.

@@ -168,11 +168,38 @@ void Table::Impl::requireIndex() const {
     if (!index) fail("the table has no index");
 }
 
+namespace {
+
+// Whether the n bytes at a and b are the same, for a field name of at most 15 bytes: two
+// overlapping word compares in place of a call to memcmp, which this lookup made at every
+// field read and write.
+bool sameShortName(const char* a, const char* b, std::size_t n) {
+    auto same8 = [](const char* x, const char* y) {
+        std::uint64_t u, v;
+        std::memcpy(&u, x, 8);
+        std::memcpy(&v, y, 8);
+        return u == v;
+    };
+    auto same4 = [](const char* x, const char* y) {
+        std::uint32_t u, v;
+        std::memcpy(&u, x, 4);
+        std::memcpy(&v, y, 4);
+        return u == v;
+    };
+    if (n >= 8) return same8(a, b) && same8(a + n - 8, b + n - 8);
+    if (n >= 4) return same4(a, b) && same4(a + n - 4, b + n - 4);
+    for (std::size_t k = 0; k < n; ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
+} // namespace
+
 int Table::Impl::fieldOrThrow(std::string_view name) const {
     const std::size_t n = name.size();
     auto same = [&](int i) {
         const FieldHit& h = fieldHits[static_cast<std::size_t>(i)];
-        return n > 0 && h.size == n && std::memcmp(h.name, name.data(), n) == 0;
+        return n > 0 && h.size == n && sameShortName(h.name, name.data(), n);
     };
     if (lastFieldHit >= 0) {
         int guess = fieldHits[static_cast<std::size_t>(lastFieldHit)].next;
@@ -205,10 +232,44 @@ int Table::Impl::fieldOrThrow(int i) const {
     return i;
 }
 
+namespace {
+
+// Events under way on this thread, and the listener lists replaced meanwhile: a listener may add
+// or remove listeners (or close the table), and the list an event walks must outlive the walk.
+// Kept here until the outermost event ends, so that an event takes no reference of its own to
+// the list (a batch of postings sends a few hundred thousand events).
+struct EventsUnderWay {
+    int depth = 0;
+    std::vector<std::shared_ptr<const void>> replaced;
+};
+thread_local EventsUnderWay eventsUnderWay;
+
+struct EventScope {
+    EventScope() { ++eventsUnderWay.depth; }
+    ~EventScope() {
+        if (--eventsUnderWay.depth == 0 && !eventsUnderWay.replaced.empty()) {
+            auto gone = std::move(eventsUnderWay.replaced);
+            eventsUnderWay.replaced.clear();
+        }
+    }
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+};
+
+// Before a table's listener list is replaced or dropped: while an event is under way, the old
+// list stays alive until it ends.
+template <class List>
+void keepWhileEventsRun(const std::shared_ptr<List>& list) {
+    if (eventsUnderWay.depth > 0 && list) eventsUnderWay.replaced.push_back(list);
+}
+
+} // namespace
+
 void Table::Impl::notify(TableEvent e, int field) {
     if (!listeners) return;
-    const auto held = listeners;  // a listener may add or remove listeners
-    for (const auto& l : *held) l.fn(self, e, field);
+    const EventScope scope;
+    const auto& held = *listeners;  // kept alive by keepWhileEventsRun when replaced meanwhile
+    for (const auto& l : held) l.fn(self, e, field);
 }
 
 void Table::Impl::blankImage(std::vector<unsigned char>& image) const {
@@ -718,6 +779,7 @@ Table::Table(std::string path) : Table() { d_->path = std::move(path); }
 
 Table::~Table() {
     // No events: the observers may be gone already. The file closes with TableFile.
+    keepWhileEventsRun(d_->listeners);
     d_->listeners.reset();
     try {
         close();
@@ -1662,6 +1724,7 @@ int Table::addListener(Listener l) {
     auto v = d_->listeners ? std::make_shared<std::vector<Impl::ListenerEntry>>(*d_->listeners)
                            : std::make_shared<std::vector<Impl::ListenerEntry>>();
     v->push_back({id, std::move(l)});
+    keepWhileEventsRun(d_->listeners);
     d_->listeners = std::move(v);
     return id;
 }
@@ -1673,6 +1736,7 @@ void Table::removeListener(int id) {
         if (it->id == id) {
             auto v = std::make_shared<std::vector<Impl::ListenerEntry>>(old);
             v->erase(v->begin() + (it - old.begin()));
+            keepWhileEventsRun(d_->listeners);
             if (v->empty()) d_->listeners.reset();
             else d_->listeners = std::move(v);
             return;

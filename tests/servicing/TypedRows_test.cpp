@@ -201,4 +201,75 @@ TEST(TypedRows, TheLoanStepsKeepTheirMeaningOfTextsCodesAndAmounts)
     EXPECT_EQ(servicing::FeePaymentOf(row).PMT_NUM, 4);
 }
 
+// The breakdown and the distribution read only the loan fields they take, each as the whole loan
+// row gives it: a loan with every one of them set, and a blank one.
+TEST(TypedRows, TheBreakdownAndTheDistributionReadTheLoanAsTheLoanRowDoes)
+{
+    qvtest::FixtureFolder folder;
+    folder.addRow("LOAN", {{"ACCOUNT", "300"},         {"TYPE_LOAN", "M"},        {"PER_PERIOD", " Quarterly"},
+                           {"LOAN_STAT", "P"},         {"PIPESTAT", "D"},         {"PAYMENT", "2345.67"},
+                           {"LOANAMT", "250000.01"},   {"REM_BAL", "199999.99"},  {"DRE_IMP_MO", "123.45"},
+                           {"RATE", "7.125"},          {"DEFRATE", "21.5"},       {"DRE_ARM_RT", "3.75"},
+                           {"TERM", "240"},            {"ODD_DAY_N", "17"},       {"INCR_LOAN", "T"},
+                           {"CA_DRE", "T"},            {"STEPRT_YN", "T"},        {"STEP1DATE", "20240201"},
+                           {"STEP1PMT", "1000.01"},    {"STEP1RATE", "5.5"},      {"STEP2DATE", "20250301"},
+                           {"STEP2PMT", "1100.02"},    {"STEP2RATE", "6.25"},     {"STEP3DATE", "20260401"},
+                           {"STEP3PMT", "1200.03"},    {"STEP3RATE", "7"},        {"STEP4DATE", "20270501"},
+                           {"STEP4PMT", "1300.04"},    {"STEP4RATE", "7.875"},    {"DATE_PMT_1", "20240115"},
+                           {"DATE_FUND", "20231215"},  {"INT_PAID_2", "20240615"}, {"NOTESEL_R", "180000.5"},
+                           {"NOTESEL_D", "T"}});
+    folder.addRow("LOAN", {{"ACCOUNT", "301"}});
+    xbase::Table loan(folder.file("LOAN.DBF"));
+    loan.open(xbase::OpenMode::ReadOnly);
+    for (loan.first(); !loan.eof(); loan.next()) {
+        SCOPED_TRACE(loan.asString("ACCOUNT"));
+        const core::LoanRow row = core::ReadLoanRow(loan);
+
+        const servicing::BreakdownLoan b = servicing::ReadBreakdownLoan(loan);
+        const servicing::BreakdownLoan bw = servicing::BreakdownLoanOf(row);
+        EXPECT_EQ(b.TYPE_LOAN, bw.TYPE_LOAN);
+        EXPECT_EQ(b.PER_PERIOD, bw.PER_PERIOD);
+        EXPECT_EQ(b.LOAN_STAT, bw.LOAN_STAT);
+        EXPECT_EQ(b.PAYMENT, bw.PAYMENT);
+        EXPECT_EQ(b.LOANAMT, bw.LOANAMT);
+        EXPECT_EQ(b.REM_BAL, bw.REM_BAL);
+        EXPECT_EQ(b.DRE_IMP_MO, bw.DRE_IMP_MO);
+        EXPECT_EQ(b.RATE, bw.RATE);
+        EXPECT_EQ(b.DEFRATE, bw.DEFRATE);
+        EXPECT_EQ(b.DRE_ARM_RT, bw.DRE_ARM_RT);
+        EXPECT_EQ(b.TERM, bw.TERM);
+        EXPECT_EQ(b.ODD_DAY_N, bw.ODD_DAY_N);
+        EXPECT_EQ(b.INCR_LOAN, bw.INCR_LOAN);
+        EXPECT_EQ(b.CA_DRE, bw.CA_DRE);
+        EXPECT_EQ(b.STEPRT_YN, bw.STEPRT_YN);
+        EXPECT_EQ(b.STEPDATE, bw.STEPDATE);
+        EXPECT_EQ(b.STEPRATE, bw.STEPRATE);
+        EXPECT_EQ(b.STEPPMT, bw.STEPPMT);
+        EXPECT_EQ(b.DATE_PMT_1, bw.DATE_PMT_1);
+        EXPECT_EQ(b.DATE_FUND, bw.DATE_FUND);
+
+        const servicing::DistLoan d = servicing::ReadDistLoan(loan);
+        const servicing::DistLoan dw = servicing::DistLoanOf(row);
+        EXPECT_EQ(d.fee.PIPESTAT, dw.fee.PIPESTAT);
+        EXPECT_EQ(d.fee.TYPE_LOAN, dw.fee.TYPE_LOAN);
+        EXPECT_EQ(d.fee.PER_PERIOD, dw.fee.PER_PERIOD);
+        EXPECT_EQ(d.fee.DATE_FUND, dw.fee.DATE_FUND);
+        EXPECT_EQ(d.fee.INT_PAID_2, dw.fee.INT_PAID_2);
+        EXPECT_EQ(d.fee.INCR_LOAN, dw.fee.INCR_LOAN);
+        EXPECT_EQ(d.fee.LOANAMT, dw.fee.LOANAMT);
+        EXPECT_EQ(d.fee.RATE, dw.fee.RATE);
+        EXPECT_EQ(d.REM_BAL, dw.REM_BAL);
+        EXPECT_EQ(d.NOTESEL_R, dw.NOTESEL_R);
+        EXPECT_EQ(d.NOTESEL_D, dw.NOTESEL_D);
+    }
+    // The set row gave each field a value of its own, so a field read from the wrong column shows.
+    loan.first();
+    const servicing::BreakdownLoan b = servicing::ReadBreakdownLoan(loan);
+    EXPECT_EQ(b.STEPPMT[3], Currency::parse("1300.04"));
+    EXPECT_EQ(b.STEPDATE[2], Date::fromYmd(2026, 4, 1));
+    EXPECT_DOUBLE_EQ(b.STEPRATE[0], 5.5);
+    EXPECT_EQ(b.ODD_DAY_N, 17);
+    EXPECT_EQ(servicing::ReadDistLoan(loan).fee.INT_PAID_2, Date::fromYmd(2024, 6, 15));
+}
+
 } // namespace

@@ -775,6 +775,71 @@ TEST(Table, FieldsAreFoundByNameWhateverTheOrderAndTheTable) {
     }
 }
 
+// Names of every length a field can have that differ from another field's name in one byte only
+// (first, middle or last, and the repeat reached as NAME_1): each reaches its own field, in the
+// order written and in any other.
+TEST(Table, NamesThatDifferInOneByteReachTheirOwnFields) {
+    TempDir dir;
+    const std::vector<std::string> fields = {"A",        "B",        "AB",        "AC",        "ABC",
+                                             "ABD",      "XBC",      "ABCD",      "ABCE",      "XBCD",
+                                             "ABCDE",    "ABXDE",    "ABCDX",     "ABCDEFG",   "ABCDEFX",
+                                             "XBCDEFG",  "ABCDEFGH", "ABCDEFGX",  "ABCDXFGH",  "ABCDEFGHI",
+                                             "XBCDEFGHI", "ABCDEFGHX", "ABCDEFGHIJ", "ABCDEFGHIX", "ABCDXFGHIJ",
+                                             "ABCDEFGHIJ"};  // the last a repeat: ABCDEFGHIJ_1
+    std::string list;
+    for (const std::string& f : fields) list += f + ",Char,4;";
+    createTable(dir.file("N.DBF"), list);
+    Table t(dir.file("N.DBF"));
+    t.open();
+    auto nameOf = [&](std::size_t k) { return k + 1 == fields.size() ? fields[k] + "_1" : fields[k]; };
+    t.append();
+    for (std::size_t k = 0; k < fields.size(); ++k) t.setString(nameOf(k), std::to_string(k));
+    t.post();
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        EXPECT_EQ(t.asString(static_cast<int>(k)), std::to_string(k)) << nameOf(k);
+        EXPECT_EQ(t.asString(nameOf(k)), std::to_string(k)) << nameOf(k);
+    }
+    for (std::size_t k = fields.size(); k-- > 0;) EXPECT_EQ(t.asString(nameOf(k)), std::to_string(k)) << nameOf(k);
+    for (std::size_t k = 0; k < fields.size(); k += 3) EXPECT_EQ(t.asString(nameOf(k)), std::to_string(k)) << nameOf(k);
+    // A name one byte longer or shorter than a field's is none of them.
+    EXPECT_THROW((void)t.asString("ABCDEF"), Error);
+    EXPECT_THROW((void)t.asString("ABCDEFGHIJK"), Error);
+}
+
+// A listener that drops every listener of the table, its own among them, and closes another
+// table from inside the event (whose listeners hear of it meanwhile): the event still ends with
+// the listeners it began with, and the next one reaches none.
+TEST(Table, AnEventOutlivesTheListenersItsListenersDrop) {
+    TempDir dir;
+    Table t(makeTable(dir, 2));
+    t.open();
+    auto other = std::make_unique<Table>(makeTable(dir, 1, "U.DBF"));
+    other->open();
+    int otherId = -1;
+    std::vector<std::string> heard;
+    std::vector<int> ids;
+    ids.push_back(t.addListener([&](Table& tbl, TableEvent e, int) {
+        if (e != TableEvent::AfterScroll) return;
+        heard.push_back("first");
+        for (int id : ids) tbl.removeListener(id);
+        other->close();
+        other->removeListener(otherId);
+    }));
+    ids.push_back(t.addListener([&](Table&, TableEvent e, int) {
+        if (e == TableEvent::AfterScroll) heard.push_back("second");
+    }));
+    otherId = other->addListener([&](Table&, TableEvent e, int) {
+        if (e == TableEvent::BeforeClose) heard.push_back("other closes");
+    });
+    t.next();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "other closes", "second"}));
+    heard.clear();
+    t.first();
+    other->open();
+    other->close();
+    EXPECT_TRUE(heard.empty());
+}
+
 TEST(Table, ChangedMemoTextGoesToNewBlocksAndUnchangedTextKeepsItsOwn) {
     TempDir dir;
     std::string path = dir.file("NOTES.DBF");
