@@ -117,8 +117,9 @@ protected:
         return n;
     }
 
-    // Kills the import at write k and imports the file again; how many accounts stood after the kill.
-    long killAt(long k)
+    // Kills the import at write k (beyond the last write: lets it end) and imports the file
+    // again; how many accounts stood after the kill.
+    long killAt(long k, long total)
     {
         SCOPED_TRACE("killed at write " + std::to_string(k));
         const std::string work = copy("work");
@@ -126,7 +127,10 @@ protected:
             xbase::writefault::killAtWrite(k, k % 2 == 0);
             Import(work, rows_);
         });
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        if (k <= total)
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        else
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
         const long loans = Rows(work, "LOAN");
         for (const char* table : {"BORROWER", "PROPERTY", "COMMERC"})
             EXPECT_EQ(Rows(work, table), loans) << table;
@@ -165,8 +169,9 @@ TEST_F(CsvImportKill, KilledAtChosenWritesTheBatchStandsWholeOrNotAtAll)
     const long total = countWrites();
     ASSERT_GT(total, Accounts);
     bool sawNone = false, sawAll = false;
-    for (long k : {1L, total / 2, total - total / 20, total}) {
-        const long stood = killAt(k);
+    // The commit point may be the batch's last write: the run that is not killed stands whole.
+    for (long k : {1L, total / 2, total - total / 20, total, total + 1}) {
+        const long stood = killAt(k, total);
         sawNone = sawNone || stood == 0;
         sawAll = sawAll || stood == Accounts;
     }
@@ -182,7 +187,7 @@ TEST_F(CsvImportKill, DISABLED_KilledAtRandomWritesFullRound)
     std::mt19937 random(seed);
     std::uniform_int_distribution<long> at(1, total);
     for (int round = 0; round < 30; ++round)
-        killAt(at(random));
+        killAt(at(random), total);
 }
 
 } // namespace
