@@ -244,8 +244,20 @@ Node& CdxTag::nodeAt(std::uint32_t page, int depth) {
 }
 
 void CdxTag::insert(std::string_view key, std::uint32_t recno) {
+    // A key of the full length (what the table's hooks hand over) needs no padded copy, and a
+    // write scope already open needs no nested one (it would change nothing).
+    auto add = [&] {
+        if (key.size() == std::size_t(len_))
+            insertEntry(key, recno);
+        else
+            insertEntry(makeKey(key), recno);
+    };
+    if (index_->depth_ > 0 && index_->writing_) {
+        add();
+        return;
+    }
     CdxIndex::Scope scope(*index_, true);
-    insertEntry(makeKey(key), recno);
+    add();
 }
 
 void CdxTag::insertEntry(std::string_view keyText, std::uint32_t recno) {
@@ -894,7 +906,6 @@ bool CdxCursor::seek(std::string_view prefixIn) {
             if (std::uint8_t(prefix[i]) != tag_->pad()) return false;
         prefix = prefix.substr(0, L);
     }
-    CdxPath saved = path_;
     bool found;
     if (!tag_->descending()) {
         std::string lb(prefix);
@@ -917,7 +928,8 @@ bool CdxCursor::seek(std::string_view prefixIn) {
             return true;
         }
     }
-    path_ = std::move(saved);
+    // Unmoved: the anchor stands, and the next step finds its place from it.
+    path_.levels.clear();
     return false;
 }
 
@@ -960,7 +972,10 @@ bool CdxCursor::seekNearest(std::string_view prefixIn) {
 
 bool CdxCursor::place(std::string_view keyText, std::uint32_t recno) {
     CdxIndex::Scope scope(tag_->index(), false);
-    key_ = tag_->makeKey(keyText);
+    // In the anchor's own buffer: a cursor is placed after every post of its table.
+    const std::size_t L = std::size_t(tag_->keyLength());
+    key_.assign(keyText.substr(0, L));
+    key_.resize(L, char(tag_->pad()));
     recno_ = recno;
     state_ = State::Between;
     if (storedSeek(key_, recno, false)) {
@@ -975,6 +990,19 @@ bool CdxCursor::place(std::string_view keyText, std::uint32_t recno) {
 }
 
 // ---------------------------------------------------------------- CdxIndex
+
+struct CdxIndex::FlushScratch {
+    struct Dirty {
+        std::uint32_t page;
+        Cached* cached;   // null: a freed page
+        bool rawKnown;    // the cached page's bytes in the file were known before this flush
+    };
+    std::vector<Dirty> dirty;
+    std::vector<detail::Journal::Range> ranges;
+    std::vector<std::uint8_t> buf;
+    std::vector<std::pair<Cached*, std::size_t>> written;   // dirty pages of the run, offset in buf
+    std::vector<Cached*> gap;
+};
 
 CdxIndex::CdxIndex(std::string path, Access access)
     : path_(std::move(path)), fileName_(baseName(path_)), access_(access) {
@@ -1047,11 +1075,15 @@ void CdxIndex::writeAt(std::uint64_t offset, const void* buf, std::size_t n) {
 
 void CdxIndex::writeBytes(std::uint64_t offset, const void* buf, std::size_t n) {
     if (guard_ && n > 0) {
-        // Other cursors of this program read these pages anew; this one knows what it wrote.
-        for (std::uint64_t page = offset / kPageSize * kPageSize; page < offset + n; page += kPageSize) {
-            const std::uint64_t k = guard_->indexWritten(static_cast<std::uint32_t>(page));
-            if (k == trustWrites_) trustWrites_ = k + 1;
-        }
+        // Other cursors of this program read these pages anew; this one knows what it wrote. The
+        // run's pages take their places in the log at once.
+        const std::uint64_t first = offset / kPageSize * kPageSize;
+        const std::uint64_t pages = (offset + n - first + kPageSize - 1) / kPageSize;
+        const std::uint64_t k = guard_->indexWrites.fetch_add(pages);
+        for (std::uint64_t i = 0; i < pages; ++i)
+            guard_->indexLog[(k + i) % detail::SharedFileState::kIndexLog] =
+                static_cast<std::uint32_t>(first + i * kPageSize);
+        if (k == trustWrites_) trustWrites_ = k + pages;
     }
     if (detail::heldWrite(fd_, buf, n, offset)) return;
     detail::beforeWrite(fd_, buf, n, offset);
@@ -1302,6 +1334,11 @@ void CdxIndex::clearKept() {
 
 void CdxIndex::writeOthersKept() {
     if (!guard_ || keptIndexes.empty()) return;
+    // Every scope asks, and mostly no other cursor of the file keeps anything: the list is copied
+    // (the writes below change it) only when one does.
+    if (std::none_of(keptIndexes.begin(), keptIndexes.end(),
+                     [this](const CdxIndex* other) { return other != this && other->guard_ == guard_; }))
+        return;
     std::vector<CdxIndex*> all = keptIndexes;
     for (CdxIndex* other : all)
         if (other != this && other->guard_ == guard_) other->writeKeptPages();
@@ -1804,12 +1841,22 @@ void CdxIndex::trimCache() {
 
 void CdxIndex::flush() {
     if (fd_ < 0) return;
-    struct Dirty {
-        std::uint32_t page;
-        Cached* cached;   // null: a freed page
-        bool rawKnown;    // the cached page's bytes in the file were known before this flush
-    };
-    std::vector<Dirty> dirty;
+    bool headers = dirHeaderDirty_ || dir_->headerDirty_;
+    for (auto& t : tags_) headers = headers || t->headerDirty_;
+    // The flushes the kept changes stand for: the counter moves on by as many (at least one).
+    const std::uint32_t flushes = std::max<std::uint32_t>(keptFlushes_, 1);
+    if (dirty_.empty() && freed_.empty() && !headers) {
+        // Most scopes end with nothing to write.
+        clearKept();
+        return;
+    }
+    // The lists and the buffer of the last flush, taken for this one (a flush inside this one
+    // would make its own); they go with it when it fails.
+    std::unique_ptr<FlushScratch> scratch = std::move(flushScratch_);
+    if (!scratch) scratch = std::make_unique<FlushScratch>();
+    using Dirty = FlushScratch::Dirty;
+    std::vector<Dirty>& dirty = scratch->dirty;
+    dirty.clear();
     dirty.reserve(dirty_.size() + freed_.size());
     for (std::uint32_t page : dirty_) {
         auto it = cache_.find(page);
@@ -1817,12 +1864,11 @@ void CdxIndex::flush() {
     }
     dirty_.clear();
     for (auto& [page, next] : freed_) dirty.push_back({page, nullptr, false});
-    bool headers = dirHeaderDirty_ || dir_->headerDirty_;
-    for (auto& t : tags_) headers = headers || t->headerDirty_;
-    // The flushes the kept changes stand for: the counter moves on by as many (at least one).
-    const std::uint32_t flushes = std::max<std::uint32_t>(keptFlushes_, 1);
     clearKept();
-    if (dirty.empty() && !headers) return;
+    if (dirty.empty() && !headers) {
+        flushScratch_ = std::move(scratch);
+        return;
+    }
     std::sort(dirty.begin(), dirty.end(), [](const Dirty& a, const Dirty& b) { return a.page < b.page; });
     dirty.erase(std::unique(dirty.begin(), dirty.end(), [](const Dirty& a, const Dirty& b) { return a.page == b.page; }),
                 dirty.end());
@@ -1831,7 +1877,8 @@ void CdxIndex::flush() {
     // as the decoded pages), so that the journal reads none of them back.
     const bool journalled = journal_ && !aside_ && journal_->active();
     if (journalled) {
-        std::vector<detail::Journal::Range> ranges;
+        std::vector<detail::Journal::Range>& ranges = scratch->ranges;
+        ranges.clear();
         ranges.reserve(dirty.size() + tags_.size() + 1);
         for (const Dirty& d : dirty)
             ranges.push_back({d.page, kPageSize, d.rawKnown ? d.cached->raw.get() : nullptr});
@@ -1853,9 +1900,13 @@ void CdxIndex::flush() {
     // pages between two dirty ones where the bytes of each are known to be the file's: writing
     // those bytes again changes nothing in the file (so they need no journal) and spares a write.
     constexpr std::size_t kMaxGap = 16;
-    std::vector<std::uint8_t> buf;
+    constexpr std::size_t kRunBytes = std::size_t(1) << 20;
+    std::vector<std::uint8_t>& buf = scratch->buf;
+    buf.clear();
+    buf.reserve(std::min(dirty.size() * kPageSize, kRunBytes + kPageSize));
     std::uint64_t runStart = 0;
-    std::vector<std::pair<Cached*, std::size_t>> written;   // dirty pages of the run, offset in buf
+    auto& written = scratch->written;
+    written.clear();
     auto emit = [&]() {
         if (buf.empty()) return;
         write(runStart, buf.data(), buf.size());
@@ -1866,7 +1917,7 @@ void CdxIndex::flush() {
         written.clear();
         buf.clear();
     };
-    std::vector<Cached*> gap;
+    std::vector<Cached*>& gap = scratch->gap;
     auto bridge = [&](std::uint32_t page) {
         const std::uint64_t end = runStart + buf.size();
         if (buf.empty() || page <= end || (page - end) / kPageSize > kMaxGap) return false;
@@ -1907,9 +1958,12 @@ void CdxIndex::flush() {
         } else {
             putLe32(buf.data() + o, freed_[page]);
         }
-        if (buf.size() >= (1u << 20)) emit();
+        if (buf.size() >= kRunBytes) emit();
     }
     emit();
+    // A large flush (a batch) does not leave its megabyte behind in every index.
+    if (buf.capacity() > 64 * kPageSize) buf = {};
+    flushScratch_ = std::move(scratch);
     freed_.clear();
     for (auto& t : tags_)
         if (t->headerDirty_) {

@@ -197,6 +197,21 @@ public:
 
 private:
     enum class State { BeforeFirst, On, Between, AfterLast };
+
+public:
+    // A move that finds nothing (first, last, next, prior) changes only the state and the path;
+    // the anchor stays. A mark taken before it puts the cursor back without a copy of the
+    // cursor: the next step finds its place from the anchor.
+    struct Mark {
+        State state;
+    };
+    Mark mark() const { return {state_}; }
+    void restore(Mark m) {
+        state_ = m.state;
+        path_.levels.clear();
+    }
+
+private:
     // Stored-order moves; each sets the anchor from the path.
     bool storedSeek(const std::string& key, std::uint32_t recno, bool strict);   // first >= / >
     bool storedSeekBack(const std::string& key, std::uint32_t recno, bool strict); // last <= / <
@@ -365,6 +380,9 @@ private:
     void writeAt(std::uint64_t offset, const void* buf, std::size_t n);
     // The write itself: no journal, no note of the bytes kept as the file's.
     void writeBytes(std::uint64_t offset, const void* buf, std::size_t n);
+    // flush()'s lists and page buffer, kept from one flush to the next.
+    struct FlushScratch;
+    std::unique_ptr<FlushScratch> flushScratch_;
     void rebuildInto(std::vector<KeyList>& keys, std::unique_ptr<detail::ReplacementFile>* deferred);
     std::uint32_t writeTree(std::uint32_t start, KeyList& keys, int keyLength, std::uint8_t pad,
                             std::uint32_t* end, int* height);

@@ -82,9 +82,9 @@ public:
 private:
     template <class F>
     std::uint32_t move(F f) {
-        CdxCursor saved = cur_;
+        const CdxCursor::Mark saved = cur_.mark();
         if (f(cur_)) return checked(cur_.recno());
-        cur_ = saved;
+        cur_.restore(saved);
         return 0;
     }
     std::string seekKey(const Value& key) const;
@@ -441,6 +441,13 @@ public:
     }
     // Takes in tags that another cursor added or deleted.
     void refresh() {
+        {
+            // Every step asks; the tags are mostly those it had, seen without a list of them.
+            CdxIndex::Scope scope(*cdx_, false);
+            bool same = cdx_->knownTagCount() == tags_.size();
+            for (std::size_t i = 0; same && i < tags_.size(); ++i) same = cdx_->knownTag(i) == tags_[i].tag;
+            if (same) return;
+        }
         std::vector<CdxTag*> now = cdx_->tags();
         bool same = now.size() == tags_.size();
         for (std::size_t i = 0; same && i < now.size(); ++i) same = now[i] == tags_[i].tag;
