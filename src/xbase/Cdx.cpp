@@ -267,15 +267,19 @@ void CdxTag::insertEntry(std::string_view keyText, std::uint32_t recno) {
         CdxPath p;
         if (seekPath(p, key, 0, false) && std::memcmp(pathKey(p, nullptr), key, std::size_t(len_)) == 0) return;
     }
-    std::vector<Ref> out;
+    // One list per depth (insertAt never goes deeper than kMaxDepth), and one for the root split.
+    if (refs_.size() < std::size_t(kMaxDepth) + 3) refs_.resize(std::size_t(kMaxDepth) + 3);
+    Refs& out = refs_[0];
     if (!insertAt(root_, key, recno, 0, out)) return;
     ++index_->generation_;
+    const std::size_t L = std::size_t(len_);
     const int cap = interiorCapacity(len_);
+    Refs& up = refs_.back();
     while (out.size() > 1) {
         // The root split: new interior pages above the pieces, as many as it takes.
         std::size_t m = out.size();
         std::size_t k = (m + std::size_t(cap) - 1) / std::size_t(cap);
-        std::vector<Ref> up;
+        up.clear();
         std::vector<std::uint32_t> pages(k);
         for (auto& p : pages) p = index_->allocPage();
         for (std::size_t g = 0; g < k; ++g) {
@@ -284,22 +288,19 @@ void CdxTag::insertEntry(std::string_view keyText, std::uint32_t recno) {
             n.attr = k == 1 ? kRoot : 0;
             n.left = g == 0 ? kNone : pages[g - 1];
             n.right = g + 1 < k ? pages[g + 1] : kNone;
-            for (std::size_t i = from; i < to; ++i) {
-                n.keys.insert(n.keys.end(), out[i].key.begin(), out[i].key.end());
-                n.recnos.push_back(out[i].recno);
-                n.children.push_back(out[i].page);
-            }
-            up.push_back({out[to - 1].key, out[to - 1].recno, pages[g]});
+            n.keys.assign(out.keys.begin() + std::ptrdiff_t(from * L), out.keys.begin() + std::ptrdiff_t(to * L));
+            n.recnos.assign(out.recnos.begin() + std::ptrdiff_t(from), out.recnos.begin() + std::ptrdiff_t(to));
+            n.children.assign(out.pages.begin() + std::ptrdiff_t(from), out.pages.begin() + std::ptrdiff_t(to));
+            up.push(out.keys.data() + (to - 1) * L, L, out.recnos[to - 1], pages[g]);
         }
-        out = std::move(up);
-        root_ = out.front().page;
+        std::swap(out, up);
+        root_ = out.pages.front();
         ++height_;
         headerDirty_ = true;
     }
 }
 
-bool CdxTag::insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t recno, int depth,
-                      std::vector<Ref>& out) {
+bool CdxTag::insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t recno, int depth, Refs& out) {
     if (depth > kMaxDepth) index_->damaged("tree too deep in tag " + name_);
     const std::size_t L = std::size_t(len_);
     Node& n = nodeAt(page, depth);
@@ -307,8 +308,15 @@ bool CdxTag::insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t
     if (n.leaf()) {
         const std::size_t m = n.count();
         if (i < m && compareEntry(keyAt(n, i, len_), n.recnos[i], key, recno, len_) == 0) return false;
-        // Only an entry after all the others leaves the written ones in their places.
-        if (i < m) n.encoded = -1;
+        // Only an entry after all the others leaves the written ones in their places; one put in
+        // among them leaves their bytes, moved, when it is the only change since they were written.
+        if (i < m) {
+            n.inserted = n.encoded == int(m) ? int(i) : -1;
+            n.encoded = -1;
+        } else {
+            if (n.inserted >= 0) n.encoded = -1;
+            n.inserted = -1;
+        }
         // The page's size after the insert: only the new entry and the one after it (which now
         // shares its leading bytes with the new one) change what they store.
         if (n.storedBytes < 0) n.storedBytes = leafStored(n.keys.data(), n.recnos.data(), m, len_, pad_, &n.maxRecno);
@@ -331,7 +339,7 @@ bool CdxTag::insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t
         out.clear();
         const int need = int(n.count()) * leafLayout(len_, n.maxRecno).bytes + n.storedBytes;
         if (need <= kLeafSpace) {
-            if (i + 1 == n.count()) out.push_back({std::string(reinterpret_cast<const char*>(key), L), recno, page});
+            if (i + 1 == n.count()) out.push(key, L, recno, page);
             return true;
         }
         splitLeaf(page, i, out);
@@ -339,38 +347,44 @@ bool CdxTag::insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t
     }
     if (n.count() == 0) index_->damaged("empty interior page in tag " + name_);
     if (i == n.count()) i = n.count() - 1;
-    std::vector<Ref> sub;
+    Refs& sub = refs_[std::size_t(depth) + 1];
     if (!insertAt(n.children[i], key, recno, depth + 1, sub)) return false;
     out.clear();
     if (sub.empty()) return true;
     // Pages are not dropped inside an operation, so n is still the cached node.
-    std::memcpy(n.keys.data() + i * L, sub[0].key.data(), L);
-    n.recnos[i] = sub[0].recno;
-    for (std::size_t s = 1; s < sub.size(); ++s) {
-        std::size_t at = i + s;
-        n.keys.insert(n.keys.begin() + std::ptrdiff_t(at * L), sub[s].key.begin(), sub[s].key.end());
-        n.recnos.insert(n.recnos.begin() + std::ptrdiff_t(at), sub[s].recno);
-        n.children.insert(n.children.begin() + std::ptrdiff_t(at), sub[s].page);
+    std::memcpy(n.keys.data() + i * L, sub.keys.data(), L);
+    n.recnos[i] = sub.recnos[0];
+    if (sub.size() > 1) {
+        n.keys.insert(n.keys.begin() + std::ptrdiff_t((i + 1) * L), sub.keys.begin() + std::ptrdiff_t(L), sub.keys.end());
+        n.recnos.insert(n.recnos.begin() + std::ptrdiff_t(i + 1), sub.recnos.begin() + 1, sub.recnos.end());
+        n.children.insert(n.children.begin() + std::ptrdiff_t(i + 1), sub.pages.begin() + 1, sub.pages.end());
     }
     index_->markDirty(page);
     std::size_t lastTouched = i + sub.size() - 1;
     if (n.count() <= std::size_t(interiorCapacity(len_))) {
-        if (lastTouched + 1 == n.count())
-            out.push_back({std::string(reinterpret_cast<const char*>(keyAt(n, n.count() - 1, len_)), L),
-                           n.recnos.back(), page});
+        if (lastTouched + 1 == n.count()) out.push(keyAt(n, n.count() - 1, len_), L, n.recnos.back(), page);
         return true;
     }
     splitInterior(page, lastTouched, out);
     return true;
 }
 
-void CdxTag::splitLeaf(std::uint32_t page, std::size_t inserted, std::vector<Ref>& out) {
+void CdxTag::splitLeaf(std::uint32_t page, std::size_t inserted, Refs& out) {
     Node& n = node(page);
     const std::size_t m = n.count();
     const std::size_t L = std::size_t(len_);
-    std::vector<int> trail(m), stored(m);
-    std::vector<std::uint32_t> preMax(m + 1, 0), sufMax(m + 1, 0);
-    std::vector<int> preStored(m + 1, 0);
+    // The measures of every entry, in one kept buffer: trail[i], stored[i], preStored[0..m],
+    // preMax[0..m], sufMax[0..m] (record numbers kept as ints of the same bits).
+    splitScratch_.resize(5 * m + 3);
+    int* trail = splitScratch_.data();
+    int* stored = trail + m;
+    int* preStored = stored + m;
+    auto* preMax = reinterpret_cast<std::uint32_t*>(preStored + m + 1);
+    std::uint32_t* sufMax = preMax + m + 1;
+    static_assert(sizeof(int) == sizeof(std::uint32_t));
+    preStored[0] = 0;
+    preMax[0] = 0;
+    sufMax[m] = 0;
     for (std::size_t i = 0; i < m; ++i) {
         const std::uint8_t* k = keyAt(n, i, len_);
         trail[i] = trailCount(k, len_, pad_);
@@ -380,10 +394,20 @@ void CdxTag::splitLeaf(std::uint32_t page, std::size_t inserted, std::vector<Ref
         preMax[i + 1] = std::max(preMax[i], n.recnos[i]);
     }
     for (std::size_t i = m; i-- > 0;) sufMax[i] = std::max(sufMax[i + 1], n.recnos[i]);
-    auto leftNeed = [&](std::size_t j) { return int(j) * leafLayout(len_, preMax[j]).bytes + preStored[j]; };
-    auto rightNeed = [&](std::size_t j) {
-        return int(m - j) * leafLayout(len_, sufMax[j]).bytes + (len_ - trail[j]) + (preStored[m] - preStored[j + 1]);
+    // Bytes per entry for a page's greatest record number: the narrowest layout, widened a byte
+    // at a time (leafLayout's rule, without its call at every candidate split).
+    const LeafLayout narrow = leafLayout(len_, 0);
+    auto entryBytes = [&](std::uint32_t maxRec) {
+        int bytes = narrow.bytes, recBits = narrow.recBits;
+        while (recBits < 32 && std::uint64_t(maxRec) > ((std::uint64_t(1) << recBits) - 1)) {
+            bytes += 1;
+            recBits += 8;
+        }
+        return bytes;
     };
+    auto leftNeed = [&](std::size_t j) { return int(j) * entryBytes(preMax[j]) + preStored[j]; };
+    auto rightStored = [&](std::size_t j) { return (len_ - trail[j]) + (preStored[m] - preStored[j + 1]); };
+    auto rightNeed = [&](std::size_t j) { return int(m - j) * entryBytes(sufMax[j]) + rightStored(j); };
     std::size_t split = 0;
     if (inserted + 1 == m && n.right == kNone && leftNeed(m - 1) <= kLeafSpace && rightNeed(m - 1) <= kLeafSpace) {
         // Appending at the far end: keep the full page full, start the next with the new key.
@@ -398,77 +422,98 @@ void CdxTag::splitLeaf(std::uint32_t page, std::size_t inserted, std::vector<Ref
             }
         }
     }
-    std::vector<Node> pieces;
-    auto piece = [&](std::size_t from, std::size_t to) {
-        Node p;
-        p.keys.assign(n.keys.begin() + std::ptrdiff_t(from * L), n.keys.begin() + std::ptrdiff_t(to * L));
-        p.recnos.assign(n.recnos.begin() + std::ptrdiff_t(from), n.recnos.begin() + std::ptrdiff_t(to));
-        pieces.push_back(std::move(p));
-    };
+    bounds_.clear();
+    bounds_.push_back(0);
     if (split != 0) {
-        piece(0, split);
-        piece(split, m);
+        bounds_.push_back(split);
     } else {
         // Keys so long that no two-way split fits: as many pages as it takes.
         LeafPacker packer(len_, pad_);
-        std::size_t from = 0;
         for (std::size_t i = 0; i < m; ++i) {
             if (!packer.add(keyAt(n, i, len_), n.recnos[i])) {
-                piece(from, i);
-                from = i;
+                bounds_.push_back(i);
                 packer.reset();
                 packer.add(keyAt(n, i, len_), n.recnos[i]);
             }
         }
-        piece(from, m);
     }
-    chainPieces(page, pieces, out);
+    bounds_.push_back(m);
+    // The page keeps the first piece: the bytes written for it still hold the entries it held
+    // then only where the insert was an append and those entries all stay in it.
+    const int encoded = split == m - 1 && inserted + 1 == m ? n.encoded : -1;
+    const int rightBytes = split != 0 ? rightStored(split) : -1;
+    const std::uint32_t rightMax = split != 0 ? sufMax[split] : 0;
+    const int leftBytes = split != 0 ? preStored[split] : -1;
+    const std::uint32_t leftMax = split != 0 ? preMax[split] : 0;
+    chainPieces(page, bounds_, out);
+    // (n is still the page's node: chainPieces cut it in place.)
+    n.encoded = encoded;
+    if (split != 0) {
+        // Both halves' measures are known from the split's own: the next insert measures only
+        // its neighbours.
+        n.storedBytes = leftBytes;
+        n.maxRecno = leftMax;
+        auto it = index_->cache_.find(out.pages[1]);
+        if (it != index_->cache_.end()) {
+            it->second->node.storedBytes = rightBytes;
+            it->second->node.maxRecno = rightMax;
+        }
+    }
 }
 
-void CdxTag::splitInterior(std::uint32_t page, std::size_t inserted, std::vector<Ref>& out) {
+void CdxTag::splitInterior(std::uint32_t page, std::size_t inserted, Refs& out) {
     Node& n = node(page);
     const std::size_t m = n.count();
-    const std::size_t L = std::size_t(len_);
     const std::size_t cap = std::size_t(interiorCapacity(len_));
-    std::vector<std::size_t> bounds{0};
+    bounds_.clear();
+    bounds_.push_back(0);
     if (inserted + 1 == m && n.right == kNone) {
-        for (std::size_t at = cap; at < m; at += cap) bounds.push_back(at);
+        for (std::size_t at = cap; at < m; at += cap) bounds_.push_back(at);
     } else {
         std::size_t k = (m + cap - 1) / cap;
-        for (std::size_t g = 1; g < k; ++g) bounds.push_back(g * m / k);
+        for (std::size_t g = 1; g < k; ++g) bounds_.push_back(g * m / k);
     }
-    bounds.push_back(m);
-    std::vector<Node> pieces;
-    for (std::size_t g = 0; g + 1 < bounds.size(); ++g) {
-        std::size_t from = bounds[g], to = bounds[g + 1];
-        Node p;
-        p.keys.assign(n.keys.begin() + std::ptrdiff_t(from * L), n.keys.begin() + std::ptrdiff_t(to * L));
-        p.recnos.assign(n.recnos.begin() + std::ptrdiff_t(from), n.recnos.begin() + std::ptrdiff_t(to));
-        p.children.assign(n.children.begin() + std::ptrdiff_t(from), n.children.begin() + std::ptrdiff_t(to));
-        pieces.push_back(std::move(p));
-    }
-    chainPieces(page, pieces, out);
+    bounds_.push_back(m);
+    chainPieces(page, bounds_, out);
 }
 
-void CdxTag::chainPieces(std::uint32_t page, std::vector<Node>& pieces, std::vector<Ref>& out) {
+void CdxTag::chainPieces(std::uint32_t page, const std::vector<std::size_t>& bounds, Refs& out) {
     Node& n = node(page);
+    const std::size_t L = std::size_t(len_);
+    const std::size_t pieces = bounds.size() - 1;
+    const bool leaf = n.leaf();
     const std::uint16_t attr = std::uint16_t(n.attr & ~kRoot);
     const std::uint32_t origLeft = n.left, origRight = n.right;
-    std::vector<std::uint32_t> pages(pieces.size());
+    std::vector<std::uint32_t> pages(pieces);
     pages[0] = page;
-    for (std::size_t k = 1; k < pieces.size(); ++k) pages[k] = index_->allocPage();
+    for (std::size_t k = 1; k < pieces; ++k) pages[k] = index_->allocPage();
     out.clear();
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        Node& p = pieces[k];
+    // The later pieces go to new pages (copied out of this one, whose node stays where it is in
+    // the cache); then this page is cut to the first.
+    for (std::size_t k = 0; k < pieces; ++k) {
+        const std::size_t from = bounds[k], to = bounds[k + 1];
+        out.push(keyAt(n, to - 1, len_), L, n.recnos[to - 1], pages[k]);
+        if (k == 0) continue;
+        Node& p = index_->fresh(pages[k], len_, pad_);
         p.attr = attr;
-        p.left = k == 0 ? origLeft : pages[k - 1];
-        p.right = k + 1 < pieces.size() ? pages[k + 1] : origRight;
-        out.push_back({std::string(reinterpret_cast<const char*>(keyAt(p, p.count() - 1, len_)), std::size_t(len_)),
-                       p.recnos.back(), pages[k]});
+        p.left = pages[k - 1];
+        p.right = k + 1 < pieces ? pages[k + 1] : origRight;
+        p.keys.assign(n.keys.begin() + std::ptrdiff_t(from * L), n.keys.begin() + std::ptrdiff_t(to * L));
+        p.recnos.assign(n.recnos.begin() + std::ptrdiff_t(from), n.recnos.begin() + std::ptrdiff_t(to));
+        if (!leaf)
+            p.children.assign(n.children.begin() + std::ptrdiff_t(from), n.children.begin() + std::ptrdiff_t(to));
     }
-    n = std::move(pieces[0]);
+    const std::size_t first = bounds[1];
+    n.attr = attr;
+    n.left = origLeft;
+    n.right = pieces > 1 ? pages[1] : origRight;
+    n.keys.resize(first * L);
+    n.recnos.resize(first);
+    if (!leaf) n.children.resize(first);
+    n.storedBytes = -1;
+    n.encoded = -1;
+    n.inserted = -1;
     index_->markDirty(page);
-    for (std::size_t k = 1; k < pieces.size(); ++k) index_->fresh(pages[k], len_, pad_) = std::move(pieces[k]);
     if (origRight != kNone) {
         Node& r = node(origRight);
         r.left = pages.back();
@@ -490,6 +535,7 @@ bool CdxTag::remove(std::string_view keyText, std::uint32_t recno) {
         root->recnos.clear();
         root->storedBytes = -1;
         root->encoded = -1;
+        root->inserted = -1;
         root->children.clear();
         index_->markDirty(root_);
         height_ = 0;
@@ -520,6 +566,7 @@ CdxTag::Removed CdxTag::removeAt(std::uint32_t page, const std::uint8_t* key, st
         n.recnos.erase(n.recnos.begin() + std::ptrdiff_t(i));
         n.storedBytes = -1;
         n.encoded = -1;
+        n.inserted = -1;
         index_->markDirty(page);
         if (n.count() == 0) return Removed::Emptied;
         return i == n.count() ? Removed::MaxChanged : Removed::Done;
@@ -587,6 +634,7 @@ void CdxTag::maybeMerge(std::uint32_t parent, std::size_t child, int depth) {
     left.recnos.insert(left.recnos.end(), right.recnos.begin(), right.recnos.end());
     left.storedBytes = -1;
     left.encoded = -1;
+    left.inserted = -1;
     left.children.insert(left.children.end(), right.children.begin(), right.children.end());
     left.right = right.right;
     index_->markDirty(leftPage);
@@ -1944,6 +1992,11 @@ void CdxIndex::flush() {
             if (dirty[k].rawKnown && node.leaf() && node.encoded > 0) {
                 std::memcpy(buf.data() + o, c->raw.get(), kPageSize);
                 done = appendEncoded(node, c->len, c->pad, std::size_t(node.encoded), buf.data() + o);
+            } else if (dirty[k].rawKnown && node.leaf() && node.inserted >= 0) {
+                // One entry put in among the others: their bytes move, only its own and its
+                // successor's are encoded.
+                std::memcpy(buf.data() + o, c->raw.get(), kPageSize);
+                done = insertEncoded(node, c->len, c->pad, std::size_t(node.inserted), buf.data() + o);
             }
             if (!done) {
                 try {
@@ -1953,6 +2006,7 @@ void CdxIndex::flush() {
                 }
             }
             node.encoded = node.leaf() ? int(node.count()) : -1;
+            node.inserted = -1;
             c->dirty = false;
             written.emplace_back(c, o);
         } else {

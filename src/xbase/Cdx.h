@@ -123,21 +123,35 @@ public:
 
 private:
     friend class CdxIndex;
-    struct Ref {
-        std::string key;
-        std::uint32_t recno;
-        std::uint32_t page;
+    // What a changed page hands up to its parent: the last entry of each page it now is (itself,
+    // or the pieces of a split), keys laid end to end as in a node.
+    struct Refs {
+        std::vector<std::uint8_t> keys;
+        std::vector<std::uint32_t> recnos, pages;
+        std::size_t size() const { return pages.size(); }
+        bool empty() const { return pages.empty(); }
+        void clear() {
+            keys.clear();
+            recnos.clear();
+            pages.clear();
+        }
+        void push(const std::uint8_t* key, std::size_t keyLength, std::uint32_t recno, std::uint32_t page) {
+            keys.insert(keys.end(), key, key + keyLength);
+            recnos.push_back(recno);
+            pages.push_back(page);
+        }
     };
     enum class Removed { NotFound, Done, MaxChanged, Emptied };
 
     CdxTag(CdxIndex* index) : index_(index) {}
     cdx::Node& node(std::uint32_t page);
     cdx::Node& nodeAt(std::uint32_t page, int depth);
-    bool insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t recno, int depth, std::vector<Ref>& out);
+    bool insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t recno, int depth, Refs& out);
     Removed removeAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t recno, int depth);
-    void splitLeaf(std::uint32_t page, std::size_t inserted, std::vector<Ref>& out);
-    void splitInterior(std::uint32_t page, std::size_t inserted, std::vector<Ref>& out);
-    void chainPieces(std::uint32_t page, std::vector<cdx::Node>& pieces, std::vector<Ref>& out);
+    void splitLeaf(std::uint32_t page, std::size_t inserted, Refs& out);
+    void splitInterior(std::uint32_t page, std::size_t inserted, Refs& out);
+    // Cuts the page into pieces at bounds (0, ..., count): the first piece stays in the page.
+    void chainPieces(std::uint32_t page, const std::vector<std::size_t>& bounds, Refs& out);
     void maybeMerge(std::uint32_t parent, std::size_t child, int depth);
     void unlinkAndFree(std::uint32_t page);
     void insertEntry(std::string_view key, std::uint32_t recno);
@@ -160,6 +174,11 @@ private:
     int height_ = -1;            // depth of the leaves; -1 until measured
     bool headerDirty_ = false;
     bool alive_ = true;
+    // Kept from one insert to the next, so that an insert allocates nothing: what each depth
+    // hands up (refs_[d] from depth d), the measures of a leaf being split and the split bounds.
+    std::vector<Refs> refs_;
+    std::vector<int> splitScratch_;
+    std::vector<std::size_t> bounds_;
 };
 
 // A walk over a tag in its own order (backwards through the stored keys for a descending tag),
