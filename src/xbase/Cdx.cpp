@@ -6,6 +6,7 @@
 #include "xbase/detail/ReplacementFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -33,8 +34,29 @@ constexpr std::uint8_t kTagOptions = 0x60;
 // The byte of the index file that its readers and writers lock; beyond any real page.
 constexpr off_t kLockOffset = 0x7FFFFFFE;
 
+// Key bytes in order, eight at a time: every step of a search compares a key, mostly short
+// ones (numbers and dates are eight bytes), where a call of memcmp costs more than the compare.
+inline int compareKeys(const std::uint8_t* a, const std::uint8_t* b, std::size_t len) {
+    std::size_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+            if constexpr (std::endian::native == std::endian::little) {
+                x = __builtin_bswap64(x);
+                y = __builtin_bswap64(y);
+            }
+            return x < y ? -1 : 1;
+        }
+    }
+    for (; i < len; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
 int compareEntry(const std::uint8_t* a, std::uint32_t ra, const std::uint8_t* b, std::uint32_t rb, int len) {
-    int c = std::memcmp(a, b, std::size_t(len));
+    int c = compareKeys(a, b, std::size_t(len));
     if (c != 0) return c;
     return ra < rb ? -1 : ra > rb ? 1 : 0;
 }
@@ -453,10 +475,9 @@ void CdxTag::splitLeaf(std::uint32_t page, std::size_t inserted, Refs& out) {
         // its neighbours.
         n.storedBytes = leftBytes;
         n.maxRecno = leftMax;
-        auto it = index_->cache_.find(out.pages[1]);
-        if (it != index_->cache_.end()) {
-            it->second->node.storedBytes = rightBytes;
-            it->second->node.maxRecno = rightMax;
+        if (CdxIndex::Cached* r = index_->findCached(out.pages[1])) {
+            r->node.storedBytes = rightBytes;
+            r->node.maxRecno = rightMax;
         }
     }
 }
@@ -1114,8 +1135,7 @@ void CdxIndex::writeAt(std::uint64_t offset, const void* buf, std::size_t n) {
             if (offset < std::uint64_t(t->header_) + 4 && offset + n > t->header_) t->rootRawKnown_ = false;
         if (!cache_.empty())
             for (std::uint64_t page = offset / kPageSize * kPageSize; page < offset + n; page += kPageSize) {
-                auto it = cache_.find(static_cast<std::uint32_t>(page));
-                if (it != cache_.end()) it->second->rawKnown = false;
+                if (Cached* c = findCached(static_cast<std::uint32_t>(page))) c->rawKnown = false;
             }
     }
     writeBytes(offset, buf, n);
@@ -1280,6 +1300,7 @@ bool CdxIndex::catchUp(const std::uint8_t* header) {
         auto it = cache_.find(page);
         if (it != cache_.end()) {
             if (it->second->dirty) return false;
+            forgetRecent(page);
             cache_.erase(it);
         }
     }
@@ -1353,6 +1374,7 @@ void CdxIndex::keptGoneInChild() {
         index->kept_ = false;
         index->keptFlushes_ = 0;
         index->keptList_ = nullptr;
+        index->forgetRecent();
         index->cache_.clear();
         index->dirty_.clear();
         index->freed_.clear();
@@ -1758,12 +1780,29 @@ void CdxIndex::checkInteriorAt(CdxTag& tag, std::uint32_t page, int depth, int& 
     for (std::uint32_t c : children) checkInteriorAt(tag, c, depth + 1, leafDepth, seen);
 }
 
-Node& CdxIndex::load(std::uint32_t page, int keyLength, std::uint8_t pad) {
+CdxIndex::Cached* CdxIndex::findCached(std::uint32_t page) {
+    Recent& r = recent_[(page / kPageSize) % kRecent];
+    if (r.page == page) return r.cached;
     auto it = cache_.find(page);
-    if (it != cache_.end()) {
-        if (it->second->len != keyLength || it->second->pad != pad) damaged("page shared by two tags");
-        it->second->tick = ++tick_;
-        return it->second->node;
+    if (it == cache_.end()) return nullptr;
+    r = {page, it->second.get()};
+    return r.cached;
+}
+
+void CdxIndex::forgetRecent(std::uint32_t page) {
+    Recent& r = recent_[(page / kPageSize) % kRecent];
+    if (r.page == page) r = {};
+}
+
+void CdxIndex::forgetRecent() {
+    for (Recent& r : recent_) r = {};
+}
+
+Node& CdxIndex::load(std::uint32_t page, int keyLength, std::uint8_t pad) {
+    if (Cached* c = findCached(page)) {
+        if (c->len != keyLength || c->pad != pad) damaged("page shared by two tags");
+        c->tick = ++tick_;
+        return c->node;
     }
     if (!validPage(page, fileEnd_)) damaged("page " + std::to_string(page) + " is beyond the end of the file");
     auto c = std::make_unique<Cached>();
@@ -1792,15 +1831,16 @@ Node& CdxIndex::fresh(std::uint32_t page, int keyLength, std::uint8_t pad) {
     c->pad = pad;
     c->tick = ++tick_;
     Node& n = c->node;
+    forgetRecent(page);   // a node it replaces is gone
     cache_[page] = std::move(c);
     return n;
 }
 
 void CdxIndex::markDirty(std::uint32_t page) {
-    auto it = cache_.find(page);
-    if (it != cache_.end()) ++changes_;
-    if (it != cache_.end() && !it->second->dirty) {
-        it->second->dirty = true;
+    Cached* c = findCached(page);
+    if (c) ++changes_;
+    if (c && !c->dirty) {
+        c->dirty = true;
         dirty_.push_back(page);
     }
 }
@@ -1830,6 +1870,7 @@ std::uint32_t CdxIndex::allocPage() {
 
 void CdxIndex::freePage(std::uint32_t page) {
     ++changes_;
+    forgetRecent(page);
     cache_.erase(page);
     freed_[page] = freeHead_;
     freeHead_ = page;
@@ -1844,6 +1885,7 @@ void CdxIndex::forgetRaw() {
 
 void CdxIndex::dropCache() {
     clearKept();
+    forgetRecent();
     cache_.clear();
     dirty_.clear();
     ++generation_;
@@ -1884,6 +1926,7 @@ void CdxIndex::trimCache() {
         if (!c->dirty) ages.emplace_back(c->tick, page);
     std::size_t drop = std::min(ages.size(), cache_.size() - cacheLimit_ / 2);
     std::nth_element(ages.begin(), ages.begin() + std::ptrdiff_t(drop), ages.end());
+    forgetRecent();
     for (std::size_t i = 0; i < drop; ++i) cache_.erase(ages[i].second);
 }
 
@@ -1907,8 +1950,8 @@ void CdxIndex::flush() {
     dirty.clear();
     dirty.reserve(dirty_.size() + freed_.size());
     for (std::uint32_t page : dirty_) {
-        auto it = cache_.find(page);
-        if (it != cache_.end() && it->second->dirty) dirty.push_back({page, it->second.get(), it->second->rawKnown});
+        Cached* c = findCached(page);
+        if (c && c->dirty) dirty.push_back({page, c, c->rawKnown});
     }
     dirty_.clear();
     for (auto& [page, next] : freed_) dirty.push_back({page, nullptr, false});
@@ -1971,9 +2014,9 @@ void CdxIndex::flush() {
         if (buf.empty() || page <= end || (page - end) / kPageSize > kMaxGap) return false;
         gap.clear();
         for (std::uint64_t g = end; g < page; g += kPageSize) {
-            auto it = cache_.find(static_cast<std::uint32_t>(g));
-            if (it == cache_.end() || it->second->dirty || !it->second->rawKnown) return false;
-            gap.push_back(it->second.get());
+            Cached* c = findCached(static_cast<std::uint32_t>(g));
+            if (!c || c->dirty || !c->rawKnown) return false;
+            gap.push_back(c);
         }
         for (Cached* c : gap) buf.insert(buf.end(), c->raw.get(), c->raw.get() + kPageSize);
         return true;

@@ -381,6 +381,17 @@ private:
     // flushes: how many flushes the counter moves on by (kept changes, Scope).
     void writeDirHeader(bool journalled = false, std::uint32_t flushes = 1);
     cdx::Node& load(std::uint32_t page, int keyLength, std::uint8_t pad);
+    // The cache's latest finds, a slot per page number: a step looks up the few pages it works
+    // on again and again. Every node taken out of the cache is taken out of these first.
+    struct Recent {
+        std::uint32_t page = cdx::kNone;
+        Cached* cached = nullptr;
+    };
+    static constexpr std::size_t kRecent = 64;
+    Recent recent_[kRecent];
+    Cached* findCached(std::uint32_t page);
+    void forgetRecent(std::uint32_t page);
+    void forgetRecent();
     cdx::Node& fresh(std::uint32_t page, int keyLength, std::uint8_t pad);
     void markDirty(std::uint32_t page);
     std::uint32_t allocPage();

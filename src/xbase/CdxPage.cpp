@@ -265,12 +265,21 @@ void encodePage(const Node& node, int keyLength, std::uint8_t pad, std::uint8_t*
     putLe16(page + 12, std::uint16_t(top - low));
 }
 
+namespace {
+// The greatest record number of a leaf: kept by the inserts wherever its stored size is known.
+std::uint32_t greatestRecno(const Node& node) {
+    if (node.storedBytes >= 0) return node.maxRecno;
+    std::uint32_t maxRec = 0;
+    for (std::uint32_t r : node.recnos) maxRec = std::max(maxRec, r);
+    return maxRec;
+}
+} // namespace
+
 bool appendEncoded(const Node& node, int keyLength, std::uint8_t pad, std::size_t encoded, std::uint8_t* page) {
     const std::size_t L = std::size_t(keyLength);
     const std::size_t n = node.count();
     if (!node.leaf() || encoded == 0 || encoded > n || getLe16(page + 2) != encoded) return false;
-    std::uint32_t maxRec = 0;
-    for (std::uint32_t r : node.recnos) maxRec = std::max(maxRec, r);
+    const std::uint32_t maxRec = greatestRecno(node);
     const LeafLayout lay = leafLayout(keyLength, maxRec);
     if (page[20] != lay.recBits || page[21] != lay.dupBits || page[22] != lay.trailBits || page[23] != lay.bytes)
         return false;
@@ -306,8 +315,7 @@ bool insertEncoded(const Node& node, int keyLength, std::uint8_t pad, std::size_
     const std::size_t L = std::size_t(keyLength);
     const std::size_t n = node.count();
     if (!node.leaf() || at >= n || getLe16(page + 2) != n - 1) return false;
-    std::uint32_t maxRec = 0;
-    for (std::uint32_t r : node.recnos) maxRec = std::max(maxRec, r);
+    const std::uint32_t maxRec = greatestRecno(node);
     const LeafLayout lay = leafLayout(keyLength, maxRec);
     if (page[20] != lay.recBits || page[21] != lay.dupBits || page[22] != lay.trailBits || page[23] != lay.bytes)
         return false;
@@ -317,10 +325,14 @@ bool insertEncoded(const Node& node, int keyLength, std::uint8_t pad, std::size_
     if (oldTop > kPageSize) return false;
     const std::uint64_t dupMask = page[18], trailMask = page[19];
     // The stored key bytes of a written entry, from its item.
+    const std::uint64_t itemMask = bytes >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * bytes)) - 1;
     auto storedAt = [&](std::size_t j) {
         const std::uint8_t* e = page + 24 + j * bytes;
         std::uint64_t item = 0;
-        for (std::size_t b = bytes; b-- > 0;) item = item << 8 | e[b];
+        if (e + 8 <= page + kPageSize)
+            item = loadLe64(e) & itemMask;
+        else
+            for (std::size_t b = bytes; b-- > 0;) item = item << 8 | e[b];
         const std::size_t dup = std::size_t(item >> lay.recBits & dupMask);
         const std::size_t trail = std::size_t(item >> (lay.recBits + lay.dupBits) & trailMask);
         return dup + trail > L ? std::size_t(-1) : L - dup - trail;
@@ -328,11 +340,21 @@ bool insertEncoded(const Node& node, int keyLength, std::uint8_t pad, std::size_
     // Keys lie from the page's end down, in entry order: the new one goes right below those of
     // the entries before it, and the entries after it keep their bytes (moved down) but for the
     // first, which now shares its leading bytes with the new key instead of with the one before.
+    // (Summed from the nearer end of the entries: the keys of those after it end at the top.)
     std::size_t above = kPageSize;
-    for (std::size_t j = 0; j < at; ++j) {
-        const std::size_t len = storedAt(j);
-        if (len > above - oldTop) return false;
-        above -= len;
+    if (at <= (n - 1) / 2) {
+        for (std::size_t j = 0; j < at; ++j) {
+            const std::size_t len = storedAt(j);
+            if (len > above - oldTop) return false;
+            above -= len;
+        }
+    } else {
+        above = oldTop;
+        for (std::size_t j = at; j + 1 < n; ++j) {
+            const std::size_t len = storedAt(j);
+            if (len > kPageSize - above) return false;
+            above += len;
+        }
     }
     const bool hasNext = at + 1 < n;
     const std::size_t oldNextLen = hasNext ? storedAt(at) : 0;
