@@ -87,6 +87,12 @@ std::size_t upperBound(const Node& n, const std::uint8_t* key, std::uint32_t rec
 
 const std::uint8_t* keyAt(const Node& n, std::size_t i, int len) { return n.keys.data() + i * std::size_t(len); }
 
+// An interior page changed from entry `from` on: the bytes last written for it hold the entries
+// before that still (flush() writes only the rest).
+void changedFrom(Node& n, std::size_t from) {
+    if (n.encoded > int(from)) n.encoded = int(from);
+}
+
 std::string baseName(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -374,6 +380,7 @@ bool CdxTag::insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t
     out.clear();
     if (sub.empty()) return true;
     // Pages are not dropped inside an operation, so n is still the cached node.
+    changedFrom(n, i);
     std::memcpy(n.keys.data() + i * L, sub.keys.data(), L);
     n.recnos[i] = sub.recnos[0];
     if (sub.size() > 1) {
@@ -532,7 +539,12 @@ void CdxTag::chainPieces(std::uint32_t page, const std::vector<std::size_t>& bou
     n.recnos.resize(first);
     if (!leaf) n.children.resize(first);
     n.storedBytes = -1;
-    n.encoded = -1;
+    // A leaf's entries take other places when it is cut; an interior page keeps those before
+    // the cut where they were.
+    if (leaf)
+        n.encoded = -1;
+    else
+        changedFrom(n, first);
     n.inserted = -1;
     index_->markDirty(page);
     if (origRight != kNone) {
@@ -599,6 +611,7 @@ CdxTag::Removed CdxTag::removeAt(std::uint32_t page, const std::uint8_t* key, st
         return r;
     case Removed::Emptied: {
         unlinkAndFree(child);
+        changedFrom(n, i);
         n.keys.erase(n.keys.begin() + std::ptrdiff_t(i * L), n.keys.begin() + std::ptrdiff_t((i + 1) * L));
         n.recnos.erase(n.recnos.begin() + std::ptrdiff_t(i));
         n.children.erase(n.children.begin() + std::ptrdiff_t(i));
@@ -608,6 +621,7 @@ CdxTag::Removed CdxTag::removeAt(std::uint32_t page, const std::uint8_t* key, st
     }
     case Removed::MaxChanged: {
         Node& c = node(child);
+        changedFrom(n, i);
         std::memcpy(n.keys.data() + i * L, keyAt(c, c.count() - 1, len_), L);
         n.recnos[i] = c.recnos.back();
         index_->markDirty(page);
@@ -665,6 +679,7 @@ void CdxTag::maybeMerge(std::uint32_t parent, std::size_t child, int depth) {
         index_->markDirty(right.right);
     }
     index_->freePage(rightPage);
+    changedFrom(p, a);
     std::memcpy(p.keys.data() + a * L, p.keys.data() + (a + 1) * L, L);
     p.recnos[a] = p.recnos[a + 1];
     p.keys.erase(p.keys.begin() + std::ptrdiff_t((a + 1) * L), p.keys.begin() + std::ptrdiff_t((a + 2) * L));
@@ -2040,6 +2055,10 @@ void CdxIndex::flush() {
                 // successor's are encoded.
                 std::memcpy(buf.data() + o, c->raw.get(), kPageSize);
                 done = insertEncoded(node, c->len, c->pad, std::size_t(node.inserted), buf.data() + o);
+            } else if (dirty[k].rawKnown && !node.leaf() && node.encoded >= 0) {
+                // An interior page mostly changes in its last entry (its child's greatest key).
+                std::memcpy(buf.data() + o, c->raw.get(), kPageSize);
+                done = interiorEncoded(node, c->len, std::size_t(node.encoded), buf.data() + o);
             }
             if (!done) {
                 try {
@@ -2048,7 +2067,7 @@ void CdxIndex::flush() {
                     throw Error(fileName_, std::string("internal error writing the index: ") + e.what());
                 }
             }
-            node.encoded = node.leaf() ? int(node.count()) : -1;
+            node.encoded = int(node.count());
             node.inserted = -1;
             c->dirty = false;
             written.emplace_back(c, o);

@@ -396,4 +396,24 @@ bool insertEncoded(const Node& node, int keyLength, std::uint8_t pad, std::size_
     return true;
 }
 
+bool interiorEncoded(const Node& node, int keyLength, std::size_t kept, std::uint8_t* page) {
+    const std::size_t L = std::size_t(keyLength);
+    const std::size_t n = node.count(), cap = std::size_t(interiorCapacity(keyLength));
+    const std::size_t was = getLe16(page + 2);
+    if (node.leaf() || (getLe16(page) & kLeaf) || n > cap || was > cap || kept > n || kept > was) return false;
+    std::uint8_t* e = page + 12 + kept * (L + 8);
+    for (std::size_t i = kept; i < n; ++i, e += L + 8) {
+        std::memcpy(e, node.keys.data() + i * L, L);
+        putBe32(e + L, node.recnos[i]);
+        putBe32(e + L + 4, node.children[i]);
+    }
+    // Entries it no longer holds become zeros, as a whole encoding leaves the rest of the page.
+    if (was > n) std::memset(page + 12 + n * (L + 8), 0, (was - n) * (L + 8));
+    putLe16(page, node.attr);
+    putLe16(page + 2, std::uint16_t(n));
+    putLe32(page + 4, node.left);
+    putLe32(page + 8, node.right);
+    return true;
+}
+
 } // namespace xbase::cdx

@@ -456,57 +456,75 @@ TEST(CdxTree, PagesWrittenStepByStepAreWholeEncodings) {
         const std::uint8_t pad = c.type == KeyType::Character ? ' ' : 0;
         KeyMaker make(c, 17);
         std::set<Entry> model;
-        {
-            auto idx = CdxIndex::create(path, CdxIndex::Access::Shared);
-            CdxTag* tag = &idx->addTag(specOf(c));
+        // The file as it stands after a step: every page of the tag's tree encodes again to the
+        // bytes it holds, and read anew the tag holds the model (every parent's key its page's
+        // last).
+        auto checkFile = [&](const std::string& when) {
+            SCOPED_TRACE(when);
+            std::ifstream in(path, std::ios::binary);
+            std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            auto pageAt = [&](std::uint32_t offset) {
+                EXPECT_LE(std::size_t(offset) + cdx::kPageSize, file.size());
+                return file.data() + offset;
+            };
+            // The file's header names the directory's root; its one entry names the tag's header.
+            cdx::Node directory;
+            cdx::decodePage(pageAt(cdx::getLe32(file.data())), 10, ' ', directory);
+            ASSERT_EQ(directory.count(), 1u);
+            std::vector<std::uint32_t> pending{cdx::getLe32(pageAt(directory.recnos[0]))};
+            std::size_t pages = 0, entries = 0;
+            while (!pending.empty()) {
+                const std::uint32_t at = pending.back();
+                pending.pop_back();
+                cdx::Node n;
+                cdx::decodePage(pageAt(at), c.keyLength, pad, n);
+                std::vector<std::uint8_t> again(cdx::kPageSize);
+                cdx::encodePage(n, c.keyLength, pad, again.data());
+                ASSERT_TRUE(std::equal(again.begin(), again.end(), pageAt(at))) << "page " << at;
+                ++pages;
+                if (n.leaf()) entries += n.count();
+                pending.insert(pending.end(), n.children.begin(), n.children.end());
+            }
+            EXPECT_EQ(entries, model.size());
+            EXPECT_GT(pages, 5u);
+            auto idx = CdxIndex::open(path, CdxIndex::Access::Shared);
+            CdxTag* tag = idx->findTag("T");
+            ASSERT_NE(tag, nullptr);
             tag->setKeyType(c.type);
-            std::uint32_t ascending = 0;
-            for (int op = 0; op < c.ops; ++op) {
-                // Mostly keys among the others, some appended at the end, a few removed: each a
-                // step of its own, written when it ends.
-                const int kind = int(make.rng()() % 10);
-                if (kind < 6 || model.empty()) {
-                    std::string k = make();
-                    std::uint32_t r = make.recno();
-                    tag->insert(k, r);
-                    model.insert({k, r});
-                } else if (kind < 9) {
-                    std::string k(std::size_t(c.keyLength), char(0xFE));
-                    tag->insert(k, ++ascending);
-                    model.insert({k, ascending});
-                } else {
-                    auto it = std::next(model.begin(), long(make.rng()() % model.size()));
-                    ASSERT_TRUE(tag->remove(it->first, it->second));
-                    model.erase(it);
-                }
+            checkAgainst(*idx, *tag, model, "read back");
+        };
+        auto idx = CdxIndex::create(path, CdxIndex::Access::Shared);
+        CdxTag* tag = &idx->addTag(specOf(c));
+        tag->setKeyType(c.type);
+        std::uint32_t ascending = 0;
+        for (int op = 0; op < c.ops; ++op) {
+            // Mostly keys among the others, some appended at the end, a few removed: each a step
+            // of its own, written when it ends.
+            const int kind = int(make.rng()() % 10);
+            if (kind < 6 || model.empty()) {
+                std::string k = make();
+                std::uint32_t r = make.recno();
+                tag->insert(k, r);
+                model.insert({k, r});
+            } else if (kind < 9) {
+                std::string k(std::size_t(c.keyLength), char(0xFE));
+                tag->insert(k, ++ascending);
+                model.insert({k, ascending});
+            } else {
+                auto it = std::next(model.begin(), long(make.rng()() % model.size()));
+                ASSERT_TRUE(tag->remove(it->first, it->second));
+                model.erase(it);
             }
         }
-        std::ifstream in(path, std::ios::binary);
-        std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto pageAt = [&](std::uint32_t offset) {
-            EXPECT_LE(std::size_t(offset) + cdx::kPageSize, file.size());
-            return file.data() + offset;
-        };
-        // The file's header names the directory's root; its one entry names the tag's header.
-        cdx::Node directory;
-        cdx::decodePage(pageAt(cdx::getLe32(file.data())), 10, ' ', directory);
-        ASSERT_EQ(directory.count(), 1u);
-        std::vector<std::uint32_t> pending{cdx::getLe32(pageAt(directory.recnos[0]))};
-        std::size_t pages = 0, entries = 0;
-        while (!pending.empty()) {
-            const std::uint32_t at = pending.back();
-            pending.pop_back();
-            cdx::Node n;
-            cdx::decodePage(pageAt(at), c.keyLength, pad, n);
-            std::vector<std::uint8_t> again(cdx::kPageSize);
-            cdx::encodePage(n, c.keyLength, pad, again.data());
-            ASSERT_TRUE(std::equal(again.begin(), again.end(), pageAt(at))) << "page " << at;
-            ++pages;
-            if (n.leaf()) entries += n.count();
-            pending.insert(pending.end(), n.children.begin(), n.children.end());
+        checkFile("after inserts");
+        // Then most entries go, one step each: pages empty out and merge.
+        for (int removed = 1; model.size() > std::size_t(c.ops) / 8; ++removed) {
+            auto it = std::next(model.begin(), long(make.rng()() % model.size()));
+            ASSERT_TRUE(tag->remove(it->first, it->second));
+            model.erase(it);
+            if (removed % 250 == 0) checkFile("after " + std::to_string(removed) + " removals");
         }
-        EXPECT_EQ(entries, model.size());
-        EXPECT_GT(pages, 20u);
+        checkFile("after removals");
     }
 }
 
