@@ -1058,6 +1058,18 @@ bool CdxCursor::place(std::string_view keyText, std::uint32_t recno) {
     CdxIndex::Scope scope(tag_->index(), false);
     // In the anchor's own buffer: a cursor is placed after every post of its table.
     const std::size_t L = std::size_t(tag_->keyLength());
+    if (state_ == State::On && recno_ == recno && tag_->pathCurrent(path_)) {
+        // Already there, the tree unchanged since (a post that moved no key of this tag): the
+        // path stands on the entry, no search needed.
+        const std::string_view head = keyText.substr(0, L);
+        bool same = key_.compare(0, head.size(), head) == 0;
+        for (std::size_t i = head.size(); same && i < L; ++i) same = std::uint8_t(key_[i]) == tag_->pad();
+        if (same) {
+            std::uint32_t rec;
+            const std::uint8_t* k = tag_->pathKey(path_, &rec);
+            if (rec == recno && std::memcmp(k, key_.data(), L) == 0 && inRange(k)) return true;
+        }
+    }
     key_.assign(keyText.substr(0, L));
     key_.resize(L, char(tag_->pad()));
     recno_ = recno;

@@ -671,6 +671,44 @@ TEST_F(CdxSeek, RangesLimitWalksAndSeeks) {
     EXPECT_FALSE(cur.next());
 }
 
+// A cursor placed again on the entry it stands on (a post that moved no key) stays there; placed
+// on another key of the same record, outside its range, or on an entry that went meanwhile, it
+// is not on an entry.
+TEST_F(CdxSeek, PlacingACursorWhereItStands) {
+    struct Case {
+        const char* name;
+        const char* key;
+        std::uint32_t recno;
+        const char* rangeLow;       // set after the first placing ("": none)
+        bool removeFirst;           // the entry leaves the tag before the second placing
+        bool on;
+    } cases[] = {
+        {"the same entry", "JONES ", 2, "", false, true},
+        {"the same entry, key not padded", "JONES", 2, "", false, true},
+        {"another key of the record", "SMITH ", 2, "", false, false},
+        {"a key cut to the tag's length", "JONES X", 2, "", false, true},
+        {"outside the range set since", "JONES ", 2, "K", false, false},
+        {"the entry gone meanwhile", "JONES ", 2, "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CdxCursor cur(*asc_);
+        ASSERT_TRUE(cur.place("JONES ", 2));
+        if (*c.rangeLow) cur.setRange(c.rangeLow, "");
+        if (c.removeFirst) ASSERT_TRUE(asc_->remove("JONES ", 2));
+        EXPECT_EQ(cur.place(c.key, c.recno), c.on);
+        EXPECT_EQ(cur.valid(), c.on);
+        if (c.on) {
+            EXPECT_EQ(cur.key(), "JONES ");
+            // And it walks on from there.
+            ASSERT_TRUE(cur.next());
+            EXPECT_EQ(cur.key(), "JONES ");
+            EXPECT_EQ(cur.recno(), 8u);
+        }
+        if (c.removeFirst) asc_->insert("JONES ", 2);
+    }
+}
+
 TEST_F(CdxSeek, CursorKeepsItsPlaceWhileTheTagChanges) {
     CdxCursor cur(*asc_);
     ASSERT_TRUE(cur.seek("JONES"));
