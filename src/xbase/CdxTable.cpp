@@ -420,7 +420,12 @@ public:
     std::string keyOf(const TagKeys& t, const unsigned char* image, std::uint32_t recNo) {
         ctx_.recNo = recNo;
         switch (t.tag->keyType()) {
-        case KeyType::Character: return t.tag->makeKey(t.key.keyText(image, ctx_));
+        case KeyType::Character: {
+            // Mostly the expression's text is the key's length already: no padded copy.
+            std::string text = t.key.keyText(image, ctx_);
+            if (text.size() == std::size_t(t.tag->keyLength())) return text;
+            return t.tag->makeKey(text);
+        }
         case KeyType::Numeric: return cdxkey::fromNumber(t.key.evaluate(image, ctx_).number);
         case KeyType::Date: return cdxkey::fromDate(t.key.evaluate(image, ctx_).date);
         case KeyType::Logical: return cdxkey::fromLogical(t.key.evaluate(image, ctx_).logical);
