@@ -6,6 +6,7 @@
 #include "xbase/detail/ReplacementFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -33,8 +34,29 @@ constexpr std::uint8_t kTagOptions = 0x60;
 // The byte of the index file that its readers and writers lock; beyond any real page.
 constexpr off_t kLockOffset = 0x7FFFFFFE;
 
+// Key bytes in order, eight at a time: every step of a search compares a key, mostly short
+// ones (numbers and dates are eight bytes), where a call of memcmp costs more than the compare.
+inline int compareKeys(const std::uint8_t* a, const std::uint8_t* b, std::size_t len) {
+    std::size_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+            if constexpr (std::endian::native == std::endian::little) {
+                x = __builtin_bswap64(x);
+                y = __builtin_bswap64(y);
+            }
+            return x < y ? -1 : 1;
+        }
+    }
+    for (; i < len; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
 int compareEntry(const std::uint8_t* a, std::uint32_t ra, const std::uint8_t* b, std::uint32_t rb, int len) {
-    int c = std::memcmp(a, b, std::size_t(len));
+    int c = compareKeys(a, b, std::size_t(len));
     if (c != 0) return c;
     return ra < rb ? -1 : ra > rb ? 1 : 0;
 }
@@ -64,6 +86,12 @@ std::size_t upperBound(const Node& n, const std::uint8_t* key, std::uint32_t rec
 }
 
 const std::uint8_t* keyAt(const Node& n, std::size_t i, int len) { return n.keys.data() + i * std::size_t(len); }
+
+// An interior page changed from entry `from` on: the bytes last written for it hold the entries
+// before that still (flush() writes only the rest).
+void changedFrom(Node& n, std::size_t from) {
+    if (n.encoded > int(from)) n.encoded = int(from);
+}
 
 std::string baseName(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -244,8 +272,20 @@ Node& CdxTag::nodeAt(std::uint32_t page, int depth) {
 }
 
 void CdxTag::insert(std::string_view key, std::uint32_t recno) {
+    // A key of the full length (what the table's hooks hand over) needs no padded copy, and a
+    // write scope already open needs no nested one (it would change nothing).
+    auto add = [&] {
+        if (key.size() == std::size_t(len_))
+            insertEntry(key, recno);
+        else
+            insertEntry(makeKey(key), recno);
+    };
+    if (index_->depth_ > 0 && index_->writing_) {
+        add();
+        return;
+    }
     CdxIndex::Scope scope(*index_, true);
-    insertEntry(makeKey(key), recno);
+    add();
 }
 
 void CdxTag::insertEntry(std::string_view keyText, std::uint32_t recno) {
@@ -255,15 +295,19 @@ void CdxTag::insertEntry(std::string_view keyText, std::uint32_t recno) {
         CdxPath p;
         if (seekPath(p, key, 0, false) && std::memcmp(pathKey(p, nullptr), key, std::size_t(len_)) == 0) return;
     }
-    std::vector<Ref> out;
+    // One list per depth (insertAt never goes deeper than kMaxDepth), and one for the root split.
+    if (refs_.size() < std::size_t(kMaxDepth) + 3) refs_.resize(std::size_t(kMaxDepth) + 3);
+    Refs& out = refs_[0];
     if (!insertAt(root_, key, recno, 0, out)) return;
     ++index_->generation_;
+    const std::size_t L = std::size_t(len_);
     const int cap = interiorCapacity(len_);
+    Refs& up = refs_.back();
     while (out.size() > 1) {
         // The root split: new interior pages above the pieces, as many as it takes.
         std::size_t m = out.size();
         std::size_t k = (m + std::size_t(cap) - 1) / std::size_t(cap);
-        std::vector<Ref> up;
+        up.clear();
         std::vector<std::uint32_t> pages(k);
         for (auto& p : pages) p = index_->allocPage();
         for (std::size_t g = 0; g < k; ++g) {
@@ -272,22 +316,19 @@ void CdxTag::insertEntry(std::string_view keyText, std::uint32_t recno) {
             n.attr = k == 1 ? kRoot : 0;
             n.left = g == 0 ? kNone : pages[g - 1];
             n.right = g + 1 < k ? pages[g + 1] : kNone;
-            for (std::size_t i = from; i < to; ++i) {
-                n.keys.insert(n.keys.end(), out[i].key.begin(), out[i].key.end());
-                n.recnos.push_back(out[i].recno);
-                n.children.push_back(out[i].page);
-            }
-            up.push_back({out[to - 1].key, out[to - 1].recno, pages[g]});
+            n.keys.assign(out.keys.begin() + std::ptrdiff_t(from * L), out.keys.begin() + std::ptrdiff_t(to * L));
+            n.recnos.assign(out.recnos.begin() + std::ptrdiff_t(from), out.recnos.begin() + std::ptrdiff_t(to));
+            n.children.assign(out.pages.begin() + std::ptrdiff_t(from), out.pages.begin() + std::ptrdiff_t(to));
+            up.push(out.keys.data() + (to - 1) * L, L, out.recnos[to - 1], pages[g]);
         }
-        out = std::move(up);
-        root_ = out.front().page;
+        std::swap(out, up);
+        root_ = out.pages.front();
         ++height_;
         headerDirty_ = true;
     }
 }
 
-bool CdxTag::insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t recno, int depth,
-                      std::vector<Ref>& out) {
+bool CdxTag::insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t recno, int depth, Refs& out) {
     if (depth > kMaxDepth) index_->damaged("tree too deep in tag " + name_);
     const std::size_t L = std::size_t(len_);
     Node& n = nodeAt(page, depth);
@@ -295,8 +336,15 @@ bool CdxTag::insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t
     if (n.leaf()) {
         const std::size_t m = n.count();
         if (i < m && compareEntry(keyAt(n, i, len_), n.recnos[i], key, recno, len_) == 0) return false;
-        // Only an entry after all the others leaves the written ones in their places.
-        if (i < m) n.encoded = -1;
+        // Only an entry after all the others leaves the written ones in their places; one put in
+        // among them leaves their bytes, moved, when it is the only change since they were written.
+        if (i < m) {
+            n.inserted = n.encoded == int(m) ? int(i) : -1;
+            n.encoded = -1;
+        } else {
+            if (n.inserted >= 0) n.encoded = -1;
+            n.inserted = -1;
+        }
         // The page's size after the insert: only the new entry and the one after it (which now
         // shares its leading bytes with the new one) change what they store.
         if (n.storedBytes < 0) n.storedBytes = leafStored(n.keys.data(), n.recnos.data(), m, len_, pad_, &n.maxRecno);
@@ -319,7 +367,7 @@ bool CdxTag::insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t
         out.clear();
         const int need = int(n.count()) * leafLayout(len_, n.maxRecno).bytes + n.storedBytes;
         if (need <= kLeafSpace) {
-            if (i + 1 == n.count()) out.push_back({std::string(reinterpret_cast<const char*>(key), L), recno, page});
+            if (i + 1 == n.count()) out.push(key, L, recno, page);
             return true;
         }
         splitLeaf(page, i, out);
@@ -327,38 +375,45 @@ bool CdxTag::insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t
     }
     if (n.count() == 0) index_->damaged("empty interior page in tag " + name_);
     if (i == n.count()) i = n.count() - 1;
-    std::vector<Ref> sub;
+    Refs& sub = refs_[std::size_t(depth) + 1];
     if (!insertAt(n.children[i], key, recno, depth + 1, sub)) return false;
     out.clear();
     if (sub.empty()) return true;
     // Pages are not dropped inside an operation, so n is still the cached node.
-    std::memcpy(n.keys.data() + i * L, sub[0].key.data(), L);
-    n.recnos[i] = sub[0].recno;
-    for (std::size_t s = 1; s < sub.size(); ++s) {
-        std::size_t at = i + s;
-        n.keys.insert(n.keys.begin() + std::ptrdiff_t(at * L), sub[s].key.begin(), sub[s].key.end());
-        n.recnos.insert(n.recnos.begin() + std::ptrdiff_t(at), sub[s].recno);
-        n.children.insert(n.children.begin() + std::ptrdiff_t(at), sub[s].page);
+    changedFrom(n, i);
+    std::memcpy(n.keys.data() + i * L, sub.keys.data(), L);
+    n.recnos[i] = sub.recnos[0];
+    if (sub.size() > 1) {
+        n.keys.insert(n.keys.begin() + std::ptrdiff_t((i + 1) * L), sub.keys.begin() + std::ptrdiff_t(L), sub.keys.end());
+        n.recnos.insert(n.recnos.begin() + std::ptrdiff_t(i + 1), sub.recnos.begin() + 1, sub.recnos.end());
+        n.children.insert(n.children.begin() + std::ptrdiff_t(i + 1), sub.pages.begin() + 1, sub.pages.end());
     }
     index_->markDirty(page);
     std::size_t lastTouched = i + sub.size() - 1;
     if (n.count() <= std::size_t(interiorCapacity(len_))) {
-        if (lastTouched + 1 == n.count())
-            out.push_back({std::string(reinterpret_cast<const char*>(keyAt(n, n.count() - 1, len_)), L),
-                           n.recnos.back(), page});
+        if (lastTouched + 1 == n.count()) out.push(keyAt(n, n.count() - 1, len_), L, n.recnos.back(), page);
         return true;
     }
     splitInterior(page, lastTouched, out);
     return true;
 }
 
-void CdxTag::splitLeaf(std::uint32_t page, std::size_t inserted, std::vector<Ref>& out) {
+void CdxTag::splitLeaf(std::uint32_t page, std::size_t inserted, Refs& out) {
     Node& n = node(page);
     const std::size_t m = n.count();
     const std::size_t L = std::size_t(len_);
-    std::vector<int> trail(m), stored(m);
-    std::vector<std::uint32_t> preMax(m + 1, 0), sufMax(m + 1, 0);
-    std::vector<int> preStored(m + 1, 0);
+    // The measures of every entry, in one kept buffer: trail[i], stored[i], preStored[0..m],
+    // preMax[0..m], sufMax[0..m] (record numbers kept as ints of the same bits).
+    splitScratch_.resize(5 * m + 3);
+    int* trail = splitScratch_.data();
+    int* stored = trail + m;
+    int* preStored = stored + m;
+    auto* preMax = reinterpret_cast<std::uint32_t*>(preStored + m + 1);
+    std::uint32_t* sufMax = preMax + m + 1;
+    static_assert(sizeof(int) == sizeof(std::uint32_t));
+    preStored[0] = 0;
+    preMax[0] = 0;
+    sufMax[m] = 0;
     for (std::size_t i = 0; i < m; ++i) {
         const std::uint8_t* k = keyAt(n, i, len_);
         trail[i] = trailCount(k, len_, pad_);
@@ -368,10 +423,20 @@ void CdxTag::splitLeaf(std::uint32_t page, std::size_t inserted, std::vector<Ref
         preMax[i + 1] = std::max(preMax[i], n.recnos[i]);
     }
     for (std::size_t i = m; i-- > 0;) sufMax[i] = std::max(sufMax[i + 1], n.recnos[i]);
-    auto leftNeed = [&](std::size_t j) { return int(j) * leafLayout(len_, preMax[j]).bytes + preStored[j]; };
-    auto rightNeed = [&](std::size_t j) {
-        return int(m - j) * leafLayout(len_, sufMax[j]).bytes + (len_ - trail[j]) + (preStored[m] - preStored[j + 1]);
+    // Bytes per entry for a page's greatest record number: the narrowest layout, widened a byte
+    // at a time (leafLayout's rule, without its call at every candidate split).
+    const LeafLayout narrow = leafLayout(len_, 0);
+    auto entryBytes = [&](std::uint32_t maxRec) {
+        int bytes = narrow.bytes, recBits = narrow.recBits;
+        while (recBits < 32 && std::uint64_t(maxRec) > ((std::uint64_t(1) << recBits) - 1)) {
+            bytes += 1;
+            recBits += 8;
+        }
+        return bytes;
     };
+    auto leftNeed = [&](std::size_t j) { return int(j) * entryBytes(preMax[j]) + preStored[j]; };
+    auto rightStored = [&](std::size_t j) { return (len_ - trail[j]) + (preStored[m] - preStored[j + 1]); };
+    auto rightNeed = [&](std::size_t j) { return int(m - j) * entryBytes(sufMax[j]) + rightStored(j); };
     std::size_t split = 0;
     if (inserted + 1 == m && n.right == kNone && leftNeed(m - 1) <= kLeafSpace && rightNeed(m - 1) <= kLeafSpace) {
         // Appending at the far end: keep the full page full, start the next with the new key.
@@ -386,77 +451,102 @@ void CdxTag::splitLeaf(std::uint32_t page, std::size_t inserted, std::vector<Ref
             }
         }
     }
-    std::vector<Node> pieces;
-    auto piece = [&](std::size_t from, std::size_t to) {
-        Node p;
-        p.keys.assign(n.keys.begin() + std::ptrdiff_t(from * L), n.keys.begin() + std::ptrdiff_t(to * L));
-        p.recnos.assign(n.recnos.begin() + std::ptrdiff_t(from), n.recnos.begin() + std::ptrdiff_t(to));
-        pieces.push_back(std::move(p));
-    };
+    bounds_.clear();
+    bounds_.push_back(0);
     if (split != 0) {
-        piece(0, split);
-        piece(split, m);
+        bounds_.push_back(split);
     } else {
         // Keys so long that no two-way split fits: as many pages as it takes.
         LeafPacker packer(len_, pad_);
-        std::size_t from = 0;
         for (std::size_t i = 0; i < m; ++i) {
             if (!packer.add(keyAt(n, i, len_), n.recnos[i])) {
-                piece(from, i);
-                from = i;
+                bounds_.push_back(i);
                 packer.reset();
                 packer.add(keyAt(n, i, len_), n.recnos[i]);
             }
         }
-        piece(from, m);
     }
-    chainPieces(page, pieces, out);
+    bounds_.push_back(m);
+    // The page keeps the first piece: the bytes written for it still hold the entries it held
+    // then only where the insert was an append and those entries all stay in it.
+    const int encoded = split == m - 1 && inserted + 1 == m ? n.encoded : -1;
+    const int rightBytes = split != 0 ? rightStored(split) : -1;
+    const std::uint32_t rightMax = split != 0 ? sufMax[split] : 0;
+    const int leftBytes = split != 0 ? preStored[split] : -1;
+    const std::uint32_t leftMax = split != 0 ? preMax[split] : 0;
+    chainPieces(page, bounds_, out);
+    // (n is still the page's node: chainPieces cut it in place.)
+    n.encoded = encoded;
+    if (split != 0) {
+        // Both halves' measures are known from the split's own: the next insert measures only
+        // its neighbours.
+        n.storedBytes = leftBytes;
+        n.maxRecno = leftMax;
+        if (CdxIndex::Cached* r = index_->findCached(out.pages[1])) {
+            r->node.storedBytes = rightBytes;
+            r->node.maxRecno = rightMax;
+        }
+    }
 }
 
-void CdxTag::splitInterior(std::uint32_t page, std::size_t inserted, std::vector<Ref>& out) {
+void CdxTag::splitInterior(std::uint32_t page, std::size_t inserted, Refs& out) {
     Node& n = node(page);
     const std::size_t m = n.count();
-    const std::size_t L = std::size_t(len_);
     const std::size_t cap = std::size_t(interiorCapacity(len_));
-    std::vector<std::size_t> bounds{0};
+    bounds_.clear();
+    bounds_.push_back(0);
     if (inserted + 1 == m && n.right == kNone) {
-        for (std::size_t at = cap; at < m; at += cap) bounds.push_back(at);
+        for (std::size_t at = cap; at < m; at += cap) bounds_.push_back(at);
     } else {
         std::size_t k = (m + cap - 1) / cap;
-        for (std::size_t g = 1; g < k; ++g) bounds.push_back(g * m / k);
+        for (std::size_t g = 1; g < k; ++g) bounds_.push_back(g * m / k);
     }
-    bounds.push_back(m);
-    std::vector<Node> pieces;
-    for (std::size_t g = 0; g + 1 < bounds.size(); ++g) {
-        std::size_t from = bounds[g], to = bounds[g + 1];
-        Node p;
-        p.keys.assign(n.keys.begin() + std::ptrdiff_t(from * L), n.keys.begin() + std::ptrdiff_t(to * L));
-        p.recnos.assign(n.recnos.begin() + std::ptrdiff_t(from), n.recnos.begin() + std::ptrdiff_t(to));
-        p.children.assign(n.children.begin() + std::ptrdiff_t(from), n.children.begin() + std::ptrdiff_t(to));
-        pieces.push_back(std::move(p));
-    }
-    chainPieces(page, pieces, out);
+    bounds_.push_back(m);
+    chainPieces(page, bounds_, out);
 }
 
-void CdxTag::chainPieces(std::uint32_t page, std::vector<Node>& pieces, std::vector<Ref>& out) {
+void CdxTag::chainPieces(std::uint32_t page, const std::vector<std::size_t>& bounds, Refs& out) {
     Node& n = node(page);
+    const std::size_t L = std::size_t(len_);
+    const std::size_t pieces = bounds.size() - 1;
+    const bool leaf = n.leaf();
     const std::uint16_t attr = std::uint16_t(n.attr & ~kRoot);
     const std::uint32_t origLeft = n.left, origRight = n.right;
-    std::vector<std::uint32_t> pages(pieces.size());
+    std::vector<std::uint32_t> pages(pieces);
     pages[0] = page;
-    for (std::size_t k = 1; k < pieces.size(); ++k) pages[k] = index_->allocPage();
+    for (std::size_t k = 1; k < pieces; ++k) pages[k] = index_->allocPage();
     out.clear();
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        Node& p = pieces[k];
+    // The later pieces go to new pages (copied out of this one, whose node stays where it is in
+    // the cache); then this page is cut to the first.
+    for (std::size_t k = 0; k < pieces; ++k) {
+        const std::size_t from = bounds[k], to = bounds[k + 1];
+        out.push(keyAt(n, to - 1, len_), L, n.recnos[to - 1], pages[k]);
+        if (k == 0) continue;
+        Node& p = index_->fresh(pages[k], len_, pad_);
         p.attr = attr;
-        p.left = k == 0 ? origLeft : pages[k - 1];
-        p.right = k + 1 < pieces.size() ? pages[k + 1] : origRight;
-        out.push_back({std::string(reinterpret_cast<const char*>(keyAt(p, p.count() - 1, len_)), std::size_t(len_)),
-                       p.recnos.back(), pages[k]});
+        p.left = pages[k - 1];
+        p.right = k + 1 < pieces ? pages[k + 1] : origRight;
+        p.keys.assign(n.keys.begin() + std::ptrdiff_t(from * L), n.keys.begin() + std::ptrdiff_t(to * L));
+        p.recnos.assign(n.recnos.begin() + std::ptrdiff_t(from), n.recnos.begin() + std::ptrdiff_t(to));
+        if (!leaf)
+            p.children.assign(n.children.begin() + std::ptrdiff_t(from), n.children.begin() + std::ptrdiff_t(to));
     }
-    n = std::move(pieces[0]);
+    const std::size_t first = bounds[1];
+    n.attr = attr;
+    n.left = origLeft;
+    n.right = pieces > 1 ? pages[1] : origRight;
+    n.keys.resize(first * L);
+    n.recnos.resize(first);
+    if (!leaf) n.children.resize(first);
+    n.storedBytes = -1;
+    // A leaf's entries take other places when it is cut; an interior page keeps those before
+    // the cut where they were.
+    if (leaf)
+        n.encoded = -1;
+    else
+        changedFrom(n, first);
+    n.inserted = -1;
     index_->markDirty(page);
-    for (std::size_t k = 1; k < pieces.size(); ++k) index_->fresh(pages[k], len_, pad_) = std::move(pieces[k]);
     if (origRight != kNone) {
         Node& r = node(origRight);
         r.left = pages.back();
@@ -478,6 +568,7 @@ bool CdxTag::remove(std::string_view keyText, std::uint32_t recno) {
         root->recnos.clear();
         root->storedBytes = -1;
         root->encoded = -1;
+        root->inserted = -1;
         root->children.clear();
         index_->markDirty(root_);
         height_ = 0;
@@ -508,6 +599,7 @@ CdxTag::Removed CdxTag::removeAt(std::uint32_t page, const std::uint8_t* key, st
         n.recnos.erase(n.recnos.begin() + std::ptrdiff_t(i));
         n.storedBytes = -1;
         n.encoded = -1;
+        n.inserted = -1;
         index_->markDirty(page);
         if (n.count() == 0) return Removed::Emptied;
         return i == n.count() ? Removed::MaxChanged : Removed::Done;
@@ -519,6 +611,7 @@ CdxTag::Removed CdxTag::removeAt(std::uint32_t page, const std::uint8_t* key, st
         return r;
     case Removed::Emptied: {
         unlinkAndFree(child);
+        changedFrom(n, i);
         n.keys.erase(n.keys.begin() + std::ptrdiff_t(i * L), n.keys.begin() + std::ptrdiff_t((i + 1) * L));
         n.recnos.erase(n.recnos.begin() + std::ptrdiff_t(i));
         n.children.erase(n.children.begin() + std::ptrdiff_t(i));
@@ -528,6 +621,7 @@ CdxTag::Removed CdxTag::removeAt(std::uint32_t page, const std::uint8_t* key, st
     }
     case Removed::MaxChanged: {
         Node& c = node(child);
+        changedFrom(n, i);
         std::memcpy(n.keys.data() + i * L, keyAt(c, c.count() - 1, len_), L);
         n.recnos[i] = c.recnos.back();
         index_->markDirty(page);
@@ -575,6 +669,7 @@ void CdxTag::maybeMerge(std::uint32_t parent, std::size_t child, int depth) {
     left.recnos.insert(left.recnos.end(), right.recnos.begin(), right.recnos.end());
     left.storedBytes = -1;
     left.encoded = -1;
+    left.inserted = -1;
     left.children.insert(left.children.end(), right.children.begin(), right.children.end());
     left.right = right.right;
     index_->markDirty(leftPage);
@@ -584,6 +679,7 @@ void CdxTag::maybeMerge(std::uint32_t parent, std::size_t child, int depth) {
         index_->markDirty(right.right);
     }
     index_->freePage(rightPage);
+    changedFrom(p, a);
     std::memcpy(p.keys.data() + a * L, p.keys.data() + (a + 1) * L, L);
     p.recnos[a] = p.recnos[a + 1];
     p.keys.erase(p.keys.begin() + std::ptrdiff_t((a + 1) * L), p.keys.begin() + std::ptrdiff_t((a + 2) * L));
@@ -894,7 +990,6 @@ bool CdxCursor::seek(std::string_view prefixIn) {
             if (std::uint8_t(prefix[i]) != tag_->pad()) return false;
         prefix = prefix.substr(0, L);
     }
-    CdxPath saved = path_;
     bool found;
     if (!tag_->descending()) {
         std::string lb(prefix);
@@ -917,7 +1012,8 @@ bool CdxCursor::seek(std::string_view prefixIn) {
             return true;
         }
     }
-    path_ = std::move(saved);
+    // Unmoved: the anchor stands, and the next step finds its place from it.
+    path_.levels.clear();
     return false;
 }
 
@@ -960,7 +1056,22 @@ bool CdxCursor::seekNearest(std::string_view prefixIn) {
 
 bool CdxCursor::place(std::string_view keyText, std::uint32_t recno) {
     CdxIndex::Scope scope(tag_->index(), false);
-    key_ = tag_->makeKey(keyText);
+    // In the anchor's own buffer: a cursor is placed after every post of its table.
+    const std::size_t L = std::size_t(tag_->keyLength());
+    if (state_ == State::On && recno_ == recno && tag_->pathCurrent(path_)) {
+        // Already there, the tree unchanged since (a post that moved no key of this tag): the
+        // path stands on the entry, no search needed.
+        const std::string_view head = keyText.substr(0, L);
+        bool same = key_.compare(0, head.size(), head) == 0;
+        for (std::size_t i = head.size(); same && i < L; ++i) same = std::uint8_t(key_[i]) == tag_->pad();
+        if (same) {
+            std::uint32_t rec;
+            const std::uint8_t* k = tag_->pathKey(path_, &rec);
+            if (rec == recno && std::memcmp(k, key_.data(), L) == 0 && inRange(k)) return true;
+        }
+    }
+    key_.assign(keyText.substr(0, L));
+    key_.resize(L, char(tag_->pad()));
     recno_ = recno;
     state_ = State::Between;
     if (storedSeek(key_, recno, false)) {
@@ -975,6 +1086,19 @@ bool CdxCursor::place(std::string_view keyText, std::uint32_t recno) {
 }
 
 // ---------------------------------------------------------------- CdxIndex
+
+struct CdxIndex::FlushScratch {
+    struct Dirty {
+        std::uint32_t page;
+        Cached* cached;   // null: a freed page
+        bool rawKnown;    // the cached page's bytes in the file were known before this flush
+    };
+    std::vector<Dirty> dirty;
+    std::vector<detail::Journal::Range> ranges;
+    std::vector<std::uint8_t> buf;
+    std::vector<std::pair<Cached*, std::size_t>> written;   // dirty pages of the run, offset in buf
+    std::vector<Cached*> gap;
+};
 
 CdxIndex::CdxIndex(std::string path, Access access)
     : path_(std::move(path)), fileName_(baseName(path_)), access_(access) {
@@ -1038,8 +1162,7 @@ void CdxIndex::writeAt(std::uint64_t offset, const void* buf, std::size_t n) {
             if (offset < std::uint64_t(t->header_) + 4 && offset + n > t->header_) t->rootRawKnown_ = false;
         if (!cache_.empty())
             for (std::uint64_t page = offset / kPageSize * kPageSize; page < offset + n; page += kPageSize) {
-                auto it = cache_.find(static_cast<std::uint32_t>(page));
-                if (it != cache_.end()) it->second->rawKnown = false;
+                if (Cached* c = findCached(static_cast<std::uint32_t>(page))) c->rawKnown = false;
             }
     }
     writeBytes(offset, buf, n);
@@ -1047,11 +1170,15 @@ void CdxIndex::writeAt(std::uint64_t offset, const void* buf, std::size_t n) {
 
 void CdxIndex::writeBytes(std::uint64_t offset, const void* buf, std::size_t n) {
     if (guard_ && n > 0) {
-        // Other cursors of this program read these pages anew; this one knows what it wrote.
-        for (std::uint64_t page = offset / kPageSize * kPageSize; page < offset + n; page += kPageSize) {
-            const std::uint64_t k = guard_->indexWritten(static_cast<std::uint32_t>(page));
-            if (k == trustWrites_) trustWrites_ = k + 1;
-        }
+        // Other cursors of this program read these pages anew; this one knows what it wrote. The
+        // run's pages take their places in the log at once.
+        const std::uint64_t first = offset / kPageSize * kPageSize;
+        const std::uint64_t pages = (offset + n - first + kPageSize - 1) / kPageSize;
+        const std::uint64_t k = guard_->indexWrites.fetch_add(pages);
+        for (std::uint64_t i = 0; i < pages; ++i)
+            guard_->indexLog[(k + i) % detail::SharedFileState::kIndexLog] =
+                static_cast<std::uint32_t>(first + i * kPageSize);
+        if (k == trustWrites_) trustWrites_ = k + pages;
     }
     if (detail::heldWrite(fd_, buf, n, offset)) return;
     detail::beforeWrite(fd_, buf, n, offset);
@@ -1200,6 +1327,7 @@ bool CdxIndex::catchUp(const std::uint8_t* header) {
         auto it = cache_.find(page);
         if (it != cache_.end()) {
             if (it->second->dirty) return false;
+            forgetRecent(page);
             cache_.erase(it);
         }
     }
@@ -1273,6 +1401,7 @@ void CdxIndex::keptGoneInChild() {
         index->kept_ = false;
         index->keptFlushes_ = 0;
         index->keptList_ = nullptr;
+        index->forgetRecent();
         index->cache_.clear();
         index->dirty_.clear();
         index->freed_.clear();
@@ -1302,6 +1431,11 @@ void CdxIndex::clearKept() {
 
 void CdxIndex::writeOthersKept() {
     if (!guard_ || keptIndexes.empty()) return;
+    // Every scope asks, and mostly no other cursor of the file keeps anything: the list is copied
+    // (the writes below change it) only when one does.
+    if (std::none_of(keptIndexes.begin(), keptIndexes.end(),
+                     [this](const CdxIndex* other) { return other != this && other->guard_ == guard_; }))
+        return;
     std::vector<CdxIndex*> all = keptIndexes;
     for (CdxIndex* other : all)
         if (other != this && other->guard_ == guard_) other->writeKeptPages();
@@ -1673,12 +1807,29 @@ void CdxIndex::checkInteriorAt(CdxTag& tag, std::uint32_t page, int depth, int& 
     for (std::uint32_t c : children) checkInteriorAt(tag, c, depth + 1, leafDepth, seen);
 }
 
-Node& CdxIndex::load(std::uint32_t page, int keyLength, std::uint8_t pad) {
+CdxIndex::Cached* CdxIndex::findCached(std::uint32_t page) {
+    Recent& r = recent_[(page / kPageSize) % kRecent];
+    if (r.page == page) return r.cached;
     auto it = cache_.find(page);
-    if (it != cache_.end()) {
-        if (it->second->len != keyLength || it->second->pad != pad) damaged("page shared by two tags");
-        it->second->tick = ++tick_;
-        return it->second->node;
+    if (it == cache_.end()) return nullptr;
+    r = {page, it->second.get()};
+    return r.cached;
+}
+
+void CdxIndex::forgetRecent(std::uint32_t page) {
+    Recent& r = recent_[(page / kPageSize) % kRecent];
+    if (r.page == page) r = {};
+}
+
+void CdxIndex::forgetRecent() {
+    for (Recent& r : recent_) r = {};
+}
+
+Node& CdxIndex::load(std::uint32_t page, int keyLength, std::uint8_t pad) {
+    if (Cached* c = findCached(page)) {
+        if (c->len != keyLength || c->pad != pad) damaged("page shared by two tags");
+        c->tick = ++tick_;
+        return c->node;
     }
     if (!validPage(page, fileEnd_)) damaged("page " + std::to_string(page) + " is beyond the end of the file");
     auto c = std::make_unique<Cached>();
@@ -1707,15 +1858,16 @@ Node& CdxIndex::fresh(std::uint32_t page, int keyLength, std::uint8_t pad) {
     c->pad = pad;
     c->tick = ++tick_;
     Node& n = c->node;
+    forgetRecent(page);   // a node it replaces is gone
     cache_[page] = std::move(c);
     return n;
 }
 
 void CdxIndex::markDirty(std::uint32_t page) {
-    auto it = cache_.find(page);
-    if (it != cache_.end()) ++changes_;
-    if (it != cache_.end() && !it->second->dirty) {
-        it->second->dirty = true;
+    Cached* c = findCached(page);
+    if (c) ++changes_;
+    if (c && !c->dirty) {
+        c->dirty = true;
         dirty_.push_back(page);
     }
 }
@@ -1745,6 +1897,7 @@ std::uint32_t CdxIndex::allocPage() {
 
 void CdxIndex::freePage(std::uint32_t page) {
     ++changes_;
+    forgetRecent(page);
     cache_.erase(page);
     freed_[page] = freeHead_;
     freeHead_ = page;
@@ -1759,6 +1912,7 @@ void CdxIndex::forgetRaw() {
 
 void CdxIndex::dropCache() {
     clearKept();
+    forgetRecent();
     cache_.clear();
     dirty_.clear();
     ++generation_;
@@ -1799,30 +1953,40 @@ void CdxIndex::trimCache() {
         if (!c->dirty) ages.emplace_back(c->tick, page);
     std::size_t drop = std::min(ages.size(), cache_.size() - cacheLimit_ / 2);
     std::nth_element(ages.begin(), ages.begin() + std::ptrdiff_t(drop), ages.end());
+    forgetRecent();
     for (std::size_t i = 0; i < drop; ++i) cache_.erase(ages[i].second);
 }
 
 void CdxIndex::flush() {
     if (fd_ < 0) return;
-    struct Dirty {
-        std::uint32_t page;
-        Cached* cached;   // null: a freed page
-        bool rawKnown;    // the cached page's bytes in the file were known before this flush
-    };
-    std::vector<Dirty> dirty;
-    dirty.reserve(dirty_.size() + freed_.size());
-    for (std::uint32_t page : dirty_) {
-        auto it = cache_.find(page);
-        if (it != cache_.end() && it->second->dirty) dirty.push_back({page, it->second.get(), it->second->rawKnown});
-    }
-    dirty_.clear();
-    for (auto& [page, next] : freed_) dirty.push_back({page, nullptr, false});
     bool headers = dirHeaderDirty_ || dir_->headerDirty_;
     for (auto& t : tags_) headers = headers || t->headerDirty_;
     // The flushes the kept changes stand for: the counter moves on by as many (at least one).
     const std::uint32_t flushes = std::max<std::uint32_t>(keptFlushes_, 1);
+    if (dirty_.empty() && freed_.empty() && !headers) {
+        // Most scopes end with nothing to write.
+        clearKept();
+        return;
+    }
+    // The lists and the buffer of the last flush, taken for this one (a flush inside this one
+    // would make its own); they go with it when it fails.
+    std::unique_ptr<FlushScratch> scratch = std::move(flushScratch_);
+    if (!scratch) scratch = std::make_unique<FlushScratch>();
+    using Dirty = FlushScratch::Dirty;
+    std::vector<Dirty>& dirty = scratch->dirty;
+    dirty.clear();
+    dirty.reserve(dirty_.size() + freed_.size());
+    for (std::uint32_t page : dirty_) {
+        Cached* c = findCached(page);
+        if (c && c->dirty) dirty.push_back({page, c, c->rawKnown});
+    }
+    dirty_.clear();
+    for (auto& [page, next] : freed_) dirty.push_back({page, nullptr, false});
     clearKept();
-    if (dirty.empty() && !headers) return;
+    if (dirty.empty() && !headers) {
+        flushScratch_ = std::move(scratch);
+        return;
+    }
     std::sort(dirty.begin(), dirty.end(), [](const Dirty& a, const Dirty& b) { return a.page < b.page; });
     dirty.erase(std::unique(dirty.begin(), dirty.end(), [](const Dirty& a, const Dirty& b) { return a.page == b.page; }),
                 dirty.end());
@@ -1831,7 +1995,8 @@ void CdxIndex::flush() {
     // as the decoded pages), so that the journal reads none of them back.
     const bool journalled = journal_ && !aside_ && journal_->active();
     if (journalled) {
-        std::vector<detail::Journal::Range> ranges;
+        std::vector<detail::Journal::Range>& ranges = scratch->ranges;
+        ranges.clear();
         ranges.reserve(dirty.size() + tags_.size() + 1);
         for (const Dirty& d : dirty)
             ranges.push_back({d.page, kPageSize, d.rawKnown ? d.cached->raw.get() : nullptr});
@@ -1853,9 +2018,13 @@ void CdxIndex::flush() {
     // pages between two dirty ones where the bytes of each are known to be the file's: writing
     // those bytes again changes nothing in the file (so they need no journal) and spares a write.
     constexpr std::size_t kMaxGap = 16;
-    std::vector<std::uint8_t> buf;
+    constexpr std::size_t kRunBytes = std::size_t(1) << 20;
+    std::vector<std::uint8_t>& buf = scratch->buf;
+    buf.clear();
+    buf.reserve(std::min(dirty.size() * kPageSize, kRunBytes + kPageSize));
     std::uint64_t runStart = 0;
-    std::vector<std::pair<Cached*, std::size_t>> written;   // dirty pages of the run, offset in buf
+    auto& written = scratch->written;
+    written.clear();
     auto emit = [&]() {
         if (buf.empty()) return;
         write(runStart, buf.data(), buf.size());
@@ -1866,15 +2035,15 @@ void CdxIndex::flush() {
         written.clear();
         buf.clear();
     };
-    std::vector<Cached*> gap;
+    std::vector<Cached*>& gap = scratch->gap;
     auto bridge = [&](std::uint32_t page) {
         const std::uint64_t end = runStart + buf.size();
         if (buf.empty() || page <= end || (page - end) / kPageSize > kMaxGap) return false;
         gap.clear();
         for (std::uint64_t g = end; g < page; g += kPageSize) {
-            auto it = cache_.find(static_cast<std::uint32_t>(g));
-            if (it == cache_.end() || it->second->dirty || !it->second->rawKnown) return false;
-            gap.push_back(it->second.get());
+            Cached* c = findCached(static_cast<std::uint32_t>(g));
+            if (!c || c->dirty || !c->rawKnown) return false;
+            gap.push_back(c);
         }
         for (Cached* c : gap) buf.insert(buf.end(), c->raw.get(), c->raw.get() + kPageSize);
         return true;
@@ -1893,6 +2062,15 @@ void CdxIndex::flush() {
             if (dirty[k].rawKnown && node.leaf() && node.encoded > 0) {
                 std::memcpy(buf.data() + o, c->raw.get(), kPageSize);
                 done = appendEncoded(node, c->len, c->pad, std::size_t(node.encoded), buf.data() + o);
+            } else if (dirty[k].rawKnown && node.leaf() && node.inserted >= 0) {
+                // One entry put in among the others: their bytes move, only its own and its
+                // successor's are encoded.
+                std::memcpy(buf.data() + o, c->raw.get(), kPageSize);
+                done = insertEncoded(node, c->len, c->pad, std::size_t(node.inserted), buf.data() + o);
+            } else if (dirty[k].rawKnown && !node.leaf() && node.encoded >= 0) {
+                // An interior page mostly changes in its last entry (its child's greatest key).
+                std::memcpy(buf.data() + o, c->raw.get(), kPageSize);
+                done = interiorEncoded(node, c->len, std::size_t(node.encoded), buf.data() + o);
             }
             if (!done) {
                 try {
@@ -1901,15 +2079,19 @@ void CdxIndex::flush() {
                     throw Error(fileName_, std::string("internal error writing the index: ") + e.what());
                 }
             }
-            node.encoded = node.leaf() ? int(node.count()) : -1;
+            node.encoded = int(node.count());
+            node.inserted = -1;
             c->dirty = false;
             written.emplace_back(c, o);
         } else {
             putLe32(buf.data() + o, freed_[page]);
         }
-        if (buf.size() >= (1u << 20)) emit();
+        if (buf.size() >= kRunBytes) emit();
     }
     emit();
+    // A large flush (a batch) does not leave its megabyte behind in every index.
+    if (buf.capacity() > 64 * kPageSize) buf = {};
+    flushScratch_ = std::move(scratch);
     freed_.clear();
     for (auto& t : tags_)
         if (t->headerDirty_) {

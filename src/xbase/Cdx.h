@@ -123,21 +123,35 @@ public:
 
 private:
     friend class CdxIndex;
-    struct Ref {
-        std::string key;
-        std::uint32_t recno;
-        std::uint32_t page;
+    // What a changed page hands up to its parent: the last entry of each page it now is (itself,
+    // or the pieces of a split), keys laid end to end as in a node.
+    struct Refs {
+        std::vector<std::uint8_t> keys;
+        std::vector<std::uint32_t> recnos, pages;
+        std::size_t size() const { return pages.size(); }
+        bool empty() const { return pages.empty(); }
+        void clear() {
+            keys.clear();
+            recnos.clear();
+            pages.clear();
+        }
+        void push(const std::uint8_t* key, std::size_t keyLength, std::uint32_t recno, std::uint32_t page) {
+            keys.insert(keys.end(), key, key + keyLength);
+            recnos.push_back(recno);
+            pages.push_back(page);
+        }
     };
     enum class Removed { NotFound, Done, MaxChanged, Emptied };
 
     CdxTag(CdxIndex* index) : index_(index) {}
     cdx::Node& node(std::uint32_t page);
     cdx::Node& nodeAt(std::uint32_t page, int depth);
-    bool insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t recno, int depth, std::vector<Ref>& out);
+    bool insertAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t recno, int depth, Refs& out);
     Removed removeAt(std::uint32_t page, const std::uint8_t* key, std::uint32_t recno, int depth);
-    void splitLeaf(std::uint32_t page, std::size_t inserted, std::vector<Ref>& out);
-    void splitInterior(std::uint32_t page, std::size_t inserted, std::vector<Ref>& out);
-    void chainPieces(std::uint32_t page, std::vector<cdx::Node>& pieces, std::vector<Ref>& out);
+    void splitLeaf(std::uint32_t page, std::size_t inserted, Refs& out);
+    void splitInterior(std::uint32_t page, std::size_t inserted, Refs& out);
+    // Cuts the page into pieces at bounds (0, ..., count): the first piece stays in the page.
+    void chainPieces(std::uint32_t page, const std::vector<std::size_t>& bounds, Refs& out);
     void maybeMerge(std::uint32_t parent, std::size_t child, int depth);
     void unlinkAndFree(std::uint32_t page);
     void insertEntry(std::string_view key, std::uint32_t recno);
@@ -160,6 +174,11 @@ private:
     int height_ = -1;            // depth of the leaves; -1 until measured
     bool headerDirty_ = false;
     bool alive_ = true;
+    // Kept from one insert to the next, so that an insert allocates nothing: what each depth
+    // hands up (refs_[d] from depth d), the measures of a leaf being split and the split bounds.
+    std::vector<Refs> refs_;
+    std::vector<int> splitScratch_;
+    std::vector<std::size_t> bounds_;
 };
 
 // A walk over a tag in its own order (backwards through the stored keys for a descending tag),
@@ -197,6 +216,21 @@ public:
 
 private:
     enum class State { BeforeFirst, On, Between, AfterLast };
+
+public:
+    // A move that finds nothing (first, last, next, prior) changes only the state and the path;
+    // the anchor stays. A mark taken before it puts the cursor back without a copy of the
+    // cursor: the next step finds its place from the anchor.
+    struct Mark {
+        State state;
+    };
+    Mark mark() const { return {state_}; }
+    void restore(Mark m) {
+        state_ = m.state;
+        path_.levels.clear();
+    }
+
+private:
     // Stored-order moves; each sets the anchor from the path.
     bool storedSeek(const std::string& key, std::uint32_t recno, bool strict);   // first >= / >
     bool storedSeekBack(const std::string& key, std::uint32_t recno, bool strict); // last <= / <
@@ -347,6 +381,17 @@ private:
     // flushes: how many flushes the counter moves on by (kept changes, Scope).
     void writeDirHeader(bool journalled = false, std::uint32_t flushes = 1);
     cdx::Node& load(std::uint32_t page, int keyLength, std::uint8_t pad);
+    // The cache's latest finds, a slot per page number: a step looks up the few pages it works
+    // on again and again. Every node taken out of the cache is taken out of these first.
+    struct Recent {
+        std::uint32_t page = cdx::kNone;
+        Cached* cached = nullptr;
+    };
+    static constexpr std::size_t kRecent = 64;
+    Recent recent_[kRecent];
+    Cached* findCached(std::uint32_t page);
+    void forgetRecent(std::uint32_t page);
+    void forgetRecent();
     cdx::Node& fresh(std::uint32_t page, int keyLength, std::uint8_t pad);
     void markDirty(std::uint32_t page);
     std::uint32_t allocPage();
@@ -365,6 +410,9 @@ private:
     void writeAt(std::uint64_t offset, const void* buf, std::size_t n);
     // The write itself: no journal, no note of the bytes kept as the file's.
     void writeBytes(std::uint64_t offset, const void* buf, std::size_t n);
+    // flush()'s lists and page buffer, kept from one flush to the next.
+    struct FlushScratch;
+    std::unique_ptr<FlushScratch> flushScratch_;
     void rebuildInto(std::vector<KeyList>& keys, std::unique_ptr<detail::ReplacementFile>* deferred);
     std::uint32_t writeTree(std::uint32_t start, KeyList& keys, int keyLength, std::uint8_t pad,
                             std::uint32_t* end, int* height);

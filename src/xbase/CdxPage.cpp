@@ -149,6 +149,7 @@ void decodePage(const std::uint8_t* page, int keyLength, std::uint8_t pad, Node&
     if (out.right == 0) out.right = kNone;
     out.storedBytes = -1;
     out.encoded = -1;
+    out.inserted = -1;
     out.keys.resize(n * L);
     out.recnos.resize(n);
     out.children.clear();
@@ -264,12 +265,21 @@ void encodePage(const Node& node, int keyLength, std::uint8_t pad, std::uint8_t*
     putLe16(page + 12, std::uint16_t(top - low));
 }
 
+namespace {
+// The greatest record number of a leaf: kept by the inserts wherever its stored size is known.
+std::uint32_t greatestRecno(const Node& node) {
+    if (node.storedBytes >= 0) return node.maxRecno;
+    std::uint32_t maxRec = 0;
+    for (std::uint32_t r : node.recnos) maxRec = std::max(maxRec, r);
+    return maxRec;
+}
+} // namespace
+
 bool appendEncoded(const Node& node, int keyLength, std::uint8_t pad, std::size_t encoded, std::uint8_t* page) {
     const std::size_t L = std::size_t(keyLength);
     const std::size_t n = node.count();
     if (!node.leaf() || encoded == 0 || encoded > n || getLe16(page + 2) != encoded) return false;
-    std::uint32_t maxRec = 0;
-    for (std::uint32_t r : node.recnos) maxRec = std::max(maxRec, r);
+    const std::uint32_t maxRec = greatestRecno(node);
     const LeafLayout lay = leafLayout(keyLength, maxRec);
     if (page[20] != lay.recBits || page[21] != lay.dupBits || page[22] != lay.trailBits || page[23] != lay.bytes)
         return false;
@@ -298,6 +308,111 @@ bool appendEncoded(const Node& node, int keyLength, std::uint8_t pad, std::size_
     putLe32(page + 4, node.left);
     putLe32(page + 8, node.right);
     putLe16(page + 12, std::uint16_t(top - low));
+    return true;
+}
+
+bool insertEncoded(const Node& node, int keyLength, std::uint8_t pad, std::size_t at, std::uint8_t* page) {
+    const std::size_t L = std::size_t(keyLength);
+    const std::size_t n = node.count();
+    if (!node.leaf() || at >= n || getLe16(page + 2) != n - 1) return false;
+    const std::uint32_t maxRec = greatestRecno(node);
+    const LeafLayout lay = leafLayout(keyLength, maxRec);
+    if (page[20] != lay.recBits || page[21] != lay.dupBits || page[22] != lay.trailBits || page[23] != lay.bytes)
+        return false;
+    const std::size_t bytes = std::size_t(lay.bytes);
+    const std::size_t oldLow = 24 + (n - 1) * bytes;
+    const std::size_t oldTop = oldLow + getLe16(page + 12);
+    if (oldTop > kPageSize) return false;
+    const std::uint64_t dupMask = page[18], trailMask = page[19];
+    // The stored key bytes of a written entry, from its item.
+    const std::uint64_t itemMask = bytes >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * bytes)) - 1;
+    auto storedAt = [&](std::size_t j) {
+        const std::uint8_t* e = page + 24 + j * bytes;
+        std::uint64_t item = 0;
+        if (e + 8 <= page + kPageSize)
+            item = loadLe64(e) & itemMask;
+        else
+            for (std::size_t b = bytes; b-- > 0;) item = item << 8 | e[b];
+        const std::size_t dup = std::size_t(item >> lay.recBits & dupMask);
+        const std::size_t trail = std::size_t(item >> (lay.recBits + lay.dupBits) & trailMask);
+        return dup + trail > L ? std::size_t(-1) : L - dup - trail;
+    };
+    // Keys lie from the page's end down, in entry order: the new one goes right below those of
+    // the entries before it, and the entries after it keep their bytes (moved down) but for the
+    // first, which now shares its leading bytes with the new key instead of with the one before.
+    // (Summed from the nearer end of the entries: the keys of those after it end at the top.)
+    std::size_t above = kPageSize;
+    if (at <= (n - 1) / 2) {
+        for (std::size_t j = 0; j < at; ++j) {
+            const std::size_t len = storedAt(j);
+            if (len > above - oldTop) return false;
+            above -= len;
+        }
+    } else {
+        above = oldTop;
+        for (std::size_t j = at; j + 1 < n; ++j) {
+            const std::size_t len = storedAt(j);
+            if (len > kPageSize - above) return false;
+            above += len;
+        }
+    }
+    const bool hasNext = at + 1 < n;
+    const std::size_t oldNextLen = hasNext ? storedAt(at) : 0;
+    if (oldNextLen > above - oldTop) return false;
+    const std::uint8_t* k = node.keys.data() + at * L;
+    const int trail = trailCount(k, keyLength, pad);
+    const int dup = at == 0 ? 0 : dupCount(k - L, trailCount(k - L, keyLength, pad), k, trail, keyLength);
+    const std::size_t len = L - std::size_t(dup) - std::size_t(trail);
+    int nextTrail = 0, nextDup = 0;
+    std::size_t nextLen = 0;
+    if (hasNext) {
+        nextTrail = trailCount(k + L, keyLength, pad);
+        nextDup = dupCount(k, trail, k + L, nextTrail, keyLength);
+        nextLen = L - std::size_t(nextDup) - std::size_t(nextTrail);
+    }
+    const std::size_t tailEnd = above - oldNextLen;   // the later entries' bytes: [oldTop, tailEnd)
+    const std::size_t newLow = oldLow + bytes;
+    if (oldTop + oldNextLen < newLow + len + nextLen) return false;   // does not fit
+    const std::size_t newTop = oldTop + oldNextLen - len - nextLen;
+    std::memmove(page + newTop, page + oldTop, tailEnd - oldTop);
+    std::memcpy(page + above - len, k + dup, len);
+    if (hasNext) std::memcpy(page + above - len - nextLen, k + L + std::size_t(nextDup), nextLen);
+    std::uint8_t* e = page + 24 + at * bytes;
+    std::memmove(e + bytes, e, (n - 1 - at) * bytes);
+    auto putItem = [&](std::uint8_t* to, std::uint32_t recno, int d, int t) {
+        const std::uint64_t item =
+            std::uint64_t(recno) | std::uint64_t(d) << lay.recBits | std::uint64_t(t) << (lay.recBits + lay.dupBits);
+        for (std::size_t b = 0; b < bytes; ++b) to[b] = std::uint8_t(item >> (8 * b));
+    };
+    putItem(e, node.recnos[at], dup, trail);
+    if (hasNext) putItem(e + bytes, node.recnos[at + 1], nextDup, nextTrail);
+    // Free space is zeros, as a whole encoding leaves it.
+    std::memset(page + newLow, 0, newTop - newLow);
+    putLe16(page, node.attr);
+    putLe16(page + 2, std::uint16_t(n));
+    putLe32(page + 4, node.left);
+    putLe32(page + 8, node.right);
+    putLe16(page + 12, std::uint16_t(newTop - newLow));
+    return true;
+}
+
+bool interiorEncoded(const Node& node, int keyLength, std::size_t kept, std::uint8_t* page) {
+    const std::size_t L = std::size_t(keyLength);
+    const std::size_t n = node.count(), cap = std::size_t(interiorCapacity(keyLength));
+    const std::size_t was = getLe16(page + 2);
+    if (node.leaf() || (getLe16(page) & kLeaf) || n > cap || was > cap || kept > n || kept > was) return false;
+    std::uint8_t* e = page + 12 + kept * (L + 8);
+    for (std::size_t i = kept; i < n; ++i, e += L + 8) {
+        std::memcpy(e, node.keys.data() + i * L, L);
+        putBe32(e + L, node.recnos[i]);
+        putBe32(e + L + 4, node.children[i]);
+    }
+    // Entries it no longer holds become zeros, as a whole encoding leaves the rest of the page.
+    if (was > n) std::memset(page + 12 + n * (L + 8), 0, (was - n) * (L + 8));
+    putLe16(page, node.attr);
+    putLe16(page + 2, std::uint16_t(n));
+    putLe32(page + 4, node.left);
+    putLe32(page + 8, node.right);
     return true;
 }
 

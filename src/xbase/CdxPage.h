@@ -36,9 +36,14 @@ struct Node {
     // < 0: not known (every other change of the entries sets it so).
     int storedBytes = -1;
     std::uint32_t maxRecno = 0;
-    // A leaf's entries that the bytes last written for it hold unchanged, in their places (the
-    // rest were added after them since); < 0: none known (every change but an append sets it so).
+    // The entries that the bytes last written for the page hold unchanged, in their places; < 0:
+    // none known. A leaf's other entries were added after them since (every change of a leaf but
+    // an append sets it < 0); an interior page's may have changed in any way.
     int encoded = -1;
+    // A leaf's one entry put in among the others since its bytes were last written, which hold
+    // the others unchanged (the usual insert of a key that does not sort last); < 0: none known
+    // (any other change sets it so).
+    int inserted = -1;
 
     bool leaf() const { return (attr & kLeaf) != 0; }
     bool root() const { return (attr & kRoot) != 0; }
@@ -100,6 +105,15 @@ void encodePage(const Node& node, int keyLength, std::uint8_t pad, std::uint8_t*
 // giving the bytes encodePage would give for the whole node. False (page unusable) when it
 // cannot: the entries' layout changed, or they do not fit.
 bool appendEncoded(const Node& node, int keyLength, std::uint8_t pad, std::size_t encoded, std::uint8_t* page);
+// Given in page what encodePage wrote for the node without its entry `inserted` (every other
+// entry the same, in order), puts that entry in among them and takes the node's attributes and
+// neighbours, giving the bytes encodePage would give for the whole node. False (page unusable)
+// when it cannot: the entries' layout changed, or they do not fit.
+bool insertEncoded(const Node& node, int keyLength, std::uint8_t pad, std::size_t inserted, std::uint8_t* page);
+// Given in page what encodePage wrote for an interior node whose first `kept` entries (keys,
+// record numbers and children) the node still holds, gives the bytes encodePage would give for
+// the node. False (page unusable) when it cannot: not an interior page, or too many entries.
+bool interiorEncoded(const Node& node, int keyLength, std::size_t kept, std::uint8_t* page);
 
 // Little- and big-endian integers of the file.
 inline std::uint32_t getLe32(const std::uint8_t* p) {

@@ -82,9 +82,9 @@ public:
 private:
     template <class F>
     std::uint32_t move(F f) {
-        CdxCursor saved = cur_;
+        const CdxCursor::Mark saved = cur_.mark();
         if (f(cur_)) return checked(cur_.recno());
-        cur_ = saved;
+        cur_.restore(saved);
         return 0;
     }
     std::string seekKey(const Value& key) const;
@@ -420,7 +420,12 @@ public:
     std::string keyOf(const TagKeys& t, const unsigned char* image, std::uint32_t recNo) {
         ctx_.recNo = recNo;
         switch (t.tag->keyType()) {
-        case KeyType::Character: return t.tag->makeKey(t.key.keyText(image, ctx_));
+        case KeyType::Character: {
+            // Mostly the expression's text is the key's length already: no padded copy.
+            std::string text = t.key.keyText(image, ctx_);
+            if (text.size() == std::size_t(t.tag->keyLength())) return text;
+            return t.tag->makeKey(text);
+        }
         case KeyType::Numeric: return cdxkey::fromNumber(t.key.evaluate(image, ctx_).number);
         case KeyType::Date: return cdxkey::fromDate(t.key.evaluate(image, ctx_).date);
         case KeyType::Logical: return cdxkey::fromLogical(t.key.evaluate(image, ctx_).logical);
@@ -441,6 +446,13 @@ public:
     }
     // Takes in tags that another cursor added or deleted.
     void refresh() {
+        {
+            // Every step asks; the tags are mostly those it had, seen without a list of them.
+            CdxIndex::Scope scope(*cdx_, false);
+            bool same = cdx_->knownTagCount() == tags_.size();
+            for (std::size_t i = 0; same && i < tags_.size(); ++i) same = cdx_->knownTag(i) == tags_[i].tag;
+            if (same) return;
+        }
         std::vector<CdxTag*> now = cdx_->tags();
         bool same = now.size() == tags_.size();
         for (std::size_t i = 0; same && i < now.size(); ++i) same = now[i] == tags_[i].tag;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -236,6 +237,83 @@ TEST(CdxPage, ALeafExtendedFromItsWrittenBytesIsTheWholeEncoding) {
     }
 }
 
+// A leaf written once and then given one entry among those it held (first, in the middle, last;
+// a key equal to its neighbour's, one all pad, one sharing more or fewer leading bytes with the
+// next than the entry before did) is re-encoded from its written bytes to exactly what a whole
+// encoding gives; where the layout changes or the entry does not fit, it declines.
+TEST(CdxPage, ALeafGivenAnEntryAmongItsWrittenOnesIsTheWholeEncoding) {
+    struct Case {
+        int keyLength;
+        std::uint8_t pad;
+        const char* letters;    // key bytes drawn from these (character keys; some below the pad)
+        std::uint32_t maxRecno;
+    };
+    std::mt19937 rng(23);
+    int extended = 0, declined = 0;
+    for (const Case& c : {Case{10, ' ', "AB C", 5000}, Case{1, ' ', "AB ", 255}, Case{8, 0, nullptr, 100000},
+                          Case{30, ' ', "A  B", 70000}, Case{240, ' ', "AB", 0xFFFFFFF0u},
+                          Case{18, ' ', "ABCDEFGH", 65535}, Case{12, ' ', "A\x01 B", 5000}}) {
+        SCOPED_TRACE(testing::Message() << "key length " << c.keyLength << ", records to " << c.maxRecno);
+        const std::size_t L = std::size_t(c.keyLength);
+        auto makeKey = [&] {
+            std::string k;
+            if (!c.letters) {
+                k = cdxkey::fromNumber(double(int(rng() % 2001) - 1000) / 8);
+            } else {
+                const std::size_t n = rng() % (L + 1), letters = std::strlen(c.letters);
+                for (std::size_t i = 0; i < n; ++i) k += c.letters[rng() % letters];
+            }
+            k.resize(L, char(c.pad));
+            return k;
+        };
+        for (int round = 0; round < 400; ++round) {
+            // A page of sorted entries, some of which repeat a key.
+            std::set<Entry> entries;
+            const std::size_t want = 1 + rng() % 120;
+            while (entries.size() < want) {
+                std::string k = makeKey();
+                if (!entries.empty() && rng() % 4 == 0) k = std::next(entries.begin(), long(rng() % entries.size()))->first;
+                entries.insert({k, 1 + std::uint32_t(rng() % c.maxRecno)});
+            }
+            cdx::Node whole;
+            whole.attr = cdx::kLeaf | (round % 2 ? cdx::kRoot : 0);
+            whole.left = round % 3 ? 1024 + 512 * std::uint32_t(round) : cdx::kNone;
+            whole.right = 4096;
+            for (const auto& [k, r] : entries) {
+                whole.keys.insert(whole.keys.end(), k.begin(), k.end());
+                whole.recnos.push_back(r);
+            }
+            const std::size_t at = rng() % whole.count();
+            cdx::Node before = whole;
+            before.keys.erase(before.keys.begin() + long(at * L), before.keys.begin() + long((at + 1) * L));
+            before.recnos.erase(before.recnos.begin() + long(at));
+            before.right = cdx::kNone;   // the neighbours change too
+            if (cdx::leafNeed(before.keys.data(), before.recnos.data(), before.count(), c.keyLength, c.pad) >
+                cdx::kLeafSpace)
+                continue;
+            std::vector<std::uint8_t> page(cdx::kPageSize);
+            cdx::encodePage(before, c.keyLength, c.pad, page.data());
+            const bool fits =
+                cdx::leafNeed(whole.keys.data(), whole.recnos.data(), whole.count(), c.keyLength, c.pad) <= cdx::kLeafSpace;
+            std::vector<std::uint8_t> expect(cdx::kPageSize);
+            if (fits) cdx::encodePage(whole, c.keyLength, c.pad, expect.data());
+            if (cdx::insertEncoded(whole, c.keyLength, c.pad, at, page.data())) {
+                ASSERT_TRUE(fits) << "took an entry that does not fit, round " << round;
+                ASSERT_EQ(page, expect) << "entry " << at << " of " << whole.count() << ", round " << round;
+                ++extended;
+            } else {
+                // Only a wider layout or a full page is a reason to decline.
+                std::vector<std::uint8_t> old(cdx::kPageSize);
+                cdx::encodePage(before, c.keyLength, c.pad, old.data());
+                ASSERT_TRUE(!fits || old[23] != expect[23]) << "declined entry " << at << ", round " << round;
+                ++declined;
+            }
+        }
+    }
+    EXPECT_GT(extended, 1000);
+    EXPECT_GT(declined, 0);
+}
+
 TEST(CdxPage, DecodingRejectsWhatNoSoundPageHolds) {
     cdx::Node node;
     node.attr = cdx::kLeaf | cdx::kRoot;
@@ -362,6 +440,91 @@ TEST(CdxTree, BulkBuildGivesTheSameTagAsSingleInserts) {
             model.erase(it);
         }
         checkAgainst(*idx, tag, model, "after changes");
+    }
+}
+
+// Pages written step by step (each from the bytes it had when last written, where it can be) are
+// byte for byte what a whole encoding of their entries gives: every page of the tag's tree, read
+// back from the file, encodes again to the same bytes.
+TEST(CdxTree, PagesWrittenStepByStepAreWholeEncodings) {
+    xbtest::TempDir dir;
+    for (const Config& c : {Config{"char10", 10, KeyType::Character, false, 5000, 6000},
+                            Config{"numeric", 8, KeyType::Numeric, false, 100000, 6000},
+                            Config{"char40 wide recnos", 40, KeyType::Character, false, 0xFFFFFF00u, 3000}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(std::string("W") + std::to_string(c.keyLength) + ".CDX");
+        const std::uint8_t pad = c.type == KeyType::Character ? ' ' : 0;
+        KeyMaker make(c, 17);
+        std::set<Entry> model;
+        // The file as it stands after a step: every page of the tag's tree encodes again to the
+        // bytes it holds, and read anew the tag holds the model (every parent's key its page's
+        // last).
+        auto checkFile = [&](const std::string& when) {
+            SCOPED_TRACE(when);
+            std::ifstream in(path, std::ios::binary);
+            std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            auto pageAt = [&](std::uint32_t offset) {
+                EXPECT_LE(std::size_t(offset) + cdx::kPageSize, file.size());
+                return file.data() + offset;
+            };
+            // The file's header names the directory's root; its one entry names the tag's header.
+            cdx::Node directory;
+            cdx::decodePage(pageAt(cdx::getLe32(file.data())), 10, ' ', directory);
+            ASSERT_EQ(directory.count(), 1u);
+            std::vector<std::uint32_t> pending{cdx::getLe32(pageAt(directory.recnos[0]))};
+            std::size_t pages = 0, entries = 0;
+            while (!pending.empty()) {
+                const std::uint32_t at = pending.back();
+                pending.pop_back();
+                cdx::Node n;
+                cdx::decodePage(pageAt(at), c.keyLength, pad, n);
+                std::vector<std::uint8_t> again(cdx::kPageSize);
+                cdx::encodePage(n, c.keyLength, pad, again.data());
+                ASSERT_TRUE(std::equal(again.begin(), again.end(), pageAt(at))) << "page " << at;
+                ++pages;
+                if (n.leaf()) entries += n.count();
+                pending.insert(pending.end(), n.children.begin(), n.children.end());
+            }
+            EXPECT_EQ(entries, model.size());
+            EXPECT_GT(pages, 5u);
+            auto idx = CdxIndex::open(path, CdxIndex::Access::Shared);
+            CdxTag* tag = idx->findTag("T");
+            ASSERT_NE(tag, nullptr);
+            tag->setKeyType(c.type);
+            checkAgainst(*idx, *tag, model, "read back");
+        };
+        auto idx = CdxIndex::create(path, CdxIndex::Access::Shared);
+        CdxTag* tag = &idx->addTag(specOf(c));
+        tag->setKeyType(c.type);
+        std::uint32_t ascending = 0;
+        for (int op = 0; op < c.ops; ++op) {
+            // Mostly keys among the others, some appended at the end, a few removed: each a step
+            // of its own, written when it ends.
+            const int kind = int(make.rng()() % 10);
+            if (kind < 6 || model.empty()) {
+                std::string k = make();
+                std::uint32_t r = make.recno();
+                tag->insert(k, r);
+                model.insert({k, r});
+            } else if (kind < 9) {
+                std::string k(std::size_t(c.keyLength), char(0xFE));
+                tag->insert(k, ++ascending);
+                model.insert({k, ascending});
+            } else {
+                auto it = std::next(model.begin(), long(make.rng()() % model.size()));
+                ASSERT_TRUE(tag->remove(it->first, it->second));
+                model.erase(it);
+            }
+        }
+        checkFile("after inserts");
+        // Then most entries go, one step each: pages empty out and merge.
+        for (int removed = 1; model.size() > std::size_t(c.ops) / 8; ++removed) {
+            auto it = std::next(model.begin(), long(make.rng()() % model.size()));
+            ASSERT_TRUE(tag->remove(it->first, it->second));
+            model.erase(it);
+            if (removed % 250 == 0) checkFile("after " + std::to_string(removed) + " removals");
+        }
+        checkFile("after removals");
     }
 }
 
@@ -506,6 +669,44 @@ TEST_F(CdxSeek, RangesLimitWalksAndSeeks) {
     EXPECT_TRUE(cur.prior());
     EXPECT_EQ(cur.recno(), 8u);
     EXPECT_FALSE(cur.next());
+}
+
+// A cursor placed again on the entry it stands on (a post that moved no key) stays there; placed
+// on another key of the same record, outside its range, or on an entry that went meanwhile, it
+// is not on an entry.
+TEST_F(CdxSeek, PlacingACursorWhereItStands) {
+    struct Case {
+        const char* name;
+        const char* key;
+        std::uint32_t recno;
+        const char* rangeLow;       // set after the first placing ("": none)
+        bool removeFirst;           // the entry leaves the tag before the second placing
+        bool on;
+    } cases[] = {
+        {"the same entry", "JONES ", 2, "", false, true},
+        {"the same entry, key not padded", "JONES", 2, "", false, true},
+        {"another key of the record", "SMITH ", 2, "", false, false},
+        {"a key cut to the tag's length", "JONES X", 2, "", false, true},
+        {"outside the range set since", "JONES ", 2, "K", false, false},
+        {"the entry gone meanwhile", "JONES ", 2, "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CdxCursor cur(*asc_);
+        ASSERT_TRUE(cur.place("JONES ", 2));
+        if (*c.rangeLow) cur.setRange(c.rangeLow, "");
+        if (c.removeFirst) ASSERT_TRUE(asc_->remove("JONES ", 2));
+        EXPECT_EQ(cur.place(c.key, c.recno), c.on);
+        EXPECT_EQ(cur.valid(), c.on);
+        if (c.on) {
+            EXPECT_EQ(cur.key(), "JONES ");
+            // And it walks on from there.
+            ASSERT_TRUE(cur.next());
+            EXPECT_EQ(cur.key(), "JONES ");
+            EXPECT_EQ(cur.recno(), 8u);
+        }
+        if (c.removeFirst) asc_->insert("JONES ", 2);
+    }
 }
 
 TEST_F(CdxSeek, CursorKeepsItsPlaceWhileTheTagChanges) {
