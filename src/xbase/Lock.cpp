@@ -126,7 +126,6 @@ void TableLocks::attach(int fd, std::string fileName) {
     held_.clear();
     allRecords_ = false;
     tailFrom_ = 0;
-    headerUnderJournal_ = 0;
     recordLocks_ = 0;
     coalesceAt_ = kCoalesceRecords;
     alone_ = false;
@@ -242,25 +241,11 @@ void TableLocks::lockOpenExclusive() {
 }
 
 void TableLocks::lockHeader() {
-    // Every change of the header is made under the table's journal lock (a post, a transaction's
-    // writes, an open for writing): whoever holds that lock needs no other to keep writers off
-    // the header. The first write lock of a cursor in a transaction joins it first.
-    if (!alone_ && !delegate_ && journal_ && detail::transactionCollecting()) journal_->joinTransaction();
-    if (!alone_ && (delegate_ ? delegate_->holdsJournal() : holdsJournal())) {
-        ++headerUnderJournal_;
-        return;
-    }
     if (!acquire(lockbyte::Header, LockType::Write, lockWaits().brief))
         throw Error(file_, "the table header stays locked by another user; try again later");
 }
 
-void TableLocks::unlockHeader() {
-    if (headerUnderJournal_ > 0) {
-        --headerUnderJournal_;
-        return;
-    }
-    release(lockbyte::Header);
-}
+void TableLocks::unlockHeader() { release(lockbyte::Header); }
 
 void TableLocks::lockMemo() {
     if (!acquire(lockbyte::Memo, LockType::Write, lockWaits().brief))

@@ -162,8 +162,6 @@ private:
     // at its first append (0: none). Nobody else can hold a row there: it does not exist for them
     // before the commit, and whoever appends holds the table's journal lock, as the transaction does.
     std::int64_t tailFrom_ = 0;
-    // Header locks asked for while the table's journal lock was held (so not taken).
-    int headerUnderJournal_ = 0;
     int recordLocks_ = 0;
     int coalesceAt_ = kCoalesceRecords;
     detail::Journal* journal_ = nullptr;
