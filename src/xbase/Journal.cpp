@@ -1902,13 +1902,16 @@ constexpr std::uint64_t kSpareLockByte = 1ull << 40;
 // After its tables, the file holds a name length no file has: whatever follows is not read.
 constexpr unsigned char kNamesEnd[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 
+std::atomic<unsigned> spareForkGeneration{0};
+
 struct Spare {
     std::string folder, path;
     int fd = -1;
     unsigned generation = 0;
     bool unusable = false;              // the folder's file system made no link
     std::vector<unsigned char> bytes;   // what the file holds (up to kNamesEnd)
-    ~Spare() { drop(true); }
+    // A child made by fork() that ends without exec must not remove its parent's spare.
+    ~Spare() { drop(generation == spareForkGeneration.load(std::memory_order_relaxed)); }
     void drop(bool remove) {
         if (fd >= 0) {
             if (remove) ::unlink(path.c_str());
@@ -1922,7 +1925,6 @@ struct Spare {
     }
 };
 thread_local Spare spare;
-std::atomic<unsigned> spareForkGeneration{0};
 
 bool lockSpare(int fd) {
     struct flock l {};
