@@ -207,14 +207,30 @@ void decodePage(const std::uint8_t* page, int keyLength, std::uint8_t pad, Node&
     }
 }
 
-void encodePage(const Node& node, int keyLength, std::uint8_t pad, std::uint8_t* page) {
-    const std::size_t L = std::size_t(keyLength);
-    const std::size_t n = node.count();
-    std::memset(page, 0, kPageSize);
+namespace {
+// The head every page begins with: its attributes, its entry count and its neighbours.
+void putNodeHead(std::uint8_t* page, const Node& node, std::size_t n) {
     putLe16(page, node.attr);
     putLe16(page + 2, std::uint16_t(n));
     putLe32(page + 4, node.left);
     putLe32(page + 8, node.right);
+}
+
+// A leaf entry: its record number and its shared and trailing byte counts, packed as the layout says.
+std::uint64_t leafItem(const LeafLayout& lay, std::uint32_t recno, int dup, int trail) {
+    return std::uint64_t(recno) | std::uint64_t(dup) << lay.recBits | std::uint64_t(trail) << (lay.recBits + lay.dupBits);
+}
+
+void putLeafItem(std::uint8_t* e, std::uint64_t item, std::size_t bytes) {
+    for (std::size_t b = 0; b < bytes; ++b) e[b] = std::uint8_t(item >> (8 * b));
+}
+} // namespace
+
+void encodePage(const Node& node, int keyLength, std::uint8_t pad, std::uint8_t* page) {
+    const std::size_t L = std::size_t(keyLength);
+    const std::size_t n = node.count();
+    std::memset(page, 0, kPageSize);
+    putNodeHead(page, node, n);
     if (!node.leaf()) {
         if (n > std::size_t(interiorCapacity(keyLength))) throw PageError("interior page overflow");
         std::uint8_t* e = page + 12;
@@ -250,15 +266,14 @@ void encodePage(const Node& node, int keyLength, std::uint8_t pad, std::uint8_t*
         if (top < low + len) throw PageError("leaf page overflow");
         top -= len;
         std::memcpy(page + top, k + dup, len);
-        std::uint64_t item = std::uint64_t(node.recnos[i]) | std::uint64_t(dup) << lay.recBits |
-                             std::uint64_t(trail) << (lay.recBits + lay.dupBits);
+        std::uint64_t item = leafItem(lay, node.recnos[i], dup, trail);
         if (e + 8 <= page + low) {
             // A whole word: what it writes beyond this entry belongs to the entries after it,
             // written next.
             if constexpr (std::endian::native == std::endian::big) item = __builtin_bswap64(item);
             std::memcpy(e, &item, 8);
         } else {
-            for (std::size_t b = 0; b < bytes; ++b) e[b] = std::uint8_t(item >> (8 * b));
+            putLeafItem(e, item, bytes);
         }
         prevTrail = trail;
     }
@@ -297,16 +312,10 @@ bool appendEncoded(const Node& node, int keyLength, std::uint8_t pad, std::size_
         if (top < low + len) return false;
         top -= len;
         std::memcpy(page + top, k + dup, len);
-        const std::uint64_t item = std::uint64_t(node.recnos[i]) | std::uint64_t(dup) << lay.recBits |
-                                   std::uint64_t(trail) << (lay.recBits + lay.dupBits);
-        std::uint8_t* e = page + 24 + i * bytes;
-        for (std::size_t b = 0; b < bytes; ++b) e[b] = std::uint8_t(item >> (8 * b));
+        putLeafItem(page + 24 + i * bytes, leafItem(lay, node.recnos[i], dup, trail), bytes);
         prevTrail = trail;
     }
-    putLe16(page, node.attr);
-    putLe16(page + 2, std::uint16_t(n));
-    putLe32(page + 4, node.left);
-    putLe32(page + 8, node.right);
+    putNodeHead(page, node, n);
     putLe16(page + 12, std::uint16_t(top - low));
     return true;
 }
@@ -379,19 +388,11 @@ bool insertEncoded(const Node& node, int keyLength, std::uint8_t pad, std::size_
     if (hasNext) std::memcpy(page + above - len - nextLen, k + L + std::size_t(nextDup), nextLen);
     std::uint8_t* e = page + 24 + at * bytes;
     std::memmove(e + bytes, e, (n - 1 - at) * bytes);
-    auto putItem = [&](std::uint8_t* to, std::uint32_t recno, int d, int t) {
-        const std::uint64_t item =
-            std::uint64_t(recno) | std::uint64_t(d) << lay.recBits | std::uint64_t(t) << (lay.recBits + lay.dupBits);
-        for (std::size_t b = 0; b < bytes; ++b) to[b] = std::uint8_t(item >> (8 * b));
-    };
-    putItem(e, node.recnos[at], dup, trail);
-    if (hasNext) putItem(e + bytes, node.recnos[at + 1], nextDup, nextTrail);
+    putLeafItem(e, leafItem(lay, node.recnos[at], dup, trail), bytes);
+    if (hasNext) putLeafItem(e + bytes, leafItem(lay, node.recnos[at + 1], nextDup, nextTrail), bytes);
     // Free space is zeros, as a whole encoding leaves it.
     std::memset(page + newLow, 0, newTop - newLow);
-    putLe16(page, node.attr);
-    putLe16(page + 2, std::uint16_t(n));
-    putLe32(page + 4, node.left);
-    putLe32(page + 8, node.right);
+    putNodeHead(page, node, n);
     putLe16(page + 12, std::uint16_t(newTop - newLow));
     return true;
 }
@@ -409,10 +410,7 @@ bool interiorEncoded(const Node& node, int keyLength, std::size_t kept, std::uin
     }
     // Entries it no longer holds become zeros, as a whole encoding leaves the rest of the page.
     if (was > n) std::memset(page + 12 + n * (L + 8), 0, (was - n) * (L + 8));
-    putLe16(page, node.attr);
-    putLe16(page + 2, std::uint16_t(n));
-    putLe32(page + 4, node.left);
-    putLe32(page + 8, node.right);
+    putNodeHead(page, node, n);
     return true;
 }
 
