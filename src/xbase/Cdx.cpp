@@ -1671,6 +1671,7 @@ void CdxIndex::sync() {
     }
     dropCache();
     freed_.clear();
+    disk_.known = false;
     std::uint64_t size = 0;
     if (!detail::fileSize(fd_, size)) throw Error(fileName_, std::string("cannot read the index file: ") + std::strerror(errno));
     fileEnd_ = (size + kPageSize - 1) / kPageSize * kPageSize;
@@ -1678,6 +1679,22 @@ void CdxIndex::sync() {
     if (fileEnd_ > 0xFFFFFE00u) damaged("file is too large");
     readDirectory();
     loaded_ = true;
+    // Held bytes are not the file's yet: a size that counts them is no size on disk.
+    if (!detail::isHeld(fd_)) noteDiskSize(size);
+}
+
+bool CdxIndex::diskSizeCurrent() const {
+    return disk_.known && guard_ && access_ != Access::Exclusive && disk_.counter == counter_ &&
+           guard_->indexWrites.load() == disk_.writes && guard_->rollbacks.load() == disk_.rollbacks;
+}
+
+void CdxIndex::noteDiskSize(std::uint64_t size) {
+    if (!guard_) return;
+    disk_.size = size;
+    disk_.counter = counter_;
+    disk_.writes = guard_->indexWrites.load();
+    disk_.rollbacks = guard_->rollbacks.load();
+    disk_.known = true;
 }
 
 void CdxIndex::readDirectory() {
@@ -1994,6 +2011,13 @@ void CdxIndex::flush() {
     // the bytes the file holds where they are known (read or written since under the same trust
     // as the decoded pages), so that the journal reads none of them back.
     const bool journalled = journal_ && !aside_ && journal_->active();
+    // The size before this flush, and whether the writes below reach the file itself (not bytes
+    // held for a commit): then the size after it is known as well.
+    std::uint64_t sizeBefore = ~std::uint64_t(0);
+    const bool sizeKnown = diskSizeCurrent() && !detail::isHeld(fd_);
+    if (sizeKnown) sizeBefore = disk_.size;
+    disk_.known = false;
+    std::uint64_t writtenEnd = 0;
     if (journalled) {
         std::vector<detail::Journal::Range>& ranges = scratch->ranges;
         ranges.clear();
@@ -2005,7 +2029,7 @@ void CdxIndex::flush() {
         ranges.push_back({0, sizeof headRaw_, headRawKnown_ ? headRaw_ : nullptr});
         for (auto& t : tags_)
             if (t->headerDirty_) ranges.push_back({t->header_, 4, t->rootRawKnown_ ? t->rootRaw_ : nullptr});
-        journal_->save(detail::JournalFile::Index, fd_, ranges, ~std::uint64_t(0));
+        journal_->save(detail::JournalFile::Index, fd_, ranges, sizeBefore);
     }
     // From here the file's bytes of the pages are not known until written.
     for (const Dirty& d : dirty)
@@ -2013,6 +2037,7 @@ void CdxIndex::flush() {
     auto write = [&](std::uint64_t offset, const void* b, std::size_t n) {
         if (journal_ && !aside_ && !journalled) journal_->save(detail::JournalFile::Index, fd_, offset, n);
         writeBytes(offset, b, n);
+        writtenEnd = std::max<std::uint64_t>(writtenEnd, offset + n);
     };
     // Pages are written in runs of neighbours. A run also takes in a short stretch of clean
     // pages between two dirty ones where the bytes of each are known to be the file's: writing
@@ -2105,6 +2130,7 @@ void CdxIndex::flush() {
         }
     if (access_ != Access::Exclusive) counter_ += flushes;
     writeDirHeader(journalled, flushes);
+    if (sizeKnown) noteDiskSize(std::max(sizeBefore, writtenEnd));
 }
 
 void CdxIndex::writeDirHeader(bool journalled, std::uint32_t flushes) {

@@ -437,6 +437,17 @@ private:
     std::uint64_t fileEnd_ = 0;
     std::uint32_t freeHead_ = cdx::kNone;
     std::uint32_t counter_ = 0;
+    // The file's size on disk as last measured or left by this cursor's own writes, with what it
+    // was true under: the header's counter, this program's index writes and rollbacks. A flush
+    // journals the size the file had before it; while none of the three moved, nobody else
+    // wrote the file and no fstat is needed (counter_ moves only by a header read or our flush).
+    struct DiskSize {
+        std::uint64_t size = 0, writes = 0, rollbacks = 0;
+        std::uint32_t counter = 0;
+        bool known = false;
+    } disk_;
+    bool diskSizeCurrent() const;
+    void noteDiskSize(std::uint64_t size);
     // The file header's first bytes (root, free list, counter) as last read or written.
     std::uint8_t headRaw_[12] = {};
     bool headRawKnown_ = false;

@@ -909,9 +909,11 @@ void TableFile::writeRecord(std::uint32_t recNo, const unsigned char* image, con
     sync();
     if (recNo > header_.recordCount) reloadHeader();
     if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
-    journal_.save(JournalFile::Table, fd_,
-                  {{0, 32, knownHead()}, {recordOffset(recNo), header_.recordLength, original}},
-                  knownSizeNow());
+    // A counted row lies inside the file and its write changes nothing of the header (the date
+    // is stamped below, journalled there): the row alone goes to the journal, with no look at the
+    // header or the file's size.
+    journal_.save(JournalFile::Table, fd_, {{recordOffset(recNo), header_.recordLength, original}},
+                  Journal::kInsideFile);
     pwriteAll(fd_, image, header_.recordLength, recordOffset(recNo), fileName_);
     if (!dateStamped_) stampDate();
     afterRecordWrite(recNo, 0, image, header_.recordLength);
@@ -923,8 +925,7 @@ void TableFile::writeDeletionFlag(std::uint32_t recNo, bool deleted) {
     if (recNo > header_.recordCount) reloadHeader();
     if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
     unsigned char flag = deleted ? '*' : ' ';
-    journal_.save(JournalFile::Table, fd_, {{0, 32, knownHead()}, {recordOffset(recNo), 1, nullptr}},
-                  knownSizeNow());
+    journal_.save(JournalFile::Table, fd_, {{recordOffset(recNo), 1, nullptr}}, Journal::kInsideFile);
     pwriteAll(fd_, &flag, 1, recordOffset(recNo), fileName_);
     if (!dateStamped_) stampDate();
     afterRecordWrite(recNo, 0, &flag, 1);

@@ -496,6 +496,8 @@ bool fileSize(int fd, std::uint64_t& size) {
     return true;
 }
 
+bool isHeld(int fd) { return heldFor(fd) != nullptr; }
+
 int closeDescriptor(int fd) {
     if (fd < 0 || fd >= kAskedFds || askedFds[fd].exchange(false, std::memory_order_acq_rel))
         descriptorCloses.fetch_add(1, std::memory_order_release);
@@ -1039,6 +1041,11 @@ void Journal::saveRange(JournalFile file, int fd, const Range& range, std::uint6
     // A transaction's journal restores and flushes through descriptors of its own: the cursor
     // that wrote may be closed before the transaction ends.
     fds_[f] = member_ ? ownFd(f, fd) : fd;
+    if (!sized_[f] && knownSize == kInsideFile) {
+        // Nothing of the range lies beyond the file: every byte of it is an original.
+        saveOriginals(file, fd, range, range.offset + range.length);
+        return;
+    }
     if (!sized_[f]) {
         if (knownSize == ~std::uint64_t(0)) {
             struct stat st;
@@ -1049,12 +1056,16 @@ void Journal::saveRange(JournalFile file, int fd, const Range& range, std::uint6
         sized_[f] = true;
         appendEntry(file, kSize, size_[f], {});
     }
+    // Bytes beyond the file's size before the post go with the size; only older bytes count.
+    saveOriginals(file, fd, range, std::min(range.offset + range.length, size_[f]));
+}
+
+void Journal::saveOriginals(JournalFile file, int fd, const Range& range, std::uint64_t end) {
+    const int f = static_cast<int>(file);
     auto& done = saved_[f];
     std::string bytes;
     {
-        const std::uint64_t offset = range.offset, length = range.length;
-        // Bytes beyond the file's size before the post go with the size; only older bytes count.
-        std::uint64_t end = std::min(offset + length, size_[f]);
+        const std::uint64_t offset = range.offset;
         std::uint64_t a = offset;
         while (a < end) {
             // Skip what this post saved already: the first original is the one to restore.

@@ -44,6 +44,8 @@ bool heldWrite(int fd, const void* buf, std::size_t n, std::uint64_t off);
 bool heldTruncate(int fd, std::uint64_t size);
 // The size of the file as this thread sees it (held bytes included); false when fstat fails.
 bool fileSize(int fd, std::uint64_t& size);
+// Whether this thread holds writes of the file (no system call while it holds none at all).
+bool isHeld(int fd);
 // Every close of a descriptor by the engine goes through here: which held file a descriptor is
 // on is asked once and trusted until a descriptor is closed (its number may then name another
 // file) or the thread's held files change.
@@ -100,6 +102,10 @@ public:
     };
     void save(JournalFile file, int fd, std::initializer_list<Range> ranges, std::uint64_t knownSize);
     void save(JournalFile file, int fd, const std::vector<Range>& ranges, std::uint64_t knownSize);
+    // knownSize for ranges that lie wholly inside the file as it was before the post (a counted
+    // row): they change no size, so the size is put in the journal only by a later write that
+    // may grow the file, and none is asked for now.
+    static constexpr std::uint64_t kInsideFile = ~std::uint64_t(0) - 1;
     // An append that is the whole post (no memo text, no index) to a table open exclusively,
     // without syncs: instead of the row's journal, the append rule (docs/journal.md) covers it:
     // the header's count is the post's commit, and what lies beyond the rows it counts is cut
@@ -134,6 +140,7 @@ private:
     void flushPending();
     void saveAll(JournalFile file, int fd, const Range* ranges, std::size_t count, std::uint64_t knownSize);
     void saveRange(JournalFile file, int fd, const Range& range, std::uint64_t knownSize);
+    void saveOriginals(JournalFile file, int fd, const Range& range, std::uint64_t end);
     void invalidate(bool flush = true);
     void rollbackFromFile(bool own);
     // The append rule applied to the table through fd: cuts what lies beyond the counted rows.
