@@ -1350,7 +1350,7 @@ bool CdxIndex::catchUp(const std::uint8_t* header) {
 
 void CdxIndex::noteTrust() {
     if (!guard_) return;
-    trustEpoch_ = guard_->heldEpoch();
+    trustEpoch_ = guard_->lookEpoch();
     trustWrites_ = guard_->indexWrites.load();
     trustRollbacks_ = guard_->rollbacks.load();
     trustFlushes_ = guard_->indexFlushes.load();
@@ -2014,8 +2014,16 @@ void CdxIndex::flush() {
     // The size before this flush, and whether the writes below reach the file itself (not bytes
     // held for a commit): then the size after it is known as well.
     std::uint64_t sizeBefore = ~std::uint64_t(0);
-    const bool sizeKnown = diskSizeCurrent() && !detail::isHeld(fd_);
-    if (sizeKnown) sizeBefore = disk_.size;
+    bool sizeKnown = false;
+    if (!detail::isHeld(fd_)) {
+        if (diskSizeCurrent()) {
+            sizeBefore = disk_.size;
+            sizeKnown = true;
+        } else if (journalled && guard_) {
+            sizeKnown = detail::fileSize(fd_, sizeBefore);
+            if (!sizeKnown) sizeBefore = ~std::uint64_t(0);
+        }
+    }
     disk_.known = false;
     std::uint64_t writtenEnd = 0;
     if (journalled) {

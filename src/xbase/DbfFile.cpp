@@ -707,10 +707,12 @@ void TableFile::noteCount() {
     shared_->countEpoch.store(epoch);
 }
 
-void TableFile::reloadHeader() {
+void TableFile::reloadHeader(bool forAppend) {
     // Under this thread's journal hold nobody else changes the header: the count this program
-    // read or wrote during the hold is the one on disk.
-    if (std::uint32_t known = 0; countKnown(known)) {
+    // read or wrote during the hold is the one on disk. An append also needs the header's
+    // bytes, size and end-of-file mark: where this cursor does not know them the read below
+    // gives them (with the size and mark its last append left, when the header is as it left it).
+    if (std::uint32_t known = 0; countKnown(known) && (!forAppend || (headKnown_ && keptCurrent()))) {
         if (known > header_.recordCount) header_.recordCount = known;
         cacheCount_ = 0;
         seen_ = shared_->generation.load();
@@ -937,7 +939,7 @@ std::uint32_t TableFile::appendRecord(const unsigned char* image, bool wholePost
     // now, so two programs appending at once never write the same record.
     HeaderLock header(locks_);
     if (locks_.alone()) sync();  // open exclusively: nobody else appends
-    else reloadHeader();
+    else reloadHeader(true);
     if (header_.recordCount == 0xFFFFFFFFu) fail("the table is full");
     // The record and the end-of-file mark in one write; the header's count after it, so the
     // count never names a record that is not there.

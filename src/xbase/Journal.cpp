@@ -1272,8 +1272,13 @@ bool Journal::recover() {
     unsigned char h[kHeaderSize];
     if (!readAll(fd_, h, sizeof h, 0) || versionOf(h) == 0) return false;
     if (isOwnLog(fd_, h)) return false;
-    // Still the header of this member's last transaction, which committed: nothing to undo.
-    if (committed_ != 0 && get64(h + 16) == committed_ && get32(h + 8) == kPost) return false;
+    // Still the header of this member's last transaction, which committed: nothing to undo, and
+    // nobody else has taken the journal lock since (whoever does zeroes the header or writes
+    // their own), so no other program has written the table either.
+    if (committed_ != 0 && get64(h + 16) == committed_ && get32(h + 8) == kPost) {
+        if (locks_ && locks_->tracker()) locks_->tracker()->continueHold();
+        return false;
+    }
     rollbackFromFile(false);
     return true;
 }

@@ -71,10 +71,38 @@ struct SharedFileState {
         journalEpoch.fetch_add(1);
         journalHolder.store(std::this_thread::get_id());
     }
-    void journalReleased() { journalHolder.store(std::thread::id()); }
+    void journalReleased() {
+        if (journalHolder.load() == std::this_thread::get_id()) {
+            endedGeneration.store(generation.load());
+            endedIndexWrites.store(indexWrites.load());
+            endedRollbacks.store(rollbacks.load());
+            endedEpoch.store(journalEpoch.load());
+        }
+        journalHolder.store(std::thread::id());
+    }
     // The epoch of the hold this thread is in, 0 when it holds no journal lock of the table.
     std::uint64_t heldEpoch() const {
         return journalHolder.load() == std::this_thread::get_id() ? journalEpoch.load() : 0;
+    }
+    // The hold that ended last in this program, with this program's writes and rollbacks by
+    // then. A new hold whose holder knows that nobody else took the journal lock since (its
+    // journal still carries the header of the transaction it committed then) and in which this
+    // program wrote nothing since goes on as that hold: what was read under it stays good.
+    std::atomic<std::uint64_t> endedEpoch{0}, endedGeneration{0}, endedIndexWrites{0}, endedRollbacks{0};
+    bool continueHold() {
+        const std::uint64_t ended = endedEpoch.load();
+        if (ended == 0 || journalHolder.load() != std::this_thread::get_id() || journalEpoch.load() != ended + 1 ||
+            generation.load() != endedGeneration.load() || indexWrites.load() != endedIndexWrites.load() ||
+            rollbacks.load() != endedRollbacks.load())
+            return false;
+        journalEpoch.store(ended);
+        return true;
+    }
+    // The epoch a look at the files taken now may be trusted under: the hold this thread is in,
+    // else the one that ended last (it counts only in a hold that goes on as that one).
+    std::uint64_t lookEpoch() const {
+        const std::uint64_t held = heldEpoch();
+        return held != 0 ? held : endedEpoch.load();
     }
 };
 
@@ -119,8 +147,8 @@ public:
     // header when anything was written. True when something was.
     bool sync();
     // Re-reads the header from the file whatever this program wrote (rows other programs
-    // added).
-    void reloadHeader();
+    // added). forAppend: the append's journal needs the header's bytes and the file's size too.
+    void reloadHeader(bool forAppend = false);
     std::uint32_t recordCount() { sync(); return header_.recordCount; }
     // Advances with every write to the file by any cursor of this program.
     std::uint64_t generation() const;
