@@ -949,6 +949,70 @@ TEST_F(TransactionTest, ProgramsForkedFromOneKeepEachOthersCommits) {
     }
 }
 
+// A table kept open between transactions goes on trusting what it read in the last one (the
+// row count, the index pages) only while nobody else took the table's journal lock since: a row
+// another program, or another cursor of this one, added or changed in between is neither written
+// over nor lost from the index by the next transaction.
+TEST_F(TransactionTest, WritesBetweenTwoTransactionsOfAKeptTableStand) {
+    const std::string work = dir_.file("work");
+    copyFolder(origin_, work);
+    Table a(tablePath(work, 'A')), b(tablePath(work, 'B'));
+    a.open(OpenMode::Shared);
+    b.open(OpenMode::Shared);
+    auto transaction = [&](int n) {
+        Transaction tx;
+        a.append();
+        a.setInteger("N", n);
+        a.setString("KEY", "T" + std::to_string(n));
+        a.post();
+        b.go(1);
+        b.edit();
+        b.setString("NAME", "by " + std::to_string(n));
+        b.setString("KEY", "T" + std::to_string(n));
+        b.post();
+        tx.commit();
+    };
+    auto between = [&](int n) {
+        Table a2(tablePath(work, 'A')), b2(tablePath(work, 'B'));
+        a2.open(OpenMode::Shared);
+        b2.open(OpenMode::Shared);
+        a2.append();
+        a2.setInteger("N", n);
+        a2.setString("KEY", "O" + std::to_string(n));
+        a2.post();
+        b2.go(2);
+        b2.edit();
+        b2.setString("KEY", "O" + std::to_string(n));
+        b2.post();
+    };
+    transaction(10);
+    // Another program.
+    EXPECT_EQ(runChild([&] { between(20); }), 0);
+    transaction(11);
+    // Another cursor of this program, outside any transaction.
+    between(21);
+    transaction(12);
+    // Nobody in between: the hold goes on from the last.
+    transaction(13);
+    Table ra(tablePath(work, 'A')), rb(tablePath(work, 'B'));
+    ra.open(OpenMode::ReadOnly);
+    rb.open(OpenMode::ReadOnly);
+    std::string added;
+    for (ra.first(); !ra.eof(); ra.next())
+        if (ra.asInteger("N") >= 10) added += std::to_string(ra.asInteger("N")) + ";";
+    EXPECT_EQ(added, "10;20;11;21;12;13;");
+    ra.setIndexTag("KEY");
+    for (const char* key : {"T10", "O20", "T11", "O21", "T12", "T13"}) EXPECT_TRUE(ra.findKey(key)) << key;
+    rb.go(1);
+    EXPECT_EQ(rb.asString("NAME"), "by 13");
+    rb.setIndexTag("KEY");
+    EXPECT_TRUE(rb.findKey("T13"));
+    EXPECT_TRUE(rb.findKey("O21"));
+    EXPECT_FALSE(rb.findKey("O20"));
+    ra.verifyIndex();
+    rb.verifyIndex();
+}
+
 TEST_F(OneTableTransactionTest, AnotherProgramSeesACommitWithSyncsAtOnce) {
     const std::string work = dir_.file("work");
     copyFolder(origin_, work);
