@@ -2138,7 +2138,8 @@ void CdxIndex::flush() {
         }
     if (access_ != Access::Exclusive) counter_ += flushes;
     writeDirHeader(journalled, flushes);
-    if (sizeKnown) noteDiskSize(std::max(sizeBefore, writtenEnd));
+    // (A first write of a transaction's table may have begun holding the file's bytes.)
+    if (sizeKnown && !detail::isHeld(fd_)) noteDiskSize(std::max(sizeBefore, writtenEnd));
 }
 
 void CdxIndex::writeDirHeader(bool journalled, std::uint32_t flushes) {
