@@ -51,16 +51,15 @@ bool ParseNumber(const std::string& text, double& value)
 
 // Copies one field; true when the destination's field (a logical) then holds a value. newRow:
 // destination is a row being inserted, whose blank fields hold spaces as a clear writes them.
-// Each value is read once, by the field's number where the cursor has that call: a row's fields
-// are many and the rows of a run are as many as its entries.
+// Each value is read once, by the field's number: a row's fields are many and the rows of a run
+// are as many as its entries.
 bool CopyValue(xbase::Table& source, xbase::Table& destination, const RecordCopier::Step& s, bool newRow)
 {
-    const std::string& name = s.name;
-    const std::string& from = s.fromName;
+    const int from = s.from;
     // A new row's field still blank stays as it is: clearing it would write the same spaces.
     auto clear = [&] {
-        if (!(newRow && s.blankIsSpaces && destination.isBlank(name)))
-            destination.clearField(name);
+        if (!(newRow && s.blankIsSpaces && destination.isBlank(s.to)))
+            destination.clearField(s.to);
     };
     const Kind sk = s.fromKind;
     const Kind dk = s.toKind;
@@ -69,7 +68,7 @@ bool CopyValue(xbase::Table& source, xbase::Table& destination, const RecordCopi
         case Kind::Text:
             if (s.chars) {
                 // Blank text (spaces, or zeros) reads as "", which is stored as the spaces of a clear.
-                std::string text = source.asString(s.from);
+                std::string text = source.asString(from);
                 if (!text.empty() || !newRow || !destination.asString(s.to).empty())
                     destination.setString(s.to, text);
                 return false;
@@ -77,7 +76,7 @@ bool CopyValue(xbase::Table& source, xbase::Table& destination, const RecordCopi
             if (source.isBlank(from))
                 clear();
             else
-                destination.setString(s.to, source.asString(s.from));
+                destination.setString(s.to, source.asString(from));
             return false;
         case Kind::Number:
             // Decimal values keep their exact digits where the four-decimal money type holds them.
@@ -93,13 +92,13 @@ bool CopyValue(xbase::Table& source, xbase::Table& destination, const RecordCopi
                 if (v.isZero() && source.isBlank(from))
                     clear();
                 else
-                    destination.setCurrency(name, v);
+                    destination.setCurrency(s.to, v);
             } else {
                 const double v = source.asFloat(from);
                 if (v == 0 && source.isBlank(from))
                     clear();
                 else
-                    destination.setFloat(name, v);
+                    destination.setFloat(s.to, v);
             }
             return false;
         case Kind::Date: {
@@ -108,7 +107,7 @@ bool CopyValue(xbase::Table& source, xbase::Table& destination, const RecordCopi
             if (v.isBlank())
                 clear();
             else
-                destination.setDate(name, v);
+                destination.setDate(s.to, v);
             return false;
         }
         case Kind::Logical:
@@ -123,12 +122,12 @@ bool CopyValue(xbase::Table& source, xbase::Table& destination, const RecordCopi
         return false;
     }
     if (dk == Kind::Text && sk == Kind::Number) {
-        destination.setString(s.to, source.asString(s.from));
+        destination.setString(s.to, source.asString(from));
         return false;
     }
     double value = 0;
-    if (dk == Kind::Number && sk == Kind::Text && ParseNumber(source.asString(s.from), value)) {
-        destination.setFloat(name, value);
+    if (dk == Kind::Number && sk == Kind::Text && ParseNumber(source.asString(from), value)) {
+        destination.setFloat(s.to, value);
         return false;
     }
     throw std::invalid_argument("type mismatch");
@@ -144,7 +143,8 @@ bool IsServFile(const xbase::Table& table)
 RecordCopier::RecordCopier(const xbase::Table& source, const xbase::Table& destination)
 {
     const bool intoServFile = IsServFile(destination);
-    const bool sourceDueRule = source.hasField("INT_PAID_2") && source.hasField("DATE_DUE");
+    const int sourcePaid2 = source.fieldIndex("INT_PAID_2"), sourceDue = source.fieldIndex("DATE_DUE");
+    const bool sourceDueRule = sourcePaid2 >= 0 && sourceDue >= 0;
     const std::vector<xbase::FieldDef>& fields = destination.fields();
     steps_.reserve(fields.size());
     for (const xbase::FieldDef& to : fields) {
@@ -166,6 +166,10 @@ RecordCopier::RecordCopier(const xbase::Table& source, const xbase::Table& desti
         // A clear writes spaces (a logical's '?' becomes false below anyway).
         s.blankIsSpaces = to.type != xbase::FieldType::Memo && to.type != xbase::FieldType::Integer;
         s.dueDateRule = intoServFile && to.name == "INT_PAID_2" && sourceDueRule;
+        if (s.dueDateRule) {
+            s.sourcePaid2 = sourcePaid2;
+            s.sourceDue = sourceDue;
+        }
         steps_.push_back(std::move(s));
     }
 }
@@ -187,10 +191,10 @@ void RecordCopier::copy(xbase::Table& source, xbase::Table& destination, bool in
             // This field keeps what it had; the others still come.
         }
         try {
-            if (s.logical && !holdsValue && destination.isBlank(s.name))
+            if (s.logical && !holdsValue && destination.isBlank(s.to))
                 destination.setBoolean(s.to, false);
-            if (s.dueDateRule && source.isBlank("INT_PAID_2"))
-                destination.setDate(s.name, source.asDate("DATE_DUE"));
+            if (s.dueDateRule && source.isBlank(s.sourcePaid2))
+                destination.setDate(s.to, source.asDate(s.sourceDue));
         } catch (const std::exception&) {
         }
     }

@@ -44,6 +44,7 @@ public:
         bool blankIsSpaces = false;  // a clear of the destination writes spaces (not memo, not integer)
         bool chars = false;          // character field to character field
         bool dueDateRule = false;    // SERVFILE.INT_PAID_2 takes a blank source's DATE_DUE
+        int sourcePaid2 = -1, sourceDue = -1;  // the source's INT_PAID_2 and DATE_DUE (dueDateRule)
     };
 
 private:

@@ -146,15 +146,25 @@ Collected ReadFeesToCollect(xbase::Table& chk)
     return c;
 }
 
+// The fields of a collected entry's fee marks, found once for the many rows of a run (-1: the
+// table has none).
+struct FeeMarkFields {
+    int paid, date, check;
+    explicit FeeMarkFields(const xbase::Table& t)
+        : paid(t.fieldIndex("SRVC_FEE_P")), date(t.fieldIndex("SRVC_FEE_D")), check(t.fieldIndex("SRVC_FEE_C"))
+    {
+    }
+};
+
 // The fee marks of a collected entry (broker check 0: none names it).
-void SetFeeMarks(xbase::Table& t, base::Date checkDate, long brokerCheck)
+void SetFeeMarks(xbase::Table& t, const FeeMarkFields& f, base::Date checkDate, long brokerCheck)
 {
-    if (t.hasField("SRVC_FEE_P"))
-        t.setBoolean("SRVC_FEE_P", true);
-    if (t.hasField("SRVC_FEE_D"))
-        t.setDate("SRVC_FEE_D", checkDate);
-    if (brokerCheck > 0 && t.hasField("SRVC_FEE_C"))
-        t.setInteger("SRVC_FEE_C", brokerCheck);
+    if (f.paid >= 0)
+        t.setBoolean(f.paid, true);
+    if (f.date >= 0)
+        t.setDate(f.date, checkDate);
+    if (brokerCheck > 0 && f.check >= 0)
+        t.setInteger(f.check, brokerCheck);
 }
 
 // The paid entries (CHK_PAID, and SRVC_FEE_P or among collected, sorted) to the history in the
@@ -166,6 +176,7 @@ int MoveEntriesToHistory(TData& data, const std::vector<std::uint32_t>& collecte
     xbase::Table& chk = data.tblChkFile;
     xbase::Table& hist = data.tblChkHist;
     const core::RecordCopier copier(chk, hist);
+    const FeeMarkFields marks(hist);
     int copied = 0;
     std::vector<std::uint32_t> paid;
     {
@@ -180,7 +191,7 @@ int MoveEntriesToHistory(TData& data, const std::vector<std::uint32_t>& collecte
                 try {
                     copier.copy(chk, hist, false);
                     if (collecting)
-                        SetFeeMarks(hist, checkDate, brokerCheck);
+                        SetFeeMarks(hist, marks, checkDate, brokerCheck);
                     hist.post();
                 } catch (...) {
                     hist.cancel();
@@ -250,19 +261,36 @@ bool ServicingBankIncomplete(const ServicingBank& bank)
 
 namespace {
 
-// The fields the numbering of an entry writes, on the entry or on its copy in the work table
-// (there only those the work table has, as the copy of a numbered entry would).
-void NumberEntry(xbase::Table& t, const CheckSlot& slot, base::Date checkDate, bool onlyPresent = false)
+// The fields the numbering of an entry writes, on the entry.
+void NumberEntry(xbase::Table& t, const CheckSlot& slot, base::Date checkDate)
 {
-    auto has = [&](const char* f) { return !onlyPresent || t.hasField(f); };
-    if (has("CHK_NUM"))
-        t.setInteger("CHK_NUM", slot.number);
-    if (has("CHK_DATE"))
-        t.setDate("CHK_DATE", checkDate);
-    if (has("CHK_PAID"))
-        t.setBoolean("CHK_PAID", true);
-    if (has("DIRECT_DEP"))
-        t.setBoolean("DIRECT_DEP", slot.directDeposit);
+    t.setInteger("CHK_NUM", slot.number);
+    t.setDate("CHK_DATE", checkDate);
+    t.setBoolean("CHK_PAID", true);
+    t.setBoolean("DIRECT_DEP", slot.directDeposit);
+}
+
+// The same fields of the work table, found once for the run's many rows (-1: it has none): its
+// copy of an entry takes only those it has, as the copy of a numbered entry would.
+struct NumberFields {
+    int number, date, paid, directDeposit;
+    explicit NumberFields(const xbase::Table& t)
+        : number(t.fieldIndex("CHK_NUM")), date(t.fieldIndex("CHK_DATE")), paid(t.fieldIndex("CHK_PAID")),
+          directDeposit(t.fieldIndex("DIRECT_DEP"))
+    {
+    }
+};
+
+void NumberCopy(xbase::Table& t, const NumberFields& f, const CheckSlot& slot, base::Date checkDate)
+{
+    if (f.number >= 0)
+        t.setInteger(f.number, slot.number);
+    if (f.date >= 0)
+        t.setDate(f.date, checkDate);
+    if (f.paid >= 0)
+        t.setBoolean(f.paid, true);
+    if (f.directDeposit >= 0)
+        t.setBoolean(f.directDeposit, slot.directDeposit);
 }
 
 // A work table row from the current entry; then (when given) more of it set before the bank's fields.
@@ -367,10 +395,11 @@ long NumberChecks(TData& data, const CheckRunChoice& choice, long n, const Servi
     // The work table is filled in the run's order as the plan walks the entries, each copied
     // with the number it is about to get, so no entry is found a second time.
     const core::RecordCopier copier(chk, tempChk);
+    const NumberFields numberFields(tempChk);
     const long next = PlanChecks(data, choice, n, [&](const CheckSlot& slot) {
         plan.push_back({chk.recNo(), slot});
         FillTempChk(copier, chk, tempChk, bank, choice.netOfServicingFee, slot.heldByOneCheck, [&] {
-            NumberEntry(tempChk, slot, choice.checkDate, true);
+            NumberCopy(tempChk, numberFields, slot, choice.checkDate);
         });
     });
     // The entries are numbered in record order: a transaction keeps each row's lock to its end,
@@ -425,10 +454,11 @@ FeeTotals CollectFees(TData& data, base::Date checkDate, long brokerCheck)
         brokerCheck = 0;
     {
         const TagKept kept(chk);
+        const FeeMarkFields marks(chk);
         for (std::uint32_t r : c.rows) {
             chk.go(r);
             chk.edit();
-            SetFeeMarks(chk, checkDate, brokerCheck);
+            SetFeeMarks(chk, marks, checkDate, brokerCheck);
             chk.post();
         }
     }

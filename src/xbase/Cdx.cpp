@@ -61,11 +61,16 @@ int compareEntry(const std::uint8_t* a, std::uint32_t ra, const std::uint8_t* b,
     return ra < rb ? -1 : ra > rb ? 1 : 0;
 }
 
+// Every step of every insert and search runs it: the compare is written out in the loop.
 std::size_t lowerBound(const Node& n, const std::uint8_t* key, std::uint32_t rec, int len) {
+    const std::uint8_t* keys = n.keys.data();
+    const std::uint32_t* recnos = n.recnos.data();
+    const std::size_t L = std::size_t(len);
     std::size_t lo = 0, hi = n.count();
     while (lo < hi) {
         std::size_t mid = (lo + hi) / 2;
-        if (compareEntry(n.keys.data() + mid * std::size_t(len), n.recnos[mid], key, rec, len) < 0)
+        const int c = compareKeys(keys + mid * L, key, L);
+        if (c < 0 || (c == 0 && recnos[mid] < rec))
             lo = mid + 1;
         else
             hi = mid;
@@ -402,6 +407,47 @@ void CdxTag::splitLeaf(std::uint32_t page, std::size_t inserted, Refs& out) {
     Node& n = node(page);
     const std::size_t m = n.count();
     const std::size_t L = std::size_t(len_);
+    // Bytes per entry for a page's greatest record number: the narrowest layout, widened a byte
+    // at a time (leafLayout's rule, without its call at every candidate split).
+    const LeafLayout narrow = leafLayout(len_, 0);
+    auto entryBytes = [&](std::uint32_t maxRec) {
+        int bytes = narrow.bytes, recBits = narrow.recBits;
+        while (recBits < 32 && std::uint64_t(maxRec) > ((std::uint64_t(1) << recBits) - 1)) {
+            bytes += 1;
+            recBits += 8;
+        }
+        return bytes;
+    };
+    if (inserted + 1 == m && n.right == kNone && m >= 2 && n.storedBytes >= 0) {
+        // Appending at the far end (a tag whose keys grow with the rows, as a number or a date
+        // does) splits a full page at every few dozen rows. The halves' measures follow from the
+        // page's own and its last two entries', without a look at the others.
+        const std::uint8_t* last = keyAt(n, m - 1, len_);
+        const int lastTrail = trailCount(last, len_, pad_);
+        const int lastStored =
+            len_ - dupCount(last - L, trailCount(last - L, len_, pad_), last, lastTrail, len_) - lastTrail;
+        const int leftBytes = n.storedBytes - lastStored;
+        std::uint32_t leftMax = 0;
+        for (std::size_t i = 0; i + 1 < m; ++i) leftMax = std::max(leftMax, n.recnos[i]);
+        const int rightBytes = len_ - lastTrail;
+        const std::uint32_t rightMax = n.recnos[m - 1];
+        if (int(m - 1) * entryBytes(leftMax) + leftBytes <= kLeafSpace &&
+            entryBytes(rightMax) + rightBytes <= kLeafSpace) {
+            // Keep the full page full, start the next with the new key: the bytes written for the
+            // page still hold the entries it keeps.
+            const int encoded = n.encoded;
+            bounds_.assign({0, m - 1, m});
+            chainPieces(page, bounds_, out);
+            n.encoded = encoded;
+            n.storedBytes = leftBytes;
+            n.maxRecno = leftMax;
+            if (CdxIndex::Cached* r = index_->findCached(out.pages[1])) {
+                r->node.storedBytes = rightBytes;
+                r->node.maxRecno = rightMax;
+            }
+            return;
+        }
+    }
     // The measures of every entry, in one kept buffer: trail[i], stored[i], preStored[0..m],
     // preMax[0..m], sufMax[0..m] (record numbers kept as ints of the same bits).
     splitScratch_.resize(5 * m + 3);
@@ -423,17 +469,6 @@ void CdxTag::splitLeaf(std::uint32_t page, std::size_t inserted, Refs& out) {
         preMax[i + 1] = std::max(preMax[i], n.recnos[i]);
     }
     for (std::size_t i = m; i-- > 0;) sufMax[i] = std::max(sufMax[i + 1], n.recnos[i]);
-    // Bytes per entry for a page's greatest record number: the narrowest layout, widened a byte
-    // at a time (leafLayout's rule, without its call at every candidate split).
-    const LeafLayout narrow = leafLayout(len_, 0);
-    auto entryBytes = [&](std::uint32_t maxRec) {
-        int bytes = narrow.bytes, recBits = narrow.recBits;
-        while (recBits < 32 && std::uint64_t(maxRec) > ((std::uint64_t(1) << recBits) - 1)) {
-            bytes += 1;
-            recBits += 8;
-        }
-        return bytes;
-    };
     auto leftNeed = [&](std::size_t j) { return int(j) * entryBytes(preMax[j]) + preStored[j]; };
     auto rightStored = [&](std::size_t j) { return (len_ - trail[j]) + (preStored[m] - preStored[j + 1]); };
     auto rightNeed = [&](std::size_t j) { return int(m - j) * entryBytes(sufMax[j]) + rightStored(j); };
@@ -512,7 +547,8 @@ void CdxTag::chainPieces(std::uint32_t page, const std::vector<std::size_t>& bou
     const bool leaf = n.leaf();
     const std::uint16_t attr = std::uint16_t(n.attr & ~kRoot);
     const std::uint32_t origLeft = n.left, origRight = n.right;
-    std::vector<std::uint32_t> pages(pieces);
+    std::vector<std::uint32_t>& pages = piecePages_;
+    pages.resize(pieces);
     pages[0] = page;
     for (std::size_t k = 1; k < pieces; ++k) pages[k] = index_->allocPage();
     out.clear();

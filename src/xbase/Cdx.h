@@ -175,10 +175,12 @@ private:
     bool headerDirty_ = false;
     bool alive_ = true;
     // Kept from one insert to the next, so that an insert allocates nothing: what each depth
-    // hands up (refs_[d] from depth d), the measures of a leaf being split and the split bounds.
+    // hands up (refs_[d] from depth d), the measures of a leaf being split, the split bounds and
+    // the pieces' pages.
     std::vector<Refs> refs_;
     std::vector<int> splitScratch_;
     std::vector<std::size_t> bounds_;
+    std::vector<std::uint32_t> piecePages_;   // the pages of chainPieces' pieces
 };
 
 // A walk over a tag in its own order (backwards through the stored keys for a descending tag),

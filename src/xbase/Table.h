@@ -170,24 +170,34 @@ public:
     std::string asString(std::string_view field) const;
     std::string asString(int field) const;
     double asFloat(std::string_view field) const;
+    double asFloat(int field) const;
     std::int64_t asInteger(std::string_view field) const;
+    std::int64_t asInteger(int field) const;
     base::Currency asCurrency(std::string_view field) const;
+    base::Currency asCurrency(int field) const;
     base::Date asDate(std::string_view field) const;
+    base::Date asDate(int field) const;
     bool asBoolean(std::string_view field) const;
+    bool asBoolean(int field) const;
     bool isBlank(std::string_view field) const;
+    bool isBlank(int field) const;
     // Writes need Edit or Insert state (raises Error otherwise). Text longer than a character
     // field is cut to its width; numbers are rounded to the field's decimals and right-aligned;
     // a number whose integer part does not fit is an Error, never asterisks.
     void setString(std::string_view field, std::string_view value);
     void setString(int field, std::string_view value);
     void setFloat(std::string_view field, double value);
+    void setFloat(int field, double value);
     void setInteger(std::string_view field, std::int64_t value);
     void setInteger(int field, std::int64_t value);
     void setCurrency(std::string_view field, base::Currency value);
+    void setCurrency(int field, base::Currency value);
     void setDate(std::string_view field, base::Date value);
+    void setDate(int field, base::Date value);
     void setBoolean(std::string_view field, bool value);
     void setBoolean(int field, bool value);
     void clearField(std::string_view field);
+    void clearField(int field);
 
     // ---- edit cycle
     State state() const;

@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -528,16 +529,73 @@ TEST(CdxTree, PagesWrittenStepByStepAreWholeEncodings) {
     }
 }
 
+// Entries added in key order split the last page where it is full: every leaf but the last holds
+// as many entries as fit (with the first entry of the next it would not), whatever the keys share
+// and however wide the record numbers grow, and each is a whole encoding of its entries.
 TEST(CdxTree, AppendingInKeyOrderFillsPages) {
-    xbtest::TempDir dir;
-    auto idx = CdxIndex::create(dir.file("A.CDX"));
-    TagSpec s{"N", "N", "", 8, KeyType::Numeric, false, false};
-    CdxTag& tag = idx->addTag(s);
-    for (std::uint32_t r = 1; r <= 20000; ++r) tag.insert(cdxkey::fromNumber(r), r);
-    EXPECT_EQ(idx->verify(), 20000u);
-    // Split pages keep what they held, so the file stays close to a bulk build's size.
-    auto size = std::filesystem::file_size(dir.file("A.CDX"));
-    EXPECT_LT(size, 20000u / 60 * 512 * 1.3 + 4096);
+    struct Case {
+        const char* name;
+        int keyLength;
+        KeyType type;
+        std::uint32_t firstRecno, count;
+    };
+    for (const Case& c : {Case{"numbers", 8, KeyType::Numeric, 1, 20000},
+                          Case{"repeated text, record numbers past 16 bits", 12, KeyType::Character, 0xFFFF - 3000, 6000},
+                          Case{"long text, record numbers past 24 bits", 40, KeyType::Character, 0xFFFFFF - 2000, 4000}}) {
+        SCOPED_TRACE(c.name);
+        xbtest::TempDir dir;
+        const std::string path = dir.file("A.CDX");
+        const std::uint8_t pad = c.type == KeyType::Character ? ' ' : 0;
+        {
+            auto idx = CdxIndex::create(path);
+            CdxTag& tag = idx->addTag({"T", "T", "", c.keyLength, c.type, false, false});
+            for (std::uint32_t k = 0; k < c.count; ++k) {
+                std::string key = cdxkey::fromNumber(k);
+                if (c.type == KeyType::Character) {
+                    // Each key three times, sharing its head with its neighbours, blanks after it.
+                    key = "ACCT" + std::to_string(100000 + k / 3);
+                    key.resize(std::size_t(c.keyLength), ' ');
+                }
+                tag.insert(key, c.firstRecno + k);
+            }
+            EXPECT_EQ(idx->verify(), c.count);
+        }
+        // Split pages keep what they held, so the file stays close to a bulk build's size.
+        if (c.type == KeyType::Numeric) EXPECT_LT(std::filesystem::file_size(path), c.count / 60 * 512 * 1.3 + 4096);
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto pageAt = [&](std::uint32_t offset) {
+            if (std::size_t(offset) + cdx::kPageSize > file.size()) throw std::runtime_error("page beyond the file");
+            return file.data() + offset;
+        };
+        cdx::Node n;
+        cdx::decodePage(pageAt(cdx::getLe32(file.data())), 10, ' ', n);
+        ASSERT_EQ(n.count(), 1u);
+        std::uint32_t at = cdx::getLe32(pageAt(n.recnos[0]));
+        for (cdx::decodePage(pageAt(at), c.keyLength, pad, n); !n.leaf(); cdx::decodePage(pageAt(at), c.keyLength, pad, n))
+            at = n.children.front();
+        std::size_t leaves = 0, entries = 0;
+        for (;;) {
+            std::vector<std::uint8_t> again(cdx::kPageSize);
+            cdx::encodePage(n, c.keyLength, pad, again.data());
+            ASSERT_TRUE(std::equal(again.begin(), again.end(), pageAt(at))) << "page " << at;
+            ++leaves;
+            entries += n.count();
+            if (n.right == cdx::kNone) break;
+            cdx::Node next;
+            cdx::decodePage(pageAt(n.right), c.keyLength, pad, next);
+            std::vector<std::uint8_t> keys = n.keys;
+            keys.insert(keys.end(), next.keys.begin(), next.keys.begin() + c.keyLength);
+            std::vector<std::uint32_t> recs = n.recnos;
+            recs.push_back(next.recnos.front());
+            EXPECT_GT(cdx::leafNeed(keys.data(), recs.data(), recs.size(), c.keyLength, pad), cdx::kLeafSpace)
+                << "leaf " << at << " could have held the next entry";
+            at = n.right;
+            n = std::move(next);
+        }
+        EXPECT_EQ(entries, c.count);
+        EXPECT_GT(leaves, 20u);
+    }
 }
 
 // ---------------------------------------------------------------- seeks and ranges

@@ -775,6 +775,78 @@ TEST(Table, FieldsAreFoundByNameWhateverTheOrderAndTheTable) {
     }
 }
 
+// Every field read or written by its number gives and takes what it does by its name, errors
+// (a value the field's type does not take) and events included.
+TEST(Table, FieldsByNumberActAsByName) {
+    TempDir dir;
+    createTable(dir.file("F.DBF"),
+                "NAME,Char,10;AMT,Numeric,12,2;RATE,Numeric,10,6;DUE,Date,8;OK,Logical;TXT,Memo;CNT,Integer;NUMTXT,Char,8;");
+    Table t(dir.file("F.DBF"));
+    t.open();
+    t.append();  // a row of blanks
+    t.post();
+    t.append();
+    t.setString("NAME", "Smith");
+    t.setFloat("AMT", 12.5);
+    t.setFloat("RATE", 0.123456);
+    t.setDate("DUE", Date::fromYmd(2024, 2, 29));
+    t.setBoolean("OK", true);
+    t.setString("TXT", "memo text");
+    t.setInteger("CNT", -7);
+    t.setString("NUMTXT", " 42.25");
+    t.post();
+    auto outcome = [](auto read) {
+        try {
+            return ::testing::PrintToString(read());
+        } catch (const Error& e) {
+            return std::string("error: ") + e.what();
+        }
+    };
+    const int fields = static_cast<int>(t.fields().size());
+    for (t.first(); !t.eof(); t.next())
+        for (int i = 0; i < fields; ++i) {
+            const std::string name = t.fields()[static_cast<std::size_t>(i)].name;
+            SCOPED_TRACE(name + " of row " + std::to_string(t.recNo()));
+            EXPECT_EQ(outcome([&] { return t.asFloat(i); }), outcome([&] { return t.asFloat(name); }));
+            EXPECT_EQ(outcome([&] { return t.asInteger(i); }), outcome([&] { return t.asInteger(name); }));
+            EXPECT_EQ(outcome([&] { return t.asCurrency(i).raw(); }), outcome([&] { return t.asCurrency(name).raw(); }));
+            EXPECT_EQ(outcome([&] { return t.asDate(i).julian(); }), outcome([&] { return t.asDate(name).julian(); }));
+            EXPECT_EQ(outcome([&] { return t.asBoolean(i); }), outcome([&] { return t.asBoolean(name); }));
+            EXPECT_EQ(outcome([&] { return t.isBlank(i); }), outcome([&] { return t.isBlank(name); }));
+        }
+    std::vector<std::string> events;
+    t.addListener([&](Table&, TableEvent e, int field) {
+        events.push_back(std::to_string(static_cast<int>(e)) + "/" + std::to_string(field));
+    });
+    // A write of one field into the second row: what every field then reads, and what was heard.
+    auto afterWrite = [&](const std::function<void()>& write) {
+        t.go(2);
+        t.edit();
+        events.clear();
+        std::string result = outcome([&] {
+            write();
+            return 0;
+        });
+        for (int i = 0; i < fields; ++i)
+            result += "|" + t.asString(i) + (t.isBlank(i) ? " (blank)" : "");
+        for (const std::string& e : events) result += " " + e;
+        t.cancel();
+        return result;
+    };
+    for (int i = 0; i < fields; ++i) {
+        const std::string name = t.fields()[static_cast<std::size_t>(i)].name;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(afterWrite([&] { t.setFloat(i, -3.25); }), afterWrite([&] { t.setFloat(name, -3.25); }));
+        EXPECT_EQ(afterWrite([&] { t.setCurrency(i, Currency::parse("1234.5678")); }),
+                  afterWrite([&] { t.setCurrency(name, Currency::parse("1234.5678")); }));
+        EXPECT_EQ(afterWrite([&] { t.setDate(i, Date::fromYmd(2023, 12, 31)); }),
+                  afterWrite([&] { t.setDate(name, Date::fromYmd(2023, 12, 31)); }));
+        EXPECT_EQ(afterWrite([&] { t.clearField(i); }), afterWrite([&] { t.clearField(name); }));
+    }
+    EXPECT_THROW((void)t.asCurrency(fields), Error);
+    EXPECT_THROW(t.clearField(-1), Error);
+}
+
 // Names of every length a field can have that differ from another field's name in one byte only
 // (first, middle or last, and the repeat reached as NAME_1): each reaches its own field, in the
 // order written and in any other.

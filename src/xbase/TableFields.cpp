@@ -1,0 +1,108 @@
+// The current row's fields by number. A loop over many rows (a row copy reads and writes every
+// field of every row) looks its fields up once; each call here then costs what the value costs.
+// Each does what the call by name does once the name has given the field.
+#include "xbase/Table.h"
+#include "xbase/detail/Numeric.h"
+#include "xbase/detail/TableImpl.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace xbase {
+
+namespace {
+
+std::int32_t readInt32(const unsigned char* p) {
+    return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                                     std::uint32_t(p[3]) << 24);
+}
+
+} // namespace
+
+double Table::asFloat(int field) const {
+    Impl& d = impl();
+    d.requireOpen();
+    const int i = d.fieldOrThrow(field);
+    return d.readFloat(d.rowImage(), i);
+}
+
+std::int64_t Table::asInteger(int field) const {
+    Impl& d = impl();
+    d.requireOpen();
+    const int i = d.fieldOrThrow(field);
+    const unsigned char* img = d.rowImage();
+    if (d.layout().field(i).type == FieldType::Integer) return readInt32(img + d.layout().offset(i));
+    const double v = std::nearbyint(d.readFloat(img, i));
+    if (!(std::fabs(v) < 9.2e18))
+        d.fail("field " + d.layout().field(i).name + ": the value is beyond the range of an integer");
+    return static_cast<std::int64_t>(v);
+}
+
+base::Currency Table::asCurrency(int field) const {
+    Impl& d = impl();
+    d.requireOpen();
+    const int i = d.fieldOrThrow(field);
+    return d.readCurrency(d.rowImage(), i);
+}
+
+base::Date Table::asDate(int field) const {
+    Impl& d = impl();
+    d.requireOpen();
+    const int i = d.fieldOrThrow(field);
+    return d.readDate(d.rowImage(), i);
+}
+
+bool Table::asBoolean(int field) const {
+    Impl& d = impl();
+    d.requireOpen();
+    const int i = d.fieldOrThrow(field);
+    return d.readBoolean(d.rowImage(), i);
+}
+
+bool Table::isBlank(int field) const {
+    Impl& d = impl();
+    d.requireOpen();
+    const int i = d.fieldOrThrow(field);
+    return d.readBlank(d.rowImage(), i);
+}
+
+void Table::setFloat(int field, double value) {
+    Impl& d = impl();
+    d.requireEditing();
+    const int i = d.fieldOrThrow(field);
+    if (d.layout().field(i).type == FieldType::Memo)
+        d.setPendingMemo(i, detail::generalNumber(detail::plainDecimal(value)));
+    else
+        d.storeFloat(d.buf.data(), i, value);
+    d.afterSet(i);
+}
+
+void Table::setCurrency(int field, base::Currency value) {
+    Impl& d = impl();
+    d.requireEditing();
+    const int i = d.fieldOrThrow(field);
+    d.storeCurrency(d.buf.data(), i, value);
+    d.afterSet(i);
+}
+
+void Table::setDate(int field, base::Date value) {
+    Impl& d = impl();
+    d.requireEditing();
+    const int i = d.fieldOrThrow(field);
+    d.storeDate(d.buf.data(), i, value);
+    d.afterSet(i);
+}
+
+void Table::clearField(int field) {
+    Impl& d = impl();
+    d.requireEditing();
+    const int i = d.fieldOrThrow(field);
+    if (d.layout().field(i).type == FieldType::Memo)
+        d.setPendingMemo(i, std::string());
+    else
+        d.storeBlank(d.buf.data(), i);
+    d.afterSet(i);
+}
+
+} // namespace xbase
