@@ -69,6 +69,9 @@ public:
     // it gives both the same result under the same context (RECNO(), the day). False when it
     // reads a memo's text, which lies outside the record.
     bool sameInputs(const unsigned char* a, const unsigned char* b) const;
+    // Whether the result depends on nothing but the record's bytes (those sameInputs compares)
+    // and RECNO(): neither a memo's text nor the day.
+    bool readsRecordOnly() const;
     // A character expression's result as index key bytes: cut or blank-padded to width().
     std::string keyText(const unsigned char* record, const EvalContext& ctx = {}) const;
 

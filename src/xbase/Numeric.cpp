@@ -31,13 +31,26 @@ double parseFieldNumber(std::string_view bytes, bool* blank) {
     return v == 0 ? 0.0 : v;
 }
 
+std::size_t plainDecimalInto(double value, char* out) {
+    if (!std::isfinite(value)) return 0;
+    if (value == 0) {
+        out[0] = '0';
+        return 1;
+    }
+    // A whole number well inside a double's exact integers has its digits as the text: the
+    // integer conversion is a fraction of the cost of the shortest-double one.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        auto [p, ec] = std::to_chars(out, out + kPlainDecimalSize, static_cast<std::int64_t>(value));
+        return ec == std::errc() ? static_cast<std::size_t>(p - out) : 0;
+    }
+    auto [p, ec] = std::to_chars(out, out + kPlainDecimalSize, value, std::chars_format::fixed);
+    if (ec != std::errc()) return 0;
+    return static_cast<std::size_t>(p - out);
+}
+
 std::string plainDecimal(double value) {
-    if (!std::isfinite(value)) return {};
-    if (value == 0) return "0";
-    char buf[512];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    if (ec != std::errc()) return {};
-    return std::string(buf, p);
+    char buf[kPlainDecimalSize];
+    return std::string(buf, plainDecimalInto(value, buf));
 }
 
 std::string plainDecimal(std::int64_t value) { return std::to_string(value); }

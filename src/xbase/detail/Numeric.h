@@ -16,6 +16,10 @@ double parseFieldNumber(std::string_view bytes, bool* blank = nullptr);
 // Empty for NaN and infinities.
 std::string plainDecimal(double value);
 std::string plainDecimal(std::int64_t value);
+// plainDecimal(double) written into out, which holds kPlainDecimalSize characters; returns the
+// length (0 where plainDecimal gives the empty text).
+inline constexpr std::size_t kPlainDecimalSize = 512;
+std::size_t plainDecimalInto(double value, char* out);
 // A Currency's raw count of 1/10000 as plain decimal text.
 std::string plainDecimalScaled(std::int64_t raw, int scaleDigits);
 // The same written into out, which holds kScaledTextSize characters; returns the length.
