@@ -94,6 +94,14 @@ std::string_view bytesOf(const unsigned char* image, std::uint32_t offset, int w
 }
 
 std::string_view rtrimView(std::string_view s) {
+    // Eight bytes at a time while all of them are blanks or NULs (0x20 or 0x00 each): a wide
+    // text field mostly ends in a long run of blanks.
+    while (s.size() >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + s.size() - 8, 8);
+        if ((w | 0x2020202020202020ULL) != 0x2020202020202020ULL) break;
+        s.remove_suffix(8);
+    }
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
     return s;
 }
