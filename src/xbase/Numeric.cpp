@@ -208,6 +208,47 @@ bool fitNumberInto(std::string_view plain, int width, int dec, char* out) {
     return true;
 }
 
+bool fitScaledInto(std::int64_t raw, int width, int dec, char* out) {
+    if (width < 1 || dec < 0) return false;
+    static constexpr std::uint64_t kPow10[] = {1, 10, 100, 1000, 10000};
+    bool neg = raw < 0;
+    const std::uint64_t mag = neg ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
+    // The magnitude in units of the last decimal kept (at most the four held), rounded up at a
+    // dropped digit of 5 or more, as fitNumberInto rounds the plain text.
+    const int kept = dec < 4 ? dec : 4;
+    std::uint64_t m = mag;
+    if (kept < 4) {
+        const std::uint64_t unit = kPow10[4 - kept];
+        m = mag / unit;
+        if ((mag / (unit / 10)) % 10 >= 5) ++m;
+    }
+    const std::uint64_t whole = m / kPow10[kept];
+    const std::uint64_t frac = m % kPow10[kept];
+    if (m == 0) neg = false;
+    char wholeDigits[24];
+    int intLen = 0;
+    for (std::uint64_t w = whole; w != 0; w /= 10) wholeDigits[intLen++] = static_cast<char>('0' + w % 10);
+    bool leadingZero = intLen == 0;
+    std::size_t len = (neg ? 1 : 0) + (leadingZero ? 1 : static_cast<std::size_t>(intLen)) +
+                      (dec > 0 ? 1 + static_cast<std::size_t>(dec) : 0);
+    if (len > static_cast<std::size_t>(width) && leadingZero && dec > 0) {
+        leadingZero = false;
+        --len;
+    }
+    if (len > static_cast<std::size_t>(width)) return false;
+    char* p = out;
+    for (std::size_t i = len; i < static_cast<std::size_t>(width); ++i) *p++ = ' ';
+    if (neg) *p++ = '-';
+    for (int k = intLen - 1; k >= 0; --k) *p++ = wholeDigits[k];
+    if (leadingZero) *p++ = '0';
+    if (dec > 0) {
+        *p++ = '.';
+        for (int k = kept - 1; k >= 0; --k) *p++ = static_cast<char>('0' + frac / kPow10[k] % 10);
+        for (int k = kept; k < dec; ++k) *p++ = '0';
+    }
+    return true;
+}
+
 std::optional<std::string> fitNumber(std::string_view plain, int width, int dec) {
     std::string out(static_cast<std::size_t>(width > 0 ? width : 0), ' ');
     if (!fitNumberInto(plain, width, dec, out.data())) return std::nullopt;

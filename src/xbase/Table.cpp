@@ -728,6 +728,15 @@ void Table::Impl::storeInteger(unsigned char* image, int i, std::int64_t value) 
 
 void Table::Impl::storeCurrency(unsigned char* image, int i, base::Currency value) {
     const FieldDef& f = layout().field(i);
+    if ((f.type == FieldType::Numeric || f.type == FieldType::Float) && f.width <= 255) {
+        // The field's bytes straight from the amount's count, as its plain text would fit them
+        // (a post sets a dozen amounts of each row); the text only for the message.
+        char fitted[255];
+        if (detail::fitScaledInto(value.raw(), f.width, f.decimals, fitted)) {
+            std::memcpy(image + layout().offset(i), fitted, static_cast<std::size_t>(f.width));
+            return;
+        }
+    }
     char text[detail::kScaledTextSize];
     const std::string_view plain(text, detail::plainDecimalScaledInto(value.raw(), 4, text));
     switch (f.type) {
