@@ -68,7 +68,7 @@ struct TagKeys {
     struct Computed {
         bool valid = false;
         std::uint32_t recNo = 0;
-        std::vector<unsigned char> image;
+        std::string inputs;   // the bytes of the row the key reads (Expr::copyInputs)
         std::string key;
     };
     mutable Computed computed[2];
@@ -440,7 +440,7 @@ public:
             for (unsigned k = 0; k < 2; ++k) {
                 const unsigned i = t.newest ^ k;
                 const TagKeys::Computed& c = t.computed[i];
-                if (c.valid && c.recNo == recNo && t.key.sameInputs(image, c.image.data())) {
+                if (c.valid && c.recNo == recNo && t.key.sameInputs(image, std::string_view(c.inputs))) {
                     t.newest = i;
                     return c.key;
                 }
@@ -451,7 +451,7 @@ public:
         c.valid = false;
         c.key = computeKey(t, image, recNo);
         if (kept) {
-            c.image.assign(image, image + layout().recordLength());
+            t.key.copyInputs(image, c.inputs);
             c.recNo = recNo;
             c.valid = true;
         }

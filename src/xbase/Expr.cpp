@@ -1078,6 +1078,23 @@ bool Expr::sameInputs(const unsigned char* a, const unsigned char* b) const {
     return true;
 }
 
+void Expr::copyInputs(const unsigned char* record, std::string& out) const {
+    out.clear();
+    if (!impl_) return;
+    for (const auto& [offset, length] : impl_->reads) out.append(reinterpret_cast<const char*>(record + offset), length);
+}
+
+bool Expr::sameInputs(const unsigned char* record, std::string_view copied) const {
+    if (!impl_) return copied.empty();
+    if (impl_->memo) return false;
+    std::size_t at = 0;
+    for (const auto& [offset, length] : impl_->reads) {
+        if (at + length > copied.size() || std::memcmp(record + offset, copied.data() + at, length) != 0) return false;
+        at += length;
+    }
+    return at == copied.size();
+}
+
 bool Expr::readsRecordOnly() const { return !impl_ || (!impl_->memo && !impl_->day); }
 
 std::string Expr::keyText(const unsigned char* record, const EvalContext& ctx) const {

@@ -287,6 +287,11 @@ TEST(Expr, SameInputsLooksAtEveryByteTheExpressionReadsAndNoOther) {
         const Expr e = Expr::parse(c.expr, a.layout);
         EXPECT_EQ(e.sameInputs(a.image.data(), b.image.data()), c.same) << c.expr << ", field " << c.field;
         EXPECT_TRUE(e.sameInputs(a.image.data(), a.image.data())) << c.expr;
+        // The same against the bytes a copy kept of one of them.
+        std::string kept;
+        e.copyInputs(a.image.data(), kept);
+        EXPECT_EQ(e.sameInputs(b.image.data(), std::string_view(kept)), c.same) << c.expr << ", field " << c.field;
+        EXPECT_TRUE(e.sameInputs(a.image.data(), std::string_view(kept))) << c.expr;
     }
     // A memo's text lies outside the record: never taken as unchanged.
     RecordLayout memo({{"NOTE", FieldType::Memo, 10, 0}, {"NAME", FieldType::Char, 10, 0}}, CodePage::Oem437, "M.DBF");
