@@ -2,6 +2,7 @@
 #include "base/Error.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cfenv>
 #include <limits>
 
@@ -100,14 +101,25 @@ std::string Currency::toString(int decimals) const {
     if (decimals < 0) decimals = 0;
     if (decimals > 4) decimals = 4;
     i128 unit = pow10(4 - decimals);
-    i128 q = divHalfAway(v_, unit);
+    i128 q = unit == 1 ? i128(v_) : divHalfAway(v_, unit);
     bool neg = q < 0;
     if (neg) q = -q;
-    std::string digits;
-    do { digits.insert(digits.begin(), char('0' + int(q % 10))); q /= 10; } while (q > 0);
-    while (static_cast<int>(digits.size()) <= decimals) digits.insert(digits.begin(), '0');
-    if (decimals > 0) digits.insert(digits.end() - decimals, '.');
-    return neg ? "-" + digits : digits;
+    // The digits from the last, in a 64-bit word (the size of q is at most that of v_): a
+    // 128-bit division for each digit costs several times as much.
+    auto u = static_cast<std::uint64_t>(q);
+    char rev[24];
+    int n = 0;
+    do { rev[n++] = char('0' + int(u % 10)); u /= 10; } while (u > 0);
+    while (n <= decimals) rev[n++] = '0';
+    std::string out;
+    out.reserve(static_cast<std::size_t>(n) + 2);
+    if (neg) out += '-';
+    for (int k = n - 1; k >= decimals; --k) out += rev[k];
+    if (decimals > 0) {
+        out += '.';
+        for (int k = decimals - 1; k >= 0; --k) out += rev[k];
+    }
+    return out;
 }
 
 Currency Currency::operator-() const { return fromRaw(checked(-i128(v_), "negation")); }

@@ -35,6 +35,7 @@ Int128 divide(Int128 n, Int128 d, bool halfEven)
 }
 
 constexpr Int128 kCentUnits = Currency::Scale / 100;
+constexpr std::int64_t kCentUnits64 = Currency::Scale / 100;
 
 } // namespace
 
@@ -93,26 +94,66 @@ std::vector<Currency> LargestRemainderCents(const std::vector<Currency>& shares,
     const std::size_t n = shares.size();
     const Int128 total = divide(totalCents.raw(), kCentUnits, false);  // in cents
     const int sign = total < 0 ? -1 : 1;
-    // Whole cents toward minus infinity of each share on the total's side, and what is left.
-    std::vector<Int128> whole(n), rest(n);
+    // The few shares of one payment's investors are worked on the stack; more take the heap.
+    constexpr std::size_t kFew = 16;
+    Int128 wholeFew[kFew], restFew[kFew];
+    std::size_t orderFew[kFew];
+    std::vector<Int128> wholeMany, restMany;
+    std::vector<std::size_t> orderMany;
+    Int128* whole = wholeFew;
+    Int128* rest = restFew;
+    std::size_t* order = orderFew;
+    if (n > kFew) {
+        wholeMany.resize(n);
+        restMany.resize(n);
+        orderMany.resize(n);
+        whole = wholeMany.data();
+        rest = restMany.data();
+        order = orderMany.data();
+    }
+    // Whole cents toward minus infinity of each share on the total's side, and what is left: in
+    // 64 bits where the share's magnitude fits them (a 128-bit division is a call each).
     Int128 given = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Int128 units = static_cast<Int128>(shares[i].raw()) * sign;
-        Int128 q = units / kCentUnits;
-        if (units % kCentUnits < 0)
-            --q;
-        whole[i] = q;
-        rest[i] = units - q * kCentUnits;
-        given += q;
+        const std::int64_t raw = shares[i].raw();
+        if (raw != std::numeric_limits<std::int64_t>::min()) {
+            const std::int64_t units = sign < 0 ? -raw : raw;
+            std::int64_t q = units / kCentUnits64, r = units % kCentUnits64;
+            if (r < 0) {
+                --q;
+                r += kCentUnits64;
+            }
+            whole[i] = q;
+            rest[i] = r;
+        } else {
+            const Int128 units = static_cast<Int128>(raw) * sign;
+            Int128 q = units / kCentUnits;
+            if (units % kCentUnits < 0)
+                --q;
+            whole[i] = q;
+            rest[i] = units - q * kCentUnits;
+        }
+        given += whole[i];
     }
-    std::vector<std::size_t> order(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    auto before = [&](std::size_t a, std::size_t b) {
         if (rest[a] != rest[b])
             return rest[a] > rest[b];
         return static_cast<Int128>(shares[a].raw()) * sign > static_cast<Int128>(shares[b].raw()) * sign;
-    });
+    };
+    if (n <= kFew) {
+        // Insertion keeps equal shares in the order given, as the stable sort does.
+        for (std::size_t i = 1; i < n; ++i) {
+            const std::size_t x = order[i];
+            std::size_t j = i;
+            for (; j > 0 && before(x, order[j - 1]); --j)
+                order[j] = order[j - 1];
+            order[j] = x;
+        }
+    } else {
+        std::stable_sort(order, order + n, before);
+    }
     Int128 left = total * sign - given;  // 0 <= left <= n when the total is the cents of the sum
     for (std::size_t k = 0; n > 0 && left > 0; k = (k + 1) % n, --left)
         ++whole[order[k]];

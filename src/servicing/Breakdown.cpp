@@ -12,9 +12,10 @@
 #include "servicing/InterestRates.h"
 #include "xbase/Table.h"
 
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
-#include <sstream>
+#include <string>
 
 namespace servicing {
 
@@ -98,6 +99,15 @@ std::string Money(Currency c)
     return c.toString(4);
 }
 
+// A double as an output stream with its default flags and precision writes it ("%g", six
+// significant digits), in the classic locale whatever the program's.
+std::string StreamText(double v)
+{
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
 } // namespace
 
 BreakdownRow BreakdownRowOf(const core::ServRow& t)
@@ -131,7 +141,33 @@ BreakdownRow BreakdownRowOf(const core::ServRow& t)
 
 BreakdownRow ReadBreakdownRow(const xbase::Table& t)
 {
-    return BreakdownRowOf(core::ReadServRow(t));
+    // Only the fields the breakdown takes (BreakdownRowOf), each read as core::ReadServRow reads
+    // it, not the whole payment row: the import breaks down every payment of a batch.
+    BreakdownRow r;
+    r.LOAN_STAT = t.asString("LOAN_STAT");
+    r.PAST_CODE = t.asString("PAST_CODE");
+    r.PMT_NUM = static_cast<int>(t.asInteger("PMT_NUM"));
+    r.PMT_NUM_2 = static_cast<int>(t.asInteger("PMT_NUM_2"));
+    r.LATE_OWED = core::LateOwedOf(t);
+    r.AMT_DUE = t.asCurrency("AMT_DUE");
+    r.AMT_REC = t.asCurrency("AMT_REC");
+    r.OLD_BAL = t.asCurrency("OLD_BAL");
+    r.NEW_BAL = t.asCurrency("NEW_BAL");
+    r.INTEREST = t.asCurrency("INTEREST");
+    r.PRINCIPAL = t.asCurrency("PRINCIPAL");
+    r.LATE_FEES = t.asCurrency("LATE_FEES");
+    r.OTHER_B = t.asCurrency("OTHER_B");
+    r.OTHER_I = t.asCurrency("OTHER_I");
+    r.OTHER_VAMT = t.asCurrency("OTHER_VAMT");
+    r.OTHER_OWED = t.asCurrency("OTHER_OWED");
+    r.INT_OWED = t.asCurrency("INT_OWED");
+    r.PRINC_OWED = t.asCurrency("PRINC_OWED");
+    r.PAST_DUE = t.asCurrency("PAST_DUE");
+    r.DATE_DUE = t.asDate("DATE_DUE");
+    r.INT_PAID_2 = t.asDate("INT_PAID_2");
+    r.DATE_REC = t.asDate("DATE_REC");
+    r.POSTED = t.asBoolean("POSTED");
+    return r;
 }
 
 void WriteBreakdownRow(xbase::Table& t, const BreakdownRow& r)
@@ -527,18 +563,20 @@ BreakdownResult BreakDownPayment(const BreakdownRow& input, PaymentWindowState& 
             result.panel = "Payment and servicing fee prorated to " + std::to_string(loan.ODD_DAY_N) + " Days.";
     }
 
-    std::ostringstream dbg;
-    dbg << "fRecomputePPalInt - mpast_code  : " << row.PAST_CODE << "\r"
-        << "periodic rate   : " << static_cast<double>(i) << "\r"
-        << "scheduled pmt   : " << Money(scheduled) << "\r"
-        << "interest due    : " << Money(interest) << "\r"
-        << "principal due   : " << Money(principal) << "\r"
-        << "remaining       : " << Money(w.remaining) << "\r"
-        << "used past due   : " << Money(used) << "\r"
-        << "credit spent    : " << Money(creditSpent);
+    // Written as a stream with its defaults writes it (a double to six significant digits), without
+    // a stream: the import breaks down every payment of a batch.
+    std::string& dbg = result.diagnostic;
+    dbg.reserve(320);
+    dbg.append("fRecomputePPalInt - mpast_code  : ").append(row.PAST_CODE).append("\r");
+    dbg.append("periodic rate   : ").append(StreamText(static_cast<double>(i))).append("\r");
+    dbg.append("scheduled pmt   : ").append(Money(scheduled)).append("\r");
+    dbg.append("interest due    : ").append(Money(interest)).append("\r");
+    dbg.append("principal due   : ").append(Money(principal)).append("\r");
+    dbg.append("remaining       : ").append(Money(w.remaining)).append("\r");
+    dbg.append("used past due   : ").append(Money(used)).append("\r");
+    dbg.append("credit spent    : ").append(Money(creditSpent));
     if (payoffDays >= 0)
-        dbg << "\r" << s.DayBasis << " nYfactor. payoff " << payoffDays;
-    result.diagnostic = dbg.str();
+        dbg.append("\r").append(std::to_string(s.DayBasis)).append(" nYfactor. payoff ").append(std::to_string(payoffDays));
     return result;
 }
 

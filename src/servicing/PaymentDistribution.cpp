@@ -149,10 +149,12 @@ static void AllocateEntryParts(std::vector<CheckEntry>& entries)
     for (const CheckEntry& e : entries)
         charges += e.LATE_FEE + e.INV_PPP + e.ADVANCE + e.OTHER_FEES;
     Currency chargesLeft = base::Cents(charges);
+    std::vector<Currency> shares;
+    shares.reserve(order.size());
     for (Currency CheckEntry::*part : {&CheckEntry::INTEREST, &CheckEntry::PRINCIPAL, &CheckEntry::LATE_FEE,
                                        &CheckEntry::INV_PPP, &CheckEntry::ADVANCE, &CheckEntry::SRVC_FEE,
                                        &CheckEntry::SVCDIF_FEE, &CheckEntry::OTHER_FEES, &CheckEntry::US_ACRI}) {
-        std::vector<Currency> shares;
+        shares.clear();
         for (std::size_t i : order)
             shares.push_back(entries[i].*part);
         const bool kept = part == &CheckEntry::OTHER_FEES;

@@ -158,7 +158,40 @@ DistPayment DistPaymentOf(const core::ServRow& sf)
 
 DistPayment ReadDistPayment(const xbase::Table& sf)
 {
-    return DistPaymentOf(core::ReadServRow(sf));
+    // Only the fields the distribution takes (DistPaymentOf), each read as core::ReadServRow
+    // reads it: the posting reads them at every payment.
+    DistPayment p;
+    p.ACCOUNT = sf.asString("ACCOUNT");
+    p.LOAN_STAT = sf.asString("LOAN_STAT");
+    p.COMMENTS = sf.asString("COMMENTS");
+    p.PAST_CODE = sf.asString("PAST_CODE");
+    p.OTHER_V = sf.asString("OTHER_V");
+    p.PMT_NUM = static_cast<int>(sf.asInteger("PMT_NUM"));
+    p.PMT_NUM_2 = static_cast<int>(sf.asInteger("PMT_NUM_2"));
+    p.LATE_OWED = core::LateOwedOf(sf);
+    p.AMT_REC = sf.asCurrency("AMT_REC");
+    p.OLD_BAL = sf.asCurrency("OLD_BAL");
+    p.NEW_BAL = sf.asCurrency("NEW_BAL");
+    p.INTEREST = sf.asCurrency("INTEREST");
+    p.PRINCIPAL = sf.asCurrency("PRINCIPAL");
+    p.LATE_FEES = sf.asCurrency("LATE_FEES");
+    p.OTHER_B = sf.asCurrency("OTHER_B");
+    p.OTHER_I = sf.asCurrency("OTHER_I");
+    p.OTHER_VAMT = sf.asCurrency("OTHER_VAMT");
+    p.OTHER_OWED = sf.asCurrency("OTHER_OWED");
+    p.INT_OWED = sf.asCurrency("INT_OWED");
+    p.NOTESEL_AC = sf.asCurrency("NOTESEL_AC");
+    p.SRVC_FEE = sf.asCurrency("SRVC_FEE");
+    p.SRVC_OWED = sf.asCurrency("SRVC_OWED");
+    p.DATE_DUE = sf.asDate("DATE_DUE");
+    p.NEXT_DUE = sf.asDate("NEXT_DUE");
+    p.INT_PAID_2 = sf.asDate("INT_PAID_2");
+    p.DATE_REC = sf.asDate("DATE_REC");
+    p.DEP_DATE = sf.asDate("DEP_DATE");
+    p.HOLD_DATE = sf.asDate("HOLD_DATE");
+    p.POSTED = sf.asBoolean("POSTED");
+    p.PRINTED = sf.asBoolean("PRINTED");
+    return p;
 }
 
 DistLoan DistLoanOf(const core::LoanRow& loan)

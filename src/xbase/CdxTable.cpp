@@ -61,6 +61,18 @@ struct TagKeys {
     CdxTag* tag = nullptr;
     Expr key;
     Expr condition;   // FOR clause; empty: every row
+    // The last two keys computed, each with the row it came from: a post computes a row's keys
+    // for the index, then the cursor's place on the same row, and an edit the keys before and
+    // after it again when it writes them. Kept only for a key that reads nothing beyond the
+    // row's bytes and its number.
+    struct Computed {
+        bool valid = false;
+        std::uint32_t recNo = 0;
+        std::string inputs;   // the bytes of the row the key reads (Expr::copyInputs)
+        std::string key;
+    };
+    mutable Computed computed[2];
+    mutable unsigned newest = 0;
 };
 
 class CdxTableIndex;
@@ -342,7 +354,10 @@ public:
             if (unchanged(t, before, after)) continue;
             const bool wasIn = included(t, before, recNo), isIn = included(t, after, recNo);
             if (wasIn != isIn) return true;
-            if (wasIn && keyOf(t, before, recNo) != keyOf(t, after, recNo)) return true;
+            if (wasIn) {
+                const std::string& old = keyOf(t, before, recNo);
+                if (old != keyOf(t, after, recNo)) return true;
+            }
         }
         return false;
     }
@@ -417,7 +432,32 @@ public:
             if (t.tag == tag) return t;
         throw Error(cdxName(), "index tag " + tag->name() + " was deleted");
     }
-    std::string keyOf(const TagKeys& t, const unsigned char* image, std::uint32_t recNo) {
+    // The row's key on the tag; it stays as returned until the second keyOf of the same tag
+    // after this one.
+    const std::string& keyOf(const TagKeys& t, const unsigned char* image, std::uint32_t recNo) {
+        const bool kept = t.key.readsRecordOnly();
+        if (kept) {
+            for (unsigned k = 0; k < 2; ++k) {
+                const unsigned i = t.newest ^ k;
+                const TagKeys::Computed& c = t.computed[i];
+                if (c.valid && c.recNo == recNo && t.key.sameInputs(image, std::string_view(c.inputs))) {
+                    t.newest = i;
+                    return c.key;
+                }
+            }
+        }
+        t.newest ^= 1;
+        TagKeys::Computed& c = t.computed[t.newest];
+        c.valid = false;
+        c.key = computeKey(t, image, recNo);
+        if (kept) {
+            t.key.copyInputs(image, c.inputs);
+            c.recNo = recNo;
+            c.valid = true;
+        }
+        return c.key;
+    }
+    std::string computeKey(const TagKeys& t, const unsigned char* image, std::uint32_t recNo) {
         ctx_.recNo = recNo;
         switch (t.tag->keyType()) {
         case KeyType::Character: {

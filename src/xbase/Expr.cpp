@@ -45,6 +45,9 @@ struct Node {
     virtual bool logic(Ctx&) const { return false; }
     virtual std::int32_t date(Ctx&) const { return 0; }
     virtual std::string_view str(Ctx&) const { return {}; }
+    // The text result added to out: an index key is built in one string, without the copies of
+    // each part that str() leaves in the arena.
+    virtual void appendStr(Ctx& c, std::string& out) const { out.append(str(c)); }
 };
 using NodePtr = std::unique_ptr<Node>;
 
@@ -56,6 +59,7 @@ struct ExprImpl {
     // memo's text, which the record does not hold.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> reads;
     bool memo = false;
+    bool day = false;   // reads the day (DATE())
 };
 
 void evalFailure(const Ctx& c, const std::string& why) {
@@ -218,6 +222,19 @@ struct ArithNode : Node {
         }
         return out;
     }
+    void appendStr(Ctx& c, std::string& out) const override {
+        if (op == '+') {
+            a->appendStr(c, out);
+            b->appendStr(c, out);
+            return;
+        }
+        const std::size_t from = out.size();
+        a->appendStr(c, out);
+        const std::size_t blanks = out.size() - from - rtrim(std::string_view(out).substr(from)).size();
+        out.resize(out.size() - blanks);
+        b->appendStr(c, out);
+        out.append(blanks, ' ');
+    }
 };
 
 enum class Cmp { Eq, Ne, Lt, Gt, Le, Ge, Contains };
@@ -342,6 +359,50 @@ struct FnNode : Node {
         default: return 0;
         }
     }
+    static constexpr std::size_t kStrTextSize = 256;
+    // STR(): the number right-aligned in its length with as many of the decimals asked for as
+    // fit, asterisks when its whole part does not; written into out (kStrTextSize bytes) on the
+    // stack, as index keys of a number field make one at every post.
+    std::size_t strText(Ctx& c, char* out) const {
+        auto count = [&](int i) {
+            double v = args[static_cast<std::size_t>(i)]->num(c);
+            if (!(v > 0)) return std::size_t{0};
+            return v > 1e6 ? std::size_t{1000000} : static_cast<std::size_t>(v);
+        };
+        double v = args[0]->num(c);
+        int len = args.size() > 1 ? static_cast<int>(std::min<std::size_t>(count(1), 255)) : 10;
+        int dec = args.size() > 2 ? static_cast<int>(std::min<std::size_t>(count(2), 18)) : 0;
+        char plain[kPlainDecimalSize];
+        const std::size_t n = plainDecimalInto(v, plain);
+        for (int d = dec; n > 0 && d >= 0; --d)
+            if (fitNumberInto(std::string_view(plain, n), len, d, out)) return static_cast<std::size_t>(len);
+        std::memset(out, '*', static_cast<std::size_t>(len));
+        return static_cast<std::size_t>(len);
+    }
+    void appendStr(Ctx& c, std::string& out) const override {
+        switch (fn) {
+        case Fn::Str: {
+            char text[kStrTextSize];
+            out.append(text, strText(c, text));
+            return;
+        }
+        case Fn::Upper: case Fn::Lower: {
+            std::string_view s = args[0]->str(c);
+            const unsigned char* t = fn == Fn::Upper ? map->upper : map->lower;
+            const std::size_t from = out.size();
+            out.resize(from + s.size());
+            for (std::size_t i = 0; i < s.size(); ++i) out[from + i] = static_cast<char>(t[static_cast<unsigned char>(s[i])]);
+            return;
+        }
+        case Fn::Iif:
+            if (args[0]->logic(c)) args[1]->appendStr(c, out);
+            else args[2]->appendStr(c, out);
+            return;
+        default:
+            out.append(str(c));
+            return;
+        }
+    }
     std::string_view str(Ctx& c) const override {
         auto count = [&](int i) {
             double v = args[static_cast<std::size_t>(i)]->num(c);
@@ -378,15 +439,9 @@ struct FnNode : Node {
             return s.substr(s.size() - n);
         }
         case Fn::Str: {
-            double v = args[0]->num(c);
-            int len = args.size() > 1 ? static_cast<int>(std::min<std::size_t>(count(1), 255)) : 10;
-            int dec = args.size() > 2 ? static_cast<int>(std::min<std::size_t>(count(2), 18)) : 0;
+            char text[kStrTextSize];
             std::string& out = c.arena->take();
-            std::string plain = plainDecimal(v);
-            for (int d = dec; d >= 0 && out.empty(); --d) {
-                if (auto fitted = fitNumber(plain.empty() ? "0" : plain, len, d)) out = *fitted;
-            }
-            if (out.empty() || plain.empty()) out.assign(static_cast<std::size_t>(len), '*');
+            out.assign(text, strText(c, text));
             return out;
         }
         case Fn::Dtos: case Fn::Dtoc: {
@@ -414,6 +469,7 @@ public:
     // What the expression reads of the record (ExprImpl::reads, memo).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> reads;
     bool memo = false;
+    bool day = false;
 
     NodePtr parseAll() {
         NodePtr n = parseOr();
@@ -903,7 +959,7 @@ private:
             arg(0, ValueType::Date);
             result(ValueType::Numeric, spec->fn == Fn::Year ? 4 : 2);
             break;
-        case Fn::Date: result(ValueType::Date, 8); pure = false; break;
+        case Fn::Date: result(ValueType::Date, 8); pure = false; day = true; break;
         case Fn::Iif: {
             arg(0, ValueType::Logical);
             const Node& a = *n->args[1];
@@ -974,6 +1030,7 @@ Expr Expr::parse(std::string_view text, const RecordLayout& layout) {
     impl->root = p.parseAll();
     impl->reads = std::move(p.reads);
     impl->memo = p.memo;
+    impl->day = p.day;
     Expr e;
     e.impl_ = std::move(impl);
     return e;
@@ -1021,10 +1078,41 @@ bool Expr::sameInputs(const unsigned char* a, const unsigned char* b) const {
     return true;
 }
 
+void Expr::copyInputs(const unsigned char* record, std::string& out) const {
+    out.clear();
+    if (!impl_) return;
+    for (const auto& [offset, length] : impl_->reads) out.append(reinterpret_cast<const char*>(record + offset), length);
+}
+
+bool Expr::sameInputs(const unsigned char* record, std::string_view copied) const {
+    if (!impl_) return copied.empty();
+    if (impl_->memo) return false;
+    std::size_t at = 0;
+    for (const auto& [offset, length] : impl_->reads) {
+        if (at + length > copied.size() || std::memcmp(record + offset, copied.data() + at, length) != 0) return false;
+        at += length;
+    }
+    return at == copied.size();
+}
+
+bool Expr::readsRecordOnly() const { return !impl_ || (!impl_->memo && !impl_->day); }
+
 std::string Expr::keyText(const unsigned char* record, const EvalContext& ctx) const {
-    Value v = evaluate(record, ctx);
-    std::string out = std::move(v.text);
-    out.resize(static_cast<std::size_t>(width()), ' ');
+    const std::size_t w = static_cast<std::size_t>(width());
+    if (!impl_ || impl_->root->type != ValueType::Char) {
+        Value v = evaluate(record, ctx);
+        std::string out = std::move(v.text);
+        out.resize(w, ' ');
+        return out;
+    }
+    detail::Arena& arena = detail::tlsArena;
+    std::size_t mark = arena.used;
+    Ctx c{record, &ctx, &arena, impl_.get()};
+    struct Reset { detail::Arena& a; std::size_t m; ~Reset() { a.used = m; } } reset{arena, mark};
+    std::string out;
+    out.reserve(w);
+    impl_->root->appendStr(c, out);
+    out.resize(w, ' ');
     return out;
 }
 

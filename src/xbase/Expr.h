@@ -69,6 +69,13 @@ public:
     // it gives both the same result under the same context (RECNO(), the day). False when it
     // reads a memo's text, which lies outside the record.
     bool sameInputs(const unsigned char* a, const unsigned char* b) const;
+    // Whether the result depends on nothing but the record's bytes (those sameInputs compares)
+    // and RECNO(): neither a memo's text nor the day.
+    bool readsRecordOnly() const;
+    // The bytes of the record that sameInputs compares, one after another; and whether a record
+    // holds the bytes such a copy kept.
+    void copyInputs(const unsigned char* record, std::string& out) const;
+    bool sameInputs(const unsigned char* record, std::string_view copied) const;
     // A character expression's result as index key bytes: cut or blank-padded to width().
     std::string keyText(const unsigned char* record, const EvalContext& ctx = {}) const;
 

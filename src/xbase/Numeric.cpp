@@ -31,13 +31,26 @@ double parseFieldNumber(std::string_view bytes, bool* blank) {
     return v == 0 ? 0.0 : v;
 }
 
+std::size_t plainDecimalInto(double value, char* out) {
+    if (!std::isfinite(value)) return 0;
+    if (value == 0) {
+        out[0] = '0';
+        return 1;
+    }
+    // A whole number well inside a double's exact integers has its digits as the text: the
+    // integer conversion is a fraction of the cost of the shortest-double one.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        auto [p, ec] = std::to_chars(out, out + kPlainDecimalSize, static_cast<std::int64_t>(value));
+        return ec == std::errc() ? static_cast<std::size_t>(p - out) : 0;
+    }
+    auto [p, ec] = std::to_chars(out, out + kPlainDecimalSize, value, std::chars_format::fixed);
+    if (ec != std::errc()) return 0;
+    return static_cast<std::size_t>(p - out);
+}
+
 std::string plainDecimal(double value) {
-    if (!std::isfinite(value)) return {};
-    if (value == 0) return "0";
-    char buf[512];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    if (ec != std::errc()) return {};
-    return std::string(buf, p);
+    char buf[kPlainDecimalSize];
+    return std::string(buf, plainDecimalInto(value, buf));
 }
 
 std::string plainDecimal(std::int64_t value) { return std::to_string(value); }
@@ -191,6 +204,47 @@ bool fitNumberInto(std::string_view plain, int width, int dec, char* out) {
     if (dec > 0) {
         *p++ = '.';
         std::memcpy(p, d + intEnd, static_cast<std::size_t>(dec));
+    }
+    return true;
+}
+
+bool fitScaledInto(std::int64_t raw, int width, int dec, char* out) {
+    if (width < 1 || dec < 0) return false;
+    static constexpr std::uint64_t kPow10[] = {1, 10, 100, 1000, 10000};
+    bool neg = raw < 0;
+    const std::uint64_t mag = neg ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
+    // The magnitude in units of the last decimal kept (at most the four held), rounded up at a
+    // dropped digit of 5 or more, as fitNumberInto rounds the plain text.
+    const int kept = dec < 4 ? dec : 4;
+    std::uint64_t m = mag;
+    if (kept < 4) {
+        const std::uint64_t unit = kPow10[4 - kept];
+        m = mag / unit;
+        if ((mag / (unit / 10)) % 10 >= 5) ++m;
+    }
+    const std::uint64_t whole = m / kPow10[kept];
+    const std::uint64_t frac = m % kPow10[kept];
+    if (m == 0) neg = false;
+    char wholeDigits[24];
+    int intLen = 0;
+    for (std::uint64_t w = whole; w != 0; w /= 10) wholeDigits[intLen++] = static_cast<char>('0' + w % 10);
+    bool leadingZero = intLen == 0;
+    std::size_t len = (neg ? 1 : 0) + (leadingZero ? 1 : static_cast<std::size_t>(intLen)) +
+                      (dec > 0 ? 1 + static_cast<std::size_t>(dec) : 0);
+    if (len > static_cast<std::size_t>(width) && leadingZero && dec > 0) {
+        leadingZero = false;
+        --len;
+    }
+    if (len > static_cast<std::size_t>(width)) return false;
+    char* p = out;
+    for (std::size_t i = len; i < static_cast<std::size_t>(width); ++i) *p++ = ' ';
+    if (neg) *p++ = '-';
+    for (int k = intLen - 1; k >= 0; --k) *p++ = wholeDigits[k];
+    if (leadingZero) *p++ = '0';
+    if (dec > 0) {
+        *p++ = '.';
+        for (int k = kept - 1; k >= 0; --k) *p++ = static_cast<char>('0' + frac / kPow10[k] % 10);
+        for (int k = kept; k < dec; ++k) *p++ = '0';
     }
     return true;
 }

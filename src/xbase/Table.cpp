@@ -94,6 +94,14 @@ std::string_view bytesOf(const unsigned char* image, std::uint32_t offset, int w
 }
 
 std::string_view rtrimView(std::string_view s) {
+    // Eight bytes at a time while all of them are blanks or NULs (0x20 or 0x00 each): a wide
+    // text field mostly ends in a long run of blanks.
+    while (s.size() >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + s.size() - 8, 8);
+        if ((w | 0x2020202020202020ULL) != 0x2020202020202020ULL) break;
+        s.remove_suffix(8);
+    }
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
     return s;
 }
@@ -720,6 +728,15 @@ void Table::Impl::storeInteger(unsigned char* image, int i, std::int64_t value) 
 
 void Table::Impl::storeCurrency(unsigned char* image, int i, base::Currency value) {
     const FieldDef& f = layout().field(i);
+    if ((f.type == FieldType::Numeric || f.type == FieldType::Float) && f.width <= 255) {
+        // The field's bytes straight from the amount's count, as its plain text would fit them
+        // (a post sets a dozen amounts of each row); the text only for the message.
+        char fitted[255];
+        if (detail::fitScaledInto(value.raw(), f.width, f.decimals, fitted)) {
+            std::memcpy(image + layout().offset(i), fitted, static_cast<std::size_t>(f.width));
+            return;
+        }
+    }
     char text[detail::kScaledTextSize];
     const std::string_view plain(text, detail::plainDecimalScaledInto(value.raw(), 4, text));
     switch (f.type) {

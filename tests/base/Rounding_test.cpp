@@ -70,6 +70,23 @@ TEST(Rounding, LargestRemainderSharesAddUpToTheCentsOfTheirSum)
         {"negative, on the magnitude", {M("-33.3333"), M("-33.3333"), M("-33.3334")}, {M("-33.33"), M("-33.33"), M("-33.34")}},
         {"whole cents stay", {M("50.00"), M("33.33"), M("0.00")}, {M("50.00"), M("33.33"), M("0.00")}},
         {"none", {}, {}},
+        // More shares than a payment's investors mostly are: the same order of the ties.
+        {"twenty equal halves of a cent: to the first ten", V(20, M("0.005")),
+         [] {
+             V w(20, M("0.00"));
+             for (int i = 0; i < 10; ++i) w[std::size_t(i)] = M("0.01");
+             return w;
+         }()},
+        {"twenty, the odd cents to the larger ones", [] {
+             V s;
+             for (int i = 0; i < 20; ++i) s.push_back(i % 2 ? M("1.005") : M("2.005"));
+             return s;
+         }(),
+         [] {
+             V w;
+             for (int i = 0; i < 20; ++i) w.push_back(i % 2 ? M("1.00") : M("2.01"));
+             return w;
+         }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -287,9 +287,71 @@ TEST(Expr, SameInputsLooksAtEveryByteTheExpressionReadsAndNoOther) {
         const Expr e = Expr::parse(c.expr, a.layout);
         EXPECT_EQ(e.sameInputs(a.image.data(), b.image.data()), c.same) << c.expr << ", field " << c.field;
         EXPECT_TRUE(e.sameInputs(a.image.data(), a.image.data())) << c.expr;
+        // The same against the bytes a copy kept of one of them.
+        std::string kept;
+        e.copyInputs(a.image.data(), kept);
+        EXPECT_EQ(e.sameInputs(b.image.data(), std::string_view(kept)), c.same) << c.expr << ", field " << c.field;
+        EXPECT_TRUE(e.sameInputs(a.image.data(), std::string_view(kept))) << c.expr;
     }
     // A memo's text lies outside the record: never taken as unchanged.
     RecordLayout memo({{"NOTE", FieldType::Memo, 10, 0}, {"NAME", FieldType::Char, 10, 0}}, CodePage::Oem437, "M.DBF");
     std::vector<unsigned char> image(memo.recordLength(), ' ');
     EXPECT_FALSE(Expr::parse("LEFT(NOTE, 5)", memo).sameInputs(image.data(), image.data()));
+}
+
+// An index key is the expression's text built in one piece: it must be the bytes the text
+// evaluates to, cut or padded to the width, for every way STR() fits a number (rounding, fewer
+// decimals, a leading zero dropped, asterisks) and through the operators that join texts.
+TEST(Expr, KeyTextIsTheEvaluatedTextAtTheKeyWidth) {
+    RecordLayout layout({{"NAME", FieldType::Char, 10, 0}, {"AMT", FieldType::Numeric, 12, 2},
+                         {"N", FieldType::Numeric, 5, 0}},
+                        CodePage::Oem437, "T.DBF");
+    std::vector<unsigned char> image(layout.recordLength(), ' ');
+    auto put = [&](int f, const char* bytes) { std::memcpy(&image[layout.offset(f)], bytes, std::strlen(bytes)); };
+    put(0, "Smith");
+    put(1, "    -1234.56");
+    put(2, "  -42");
+    struct Case { const char* expr; const char* key; } cases[] = {
+        {"STR(0)", "         0"},
+        {"STR(-0)", "         0"},
+        {"STR(-7)", "        -7"},
+        {"STR(2.5)", "         3"},
+        {"STR(-2.5)", "        -3"},
+        {"STR(-0.4)", "         0"},
+        {"STR(1234567890)", "1234567890"},
+        {"STR(12345678901)", "**********"},
+        {"STR(-1234567890)", "**********"},
+        {"STR(999999999999999, 20)", "     999999999999999"},
+        {"STR(1000000000000001, 20)", "    1000000000000001"},
+        {"STR(-999999999999999, 20)", "    -999999999999999"},
+        {"STR(123456789012345678, 20)", "  123456789012345680"},
+        {"STR(1000000000000000000000, 20)", "********************"},
+        {"STR(AMT)", "     -1235"},
+        {"STR(AMT, 8, 2)", "-1234.56"},
+        {"STR(AMT, 6, 2)", " -1235"},
+        {"STR(N, 2)", "**"},
+        {"STR(N, 0)", ""},
+        {"STR(-0.005, 6, 2)", " -0.01"},
+        {"STR(0.5, 4, 3)", ".500"},
+        {"STR(2/3, 8, 6)", "0.666667"},
+        {"STR(-5, 5, 3)", "-5.00"},
+        {"STR(0, 3, 2)", ".00"},
+        {"NAME - 'x' + STR(N, 4)", "Smithx      -42"},
+        {"TRIM(NAME) + STR(N, 4, 1)", "Smith -42     "},
+        {"'a  ' - 'b' - 'c'", "abc  "},
+        {"UPPER(NAME) - STR(N)", "SMITH       -42     "},
+        {"IIF(N < 0, STR(N, 4), NAME)", " -42      "},
+    };
+    for (const auto& c : cases) {
+        const Expr e = Expr::parse(c.expr, layout);
+        EXPECT_EQ(e.keyText(image.data()), c.key) << c.expr;
+        std::string evaluated = e.evaluate(image.data()).text;
+        evaluated.resize(static_cast<std::size_t>(e.width()), ' ');
+        EXPECT_EQ(evaluated, c.key) << c.expr;
+    }
+    // Only what the record holds (and RECNO()) decides a key that may be kept for the row.
+    EXPECT_TRUE(Expr::parse("NAME + STR(RECNO(), 8)", layout).readsRecordOnly());
+    EXPECT_FALSE(Expr::parse("NAME + DTOS(DATE())", layout).readsRecordOnly());
+    RecordLayout memo({{"NOTE", FieldType::Memo, 10, 0}}, CodePage::Oem437, "M.DBF");
+    EXPECT_FALSE(Expr::parse("LEFT(NOTE, 5)", memo).readsRecordOnly());
 }

@@ -671,6 +671,53 @@ TEST(TableIndexFiles, ForClauseAndReplacedTags) {
     EXPECT_EQ(t.asFloat("PRIORITY"), 3);
 }
 
+// The keys of a row are computed once for its post and its cursor: a key kept for one row and
+// its bytes must never stand for another row with the same bytes (RECNO() tells them apart), nor
+// for the row once a byte the key reads changed, back and forth.
+TEST(TableIndexFiles, KeysFollowTheRowsBytesAndNumber) {
+    TempDir dir;
+    std::string path = dir.file("PAY.DBF");
+    createTable(path, "ACCOUNT,Char,6;PMT_NUM,Numeric,3,0;NOTE,Char,4;");
+    Table t(path);
+    t.open();
+    t.addTag("ACCOUNT", "ACCOUNT+STR(PMT_NUM)");
+    t.addTag("BYREC", "ACCOUNT+STR(RECNO(),4)");
+    for (int i = 0; i < 3; ++i) {
+        t.append();
+        t.setString("ACCOUNT", "A1");
+        t.setInteger("PMT_NUM", 7);
+        t.post();
+    }
+    const auto seek = [&](const char* tag, const std::string& key) {
+        t.setIndexTag(tag);
+        return t.findKey(key) ? t.recNo() : 0u;
+    };
+    const auto payment = [](int pmt) { return "A1    " + std::string(9, ' ') + std::to_string(pmt); };
+    for (std::uint32_t r = 1; r <= 3; ++r)
+        EXPECT_EQ(seek("BYREC", "A1    " + std::string(3, ' ') + std::to_string(r)), r);
+    // A key field changed and changed back, and a change to a field no key reads in between.
+    t.setIndexTag("ACCOUNT");
+    t.go(2);
+    for (int pmt : {8, 7, 9}) {
+        t.edit();
+        t.setInteger("PMT_NUM", pmt);
+        t.post();
+        t.edit();
+        t.setString("NOTE", "n" + std::to_string(pmt));
+        t.post();
+    }
+    EXPECT_EQ(seek("ACCOUNT", payment(9)), 2u);
+    EXPECT_EQ(seek("ACCOUNT", payment(7)), 1u);
+    t.next();
+    EXPECT_EQ(t.recNo(), 3u);
+    EXPECT_FALSE(t.findKey(payment(8)));
+    EXPECT_NO_THROW(t.verifyIndex());
+    t.close();
+    t.open();
+    EXPECT_NO_THROW(t.verifyIndex());
+    EXPECT_EQ(seek("BYREC", "A1       2"), 2u);
+}
+
 TEST_F(TableSeek, ObserversHearWhenTheVisibleRowsChange) {
     // A grid over the cursor reloads on DataChanged(-1); a range, filter or tag change must send it.
     int wholeChanges = 0;

@@ -191,7 +191,7 @@ TEST(Table, ANumberFieldReadsAsTheSameAmountWhateverFormItsBytesTake) {
 TEST(Table, NumbersAreRoundedAndRightAlignedAndNeverOverflow) {
     TempDir dir;
     std::string path = dir.file("NUM.DBF");
-    createTable(path, "V,Numeric,7,2;W,Numeric,3,0;I,Integer;");
+    createTable(path, "V,Numeric,7,2;W,Numeric,3,0;I,Integer;S,Numeric,5,3;X,Numeric,12,6;");
     Table t(path);
     t.open();
     t.append();
@@ -249,6 +249,25 @@ TEST(Table, NumbersAreRoundedAndRightAlignedAndNeverOverflow) {
     t.setInteger("W", 0);
     t.post();
     EXPECT_EQ(rawField(path, t, 1, "W"), "  0");
+    // An amount is fitted from its count as its text would be: the leading zero goes where only
+    // it does not fit, a field with more decimals than an amount holds gets zeros, a rounding
+    // that carries past the width is refused.
+    struct Amount { const char* field; const char* value; const char* stored; } amounts[] = {
+        {"S", "-0.5", "-.500"},    {"S", "-0.0004", "0.000"},       {"S", "-0.0005", "-.001"},
+        {"S", "9.9996", "***"},    {"X", "1.2345", "    1.234500"}, {"X", "-0.0001", "   -0.000100"},
+        {"V", "9999.995", "***"},  {"V", "-9999.99", "***"},        {"V", "-0.005", "  -0.01"},
+    };
+    for (const Amount& a : amounts) {
+        t.edit();
+        if (std::string(a.stored) == "***") {
+            EXPECT_THROW(t.setCurrency(a.field, Currency::parse(a.value)), Error) << a.field << " " << a.value;
+            t.cancel();
+            continue;
+        }
+        t.setCurrency(a.field, Currency::parse(a.value));
+        t.post();
+        EXPECT_EQ(rawField(path, t, 1, a.field), a.stored) << a.field << " " << a.value;
+    }
 }
 
 TEST(Table, TextIsCutToTheFieldAndReadTrimmed) {

@@ -16,6 +16,10 @@ double parseFieldNumber(std::string_view bytes, bool* blank = nullptr);
 // Empty for NaN and infinities.
 std::string plainDecimal(double value);
 std::string plainDecimal(std::int64_t value);
+// plainDecimal(double) written into out, which holds kPlainDecimalSize characters; returns the
+// length (0 where plainDecimal gives the empty text).
+inline constexpr std::size_t kPlainDecimalSize = 512;
+std::size_t plainDecimalInto(double value, char* out);
 // A Currency's raw count of 1/10000 as plain decimal text.
 std::string plainDecimalScaled(std::int64_t raw, int scaleDigits);
 // The same written into out, which holds kScaledTextSize characters; returns the length.
@@ -37,6 +41,9 @@ bool plainScaledNumber(std::string_view bytes, std::int64_t& raw);
 std::optional<std::string> fitNumber(std::string_view plain, int width, int dec);
 // The same written into out[0, width); false (out unspecified) when it does not fit.
 bool fitNumberInto(std::string_view plain, int width, int dec, char* out);
+// fitNumberInto of a Currency's raw count of 1/10000 (plainDecimalScaled(raw, 4)), from the
+// count itself without the text.
+bool fitScaledInto(std::int64_t raw, int width, int dec, char* out);
 
 // A typed date: MM/DD/YYYY, M/D/YY (a two-digit year is 1950-2049) or YYYYMMDD. 0 (the blank
 // date's day number) for an empty or blank text; nullopt when the text is not a date.
