@@ -156,7 +156,6 @@ RecordCopier::RecordCopier(const xbase::Table& source, const xbase::Table& desti
         s.from = source.fieldIndex(to.name);
         if (s.from >= 0) {
             const xbase::FieldDef& from = source.fields()[static_cast<std::size_t>(s.from)];
-            s.fromName = from.name;
             s.fromKind = KindOf(from.type);
             s.fromDecimals = from.decimals;
         }

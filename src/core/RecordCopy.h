@@ -37,7 +37,6 @@ public:
         std::string name;            // the destination field's name
         int to = -1;                 // its index (the first field of that name)
         int from = -1;               // the source field of the same name, -1: none
-        std::string fromName;
         Kind fromKind = Kind::Text, toKind = Kind::Text;
         int fromDecimals = 0, toDecimals = 0;
         bool logical = false;        // a destination logical still blank becomes false

@@ -952,19 +952,26 @@ void Journal::begin() {
 }
 
 void Journal::appendEntry(JournalFile file, std::uint8_t kind, std::uint64_t offset, const std::string& data) {
+    appendEntry(file, kind, offset, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+}
+
+void Journal::appendEntry(JournalFile file, std::uint8_t kind, std::uint64_t offset, const unsigned char* data,
+                          std::size_t n) {
+    // The bytes go in once, straight after the entry's header (a row's or a page's originals are
+    // most of what a post journals).
     std::size_t at = pending_.size();
-    pending_.resize(at + kEntrySize + data.size());
+    pending_.resize(at + kEntrySize);
+    pending_.insert(pending_.end(), data, data + n);
     unsigned char* e = pending_.data() + at;
     put32(e, kEntryMagic);
     e[4] = static_cast<unsigned char>(file);
     e[5] = kind;
     e[6] = e[7] = 0;
     put64(e + 8, offset);
-    put32(e + 16, static_cast<std::uint32_t>(data.size()));
+    put32(e + 16, static_cast<std::uint32_t>(n));
     put32(e + 20, seq_);
     put64(e + 24, nonce_);
-    std::memcpy(e + kEntrySize, data.data(), data.size());
-    put64(e + 32, entrySum(2, e, e + kEntrySize, data.size()));
+    put64(e + 32, entrySum(2, e, e + kEntrySize, n));
 }
 
 void Journal::writeHeader(std::uint32_t kind) {
@@ -1078,12 +1085,15 @@ void Journal::saveOriginals(JournalFile file, int fd, const Range& range, std::u
                 }
             }
             std::uint64_t b = it == done.end() ? end : std::min(end, it->first);
-            bytes.resize(static_cast<std::size_t>(b - a));
-            if (range.known)
-                std::memcpy(bytes.data(), range.known + (a - offset), bytes.size());
-            else if (!readAll(fd, bytes.data(), bytes.size(), a))
-                fail(std::string("cannot read a file of the table: ") + std::strerror(errno));
-            appendEntry(file, kData, a, bytes);
+            const auto n = static_cast<std::size_t>(b - a);
+            if (range.known) {
+                appendEntry(file, kData, a, range.known + (a - offset), n);
+            } else {
+                bytes.resize(n);
+                if (!readAll(fd, bytes.data(), n, a))
+                    fail(std::string("cannot read a file of the table: ") + std::strerror(errno));
+                appendEntry(file, kData, a, bytes);
+            }
             done[a] = b;
             // Merge with neighbours so the map stays small.
             auto cur = done.find(a);

@@ -137,6 +137,7 @@ private:
     void openFile(bool create);
     void writeHeader(std::uint32_t kind);
     void appendEntry(JournalFile file, std::uint8_t kind, std::uint64_t offset, const std::string& data);
+    void appendEntry(JournalFile file, std::uint8_t kind, std::uint64_t offset, const unsigned char* data, std::size_t n);
     void flushPending();
     void saveAll(JournalFile file, int fd, const Range* ranges, std::size_t count, std::uint64_t knownSize);
     void saveRange(JournalFile file, int fd, const Range& range, std::uint64_t knownSize);
