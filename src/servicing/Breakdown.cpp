@@ -110,38 +110,9 @@ std::string StreamText(double v)
 
 } // namespace
 
-BreakdownRow BreakdownRowOf(const core::ServRow& t)
-{
-    BreakdownRow r;
-    r.LOAN_STAT = t.LOAN_STAT;
-    r.AMT_REC = t.AMT_REC;
-    r.AMT_DUE = t.AMT_DUE;
-    r.OLD_BAL = t.OLD_BAL;
-    r.PMT_NUM = t.PMT_NUM;
-    r.PMT_NUM_2 = t.PMT_NUM_2;
-    r.DATE_DUE = t.DATE_DUE;
-    r.DATE_REC = t.DATE_REC;
-    r.INT_PAID_2 = t.INT_PAID_2;
-    r.INTEREST = t.INTEREST;
-    r.PRINCIPAL = t.PRINCIPAL;
-    r.LATE_FEES = t.LATE_FEES;
-    r.OTHER_B = t.OTHER_B;
-    r.OTHER_I = t.OTHER_I;
-    r.OTHER_VAMT = t.OTHER_VAMT;
-    r.INT_OWED = t.INT_OWED;
-    r.PRINC_OWED = t.PRINC_OWED;
-    r.OTHER_OWED = t.OTHER_OWED;
-    r.PAST_DUE = t.PAST_DUE;
-    r.PAST_CODE = t.PAST_CODE;
-    r.LATE_OWED = t.LATE_OWED;
-    r.POSTED = t.POSTED;
-    r.NEW_BAL = t.NEW_BAL;
-    return r;
-}
-
 BreakdownRow ReadBreakdownRow(const xbase::Table& t)
 {
-    // Only the fields the breakdown takes (BreakdownRowOf), each read as core::ReadServRow reads
+    // Only the fields the breakdown takes, each read as core::ReadServRow reads
     // it, not the whole payment row: the import breaks down every payment of a batch.
     BreakdownRow r;
     r.LOAN_STAT = t.asString("LOAN_STAT");
@@ -188,35 +159,9 @@ void WriteBreakdownRow(xbase::Table& t, const BreakdownRow& r)
     t.setBoolean("POSTED", r.POSTED);
 }
 
-BreakdownLoan BreakdownLoanOf(const core::LoanRow& t)
-{
-    BreakdownLoan l;
-    l.TYPE_LOAN = t.TYPE_LOAN;
-    l.PER_PERIOD = t.PER_PERIOD;
-    l.LOAN_STAT = t.LOAN_STAT;
-    l.PAYMENT = t.PAYMENT;
-    l.LOANAMT = t.LOANAMT;
-    l.REM_BAL = t.REM_BAL;
-    l.DRE_IMP_MO = t.DRE_IMP_MO;
-    l.RATE = t.RATE;
-    l.DEFRATE = t.DEFRATE;
-    l.DRE_ARM_RT = t.DRE_ARM_RT;
-    l.TERM = t.TERM;
-    l.ODD_DAY_N = t.ODD_DAY_N;
-    l.INCR_LOAN = t.INCR_LOAN;
-    l.CA_DRE = t.CA_DRE;
-    l.STEPRT_YN = t.STEPRT_YN;
-    l.STEPDATE = t.STEPDATE;
-    l.STEPRATE = t.STEPRATE;
-    l.STEPPMT = t.STEPPMT;
-    l.DATE_PMT_1 = t.DATE_PMT_1;
-    l.DATE_FUND = t.DATE_FUND;
-    return l;
-}
-
 BreakdownLoan ReadBreakdownLoan(const xbase::Table& t)
 {
-    // Only the fields the breakdown takes (BreakdownLoanOf), not the whole loan row: the import
+    // Only the fields the breakdown takes, not the whole loan row: the import
     // reads them at every payment.
     static const char* const stepDate[] = {"STEP1DATE", "STEP2DATE", "STEP3DATE", "STEP4DATE"};
     static const char* const stepPmt[] = {"STEP1PMT", "STEP2PMT", "STEP3PMT", "STEP4PMT"};

@@ -43,7 +43,6 @@ struct BreakdownRow {
 };
 
 BreakdownRow ReadBreakdownRow(const xbase::Table& servFile);
-BreakdownRow BreakdownRowOf(const core::ServRow& row);
 // Writes every field of the row into the current record (which is being edited).
 void WriteBreakdownRow(xbase::Table& servFile, const BreakdownRow& row);
 
@@ -62,7 +61,6 @@ struct BreakdownLoan {
 };
 
 BreakdownLoan ReadBreakdownLoan(const xbase::Table& loan);
-BreakdownLoan BreakdownLoanOf(const core::LoanRow& loan);
 
 // The company options the breakdown follows.
 struct BreakdownOptions {

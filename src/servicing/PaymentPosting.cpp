@@ -120,45 +120,9 @@ bool BouncedHadLateFees(xbase::Table& sf)
 
 } // namespace
 
-DistPayment DistPaymentOf(const core::ServRow& sf)
-{
-    DistPayment p;
-    p.ACCOUNT = sf.ACCOUNT;
-    p.COMMENTS = sf.COMMENTS;
-    p.PAST_CODE = sf.PAST_CODE;
-    p.OTHER_V = sf.OTHER_V;
-    p.LOAN_STAT = sf.LOAN_STAT;
-    p.PMT_NUM = sf.PMT_NUM;
-    p.PMT_NUM_2 = sf.PMT_NUM_2;
-    p.LATE_OWED = sf.LATE_OWED;
-    p.AMT_REC = sf.AMT_REC;
-    p.INTEREST = sf.INTEREST;
-    p.INT_OWED = sf.INT_OWED;
-    p.PRINCIPAL = sf.PRINCIPAL;
-    p.LATE_FEES = sf.LATE_FEES;
-    p.OTHER_B = sf.OTHER_B;
-    p.OTHER_I = sf.OTHER_I;
-    p.OTHER_OWED = sf.OTHER_OWED;
-    p.OTHER_VAMT = sf.OTHER_VAMT;
-    p.NOTESEL_AC = sf.NOTESEL_AC;
-    p.NEW_BAL = sf.NEW_BAL;
-    p.OLD_BAL = sf.OLD_BAL;
-    p.SRVC_FEE = sf.SRVC_FEE;
-    p.SRVC_OWED = sf.SRVC_OWED;
-    p.DATE_DUE = sf.DATE_DUE;
-    p.NEXT_DUE = sf.NEXT_DUE;
-    p.DATE_REC = sf.DATE_REC;
-    p.DEP_DATE = sf.DEP_DATE;
-    p.HOLD_DATE = sf.HOLD_DATE;
-    p.INT_PAID_2 = sf.INT_PAID_2;
-    p.POSTED = sf.POSTED;
-    p.PRINTED = sf.PRINTED;
-    return p;
-}
-
 DistPayment ReadDistPayment(const xbase::Table& sf)
 {
-    // Only the fields the distribution takes (DistPaymentOf), each read as core::ReadServRow
+    // Only the fields the distribution takes, each read as core::ReadServRow
     // reads it: the posting reads them at every payment.
     DistPayment p;
     p.ACCOUNT = sf.asString("ACCOUNT");
@@ -194,26 +158,9 @@ DistPayment ReadDistPayment(const xbase::Table& sf)
     return p;
 }
 
-DistLoan DistLoanOf(const core::LoanRow& loan)
-{
-    DistLoan l;
-    l.fee.PIPESTAT = loan.PIPESTAT;
-    l.fee.TYPE_LOAN = loan.TYPE_LOAN;
-    l.fee.PER_PERIOD = loan.PER_PERIOD;
-    l.fee.DATE_FUND = loan.DATE_FUND;
-    l.fee.INT_PAID_2 = loan.INT_PAID_2;
-    l.fee.INCR_LOAN = loan.INCR_LOAN;
-    l.fee.LOANAMT = loan.LOANAMT;
-    l.fee.RATE = loan.RATE;
-    l.REM_BAL = loan.REM_BAL;
-    l.NOTESEL_R = loan.NOTESEL_R;
-    l.NOTESEL_D = loan.NOTESEL_D;
-    return l;
-}
-
 DistLoan ReadDistLoan(const xbase::Table& loan)
 {
-    // Only the fields the distribution takes (DistLoanOf), not the whole loan row: the posting
+    // Only the fields the distribution takes, not the whole loan row: the posting
     // reads them at every payment, and the loan has ninety more.
     DistLoan l;
     l.fee.PIPESTAT = loan.asString("PIPESTAT");

@@ -26,8 +26,6 @@ namespace servicing {
 
 DistPayment ReadDistPayment(const xbase::Table& servFile);
 DistLoan ReadDistLoan(const xbase::Table& loan);
-DistPayment DistPaymentOf(const core::ServRow& row);
-DistLoan DistLoanOf(const core::LoanRow& loan);
 DistShare ReadDistShare(const xbase::Table& share);
 
 // What every entry of one payment carries besides its amounts.
