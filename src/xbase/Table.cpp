@@ -1285,7 +1285,13 @@ double Table::asFloat(std::string_view field) const {
 std::int64_t Table::asInteger(std::string_view field) const {
     Impl& d = *d_;
     d.requireOpen();
-    int i = d.fieldOrThrow(field);
+    return asInteger(d.fieldOrThrow(field));
+}
+
+std::int64_t Table::asInteger(int field) const {
+    Impl& d = *d_;
+    d.requireOpen();
+    const int i = d.fieldOrThrow(field);
     const unsigned char* img = d.rowImage();
     if (d.layout().field(i).type == FieldType::Integer) return readInt32(img + d.layout().offset(i));
     double v = std::nearbyint(d.readFloat(img, i));

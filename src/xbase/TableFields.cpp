@@ -5,38 +5,16 @@
 #include "xbase/detail/Numeric.h"
 #include "xbase/detail/TableImpl.h"
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 
 namespace xbase {
-
-namespace {
-
-std::int32_t readInt32(const unsigned char* p) {
-    return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                                     std::uint32_t(p[3]) << 24);
-}
-
-} // namespace
 
 double Table::asFloat(int field) const {
     Impl& d = impl();
     d.requireOpen();
     const int i = d.fieldOrThrow(field);
     return d.readFloat(d.rowImage(), i);
-}
-
-std::int64_t Table::asInteger(int field) const {
-    Impl& d = impl();
-    d.requireOpen();
-    const int i = d.fieldOrThrow(field);
-    const unsigned char* img = d.rowImage();
-    if (d.layout().field(i).type == FieldType::Integer) return readInt32(img + d.layout().offset(i));
-    const double v = std::nearbyint(d.readFloat(img, i));
-    if (!(std::fabs(v) < 9.2e18))
-        d.fail("field " + d.layout().field(i).name + ": the value is beyond the range of an integer");
-    return static_cast<std::int64_t>(v);
 }
 
 base::Currency Table::asCurrency(int field) const {
