@@ -2105,6 +2105,9 @@ void CdxIndex::flush() {
         buf.clear();
     };
     std::vector<Cached*>& gap = scratch->gap;
+    // Bytes held for a commit: the clean pages taken into a run are handed over as what the file
+    // holds there, so that the commit neither reads them back nor journals them.
+    const bool held = journalled && detail::isHeld(fd_);
     auto bridge = [&](std::uint32_t page) {
         const std::uint64_t end = runStart + buf.size();
         if (buf.empty() || page <= end || (page - end) / kPageSize > kMaxGap) return false;
@@ -2114,7 +2117,10 @@ void CdxIndex::flush() {
             if (!c || c->dirty || !c->rawKnown) return false;
             gap.push_back(c);
         }
-        for (Cached* c : gap) buf.insert(buf.end(), c->raw.get(), c->raw.get() + kPageSize);
+        for (Cached* c : gap) {
+            if (held) journal_->save(detail::JournalFile::Index, fd_, {{runStart + buf.size(), kPageSize, c->raw.get()}}, ~std::uint64_t(0));
+            buf.insert(buf.end(), c->raw.get(), c->raw.get() + kPageSize);
+        }
         return true;
     };
     for (std::size_t k = 0; k < dirty.size(); ++k) {

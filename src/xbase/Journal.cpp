@@ -46,7 +46,13 @@ long faultCount = 0;
 long flushAt = 0;
 long flushCount = 0;
 void (*afterFlush)(int) = nullptr;
+long commitPointCount = 0;
 } // namespace
+
+// The write just counted was a transaction's commit point.
+void markCommitPoint() {
+    if (faultArmed) commitPointCount = faultCount;
+}
 
 // The flush hook of the power-loss tests (xbase/WriteFault.h).
 void beforeFlush() {
@@ -75,6 +81,7 @@ void countWrites() {
     detail::faultArmed = true;
     detail::faultAt = 0;
     detail::faultCount = 0;
+    detail::commitPointCount = 0;
 }
 void killAtWrite(long at, bool torn) {
     countWrites();
@@ -82,6 +89,7 @@ void killAtWrite(long at, bool torn) {
     detail::faultTorn = torn;
 }
 long writesSoFar() { return detail::faultCount; }
+long commitPointWrite() { return detail::commitPointCount; }
 void killAtFlush(long at, void (*after)(int fd)) {
     detail::flushAt = at;
     detail::flushCount = 0;
@@ -283,10 +291,63 @@ namespace {
 
 constexpr std::uint64_t kHeldPage = 4096;
 
+// A held page knows only part of its bytes: those written, those whose originals the writer
+// handed over (the row it read, the index page it holds) and those read from the file to join
+// the two. Everything else is still the file's own (nothing reaches the file before the
+// commit), so a page costs a read of the file only where a write leaves a gap to what it knows.
+// A page's buffer, taken from and given back to a pool of this thread (a transaction holds a few
+// dozen pages, and every one of them is let go at its commit). Its bytes mean nothing until
+// written: a page says which part of it holds what.
+class PageBuffer {
+public:
+    PageBuffer() = default;
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+    PageBuffer(PageBuffer&& o) noexcept : p_(o.p_), n_(o.n_) { o.p_ = nullptr; }
+    ~PageBuffer() { release(); }
+    bool empty() const { return p_ == nullptr; }
+    unsigned char* data() { return p_; }
+    const unsigned char* data() const { return p_; }
+    void take(std::uint32_t n) {
+        release();
+        auto& pool = poolOf(n);
+        if (pool.empty()) {
+            p_ = new unsigned char[n];
+        } else {
+            p_ = pool.back();
+            pool.pop_back();
+        }
+        n_ = n;
+    }
+
+private:
+    static std::vector<unsigned char*>& poolOf(std::uint32_t n) {
+        struct Pools {
+            std::vector<unsigned char*> small, large;
+            ~Pools() {
+                for (auto* b : small) delete[] b;
+                for (auto* b : large) delete[] b;
+            }
+        };
+        thread_local Pools pools;
+        return n <= 512 ? pools.small : pools.large;
+    }
+    void release() {
+        if (!p_) return;
+        auto& pool = poolOf(n_);
+        if (pool.size() < 256) pool.push_back(p_);
+        else delete[] p_;
+        p_ = nullptr;
+    }
+    unsigned char* p_ = nullptr;
+    std::uint32_t n_ = 0;
+};
+
 struct HeldPage {
-    std::vector<unsigned char> bytes;
-    std::vector<unsigned char> orig;       // the page as the file had it when first held ...
-    std::uint32_t fromFile = 0;            // ... as far as it was read from the file
+    PageBuffer bytes;                      // the page as this thread sees it, over [vlo, vhi)
+    PageBuffer orig;                       // the file's bytes, over [olo, ohi)
+    std::uint32_t vlo = 0, vhi = 0;        // the part bytes holds (outside it: the file's bytes)
+    std::uint32_t olo = 0, ohi = 0;        // the part whose originals are known
     std::uint32_t lo = kHeldPage, hi = 0;  // the part written
 };
 
@@ -296,6 +357,10 @@ struct Held {
     Journal* owner = nullptr;
     int file = 0;                  // JournalFile
     int fd = -1;                   // the descriptor the bytes go to at the commit
+    // The size of its pages: an index file's own (its pages are written whole, so a held page
+    // is mostly one the writer knows all of), else 4 KiB.
+    std::uint32_t page = kHeldPage;
+    bool verified = false;         // fd is known to name the file (a transaction's own descriptor)
     std::uint64_t realSize = 0;    // the file's size when it was first held
     std::uint64_t size = 0;        // its size as this thread sees it
     std::uint64_t readLimit = 0;   // below this the file's own bytes show where nothing is held
@@ -304,58 +369,137 @@ struct Held {
 };
 
 thread_local std::vector<std::unique_ptr<Held>> heldFiles;
-// Which held file (or none) each descriptor of this thread's questions is on, trusted while no
-// descriptor of the engine has been closed since (by any thread: the number could have come to
-// name another file) and the held files stay as they are.
+// Advanced whenever the held files change: an answer of which held file a descriptor is on
+// is good while it carries the current number.
+thread_local std::uint64_t heldGeneration = 1;
+// Which file (device and inode) each descriptor of this thread's questions is on, trusted while
+// no descriptor of the engine has been closed since (by any thread: the number could have come
+// to name another file). A descriptor never changes the file it names while it is open.
 std::atomic<std::uint64_t> descriptorCloses{0};
 // The descriptors some thread has asked about since they were last closed: closing any other
 // (a journal, a transaction file, a folder opened to be synced) leaves every answer standing.
 constexpr int kAskedFds = 4096;
 std::atomic<bool> askedFds[kAskedFds];
-thread_local std::vector<std::pair<int, Held*>> heldByFd;
-thread_local std::uint64_t heldByFdCloses = 0;
+struct FdIdentity {
+    bool known = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    Held* held = nullptr;
+    std::uint64_t heldGeneration = 0;
+};
+thread_local std::vector<FdIdentity> fdIdentities;  // by descriptor
+thread_local std::uint64_t fdIdentitiesCloses = 0;
 
-void heldFilesChanged() { heldByFd.clear(); }
+void heldFilesChanged() { ++heldGeneration; }
 
-Held* heldFor(int fd, struct stat* out = nullptr) {
-    if (heldFiles.empty() || fd < 0) return nullptr;
+FdIdentity* identityOf(int fd) {
+    if (fd < 0) return nullptr;
+    if (fd >= kAskedFds) {
+        // Not remembered: asked every time.
+        thread_local FdIdentity once;
+        struct stat st;
+        if (::fstat(fd, &st) != 0) return nullptr;
+        once = FdIdentity{true, st.st_dev, st.st_ino, nullptr, 0};
+        return &once;
+    }
     // Read before the fstat: a close after it makes the next question ask again.
     const std::uint64_t closes = descriptorCloses.load(std::memory_order_acquire);
-    if (closes != heldByFdCloses) {
-        heldByFd.clear();
-        heldByFdCloses = closes;
+    if (closes != fdIdentitiesCloses) {
+        for (auto& e : fdIdentities) e.known = false;
+        fdIdentitiesCloses = closes;
     }
-    auto known = std::find_if(heldByFd.begin(), heldByFd.end(), [fd](const auto& e) { return e.first == fd; });
-    if (known != heldByFd.end() && !out) return known->second;
-    if (fd < kAskedFds) askedFds[fd].store(true, std::memory_order_release);
+    if (static_cast<std::size_t>(fd) >= fdIdentities.size()) fdIdentities.resize(static_cast<std::size_t>(fd) + 16);
+    FdIdentity& e = fdIdentities[static_cast<std::size_t>(fd)];
+    if (e.known) return &e;
+    askedFds[fd].store(true, std::memory_order_release);
     struct stat st;
     if (::fstat(fd, &st) != 0) return nullptr;
-    if (out) *out = st;
-    Held* found = nullptr;
-    for (auto& h : heldFiles)
-        if (h->dev == st.st_dev && h->ino == st.st_ino) found = h.get();
-    if (known == heldByFd.end()) heldByFd.emplace_back(fd, found);
-    return found;
+    e = FdIdentity{true, st.st_dev, st.st_ino, nullptr, 0};
+    return &e;
 }
 
-HeldPage& heldPage(Held& h, std::uint64_t pageNo) {
-    auto it = h.pages.find(pageNo);
-    if (it != h.pages.end()) return it->second;
-    HeldPage& p = h.pages[pageNo];
-    p.bytes.assign(kHeldPage, 0);
-    const std::uint64_t at = pageNo * kHeldPage;
-    std::size_t done = 0;
-    if (at < h.readLimit) {
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kHeldPage, h.readLimit - at));
-        while (done < n) {
-            ssize_t r = ::pread(h.fd, p.bytes.data() + done, n - done, static_cast<off_t>(at + done));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            done += static_cast<std::size_t>(r);
-        }
+Held* heldFor(int fd) {
+    if (heldFiles.empty() || fd < 0) return nullptr;
+    FdIdentity* id = identityOf(fd);
+    if (!id) return nullptr;
+    if (id->heldGeneration != heldGeneration) {
+        id->held = nullptr;
+        for (auto& h : heldFiles)
+            if (h->dev == id->dev && h->ino == id->ino) id->held = h.get();
+        id->heldGeneration = heldGeneration;
     }
-    p.orig = p.bytes;
-    p.fromFile = static_cast<std::uint32_t>(done);
+    return id->held;
+}
+
+// The file's bytes [at, end) of page p (zeros from the read limit on, as the file reads past
+// its end); false when the file cannot be read.
+bool readFileBytes(const Held& h, std::uint64_t pageNo, std::uint32_t at, std::uint32_t end, unsigned char* out) {
+    const std::uint64_t start = pageNo * h.page + at;
+    std::uint32_t n = 0;
+    if (start < h.readLimit) n = static_cast<std::uint32_t>(std::min<std::uint64_t>(end - at, h.readLimit - start));
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pread(h.fd, out + done, n - done, static_cast<off_t>(start + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) break;
+        done += static_cast<std::size_t>(r);
+    }
+    std::memset(out + done, 0, end - at - done);
+    return true;
+}
+
+// Makes page p hold [a, b) as well as what it holds (the two joined by the file's bytes between).
+// The bytes read are the file's, so also originals where they join those known.
+void fillHeld(const Held& h, std::uint64_t pageNo, HeldPage& p, std::uint32_t a, std::uint32_t b) {
+    if (p.vhi <= p.vlo) {
+        p.vlo = p.vhi = a;
+    }
+    auto readPart = [&](std::uint32_t x, std::uint32_t y) {
+        if (y <= x) return;
+        if (!readFileBytes(h, pageNo, x, y, p.bytes.data() + x))
+            throw Error(std::string(), std::string("cannot read a file of the table: ") + std::strerror(errno));
+        if (h.cut) return;
+        if (p.ohi <= p.olo) {
+            p.olo = x;
+            p.ohi = y;
+        } else if (y == p.olo) {
+            p.olo = x;
+        } else if (x == p.ohi) {
+            p.ohi = y;
+        } else {
+            return;
+        }
+        if (p.orig.empty()) p.orig.take(h.page);
+        std::memcpy(p.orig.data() + x, p.bytes.data() + x, y - x);
+    };
+    if (a < p.vlo) {
+        readPart(a, p.vlo);
+        p.vlo = a;
+    }
+    if (b > p.vhi) {
+        readPart(p.vhi, b);
+        p.vhi = b;
+    }
+}
+
+HeldPage& heldPage(Held& h, std::uint64_t pageNo, std::uint32_t a, std::uint32_t b) {
+    auto it = h.pages.find(pageNo);
+    if (it == h.pages.end()) {
+        HeldPage& p = h.pages[pageNo];
+        p.bytes.take(h.page);
+        p.vlo = a;
+        p.vhi = b;
+        return p;
+    }
+    HeldPage& p = it->second;
+    // Only a gap between what the page holds and [a, b) is read.
+    if (a > p.vhi) fillHeld(h, pageNo, p, p.vhi, b);
+    else if (b < p.vlo) fillHeld(h, pageNo, p, a, p.vlo);
+    else if (a < p.vlo || b > p.vhi) {
+        p.vlo = std::min(p.vlo, a);
+        p.vhi = std::max(p.vhi, b);
+    }
     return p;
 }
 
@@ -395,10 +539,22 @@ bool isOwnLog(int fd, const unsigned char* h) {
 
 } // namespace
 
-// The original bytes of a held page's written part where the page knows them (read from the
-// file, no cut since); null: the journal reads them from the file.
-const unsigned char* knownOriginal(const Held& h, const HeldPage& p) {
-    return !h.cut && p.hi <= p.fromFile ? p.orig.data() + p.lo : nullptr;
+// The original bytes of a held page's written part where the page knows them (handed over by
+// the writer or read from the file, no cut since); null: the journal reads them from the file.
+// Of a part reaching beyond the file's size before the change only the bytes below it count.
+const unsigned char* knownOriginal(const Held& h, std::uint64_t pageNo, const HeldPage& p) {
+    if (h.cut || p.hi <= p.lo) return nullptr;
+    const std::uint64_t start = pageNo * h.page;
+    const std::uint32_t end = h.realSize <= start + p.lo ? p.lo
+                              : static_cast<std::uint32_t>(std::min<std::uint64_t>(p.hi, h.realSize - start));
+    if (end <= p.lo) return p.bytes.data() + p.lo;  // nothing of it is an original
+    return p.olo <= p.lo && end <= p.ohi && !p.orig.empty() ? p.orig.data() + p.lo : nullptr;
+}
+
+// Whether a held page's written part is the file's bytes over again (a clean page written in a
+// run with its neighbours): it needs no original.
+bool unchanged(const HeldPage& p, const unsigned char* original) {
+    return original && original != p.bytes.data() + p.lo && std::memcmp(original, p.bytes.data() + p.lo, p.hi - p.lo) == 0;
 }
 
 bool heldRead(int fd, void* buf, std::size_t n, std::uint64_t off, std::size_t& got) {
@@ -407,43 +563,36 @@ bool heldRead(int fd, void* buf, std::size_t n, std::uint64_t off, std::size_t& 
     got = off >= h->size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(n, h->size - off));
     auto* out = static_cast<unsigned char*>(buf);
     if (got == 0) return true;
-    {
-        // The file's bytes of the range in one read, the held pages laid over them (a read
-        // ahead of many rows is one read, not one per page).
-        const std::uint64_t firstPage = off / kHeldPage, lastPage = (off + got - 1) / kHeldPage;
-        bool allHeld = true;
-        for (std::uint64_t pg = firstPage; pg <= lastPage && allHeld; ++pg) allHeld = h->pages.count(pg) != 0;
+    // Where the held pages hold the whole range no file byte is needed; else the file's bytes of
+    // the range in one read (a read ahead of many rows is one read, not one per page), the held
+    // bytes laid over them.
+    const std::uint64_t firstPage = off / h->page, lastPage = (off + got - 1) / h->page;
+    bool allHeld = true;
+    for (std::uint64_t pg = firstPage; pg <= lastPage && allHeld; ++pg) {
+        auto it = h->pages.find(pg);
+        const std::uint64_t start = pg * h->page;
+        const auto a = static_cast<std::uint32_t>(std::max(off, start) - start);
+        const auto b = static_cast<std::uint32_t>(std::min(off + got, start + h->page) - start);
+        allHeld = it != h->pages.end() && it->second.vlo <= a && b <= it->second.vhi;
+    }
+    if (!allHeld) {
         const std::uint64_t fileEnd = std::min<std::uint64_t>(off + got, std::max(h->readLimit, off));
         const auto fromFile = static_cast<std::size_t>(fileEnd - off);
-        if (allHeld || fromFile == 0 || readAll(fd, out, fromFile, off)) {
-            if (!allHeld) std::memset(out + fromFile, 0, got - fromFile);
-            for (auto it = h->pages.lower_bound(firstPage); it != h->pages.end() && it->first <= lastPage; ++it) {
-                const std::uint64_t at = std::max(off, it->first * kHeldPage);
-                const std::uint64_t end = std::min(off + got, (it->first + 1) * kHeldPage);
-                std::memcpy(out + (at - off), it->second.bytes.data() + (at - it->first * kHeldPage),
-                            static_cast<std::size_t>(end - at));
-            }
-            return true;
+        std::size_t done = 0;
+        while (done < fromFile) {
+            ssize_t r = ::pread(fd, out + done, fromFile - done, static_cast<off_t>(off + done));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            done += static_cast<std::size_t>(r);
         }
+        std::memset(out + done, 0, got - done);
     }
-    std::size_t done = 0;
-    while (done < got) {
-        const std::uint64_t at = off + done, pageNo = at / kHeldPage, in = at % kHeldPage;
-        const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(kHeldPage - in, got - done));
-        auto it = h->pages.find(pageNo);
-        if (it != h->pages.end()) {
-            std::memcpy(out + done, it->second.bytes.data() + in, k);
-        } else {
-            std::memset(out + done, 0, k);
-            if (at < h->readLimit) {
-                const auto m = static_cast<std::size_t>(std::min<std::uint64_t>(k, h->readLimit - at));
-                if (!readAll(fd, out + done, m, at)) {
-                    got = done;
-                    return true;
-                }
-            }
-        }
-        done += k;
+    for (auto it = h->pages.lower_bound(firstPage); it != h->pages.end() && it->first <= lastPage; ++it) {
+        const HeldPage& p = it->second;
+        const std::uint64_t start = it->first * h->page;
+        const std::uint64_t at = std::max(off, start + p.vlo);
+        const std::uint64_t end = std::min(off + got, start + p.vhi);
+        if (at < end) std::memcpy(out + (at - off), p.bytes.data() + (at - start), static_cast<std::size_t>(end - at));
     }
     return true;
 }
@@ -454,28 +603,69 @@ bool heldWrite(int fd, const void* buf, std::size_t n, std::uint64_t off) {
     const auto* in = static_cast<const unsigned char*>(buf);
     std::size_t done = 0;
     while (done < n) {
-        const std::uint64_t at = off + done, pageNo = at / kHeldPage, pos = at % kHeldPage;
-        const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(kHeldPage - pos, n - done));
-        HeldPage& p = heldPage(*h, pageNo);
+        const std::uint64_t at = off + done, pageNo = at / h->page, pos = at % h->page;
+        const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(h->page - pos, n - done));
+        const auto a = static_cast<std::uint32_t>(pos), b = static_cast<std::uint32_t>(pos + k);
+        HeldPage& p = heldPage(*h, pageNo, a, b);
         std::memcpy(p.bytes.data() + pos, in + done, k);
-        p.lo = std::min<std::uint32_t>(p.lo, static_cast<std::uint32_t>(pos));
-        p.hi = std::max<std::uint32_t>(p.hi, static_cast<std::uint32_t>(pos + k));
+        p.lo = std::min(p.lo, a);
+        p.hi = std::max(p.hi, b);
         done += k;
     }
     h->size = std::max(h->size, off + n);
     return true;
 }
 
+// The originals a writer hands over before it writes [offset, offset + length): a page not held
+// yet takes them as its bytes, so the write needs no read of the file. Bytes of a page already
+// written may be this change's own (a row edited twice): only a page not written takes them.
+void heldKnown(Held& h, std::uint64_t offset, std::uint64_t length, const unsigned char* known) {
+    if (h.cut) return;
+    const std::uint64_t end = std::min(offset + length, h.realSize);
+    for (std::uint64_t at = offset; at < end;) {
+        const std::uint64_t pageNo = at / h.page, start = pageNo * h.page;
+        const auto a = static_cast<std::uint32_t>(at - start);
+        const auto b = static_cast<std::uint32_t>(std::min(end, start + h.page) - start);
+        const unsigned char* from = known + (at - offset);
+        at = start + b;
+        auto it = h.pages.find(pageNo);
+        if (it == h.pages.end()) {
+            HeldPage& p = h.pages[pageNo];
+            p.bytes.take(h.page);
+            p.orig.take(h.page);
+            std::memcpy(p.bytes.data() + a, from, b - a);
+            std::memcpy(p.orig.data() + a, from, b - a);
+            p.vlo = p.olo = a;
+            p.vhi = p.ohi = b;
+            continue;
+        }
+        HeldPage& p = it->second;
+        // Joined only to what an unwritten page holds (all of it originals) without a gap.
+        if (p.hi > p.lo || p.vhi < a || b < p.vlo || p.olo != p.vlo || p.ohi != p.vhi) continue;
+        if (p.orig.empty()) p.orig.take(h.page);
+        auto put = [&](std::uint32_t x, std::uint32_t y) {
+            if (y <= x) return;
+            std::memcpy(p.bytes.data() + x, from + (x - a), y - x);
+            std::memcpy(p.orig.data() + x, from + (x - a), y - x);
+        };
+        put(a, std::min(b, p.vlo));
+        put(std::max(a, p.vhi), b);
+        p.vlo = p.olo = std::min(p.vlo, a);
+        p.vhi = p.ohi = std::max(p.vhi, b);
+    }
+}
+
 bool heldTruncate(int fd, std::uint64_t size) {
     Held* h = heldFor(fd);
     if (!h) return false;
-    const std::uint64_t firstGone = (size + kHeldPage - 1) / kHeldPage;
+    const std::uint64_t firstGone = (size + h->page - 1) / h->page;
     h->pages.erase(h->pages.lower_bound(firstGone), h->pages.end());
-    if (size % kHeldPage != 0) {
+    if (size % h->page != 0) {
         // The bytes after the cut read as zeros if the file grows again.
-        HeldPage& p = heldPage(*h, size / kHeldPage);
-        const auto pos = static_cast<std::uint32_t>(size % kHeldPage);
-        std::memset(p.bytes.data() + pos, 0, kHeldPage - pos);
+        const auto pos = static_cast<std::uint32_t>(size % h->page);
+        HeldPage& p = heldPage(*h, size / h->page, 0, 0);
+        fillHeld(*h, size / h->page, p, 0, h->page);
+        std::memset(p.bytes.data() + pos, 0, h->page - pos);
         if (p.hi > pos) p.hi = pos;
         if (p.lo > p.hi) p.lo = p.hi;
     }
@@ -504,20 +694,34 @@ int closeDescriptor(int fd) {
     return ::close(fd);
 }
 
-void Journal::holdFile(JournalFile file, int fd) {
+void Journal::holdFile(JournalFile file, int fd, std::uint64_t knownSize) {
     if (heldFor(fd)) return;
-    struct stat st;
-    if (::fstat(fd, &st) != 0) fail(std::string("cannot read a file of the table: ") + std::strerror(errno));
+    FdIdentity* id = identityOf(fd);
+    if (!id) fail(std::string("cannot read a file of the table: ") + std::strerror(errno));
+    const dev_t dev = id->dev;
+    const ino_t ino = id->ino;
     for (auto& h : heldFiles)
-        if (h->dev == st.st_dev && h->ino == st.st_ino) return;
+        if (h->dev == dev && h->ino == ino) return;
+    // The size the writer knows the file has (it is what its journal would have taken), else
+    // the file's.
+    if (knownSize == ~std::uint64_t(0) || knownSize == kInsideFile) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0) fail(std::string("cannot read a file of the table: ") + std::strerror(errno));
+        knownSize = static_cast<std::uint64_t>(st.st_size);
+    }
     auto h = std::make_unique<Held>();
-    h->dev = st.st_dev;
-    h->ino = st.st_ino;
+    h->dev = dev;
+    h->ino = ino;
     h->owner = this;
     h->file = static_cast<int>(file);
     // A transaction's bytes go through descriptors of its own: the cursor may close before.
     h->fd = member_ ? ownFd(h->file, fd) : fd;
-    h->realSize = h->size = h->readLimit = static_cast<std::uint64_t>(st.st_size);
+    // Its own descriptor, opened by name, names the file the cursor writes unless the file was
+    // replaced in between: then the commit finds it out (below, applyHeld).
+    h->verified = member_ && ownId_[h->file][0] == static_cast<std::uint64_t>(dev) &&
+                  ownId_[h->file][1] == static_cast<std::uint64_t>(ino);
+    h->realSize = h->size = h->readLimit = knownSize;
+    if (file == JournalFile::Index) h->page = 512;
     heldFiles.push_back(std::move(h));
     heldFilesChanged();
 }
@@ -540,27 +744,53 @@ void Journal::applyHeld() {
     for (auto& h : heldFiles) {
         if (h->owner != this) continue;
         // Never through a descriptor that has come to name another file (replaced, reopened).
-        struct stat now;
-        if (::fstat(h->fd, &now) != 0 || now.st_dev != h->dev || now.st_ino != h->ino)
-            fail("cannot write " + baseOf(paths_[h->file]) + ": the file was replaced during the change");
-        // Written pages that follow one another without a gap go in one write.
-        std::vector<unsigned char> run;
+        if (!h->verified) {
+            struct stat now;
+            if (::fstat(h->fd, &now) != 0 || now.st_dev != h->dev || now.st_ino != h->ino)
+                fail("cannot write " + baseOf(paths_[h->file]) + ": the file was replaced during the change");
+        }
+        // Written pages that follow one another without a gap go in one write (a page alone
+        // straight from its buffer).
+        thread_local std::vector<unsigned char> run;
+        run.clear();
+        const unsigned char* single = nullptr;
+        std::size_t singleLength = 0;
         std::uint64_t runAt = 0;
         auto flushRun = [&] {
-            if (run.empty()) return;
-            if (!writeAll(h->fd, run.data(), run.size(), runAt))
+            const unsigned char* data = single ? single : run.data();
+            const std::size_t n = single ? singleLength : run.size();
+            if (n == 0) return;
+            if (!writeAll(h->fd, data, n, runAt))
                 fail("cannot write " + baseOf(paths_[h->file]) + ": " + std::strerror(errno));
             run.clear();
+            single = nullptr;
+            singleLength = 0;
         };
         for (auto& [pageNo, p] : h->pages) {
             if (p.hi <= p.lo) continue;
-            const std::uint64_t at = pageNo * kHeldPage + p.lo;
-            if (!run.empty() && runAt + run.size() != at) flushRun();
-            if (run.empty()) runAt = at;
-            run.insert(run.end(), p.bytes.data() + p.lo, p.bytes.data() + p.hi);
-            if (p.hi != kHeldPage) flushRun();
+            const std::uint64_t at = pageNo * h->page + p.lo;
+            const std::size_t length = single ? singleLength : run.size();
+            if (length != 0 && runAt + length != at) flushRun();
+            if (single) {
+                // A second page joins the run: from now on it is copied together.
+                run.assign(single, single + singleLength);
+                single = nullptr;
+                singleLength = 0;
+            }
+            if (run.empty()) {
+                runAt = at;
+                single = p.bytes.data() + p.lo;
+                singleLength = p.hi - p.lo;
+            } else {
+                run.insert(run.end(), p.bytes.data() + p.lo, p.bytes.data() + p.hi);
+            }
+            if (p.hi != h->page) flushRun();
         }
         flushRun();
+        if (run.capacity() > (1u << 20)) run = {};
+        // Without a cut the file grew by the writes alone, to the held size (nobody else writes
+        // it under the journal lock).
+        if (!h->cut) continue;
         struct stat st;
         if (::fstat(h->fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != h->size) {
             beforeWrite(-1, nullptr, 0, 0);
@@ -575,7 +805,8 @@ void Journal::commitHeld() {
     // took the bytes held for it along: what replaced it was written whole.
     auto replaced = std::remove_if(heldFiles.begin(), heldFiles.end(), [this](const std::unique_ptr<Held>& h) {
         struct stat now;
-        return h->owner == this && (::fstat(h->fd, &now) != 0 || now.st_dev != h->dev || now.st_ino != h->ino);
+        return h->owner == this && !h->verified &&
+               (::fstat(h->fd, &now) != 0 || now.st_dev != h->dev || now.st_ino != h->ino);
     });
     if (replaced != heldFiles.end()) {
         heldFiles.erase(replaced, heldFiles.end());
@@ -627,7 +858,7 @@ void Journal::commitHeldByLog() {
         const auto f = static_cast<JournalFile>(h->file);
         for (auto& [pageNo, p] : h->pages)
             if (p.hi > p.lo)
-                appendEntry(f, kRedo, pageNo * kHeldPage + p.lo,
+                appendEntry(f, kRedo, pageNo * h->page + p.lo,
                             std::string(reinterpret_cast<const char*>(p.bytes.data() + p.lo), p.hi - p.lo));
         if (h->size != h->realSize || h->cut) appendEntry(f, kRedoSize, h->size, {});
     }
@@ -636,6 +867,7 @@ void Journal::commitHeldByLog() {
     // The commit: its bytes and its end are on disk before any byte of the files changes.
     if (!writeAll(fd_, pending_.data(), pending_.size(), l.end))
         fail(std::string("cannot write the journal: ") + std::strerror(errno));
+    markCommitPoint();
     syncFd(fd_);
     l.end += pending_.size();
     ++l.seq;
@@ -669,7 +901,9 @@ void Journal::commitHeldByOriginals() {
         fds.push_back(h->fd);
         saveRange(f, h->fd, {0, 0, nullptr}, h->realSize);
         for (auto& [pageNo, p] : h->pages)
-            if (p.hi > p.lo) saveRange(f, h->fd, {pageNo * kHeldPage + p.lo, p.hi - p.lo, knownOriginal(*h, p)}, h->realSize);
+            if (p.hi > p.lo)
+                if (const unsigned char* o = knownOriginal(*h, pageNo, p); !unchanged(p, o))
+                    saveRange(f, h->fd, {pageNo * h->page + p.lo, p.hi - p.lo, o}, h->realSize);
     }
     writeHeader(kPost);
     if (!writeAll(fd_, pending_.data(), pending_.size(), 0)) {
@@ -693,6 +927,7 @@ void Journal::commitHeldByOriginals() {
         for (int fd : fds) syncFd(fd);
     // The commit point (without syncs; with them, its flush).
     invalidate();
+    markCommitPoint();
     written_ = false;
 }
 
@@ -707,7 +942,9 @@ void Journal::spillHeld(bool keepHolding) {
         const auto f = static_cast<JournalFile>(h->file);
         saveRange(f, h->fd, {0, 0, nullptr}, h->realSize);
         for (auto& [pageNo, p] : h->pages)
-            if (p.hi > p.lo) saveRange(f, h->fd, {pageNo * kHeldPage + p.lo, p.hi - p.lo, knownOriginal(*h, p)}, h->realSize);
+            if (p.hi > p.lo)
+                if (const unsigned char* o = knownOriginal(*h, pageNo, p); !unchanged(p, o))
+                    saveRange(f, h->fd, {pageNo * h->page + p.lo, p.hi - p.lo, o}, h->realSize);
     }
     flushPending();
     applyHeld();
@@ -715,10 +952,10 @@ void Journal::spillHeld(bool keepHolding) {
     holding_ = keepHolding;
 }
 
-std::size_t Journal::heldPages() const {
+std::size_t Journal::heldBytes() const {
     std::size_t n = 0;
     for (auto& h : heldFiles)
-        if (h->owner == this) n += h->pages.size();
+        if (h->owner == this) n += h->pages.size() * h->page;
     return n;
 }
 
@@ -1036,7 +1273,14 @@ void Journal::saveAll(JournalFile file, int fd, const Range* ranges, std::size_t
     }
     if (depth_ == 0 || !writable_) return;
     if (holding_) {
-        holdFile(file, fd);
+        Held* h = heldFor(fd);
+        if (!h) {
+            holdFile(file, fd, knownSize);
+            h = heldFor(fd);
+        }
+        if (h)
+            for (std::size_t i = 0; i < count; ++i)
+                if (ranges[i].known) heldKnown(*h, ranges[i].offset, ranges[i].length, ranges[i].known);
         return;
     }
     for (std::size_t i = 0; i < count; ++i) saveRange(file, fd, ranges[i], knownSize);
@@ -1796,15 +2040,6 @@ void TxnOps::join(Journal& cursor) {
     st.st_dev = static_cast<dev_t>(id[0]);
     st.st_ino = static_cast<ino_t>(id[1]);
     if (joinIfMember(cursor, st.st_dev, st.st_ino)) return;
-    // A second table: the first one's held writes go to its file the way a transaction of several
-    // tables writes (its originals in its journal, the transaction file naming it).
-    try {
-        for (auto& other : txn.members)
-            if (other->journal.holding_) other->journal.spillHeld();
-    } catch (const Error& e) {
-        fail(e.file(), e.reason());
-        throw;
-    }
     // The member kept from an earlier transaction on this table, when it is the same file by the
     // same names.
     std::unique_ptr<TxnMember> m;
@@ -1866,9 +2101,12 @@ void TxnOps::join(Journal& cursor) {
         // The journal lock (the brief wait) and the rollback of what a stopped writer left; held
         // until the transaction ends.
         j.begin();
-        // Alone in the transaction its writes are held to the commit (and need no transaction
-        // file: its journal alone makes the commit).
-        j.holding_ = txn.members.empty();
+        // Its writes are held to the commit. Alone in the transaction its journal alone makes the
+        // commit; with others, each one's originals go to its journal (naming the transaction
+        // file) at the commit, then its pages, and the transaction file's removal is the commit
+        // point. A row written several times, a header counted at every append, reach the file
+        // once.
+        j.holding_ = true;
     } catch (const Error& e) {
         fail(e.file(), e.reason());
         throw;
@@ -1894,7 +2132,7 @@ void TxnOps::postEnd(Journal& member) {
     if (member.depth_ > 1) --member.depth_;
     // Without syncs the writes held for a long transaction of one table go to the files every
     // few MiB, their originals first in one write of the journal (as when a second table joins).
-    if (member.depth_ == 1 && member.holding_ && !durability().sync && member.heldPages() * kHeldPage > kSpillHeld) {
+    if (member.depth_ == 1 && member.holding_ && !durability().sync && member.heldBytes() > kSpillHeld) {
         try {
             member.spillHeld(true);
         } catch (const Error& e) {
@@ -2160,11 +2398,13 @@ void TxnOps::commitAll() {
         throw Error(file, reason);
     }
     try {
+        const bool several = txn.members.size() > 1;
         for (auto& m : txn.members)
             if (m->journal.holding_) {
-                // Spilled before (without syncs): the rest goes the same way, and the
-                // transaction file's removal below is the commit point.
-                if (m->journal.written_) m->journal.spillHeld(false);
+                // Spilled before (without syncs), or one of several tables: its held writes go
+                // with their originals in its journal, and the transaction file's removal below
+                // is the commit point.
+                if (m->journal.written_ || several) m->journal.spillHeld(false);
                 m->journal.holding_ = false;
                 if (m->journal.holdsAny()) m->journal.commitHeld();
             }
@@ -2176,6 +2416,7 @@ void TxnOps::commitAll() {
         if (txn.fd >= 0) {
             // The commit point: from here on every table of the transaction stands as written.
             beforeWrite(-1, nullptr, 0, 0);
+            markCommitPoint();
             if (::unlink(txn.path.c_str()) != 0 && errno != ENOENT)
                 throw Error(baseOf(txn.path), std::string("cannot complete the transaction: ") + std::strerror(errno));
             if (durability().sync) syncFolder(folderOf(txn.path));

@@ -13,6 +13,9 @@ void countWrites();
 void killAtWrite(long at, bool torn);
 // The writes counted since countWrites or killAtWrite.
 long writesSoFar();
+// The number of the write (counted as above) that was the last commit point of a transaction or
+// a held post: the write that makes it stand. 0: none since counting started.
+long commitPointWrite();
 // The engine's flushes (each fdatasync or fsync of a table, memo, index, journal or transaction
 // file, or of a folder): counting from 0, the program kills itself at flush number `at`
 // (1-based) before it is made (0: never), and calls `after` with the descriptor after each flush

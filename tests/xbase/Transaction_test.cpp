@@ -199,8 +199,10 @@ int runChild(const std::function<void()>& body) {
     return status;
 }
 
+// beforeCommit: the writes before the commit point; beforeCall: those before commit() was called
+// (every table's writes are held to the commit: none).
 struct Counts {
-    long beforeCommit = 0, total = 0;
+    long beforeCommit = 0, total = 0, beforeCall = 0;
 };
 
 // The writes of one uninterrupted action: those before the commit call and all of them.
@@ -212,13 +214,13 @@ Counts countAction(const std::string& dir, bool sync = false) {
         writefault::countWrites();
         long before = 0;
         action(dir, [&] { before = writefault::writesSoFar(); });
-        long both[2] = {before, writefault::writesSoFar()};
-        if (::write(fds[1], both, sizeof both) != sizeof both) _exit(2);
+        long all[3] = {before, writefault::writesSoFar(), writefault::commitPointWrite()};
+        if (::write(fds[1], all, sizeof all) != sizeof all) _exit(2);
     });
     Counts c;
-    long both[2] = {0, 0};
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && ::read(fds[0], both, sizeof both) == sizeof both)
-        c = {both[0], both[1]};
+    long all[3] = {0, 0, 0};
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && ::read(fds[0], all, sizeof all) == sizeof all)
+        c = {all[2] > 0 ? all[2] - 1 : all[0], all[1], all[0]};
     ::close(fds[0]);
     ::close(fds[1]);
     return c;
@@ -255,7 +257,7 @@ protected:
             action(work);
         });
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-        // The commit point is the first write of commit(): up to it everything is undone.
+        // Up to the commit point everything is undone.
         const std::string& expected = k <= counts.beforeCommit + 1 ? before_ : after_;
         // A report run by a user who may not write the files reads them as they stood.
         const std::string copy = dir_.file("copy");
@@ -714,6 +716,7 @@ TEST_F(TransactionTest, KilledAtChosenWritesLeavesAllBeforeOrAllAfter) {
     const std::string countDir = dir_.file("count");
     copyFolder(origin_, countDir);
     const Counts n = countAction(countDir);
+    EXPECT_EQ(n.beforeCall, 0) << "a write reached a file before the commit";
     ASSERT_GT(n.beforeCommit, 10);
     ASSERT_GT(n.total, n.beforeCommit + 1);
     for (long k : {1L, 2L, 3L, n.beforeCommit / 3, n.beforeCommit / 2, n.beforeCommit, n.beforeCommit + 1,
@@ -721,9 +724,10 @@ TEST_F(TransactionTest, KilledAtChosenWritesLeavesAllBeforeOrAllAfter) {
         killAt(k, false, n, false);
         killAt(k, true, n, k % 2 == 0);
     }
-    // With syncs on the first table's writes are held until the second one joins: another order.
+    // With syncs on: the flushes between the writes, and the files flushed before the commit point.
     copyFolder(origin_, countDir);
     const Counts s = countAction(countDir, true);
+    EXPECT_EQ(s.beforeCall, 0) << "a write reached a file before the commit";
     ASSERT_GT(s.total, s.beforeCommit + 1);
     for (long k : {1L, 2L, s.beforeCommit / 2, s.beforeCommit, s.beforeCommit + 1, s.beforeCommit + 2, s.total}) {
         killAt(k, false, s, k % 2 != 0, true);
@@ -766,7 +770,8 @@ TEST_F(OneTableTransactionTest, KilledAtEveryWriteWithSyncsLeavesAllBeforeOrAllA
     const std::string countDir = dir_.file("count");
     copyFolder(origin_, countDir);
     const Counts s = countAction(countDir, true);
-    EXPECT_EQ(s.beforeCommit, 0) << "a write reached a file before the commit";
+    EXPECT_EQ(s.beforeCall, 0) << "a write reached a file before the commit";
+    EXPECT_EQ(s.beforeCommit, 0) << "the commit point is not the commit's first write";
     ASSERT_GT(s.total, 2);
     for (long k = 1; k <= s.total; ++k) {
         killAt(k, false, s, k % 2 == 0, true);

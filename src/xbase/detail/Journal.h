@@ -151,7 +151,7 @@ private:
     [[noreturn]] void fail(const std::string& why) const;
     friend struct TxnOps;
     // Holding writes back: the file fd of the table is held from now to the commit.
-    void holdFile(JournalFile file, int fd);
+    void holdFile(JournalFile file, int fd, std::uint64_t knownSize);
     bool holdsAny() const;
     // The held writes made to stand: in the journal as a log (one write, one flush) and then in
     // the files; or, for a large change, the originals first and the files flushed.
@@ -166,7 +166,7 @@ private:
     // keepHolding (without syncs): the later writes are held again, to the next spill or the
     // commit (a long transaction of one table writes its journal once per few MiB).
     void spillHeld(bool keepHolding = false);
-    std::size_t heldPages() const;
+    std::size_t heldBytes() const;
     // The log of this program in the journal file is made unnecessary: the files flushed, the
     // journal emptied. Before any other use of the journal file.
     void checkpoint();
