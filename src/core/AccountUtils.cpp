@@ -3,6 +3,7 @@
 #include "core/BackupCopy.h"
 #include "core/DataMod.h"
 #include "ui/Prompt.h"
+#include "xbase/Error.h"
 #include "xbase/Query.h"
 #include "xbase/Table.h"
 #include "xbase/Transaction.h"
@@ -137,6 +138,18 @@ std::vector<Step> ChangeSteps(TData& d, AccountKind kind)
         break;
     }
     return s;
+}
+
+// A commit that fails names the file it could not write (a table's, or its journal's): the
+// table is the one the user is told of.
+std::string CommitFailure(const std::exception& e)
+{
+    const auto* x = dynamic_cast<const xbase::Error*>(&e);
+    std::string name = x ? x->file() : std::string();
+    const std::string journal = ".journal";
+    if (name.size() > journal.size() && name.compare(name.size() - journal.size(), journal.size(), journal) == 0)
+        name.resize(name.size() - journal.size());
+    return name.empty() ? "the commit" : name;
 }
 
 void AddFailure(AccountRunResult& r, xbase::Table& t)
@@ -368,9 +381,9 @@ AccountRunResult DeleteAccount(TData& d, AccountKind kind, const std::string& ke
                 tx->commit();
             else
                 tx->rollback();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             if (r.failedTables.empty())
-                r.failedTables.push_back("the commit");
+                r.failedTables.push_back(CommitFailure(e));
         }
         r.rolledBack = !r.failedTables.empty();
     }
@@ -413,9 +426,9 @@ AccountRunResult ChangeAccount(TData& d, AccountKind kind, const std::string& ol
             tx.commit();
         else
             tx.rollback();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         if (r.failedTables.empty())
-            r.failedTables.push_back("the commit");
+            r.failedTables.push_back(CommitFailure(e));
     }
     r.rolledBack = !r.failedTables.empty();
     return r;
