@@ -2130,9 +2130,12 @@ void TxnOps::postBegin(Journal& member) {
 
 void TxnOps::postEnd(Journal& member) {
     if (member.depth_ > 1) --member.depth_;
-    // Without syncs the writes held for a long transaction of one table go to the files every
-    // few MiB, their originals first in one write of the journal (as when a second table joins).
-    if (member.depth_ == 1 && member.holding_ && !durability().sync && member.heldBytes() > kSpillHeld) {
+    // The writes held for a long transaction go to the files every few MiB of a table, their
+    // originals first in one write of the journal, as at the commit of several tables. (With
+    // syncs on a transaction of one table commits through its log, or by its originals when it
+    // is large, and is not spilled.)
+    if (member.depth_ == 1 && member.holding_ && (!durability().sync || txn.members.size() > 1) &&
+        member.heldBytes() > kSpillHeld) {
         try {
             member.spillHeld(true);
         } catch (const Error& e) {

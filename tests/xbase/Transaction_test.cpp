@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -732,6 +734,77 @@ TEST_F(TransactionTest, KilledAtChosenWritesLeavesAllBeforeOrAllAfter) {
     for (long k : {1L, 2L, s.beforeCommit / 2, s.beforeCommit, s.beforeCommit + 1, s.beforeCommit + 2, s.total}) {
         killAt(k, false, s, k % 2 != 0, true);
         killAt(k, true, s, k % 2 == 0, true);
+    }
+}
+
+// A change of several tables larger than a few MiB, with syncs on and off: the writes held for
+// it go to the files before the commit (the memory held stays bounded), and a kill before the
+// commit point still leaves every table as before, after it as after.
+TEST_F(TransactionTest, ALargeChangeOfSeveralTablesGoesToTheFilesBeforeItsCommitAndStandsWholeOrNotAtAll) {
+    auto big = [](const std::string& dir, const std::function<void()>& beforeCommit) {
+        Transaction tx;
+        Table a(tablePath(dir, 'A')), b(tablePath(dir, 'B'));
+        a.open(OpenMode::Shared);
+        b.open(OpenMode::Shared);
+        b.go(2);
+        b.edit();
+        b.setString("NAME", "B row 2 changed");
+        b.post();
+        for (int i = 0; i < 1300; ++i) {
+            a.append();
+            a.setInteger("N", 1000 + i);
+            a.setString("NAME", "big " + std::to_string(i));
+            a.setString("KEY", "X" + std::to_string(10000 + i));
+            a.setString("TXT", std::string(4000, static_cast<char>('a' + i % 26)));
+            a.post();
+        }
+        b.go(3);
+        b.edit();
+        b.setString("NAME", "B row 3 changed");
+        b.post();
+        if (beforeCommit) beforeCommit();
+        tx.commit();
+    };
+    const std::string done = dir_.file("bigdone");
+    copyFolder(origin_, done);
+    big(done, {});
+    const std::string after = dump(done);
+    for (bool sync : {false, true}) {
+        SCOPED_TRACE(sync ? "syncs on" : "syncs off");
+        const std::string work = dir_.file("big");
+        copyFolder(origin_, work);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const int status = runChild([&] {
+            durability().sync = sync;
+            writefault::countWrites();
+            long before = 0;
+            // The writes counted before the commit is called: the spilled ones.
+            big(work, [&] { before = writefault::writesSoFar(); });
+            long all[3] = {before, writefault::writesSoFar(), writefault::commitPointWrite()};
+            if (::write(fds[1], all, sizeof all) != sizeof all) _exit(2);
+        });
+        long all[3] = {0, 0, 0};
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(::read(fds[0], all, sizeof all), static_cast<ssize_t>(sizeof all));
+        ::close(fds[0]);
+        ::close(fds[1]);
+        EXPECT_GT(all[0], 0) << "nothing went to the files before the commit";
+        EXPECT_EQ(dump(work), after);
+        ASSERT_GT(all[2], all[0]);
+        std::vector<long> points{std::max(1L, all[0] / 2), all[0] + 1, all[2] - 1, all[2]};
+        if (all[2] < all[1]) points.push_back(all[2] + 1);
+        for (long k : points) {
+            SCOPED_TRACE("kill at write " + std::to_string(k));
+            copyFolder(origin_, work);
+            const int killed = runChild([&] {
+                durability().sync = sync;
+                writefault::killAtWrite(k, k % 2 == 0);
+                big(work, {});
+            });
+            ASSERT_TRUE(WIFSIGNALED(killed)) << "status " << killed;
+            EXPECT_EQ(dump(work), k <= all[2] ? before_ : after);
+        }
     }
 }
 
