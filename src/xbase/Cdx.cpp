@@ -32,7 +32,7 @@ constexpr int kDirKeyLength = 10;
 constexpr std::uint8_t kDirOptions = 0xE0;
 constexpr std::uint8_t kTagOptions = 0x60;
 // The byte of the index file that its readers and writers lock; beyond any real page.
-constexpr off_t kLockOffset = 0x7FFFFFFE;
+constexpr off_t kLockOffset = lockbyte::Index;
 
 // Key bytes in order, eight at a time: every step of a search compares a key, mostly short
 // ones (numbers and dates are eight bytes), where a call of memcmp costs more than the compare.

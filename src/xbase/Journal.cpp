@@ -800,6 +800,34 @@ void Journal::applyHeld() {
     }
 }
 
+std::vector<int> Journal::lockHeldIndexes() {
+    std::vector<int> fds;
+    try {
+        for (auto& h : heldFiles) {
+            if (h->owner != this || h->file != static_cast<int>(JournalFile::Index)) continue;
+            if (!lockRange(h->fd, lockbyte::Index, 1, LockType::Write, lockWaits().brief, baseOf(paths_[h->file])))
+                throw Error(baseOf(paths_[h->file]), "the index file stays locked by another user for more than " +
+                                                         std::to_string(lockWaits().brief.count() / 1000) +
+                                                         " s (a program that stopped?); try again later");
+            fds.push_back(h->fd);
+        }
+    } catch (...) {
+        for (int fd : fds) unlockRange(fd, lockbyte::Index, 1);
+        throw;
+    }
+    return fds;
+}
+
+namespace {
+// The index locks of a commit, let go however it ends.
+struct IndexLocks {
+    std::vector<int> fds;
+    ~IndexLocks() {
+        for (int fd : fds) unlockRange(fd, lockbyte::Index, 1);
+    }
+};
+} // namespace
+
 void Journal::commitHeld() {
     // A file replaced during the change (an index rebuilt beside itself and renamed into place)
     // took the bytes held for it along: what replaced it was written whole.
@@ -864,6 +892,9 @@ void Journal::commitHeldByLog() {
     }
     appendEntry(JournalFile::Table, kCommit, 0, {});
     if (!continuing) writeHeader(kLog);
+    // Other programs' readers never see the index's pages half written (their lock first: a
+    // commit that cannot have it fails before its commit point).
+    IndexLocks indexLocks{lockHeldIndexes()};
     // The commit: its bytes and its end are on disk before any byte of the files changes.
     if (!writeAll(fd_, pending_.data(), pending_.size(), l.end))
         fail(std::string("cannot write the journal: ") + std::strerror(errno));
@@ -906,6 +937,7 @@ void Journal::commitHeldByOriginals() {
                     saveRange(f, h->fd, {pageNo * h->page + p.lo, p.hi - p.lo, o}, h->realSize);
     }
     writeHeader(kPost);
+    IndexLocks indexLocks{lockHeldIndexes()};
     if (!writeAll(fd_, pending_.data(), pending_.size(), 0)) {
         pending_.clear();
         fail(std::string("cannot write the journal: ") + std::strerror(errno));
@@ -946,6 +978,7 @@ void Journal::spillHeld(bool keepHolding) {
                 if (const unsigned char* o = knownOriginal(*h, pageNo, p); !unchanged(p, o))
                     saveRange(f, h->fd, {pageNo * h->page + p.lo, p.hi - p.lo, o}, h->realSize);
     }
+    IndexLocks indexLocks{lockHeldIndexes()};
     flushPending();
     applyHeld();
     dropHeld();

@@ -36,6 +36,9 @@ inline constexpr std::int64_t Header = Base + 1;
 inline constexpr std::int64_t Journal = Base + 2;
 // Write lock: a memo is being placed at the end of the memo file.
 inline constexpr std::int64_t Memo = Base + 3;
+// On the .CDX: read lock while its pages are read, write lock while they are written (so that no
+// reader sees a change half written). Below 2^31, where every xBase program can lock.
+inline constexpr std::int64_t Index = 0x7FFFFFFE;
 // Write lock: a program is filling the table's rows as one whole, for the span of a task of its
 // own (the merge-variable table while a document is prepared). Taken by the program around its
 // task, never by the engine, so it does not stop anybody's reading or writing of the rows.

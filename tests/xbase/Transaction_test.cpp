@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -806,6 +807,67 @@ TEST_F(TransactionTest, ALargeChangeOfSeveralTablesGoesToTheFilesBeforeItsCommit
             EXPECT_EQ(dump(work), k <= all[2] ? before_ : after);
         }
     }
+}
+
+// Another program that takes an index's read lock after a transaction wrote it (its writes held)
+// and before the commit never sees the commit's pages half written: they wait for it to let go.
+TEST_F(TransactionTest, ACommitWritesAnIndexOnlyUnderItsWriteLock) {
+    const std::string work = dir_.file("work");
+    copyFolder(origin_, work);
+    const std::string cdx = work + "/A.CDX";
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    int go[2], ready[2], verdict[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(verdict), 0);
+    const pid_t reader = fork();
+    if (reader == 0) {
+        char c = 0;
+        if (::read(go[0], &c, 1) != 1) _exit(2);
+        const int fd = ::open(cdx.c_str(), O_RDONLY);
+        struct flock l {};
+        l.l_type = F_RDLCK;
+        l.l_whence = SEEK_SET;
+        l.l_start = lockbyte::Index;
+        l.l_len = 1;
+        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &l) != 0) _exit(3);
+        const std::string atLock = bytesOf(cdx);
+        (void)!::write(ready[1], &c, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        c = bytesOf(cdx) == atLock ? 1 : 0;
+        (void)!::write(verdict[1], &c, 1);
+        _exit(0);
+    }
+    const std::string before = bytesOf(cdx);
+    {
+        Transaction tx;
+        Table a(tablePath(work, 'A')), b(tablePath(work, 'B'));
+        a.open(OpenMode::Shared);
+        b.open(OpenMode::Shared);
+        a.go(3);
+        a.edit();
+        a.setString("KEY", "K000");
+        a.post();
+        b.go(2);
+        b.edit();
+        b.setString("NAME", "changed");
+        b.post();
+        char c = 1;
+        ASSERT_EQ(::write(go[1], &c, 1), 1);
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        tx.commit();
+    }
+    char c = 0;
+    ASSERT_EQ(::read(verdict[0], &c, 1), 1);
+    EXPECT_EQ(c, 1) << "the index changed while another program read it";
+    int status = 0;
+    waitpid(reader, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(bytesOf(cdx), before);
+    for (int fd : {go[0], go[1], ready[0], ready[1], verdict[0], verdict[1]}) ::close(fd);
 }
 
 TEST_F(TransactionTest, DISABLED_KilledAtEveryWriteFullRound) {

@@ -159,6 +159,10 @@ private:
     void commitHeldByLog();
     void commitHeldByOriginals();
     void applyHeld();
+    // The write lock of every index file whose writes this journal holds, on the descriptor the
+    // bytes go through: taken before the commit's first write, so that a lock that cannot be had
+    // fails the commit before anything of it stands; let go by the caller.
+    std::vector<int> lockHeldIndexes();
     // The held writes forgotten (nothing of them reached a file).
     void dropHeld();
     // A transaction that gets a second table: the held writes go to the files the way every
