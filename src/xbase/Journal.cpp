@@ -2073,6 +2073,21 @@ void TxnOps::join(Journal& cursor) {
     st.st_dev = static_cast<dev_t>(id[0]);
     st.st_ino = static_cast<ino_t>(id[1]);
     if (joinIfMember(cursor, st.st_dev, st.st_ino)) return;
+    // Without syncs a second table ends the first one's hold: its held writes go to its file the
+    // way a transaction of several tables writes (its originals in its journal, the transaction
+    // file naming it), and the tables write their files as they go. Holding them all to the
+    // commit would spare a few writes per table, but costs more processor time than the writes
+    // (keeping and looking up the pages); with syncs on it spares a flush of each journal per
+    // post, and every table holds.
+    if (!durability().sync) {
+        try {
+            for (auto& other : txn.members)
+                if (other->journal.holding_) other->journal.spillHeld();
+        } catch (const Error& e) {
+            fail(e.file(), e.reason());
+            throw;
+        }
+    }
     // The member kept from an earlier transaction on this table, when it is the same file by the
     // same names.
     std::unique_ptr<TxnMember> m;
@@ -2134,12 +2149,12 @@ void TxnOps::join(Journal& cursor) {
         // The journal lock (the brief wait) and the rollback of what a stopped writer left; held
         // until the transaction ends.
         j.begin();
-        // Its writes are held to the commit. Alone in the transaction its journal alone makes the
-        // commit; with others, each one's originals go to its journal (naming the transaction
-        // file) at the commit, then its pages, and the transaction file's removal is the commit
-        // point. A row written several times, a header counted at every append, reach the file
-        // once.
-        j.holding_ = true;
+        // Its writes are held to the commit (without syncs only while it is alone). Alone in the
+        // transaction its journal alone makes the commit; with others, each one's originals go to
+        // its journal (naming the transaction file) at the commit, then its pages, and the
+        // transaction file's removal is the commit point. A row written several times, a header
+        // counted at every append, reach the file once.
+        j.holding_ = txn.members.empty() || durability().sync;
     } catch (const Error& e) {
         fail(e.file(), e.reason());
         throw;

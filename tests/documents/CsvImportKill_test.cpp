@@ -166,9 +166,8 @@ protected:
 
 TEST_F(CsvImportKill, KilledAtChosenWritesTheBatchStandsWholeOrNotAtAll)
 {
-    // The batch's rows are held to its commit (and every few MiB): a few dozen writes in all.
     const long total = countWrites();
-    ASSERT_GT(total, 10);
+    ASSERT_GT(total, Accounts);
     bool sawNone = false, sawAll = false;
     // The commit point may be the batch's last write: the run that is not killed stands whole.
     for (long k : {1L, total / 2, total - total / 20, total, total + 1}) {
@@ -182,7 +181,7 @@ TEST_F(CsvImportKill, KilledAtChosenWritesTheBatchStandsWholeOrNotAtAll)
 TEST_F(CsvImportKill, DISABLED_KilledAtRandomWritesFullRound)
 {
     const long total = countWrites();
-    ASSERT_GT(total, 10);
+    ASSERT_GT(total, Accounts);
     const unsigned seed = std::random_device{}();
     std::printf("seed %u, %ld writes\n", seed, total);
     std::mt19937 random(seed);

@@ -203,7 +203,7 @@ int runChild(const std::function<void()>& body) {
 }
 
 // beforeCommit: the writes before the commit point; beforeCall: those before commit() was called
-// (every table's writes are held to the commit: none).
+// (with syncs on, and for one table, every write is held to the commit: none).
 struct Counts {
     long beforeCommit = 0, total = 0, beforeCall = 0;
 };
@@ -719,7 +719,6 @@ TEST_F(TransactionTest, KilledAtChosenWritesLeavesAllBeforeOrAllAfter) {
     const std::string countDir = dir_.file("count");
     copyFolder(origin_, countDir);
     const Counts n = countAction(countDir);
-    EXPECT_EQ(n.beforeCall, 0) << "a write reached a file before the commit";
     ASSERT_GT(n.beforeCommit, 10);
     ASSERT_GT(n.total, n.beforeCommit + 1);
     for (long k : {1L, 2L, 3L, n.beforeCommit / 3, n.beforeCommit / 2, n.beforeCommit, n.beforeCommit + 1,
@@ -727,7 +726,7 @@ TEST_F(TransactionTest, KilledAtChosenWritesLeavesAllBeforeOrAllAfter) {
         killAt(k, false, n, false);
         killAt(k, true, n, k % 2 == 0);
     }
-    // With syncs on: the flushes between the writes, and the files flushed before the commit point.
+    // With syncs on every table's writes are held to the commit: another order.
     copyFolder(origin_, countDir);
     const Counts s = countAction(countDir, true);
     EXPECT_EQ(s.beforeCall, 0) << "a write reached a file before the commit";
@@ -738,9 +737,10 @@ TEST_F(TransactionTest, KilledAtChosenWritesLeavesAllBeforeOrAllAfter) {
     }
 }
 
-// A change of several tables larger than a few MiB, with syncs on and off: the writes held for
-// it go to the files before the commit (the memory held stays bounded), and a kill before the
-// commit point still leaves every table as before, after it as after.
+// A change of several tables larger than a few MiB, with syncs on and off: its writes go to the
+// files before the commit (with syncs on, those held, every few MiB: the memory held stays
+// bounded), and a kill before the commit point still leaves every table as before, after it as
+// after.
 TEST_F(TransactionTest, ALargeChangeOfSeveralTablesGoesToTheFilesBeforeItsCommitAndStandsWholeOrNotAtAll) {
     auto big = [](const std::string& dir, const std::function<void()>& beforeCommit) {
         Transaction tx;
@@ -809,9 +809,15 @@ TEST_F(TransactionTest, ALargeChangeOfSeveralTablesGoesToTheFilesBeforeItsCommit
     }
 }
 
-// Another program that takes an index's read lock after a transaction wrote it (its writes held)
-// and before the commit never sees the commit's pages half written: they wait for it to let go.
+// Another program that takes an index's read lock after a transaction wrote it (its writes held,
+// with syncs on) and before the commit never sees the commit's pages half written: they wait for
+// it to let go.
 TEST_F(TransactionTest, ACommitWritesAnIndexOnlyUnderItsWriteLock) {
+    struct SyncOn {
+        bool was = durability().sync;
+        SyncOn() { durability().sync = true; }
+        ~SyncOn() { durability().sync = was; }
+    } syncOn;
     const std::string work = dir_.file("work");
     copyFolder(origin_, work);
     const std::string cdx = work + "/A.CDX";
