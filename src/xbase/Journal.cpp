@@ -310,21 +310,33 @@ public:
     const unsigned char* data() const { return p_; }
     void take(std::uint32_t n) {
         release();
-        auto& pool = poolOf(n);
-        if (pool.empty()) {
-            p_ = new unsigned char[n];
-        } else {
-            p_ = pool.back();
-            pool.pop_back();
+        if (poolState() != kPoolGone) {
+            auto& pool = poolOf(n);
+            if (!pool.empty()) {
+                p_ = pool.back();
+                pool.pop_back();
+                n_ = n;
+                return;
+            }
         }
+        p_ = new unsigned char[n];
         n_ = n;
     }
 
 private:
+    // The pool lives as long as its thread's other thread-locals: pages still held when the
+    // thread ends (a transaction cut off by the thread's end) may outlive it and are then freed.
+    enum : unsigned char { kPoolNone, kPoolAlive, kPoolGone };
+    static unsigned char& poolState() {
+        thread_local unsigned char state = kPoolNone;  // trivially destroyed: readable to the end
+        return state;
+    }
     static std::vector<unsigned char*>& poolOf(std::uint32_t n) {
         struct Pools {
             std::vector<unsigned char*> small, large;
+            Pools() { poolState() = kPoolAlive; }
             ~Pools() {
+                poolState() = kPoolGone;
                 for (auto* b : small) delete[] b;
                 for (auto* b : large) delete[] b;
             }
@@ -334,9 +346,15 @@ private:
     }
     void release() {
         if (!p_) return;
-        auto& pool = poolOf(n_);
-        if (pool.size() < 256) pool.push_back(p_);
-        else delete[] p_;
+        if (poolState() == kPoolAlive) {
+            auto& pool = poolOf(n_);
+            if (pool.size() < 256) {
+                pool.push_back(p_);
+                p_ = nullptr;
+                return;
+            }
+        }
+        delete[] p_;
         p_ = nullptr;
     }
     unsigned char* p_ = nullptr;
