@@ -291,10 +291,6 @@ namespace {
 
 constexpr std::uint64_t kHeldPage = 4096;
 
-// A held page knows only part of its bytes: those written, those whose originals the writer
-// handed over (the row it read, the index page it holds) and those read from the file to join
-// the two. Everything else is still the file's own (nothing reaches the file before the
-// commit), so a page costs a read of the file only where a write leaves a gap to what it knows.
 // A page's buffer, taken from and given back to a pool of this thread (a transaction holds a few
 // dozen pages, and every one of them is let go at its commit). Its bytes mean nothing until
 // written: a page says which part of it holds what.
@@ -361,6 +357,10 @@ private:
     std::uint32_t n_ = 0;
 };
 
+// A held page knows only part of its bytes: those written, those whose originals the writer
+// handed over (the row it read, the index page it holds) and those read from the file to join
+// the two. Everything else is still the file's own (nothing reaches the file before the
+// commit), so a page costs a read of the file only where a write leaves a gap to what it knows.
 struct HeldPage {
     PageBuffer bytes;                      // the page as this thread sees it, over [vlo, vhi)
     PageBuffer orig;                       // the file's bytes, over [olo, ohi)
@@ -449,22 +449,26 @@ Held* heldFor(int fd) {
     return id->held;
 }
 
-// The file's bytes [at, end) of page p (zeros from the read limit on, as the file reads past
-// its end); false when the file cannot be read.
-bool readFileBytes(const Held& h, std::uint64_t pageNo, std::uint32_t at, std::uint32_t end, unsigned char* out) {
-    const std::uint64_t start = pageNo * h.page + at;
-    std::uint32_t n = 0;
-    if (start < h.readLimit) n = static_cast<std::uint32_t>(std::min<std::uint64_t>(end - at, h.readLimit - start));
+// The file's bytes [off, off + n) that lie below the held file's read limit, the rest zeros (as
+// the file reads past its end); false when the file cannot be read.
+bool readBelowLimit(const Held& h, int fd, unsigned char* out, std::size_t n, std::uint64_t off) {
+    const std::size_t fromFile =
+        off < h.readLimit ? static_cast<std::size_t>(std::min<std::uint64_t>(n, h.readLimit - off)) : 0;
     std::size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::pread(h.fd, out + done, n - done, static_cast<off_t>(start + done));
+    while (done < fromFile) {
+        ssize_t r = ::pread(fd, out + done, fromFile - done, static_cast<off_t>(off + done));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return false;
         if (r == 0) break;
         done += static_cast<std::size_t>(r);
     }
-    std::memset(out + done, 0, end - at - done);
+    std::memset(out + done, 0, n - done);
     return true;
+}
+
+// The file's bytes [at, end) of page p.
+bool readFileBytes(const Held& h, std::uint64_t pageNo, std::uint32_t at, std::uint32_t end, unsigned char* out) {
+    return readBelowLimit(h, h.fd, out, end - at, pageNo * h.page + at);
 }
 
 // Makes page p hold [a, b) as well as what it holds (the two joined by the file's bytes between).
@@ -593,17 +597,10 @@ bool heldRead(int fd, void* buf, std::size_t n, std::uint64_t off, std::size_t& 
         const auto b = static_cast<std::uint32_t>(std::min(off + got, start + h->page) - start);
         allHeld = it != h->pages.end() && it->second.vlo <= a && b <= it->second.vhi;
     }
-    if (!allHeld) {
-        const std::uint64_t fileEnd = std::min<std::uint64_t>(off + got, std::max(h->readLimit, off));
-        const auto fromFile = static_cast<std::size_t>(fileEnd - off);
-        std::size_t done = 0;
-        while (done < fromFile) {
-            ssize_t r = ::pread(fd, out + done, fromFile - done, static_cast<off_t>(off + done));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            done += static_cast<std::size_t>(r);
-        }
-        std::memset(out + done, 0, got - done);
+    // A file that cannot be read gives nothing (the caller reports the short read).
+    if (!allHeld && !readBelowLimit(*h, fd, out, got, off)) {
+        got = 0;
+        return true;
     }
     for (auto it = h->pages.lower_bound(firstPage); it != h->pages.end() && it->first <= lastPage; ++it) {
         const HeldPage& p = it->second;
@@ -943,17 +940,7 @@ void Journal::commitHeldByOriginals() {
         sized_[i] = false;
         saved_[i].clear();
     }
-    std::vector<int> fds;
-    for (auto& h : heldFiles) {
-        if (h->owner != this) continue;
-        const auto f = static_cast<JournalFile>(h->file);
-        fds.push_back(h->fd);
-        saveRange(f, h->fd, {0, 0, nullptr}, h->realSize);
-        for (auto& [pageNo, p] : h->pages)
-            if (p.hi > p.lo)
-                if (const unsigned char* o = knownOriginal(*h, pageNo, p); !unchanged(p, o))
-                    saveRange(f, h->fd, {pageNo * h->page + p.lo, p.hi - p.lo, o}, h->realSize);
-    }
+    const std::vector<int> fds = saveHeldOriginals();
     writeHeader(kPost);
     IndexLocks indexLocks{lockHeldIndexes()};
     if (!writeAll(fd_, pending_.data(), pending_.size(), 0)) {
@@ -987,20 +974,27 @@ void Journal::spillHeld(bool keepHolding) {
         holding_ = keepHolding;
         return;
     }
+    saveHeldOriginals();
+    IndexLocks indexLocks{lockHeldIndexes()};
+    flushPending();
+    applyHeld();
+    dropHeld();
+    holding_ = keepHolding;
+}
+
+std::vector<int> Journal::saveHeldOriginals() {
+    std::vector<int> fds;
     for (auto& h : heldFiles) {
         if (h->owner != this) continue;
         const auto f = static_cast<JournalFile>(h->file);
+        fds.push_back(h->fd);
         saveRange(f, h->fd, {0, 0, nullptr}, h->realSize);
         for (auto& [pageNo, p] : h->pages)
             if (p.hi > p.lo)
                 if (const unsigned char* o = knownOriginal(*h, pageNo, p); !unchanged(p, o))
                     saveRange(f, h->fd, {pageNo * h->page + p.lo, p.hi - p.lo, o}, h->realSize);
     }
-    IndexLocks indexLocks{lockHeldIndexes()};
-    flushPending();
-    applyHeld();
-    dropHeld();
-    holding_ = keepHolding;
+    return fds;
 }
 
 std::size_t Journal::heldBytes() const {

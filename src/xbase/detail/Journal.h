@@ -159,6 +159,9 @@ private:
     void commitHeldByLog();
     void commitHeldByOriginals();
     void applyHeld();
+    // The originals of every range held (and each held file's size before the change) put in the
+    // journal's pending entries; returns the descriptors the bytes go through.
+    std::vector<int> saveHeldOriginals();
     // The write lock of every index file whose writes this journal holds, on the descriptor the
     // bytes go through: taken before the commit's first write, so that a lock that cannot be had
     // fails the commit before anything of it stands; let go by the caller.
