@@ -35,6 +35,14 @@ constexpr const char* kFields = "N,Numeric,10,0;NAME,Char,20;KEY,Char,12;TXT,Mem
 
 std::string tablePath(const std::string& dir, char name) { return dir + "/" + std::string(1, name) + ".DBF"; }
 
+// Row rec of t gets value in field, in one post.
+void editRow(Table& t, int rec, const char* field, const std::string& value) {
+    t.go(rec);
+    t.edit();
+    t.setString(field, value);
+    t.post();
+}
+
 // A, B (both indexed, with memos) and C (no index) with a few rows each.
 void buildFolder(const std::string& dir) {
     for (char name : {'A', 'B', 'C'}) {
@@ -616,12 +624,6 @@ TEST_F(TransactionTest, AJournalRemovedBetweenTwoTransactionsOfAProgramStillProt
 // as after the first or as after the second, C as the first left it, and nothing is left over.
 TEST_F(TransactionTest, KilledInALaterTransactionOfCursorsKeptOpenLeavesAllBeforeOrAllAfterIt) {
     const std::string work = dir_.file("work");
-    auto edit = [](Table& t, int rec, const char* field, const std::string& value) {
-        t.go(rec);
-        t.edit();
-        t.setString(field, value);
-        t.post();
-    };
     // Returns the child's wait status; second: the later transaction runs too (killed at write
     // kill of it, 0: not killed).
     auto run = [&](bool second, long kill, bool torn) {
@@ -631,9 +633,9 @@ TEST_F(TransactionTest, KilledInALaterTransactionOfCursorsKeptOpenLeavesAllBefor
             for (Table* t : {&a, &b, &c}) t->open(OpenMode::Shared);
             {
                 Transaction tx;
-                edit(a, 2, "NAME", "first");
-                edit(b, 2, "NAME", "first");
-                edit(c, 2, "NAME", "first");
+                editRow(a, 2, "NAME", "first");
+                editRow(b, 2, "NAME", "first");
+                editRow(c, 2, "NAME", "first");
                 tx.commit();
             }
             if (!second) return;
@@ -644,8 +646,8 @@ TEST_F(TransactionTest, KilledInALaterTransactionOfCursorsKeptOpenLeavesAllBefor
             a.setString("KEY", "K008");
             a.setString("TXT", "second " + std::string(120, '*'));
             a.post();
-            edit(a, 3, "KEY", "K001");
-            edit(b, 4, "TXT", "second " + std::string(300, '#'));
+            editRow(a, 3, "KEY", "K001");
+            editRow(b, 4, "TXT", "second " + std::string(300, '#'));
             tx.commit();
         });
     };
@@ -747,10 +749,7 @@ TEST_F(TransactionTest, ALargeChangeOfSeveralTablesGoesToTheFilesBeforeItsCommit
         Table a(tablePath(dir, 'A')), b(tablePath(dir, 'B'));
         a.open(OpenMode::Shared);
         b.open(OpenMode::Shared);
-        b.go(2);
-        b.edit();
-        b.setString("NAME", "B row 2 changed");
-        b.post();
+        editRow(b, 2, "NAME", "B row 2 changed");
         for (int i = 0; i < 1300; ++i) {
             a.append();
             a.setInteger("N", 1000 + i);
@@ -759,10 +758,7 @@ TEST_F(TransactionTest, ALargeChangeOfSeveralTablesGoesToTheFilesBeforeItsCommit
             a.setString("TXT", std::string(4000, static_cast<char>('a' + i % 26)));
             a.post();
         }
-        b.go(3);
-        b.edit();
-        b.setString("NAME", "B row 3 changed");
-        b.post();
+        editRow(b, 3, "NAME", "B row 3 changed");
         if (beforeCommit) beforeCommit();
         tx.commit();
     };
@@ -853,14 +849,8 @@ TEST_F(TransactionTest, ACommitWritesAnIndexOnlyUnderItsWriteLock) {
         Table a(tablePath(work, 'A')), b(tablePath(work, 'B'));
         a.open(OpenMode::Shared);
         b.open(OpenMode::Shared);
-        a.go(3);
-        a.edit();
-        a.setString("KEY", "K000");
-        a.post();
-        b.go(2);
-        b.edit();
-        b.setString("NAME", "changed");
-        b.post();
+        editRow(a, 3, "KEY", "K000");
+        editRow(b, 2, "NAME", "changed");
         char c = 1;
         ASSERT_EQ(::write(go[1], &c, 1), 1);
         ASSERT_EQ(::read(ready[0], &c, 1), 1);
