@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
 
 namespace core {
 
@@ -133,6 +134,116 @@ bool CopyValue(xbase::Table& source, xbase::Table& destination, const RecordCopi
     throw std::invalid_argument("type mismatch");
 }
 
+using Bytes = RecordCopier::Bytes;
+
+bool Digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A number field's bytes as a write of their value stores them: blank, or right-aligned with no
+// leading zero but a lone one, a minus only before a value other than 0, and every decimal; the
+// leading 0 of a fraction is left out only where it would not fit. Long numbers take the value's
+// way, which decides what they read as.
+bool StoredAsWritten(std::string_view b, int decimals)
+{
+    const std::size_t w = b.size();
+    std::size_t i = 0;
+    while (i < w && b[i] == ' ')
+        ++i;
+    if (i == w)
+        return true;
+    const bool negative = b[i] == '-';
+    if (negative)
+        ++i;
+    const std::size_t intStart = i;
+    bool nonZero = false;
+    for (; i < w && Digit(b[i]); ++i)
+        nonZero = nonZero || b[i] != '0';
+    const std::size_t intLen = i - intStart;
+    if (intLen > 1 && b[intStart] == '0')
+        return false;
+    const auto dec = static_cast<std::size_t>(decimals);
+    if (intLen + dec > 14)
+        return false;
+    if (dec == 0)
+        return i == w && intLen > 0 && !(negative && !nonZero);
+    if (i == w || b[i] != '.' || w - i - 1 != dec)
+        return false;
+    for (++i; i < w; ++i) {
+        if (!Digit(b[i]))
+            return false;
+        nonZero = nonZero || b[i] != '0';
+    }
+    if (negative && !nonZero)
+        return false;
+    return intLen > 0 || (negative ? 1u : 0u) + 2 + dec > w;
+}
+
+// Bytes a copy may take as they stand: what reading and writing the value would store.
+bool CopiesAsStored(Bytes kind, std::string_view b, int decimals)
+{
+    switch (kind) {
+    case Bytes::No:
+        return false;
+    case Bytes::Any:
+        return true;
+    case Bytes::Text:
+        // Plain ASCII reads and writes alike in every code page; trailing blanks are the pad.
+        for (char c : b)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+                return false;
+        return true;
+    case Bytes::Number:
+        return StoredAsWritten(b, decimals);
+    case Bytes::Date: {
+        if (b.size() != 8)
+            return false;
+        if (b == "        ")
+            return true;
+        for (char c : b)
+            if (!Digit(c))
+                return false;
+        auto n = [&](std::size_t at, std::size_t len) {
+            int v = 0;
+            for (std::size_t k = at; k < at + len; ++k)
+                v = v * 10 + (b[k] - '0');
+            return v;
+        };
+        const int y = n(0, 4);
+        return y >= 1 && base::Date::isValid(y, n(4, 2), n(6, 2));
+    }
+    case Bytes::Logical:
+        return b == "T" || b == "F";
+    }
+    return false;
+}
+
+Bytes BytesCopy(const xbase::FieldDef& from, const xbase::FieldDef& to)
+{
+    using xbase::FieldType;
+    const bool number = [](FieldType t) { return t == FieldType::Numeric || t == FieldType::Float; }(to.type);
+    const bool fromNumber = from.type == FieldType::Numeric || from.type == FieldType::Float;
+    if (from.width != to.width)
+        return Bytes::No;
+    if (number && fromNumber)
+        return from.decimals == to.decimals && to.decimals <= 4 ? Bytes::Number : Bytes::No;
+    if (from.type != to.type)
+        return Bytes::No;
+    switch (to.type) {
+    case FieldType::Char:
+        return Bytes::Text;
+    case FieldType::Integer:
+        return Bytes::Any;
+    case FieldType::Date:
+        return Bytes::Date;
+    case FieldType::Logical:
+        return Bytes::Logical;
+    default:
+        return Bytes::No;
+    }
+}
+
 bool IsServFile(const xbase::Table& table)
 {
     return base::cp1252::upper(table.fileName()) == "SERVFILE.DBF";
@@ -158,6 +269,7 @@ RecordCopier::RecordCopier(const xbase::Table& source, const xbase::Table& desti
             const xbase::FieldDef& from = source.fields()[static_cast<std::size_t>(s.from)];
             s.fromKind = KindOf(from.type);
             s.fromDecimals = from.decimals;
+            s.bytes = BytesCopy(from, to);
         }
         s.logical = to.type == xbase::FieldType::Logical;
         s.chars = to.type == xbase::FieldType::Char && s.from >= 0 &&
@@ -184,8 +296,15 @@ void RecordCopier::copy(xbase::Table& source, xbase::Table& destination, bool in
     for (const Step& s : steps_) {
         bool holdsValue = false;
         try {
-            if (s.from >= 0)
+            const std::string_view stored = s.bytes != Bytes::No ? source.storedBytes(s.from) : std::string_view();
+            if (CopiesAsStored(s.bytes, stored, s.toDecimals)) {
+                // A new row's field that holds these bytes already is left as it is.
+                if (!newRow || destination.storedBytes(s.to) != stored)
+                    destination.setStoredBytes(s.to, stored);
+                holdsValue = s.logical;
+            } else if (s.from >= 0) {
                 holdsValue = CopyValue(source, destination, s, newRow);
+            }
         } catch (const std::exception&) {
             // This field keeps what it had; the others still come.
         }

@@ -33,6 +33,9 @@ public:
     void append(xbase::Table& source, xbase::Table& destination) const { copy(source, destination, true); }
 
     enum class Kind { Text, Number, Date, Logical };
+    // Fields defined alike in both tables copy their bytes where those are what a write of the
+    // value would store, which spares reading and writing each value.
+    enum class Bytes { No, Any, Text, Number, Date, Logical };
     struct Step {
         std::string name;            // the destination field's name
         int to = -1;                 // its index (the first field of that name)
@@ -42,6 +45,7 @@ public:
         bool logical = false;        // a destination logical still blank becomes false
         bool blankIsSpaces = false;  // a clear of the destination writes spaces (not memo, not integer)
         bool chars = false;          // character field to character field
+        Bytes bytes = Bytes::No;     // how the stored bytes may be copied
         bool dueDateRule = false;    // SERVFILE.INT_PAID_2 takes a blank source's DATE_DUE
         int sourcePaid2 = -1, sourceDue = -1;  // the source's INT_PAID_2 and DATE_DUE (dueDateRule)
     };

@@ -198,6 +198,13 @@ public:
     void setBoolean(int field, bool value);
     void clearField(std::string_view field);
     void clearField(int field);
+    // The bytes the current row holds for a field as the file stores them: in the table's code
+    // page, untrimmed. They stay valid until the cursor moves or the row changes. For a copy
+    // between tables whose fields are defined alike, which need not read each value.
+    std::string_view storedBytes(int field) const;
+    // Writes bytes of the field's width as its stored bytes, untranslated; otherwise as a set.
+    // A memo field raises Error: its bytes name a block of another file.
+    void setStoredBytes(int field, std::string_view bytes);
 
     // ---- edit cycle
     State state() const;

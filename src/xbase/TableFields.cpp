@@ -6,6 +6,7 @@
 #include "xbase/detail/TableImpl.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace xbase {
@@ -69,6 +70,27 @@ void Table::setDate(int field, base::Date value) {
     d.requireEditing();
     const int i = d.fieldOrThrow(field);
     d.storeDate(d.buf.data(), i, value);
+    d.afterSet(i);
+}
+
+std::string_view Table::storedBytes(int field) const {
+    Impl& d = impl();
+    d.requireOpen();
+    const int i = d.fieldOrThrow(field);
+    return {reinterpret_cast<const char*>(d.rowImage()) + d.layout().offset(i),
+            static_cast<std::size_t>(d.layout().field(i).width)};
+}
+
+void Table::setStoredBytes(int field, std::string_view bytes) {
+    Impl& d = impl();
+    d.requireEditing();
+    const int i = d.fieldOrThrow(field);
+    const FieldDef& f = d.layout().field(i);
+    if (f.type == FieldType::Memo) d.fail("field " + f.name + " is a memo field");
+    if (bytes.size() != static_cast<std::size_t>(f.width))
+        d.fail("field " + f.name + ": " + std::to_string(bytes.size()) + " bytes for a width of " +
+               std::to_string(f.width));
+    std::memcpy(d.buf.data() + d.layout().offset(i), bytes.data(), bytes.size());
     d.afterSet(i);
 }
 

@@ -252,3 +252,68 @@ TEST_F(RecordCopyTest, ACopierMadeOnceCopiesEachRowAsTheOneRowCopyDoes) {
 }
 
 } // namespace
+
+namespace {
+
+// Fields defined alike copy their bytes where those are what writing their value would store;
+// any other bytes (from another program, or of a form this one never writes) must arrive as the
+// value read and written again would put them.
+TEST_F(RecordCopyTest, BytesOfFieldsDefinedAlikeArriveAsTheirValueWouldBeWritten) {
+    const char* fields = "AMT,Numeric,8,2;TINY,Numeric,4,2;CNT,Numeric,5;DUE,Date;PAID,Logical;NAME,Char,6;"
+                         "BIG,Numeric,18,2;";
+    auto& src = table("SRC.DBF", fields);
+    auto& dst = table("DST.DBF", fields);
+    auto& want = table("WANT.DBF", fields);
+    const struct Case {
+        const char* field;
+        std::string bytes;
+    } cases[] = {
+        {"AMT", "   12.50"}, {"AMT", "  -12.50"}, {"AMT", "    0.00"}, {"AMT", "        "},
+        {"AMT", "0012.50 "}, {"AMT", "  012.50"}, {"AMT", "   -0.00"}, {"AMT", "    12.5"},
+        {"AMT", "   +1.00"}, {"AMT", "     .50"}, {"AMT", "1.2E+003"}, {"AMT", "  12 .50"},
+        {"TINY", "0.50"},    {"TINY", " .50"},     {"TINY", "-.50"},    {"TINY", "-0.5"},     {"CNT", "   42"},
+        {"CNT", "    0"},    {"CNT", "  -00"},     {"CNT", "042  "},    {"CNT", std::string("  \0 1", 5)},
+        {"DUE", "20240301"}, {"DUE", "20240230"},  {"DUE", "00000000"}, {"DUE", "2024 301"},
+        {"DUE", "        "}, {"PAID", "T"},        {"PAID", "F"},       {"PAID", "t"},
+        {"PAID", "?"},       {"PAID", " "},        {"NAME", "AB CD "},  {"NAME", "      "},
+        {"NAME", std::string("AB\0\0\0\0", 6)},    {"NAME", "\x81" "BC   "},
+        {"BIG", "  1234567890123.45"}, {"BIG", "   123456789012.34"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.bytes + "\"");
+        src.append();
+        src.setStoredBytes(src.fieldIndex(c.field), c.bytes);
+        src.post();
+        core::AppendRecordCopy(src, dst);
+        dst.last();
+        // What writing the value read from the source stores.
+        want.append();
+        const int f = want.fieldIndex(c.field);
+        const xbase::FieldDef& def = want.fields()[static_cast<std::size_t>(f)];
+        if (def.type == xbase::FieldType::Logical)
+            want.setBoolean(f, src.asBoolean(f));
+        else if (src.isBlank(f))
+            want.clearField(f);
+        else if (def.type == xbase::FieldType::Numeric)
+            want.setCurrency(f, src.asCurrency(f));
+        else if (def.type == xbase::FieldType::Date)
+            want.setDate(f, src.asDate(f));
+        else
+            want.setString(f, src.asString(f));
+        want.post();
+        EXPECT_EQ(std::string(dst.storedBytes(f)), std::string(want.storedBytes(f)));
+    }
+}
+
+TEST_F(RecordCopyTest, StoredBytesMustFitTheFieldAndNeverNameAMemoBlock) {
+    auto& t = table("T.DBF", "NAME,Char,4;NOTE,Memo;");
+    t.append();
+    EXPECT_THROW(t.setStoredBytes(0, "ABC"), xbase::Error);
+    EXPECT_THROW(t.setStoredBytes(1, std::string(t.storedBytes(1))), xbase::Error);
+    t.setStoredBytes(0, "AB  ");
+    t.post();
+    EXPECT_EQ(t.asString("NAME"), "AB");
+    EXPECT_THROW(t.setStoredBytes(0, "ABCD"), xbase::Error);  // not in edit
+}
+
+} // namespace
