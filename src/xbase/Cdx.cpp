@@ -1293,13 +1293,8 @@ std::unique_ptr<CdxIndex> CdxIndex::create(const std::string& path, Access acces
 }
 
 void CdxIndex::lock(short type) {
-    // Bounded like the table's header lock: a program stopped while holding the lock must not
-    // hang every other workstation without a word.
-    if (!lockRange(fd_, kLockOffset, 1, type == F_WRLCK ? LockType::Write : LockType::Read, lockWaits().brief,
-                   fileName_))
-        throw Error(fileName_, "the index file stays locked by another user for more than " +
-                                   std::to_string(lockWaits().brief.count() / 1000) +
-                                   " s (a program that stopped?); try again later");
+    // Bounded like the table's header lock.
+    lockIndexByte(fd_, type == F_WRLCK ? LockType::Write : LockType::Read, fileName_);
     locked_ = true;
     writeLocked_ = type == F_WRLCK;
 }

@@ -506,15 +506,14 @@ void fillHeld(const Held& h, std::uint64_t pageNo, HeldPage& p, std::uint32_t a,
 }
 
 HeldPage& heldPage(Held& h, std::uint64_t pageNo, std::uint32_t a, std::uint32_t b) {
-    auto it = h.pages.find(pageNo);
-    if (it == h.pages.end()) {
-        HeldPage& p = h.pages[pageNo];
+    const auto [it, made] = h.pages.try_emplace(pageNo);
+    HeldPage& p = it->second;
+    if (made) {
         p.bytes.take(h.page);
         p.vlo = a;
         p.vhi = b;
         return p;
     }
-    HeldPage& p = it->second;
     // Only a gap between what the page holds and [a, b) is read.
     if (a > p.vhi) fillHeld(h, pageNo, p, p.vhi, b);
     else if (b < p.vlo) fillHeld(h, pageNo, p, a, p.vlo);
@@ -643,9 +642,9 @@ void heldKnown(Held& h, std::uint64_t offset, std::uint64_t length, const unsign
         const auto b = static_cast<std::uint32_t>(std::min(end, start + h.page) - start);
         const unsigned char* from = known + (at - offset);
         at = start + b;
-        auto it = h.pages.find(pageNo);
-        if (it == h.pages.end()) {
-            HeldPage& p = h.pages[pageNo];
+        const auto [it, made] = h.pages.try_emplace(pageNo);
+        HeldPage& p = it->second;
+        if (made) {
             p.bytes.take(h.page);
             p.orig.take(h.page);
             std::memcpy(p.bytes.data() + a, from, b - a);
@@ -654,7 +653,6 @@ void heldKnown(Held& h, std::uint64_t offset, std::uint64_t length, const unsign
             p.vhi = p.ohi = b;
             continue;
         }
-        HeldPage& p = it->second;
         // Joined only to what an unwritten page holds (all of it originals) without a gap.
         if (p.hi > p.lo || p.vhi < a || b < p.vlo || p.olo != p.vlo || p.ohi != p.vhi) continue;
         if (p.orig.empty()) p.orig.take(h.page);
@@ -820,10 +818,7 @@ std::vector<int> Journal::lockHeldIndexes() {
     try {
         for (auto& h : heldFiles) {
             if (h->owner != this || h->file != static_cast<int>(JournalFile::Index)) continue;
-            if (!lockRange(h->fd, lockbyte::Index, 1, LockType::Write, lockWaits().brief, baseOf(paths_[h->file])))
-                throw Error(baseOf(paths_[h->file]), "the index file stays locked by another user for more than " +
-                                                         std::to_string(lockWaits().brief.count() / 1000) +
-                                                         " s (a program that stopped?); try again later");
+            lockIndexByte(h->fd, LockType::Write, baseOf(paths_[h->file]));
             fds.push_back(h->fd);
         }
     } catch (...) {

@@ -97,6 +97,13 @@ void unlockRange(int fd, std::int64_t start, std::int64_t length) {
     }
 }
 
+void lockIndexByte(int fd, LockType type, const std::string& fileName) {
+    if (!lockRange(fd, lockbyte::Index, 1, type, lockWaits().brief, fileName))
+        throw Error(fileName, "the index file stays locked by another user for more than " +
+                                  std::to_string(lockWaits().brief.count() / 1000) +
+                                  " s (a program that stopped?); try again later");
+}
+
 bool rangeLockedElsewhere(int fd, std::int64_t start, std::int64_t length, LockType type) {
     struct flock fl = makeLock(type == LockType::Write ? F_WRLCK : F_RDLCK, start, length);
     if (fcntl(fd, F_OFD_GETLK, &fl) != 0)

@@ -69,6 +69,10 @@ LockWaits& lockWaits();
 bool lockRange(int fd, std::int64_t start, std::int64_t length, LockType type,
                std::chrono::milliseconds wait, const std::string& fileName);
 void unlockRange(int fd, std::int64_t start, std::int64_t length);
+// The index lock (lockbyte::Index) of a .CDX descriptor, with the brief wait; raises Error naming
+// fileName when another holds it that long (a program that stopped must not hang every other
+// workstation without a word).
+void lockIndexByte(int fd, LockType type, const std::string& fileName);
 // Whether a lock of `type` on the range would conflict with a lock another descriptor holds.
 bool rangeLockedElsewhere(int fd, std::int64_t start, std::int64_t length, LockType type);
 
