@@ -24,7 +24,7 @@ struct MergeDatum {
     Kind kind = Kind::Blank;
     std::string text;
     long double number = 0;
-    base::Date date;
+    base::Date date{};
     bool logical = false;
 
     static MergeDatum Text(std::string t) { return {Kind::Text, std::move(t)}; }

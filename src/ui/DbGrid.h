@@ -22,7 +22,7 @@ std::string GridCaption(std::string_view field);
 
 struct GridColumn {
     std::string field;
-    std::string title;      // GridCaption(field) when empty
+    std::string title{};    // GridCaption(field) when empty
     int width = 0;          // pixels; 0 = fit the contents
     bool readOnly = false;
     // The text the cell and its editor show for the stored text, in place of the field itself

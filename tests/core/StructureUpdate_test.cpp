@@ -486,8 +486,9 @@ TEST_F(StructureUpdate, TheNotesRebuildKeepsTheMemosAndAFailureLeavesTheOldNotes
         EXPECT_EQ(qvtest::prompts().saw("Notes update failed. Please contact support!"), fail);
         EXPECT_EQ(f.column("NOTES", "COMMENT"), (Strings{std::string(300, 'n'), "short"}));
         EXPECT_EQ(f.company("LASTUPD"), fail ? "12.0" : "12.420");
-        if (fail)
+        if (fail) {
             ASSERT_TRUE(run({}));
+        }
         xbase::Table notes(core::FileInFolder(f.path(), "NOTES.DBF"));
         notes.open(xbase::OpenMode::ReadOnly);
         notes.setIndexTag("ACCOUNT");

@@ -308,8 +308,9 @@ TEST_F(AcctLink, AFailedWriteLeavesTheEarlierFileAndNoFlag)
         qvtest::prompts().expectMessage(K::Error, "Fail to create export file!");
         EXPECT_FALSE(documents::CreateAccountingFile(*data, March(), Target(), 3));
         EXPECT_EQ(folder.exists("_QB_QV.IIF"), earlier);
-        if (earlier)
+        if (earlier) {
             EXPECT_EQ(qvtest::ReadIifFile(Target()).lines, std::vector<std::string>{"earlier"});
+        }
         EXPECT_EQ(Flags("SERVFILE"), std::vector<std::string>{"F"});
         EXPECT_FALSE(folder.exists("_QB_QV.IIF.tmp"));
     }

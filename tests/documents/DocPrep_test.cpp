@@ -135,8 +135,9 @@ TEST_F(DocPrep, CreationEmptiesEveryRecordButTheFirstThreeAndWritesTheDataFile)
     // What the previous document left is gone; a record no row names stays empty.
     EXPECT_EQ(v[3], "");
     for (std::size_t i = 3; i < v.size(); ++i)
-        if (core::MergeFieldName(static_cast<int>(i + 1)).rfind("UNUSED_", 0) == 0)
+        if (core::MergeFieldName(static_cast<int>(i + 1)).rfind("UNUSED_", 0) == 0) {
             ASSERT_EQ(v[i], "") << "record " << i + 1;
+        }
     EXPECT_TRUE(fs::exists(folder.file("WPFILE.DAT")));
     EXPECT_TRUE(fs::exists(docs + "/WPFILE.DAT"));
     EXPECT_TRUE(fs::exists(docs + "/WPFILE.HDR"));

@@ -44,12 +44,6 @@ std::string RunCommand(const std::string& command, int* status)
     return out;
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(ExportImportRules, AccountFileNamesEndInQV)
 {
     EXPECT_EQ(documents::AccountFileName("ABC.txt"), "ABC.txt.QV");
@@ -522,8 +516,9 @@ TEST_F(ExportImport, AnAccountTravelsToAnotherDataFolderWhole)
         const auto to = rowOf(target, "ENCUMBER", "ORIG_WHO", holder, kLienFields);
         ASSERT_FALSE(to.empty()) << holder;
         for (const std::string& name : kLienFields)
-            if (!skip.count(name))
+            if (!skip.count(name)) {
                 EXPECT_EQ(to.at(name), from.at(name)) << holder << " " << name;
+            }
     }
     // The paid-off lien in slot 1 does not take the terms of the lien that stays.
     EXPECT_EQ(rowOf(target, "ENCUMBER", "ORIG_WHO", "Paid Bank", {"ORIG_RATE"})["ORIG_RATE"], "0");

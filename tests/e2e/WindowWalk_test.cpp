@@ -212,8 +212,9 @@ TEST_F(WindowWalk, EveryWindowWiresItsNamedControlsAndClosesByItsCloseButtonAndB
         if (!w) continue;
         qvtest::ExpectAllWired(*w);
         QPushButton* button = closeButtonOf(w);
-        if (!kNoButtons.count(cls))
+        if (!kNoButtons.count(cls)) {
             EXPECT_NE(button, nullptr) << cls << " has no Close or Cancel button";
+        }
         if (button) {
             auto* child = qobject_cast<ui::MdiChild*>(w.data());
             QPointer<QMdiSubWindow> frame = child ? child->subWindow() : nullptr;

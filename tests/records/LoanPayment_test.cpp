@@ -432,7 +432,9 @@ TEST(LevelScheduleRows, EngineLoansEndAtZeroWithTheStoredFinalPayment) {
         s.rows = records::ScheduleRowCount(t.BALLON_MOS, "Monthly");
         const auto level = records::LevelScheduleRows(s);
         ASSERT_FALSE(level.empty());
-        if (c.left) EXPECT_EQ(level.back().balance, cur(c.left));
+        if (c.left) {
+            EXPECT_EQ(level.back().balance, cur(c.left));
+        }
         EXPECT_EQ(static_cast<int>(level.size()), t.BALLON_MOS);
 
         s.finalPayment = t.BALLON_AMT;

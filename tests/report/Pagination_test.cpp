@@ -692,8 +692,9 @@ end
         EXPECT_FALSE(has(l, "never in a subreport"));
         EXPECT_TRUE(has(l, "Foot " + std::to_string(p + 1)));
         for (auto& s : l)
-            if (s.size() == 4 && s.find_first_not_of("0123456789") == std::string::npos)
+            if (s.size() == 4 && s.find_first_not_of("0123456789") == std::string::npos) {
                 EXPECT_EQ(std::stoi(s), ++printed) << "the rows go on in order, none lost or twice";
+            }
         for (auto& item : m.pages[p].items)
             if (auto* tx = std::get_if<TextItem>(&item)) {
                 if (tx->text.rfind("Foot", 0) == 0) continue;

@@ -62,7 +62,9 @@ TEST(AmortScheduleRows, LevelLoansEndAtZeroOnTheirLastRow) {
         const auto rows = wholeLoan(t, c.term, c.canadian, &payment);
         EXPECT_EQ(payment, cur(c.payment));
         ASSERT_EQ(static_cast<int>(rows.size()), c.term);
-        if (c.last) EXPECT_EQ(rows.back().payment, cur(c.last));
+        if (c.last) {
+            EXPECT_EQ(rows.back().payment, cur(c.last));
+        }
         EXPECT_EQ(rows.back().balance, Currency());
         for (std::size_t i = 0; i + 1 < rows.size(); ++i) ASSERT_EQ(rows[i].payment, payment) << i;
     }

@@ -377,8 +377,9 @@ TEST_F(LateLetters, APreviewClosedUnprintedRecordsNothingAndAPrintedOneTheChosen
                               "Clovis, CA 93612", "Re: Loan # A100, 12 Oak Ave, Visalia", "February 08,2025",
                               "35 days past due", "$2,250.00", "$50.00", "Letter 2", "Olive Oper"})
             EXPECT_NE(letterText.find(s), std::string::npos) << s << "\n" << letterText;
-        if (!print)
+        if (!print) {
             EXPECT_EQ(warned("A100"), (std::pair<std::string, std::string>{"0", ""}));
+        }
     }
     EXPECT_EQ(warned("A100"), (std::pair<std::string, std::string>{"2", "20250315"}));
     EXPECT_GT(std::filesystem::file_size(pdf), 500u);

@@ -561,7 +561,9 @@ TEST(CdxTree, AppendingInKeyOrderFillsPages) {
             EXPECT_EQ(idx->verify(), c.count);
         }
         // Split pages keep what they held, so the file stays close to a bulk build's size.
-        if (c.type == KeyType::Numeric) EXPECT_LT(std::filesystem::file_size(path), c.count / 60 * 512 * 1.3 + 4096);
+        if (c.type == KeyType::Numeric) {
+            EXPECT_LT(std::filesystem::file_size(path), c.count / 60 * 512 * 1.3 + 4096);
+        }
         std::ifstream in(path, std::ios::binary);
         const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         auto pageAt = [&](std::uint32_t offset) {
@@ -753,7 +755,9 @@ TEST_F(CdxSeek, PlacingACursorWhereItStands) {
         CdxCursor cur(*asc_);
         ASSERT_TRUE(cur.place("JONES ", 2));
         if (*c.rangeLow) cur.setRange(c.rangeLow, "");
-        if (c.removeFirst) ASSERT_TRUE(asc_->remove("JONES ", 2));
+        if (c.removeFirst) {
+            ASSERT_TRUE(asc_->remove("JONES ", 2));
+        }
         EXPECT_EQ(cur.place(c.key, c.recno), c.on);
         EXPECT_EQ(cur.valid(), c.on);
         if (c.on) {
