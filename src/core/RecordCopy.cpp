@@ -222,11 +222,11 @@ bool CopiesAsStored(Bytes kind, std::string_view b, int decimals)
 Bytes BytesCopy(const xbase::FieldDef& from, const xbase::FieldDef& to)
 {
     using xbase::FieldType;
-    const bool number = [](FieldType t) { return t == FieldType::Numeric || t == FieldType::Float; }(to.type);
-    const bool fromNumber = from.type == FieldType::Numeric || from.type == FieldType::Float;
+    // Numeric and float fields store their numbers alike, as text.
+    auto numberText = [](FieldType t) { return t == FieldType::Numeric || t == FieldType::Float; };
     if (from.width != to.width)
         return Bytes::No;
-    if (number && fromNumber)
+    if (numberText(from.type) && numberText(to.type))
         return from.decimals == to.decimals && to.decimals <= 4 ? Bytes::Number : Bytes::No;
     if (from.type != to.type)
         return Bytes::No;
