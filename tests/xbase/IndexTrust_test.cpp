@@ -512,3 +512,43 @@ TEST(IndexTrust, KeysKeptForTheCommitAreSeenHereHiddenElsewhereAndGoWithARollbac
     EXPECT_EQ(a.recNo(), 24u);
     EXPECT_NO_THROW(b.verifyIndex());
 }
+
+// Inside a transaction of several tables the rows reach the file as it runs. An edit that moves a
+// key takes its index pages along at its post: were they kept for the commit, another program's
+// search would meet the row under its old key and report the index as damaged.
+TEST(IndexTrust, AKeyMovedWhileOtherTablesShareTheTransactionReachesTheIndexWithItsRow) {
+    TempDir dir;
+    const std::string path = dir.file("T.DBF");
+    createTable(path, "N,Numeric,6,0;NAME,Char,12;");
+    createTable(dir.file("O.DBF"), "N,Numeric,6,0;NAME,Char,12;");
+    fill(path, 20);
+    {
+        Table t(path);
+        t.open(OpenMode::Exclusive);
+        t.addTag("N", "N");
+    }
+    Table a(path), o(dir.file("O.DBF"));
+    a.open();
+    o.open();
+    Transaction tx;
+    o.append();
+    o.post();
+    a.go(7);
+    a.edit();
+    a.setInteger("N", 107);
+    a.post();
+    qvtest::OtherProgram other([&] {
+        try {
+            Table t(path);
+            t.open(OpenMode::ReadOnly);
+            t.setIndexTag("N");
+            if (t.findKey(7.0)) return 2;
+            return t.findKey(107.0) && t.recNo() == 7u ? 0 : 3;
+        } catch (const Error&) {
+            return 1;
+        }
+    });
+    EXPECT_EQ(other.wait(std::chrono::seconds(20)), 0);
+    tx.commit();
+    EXPECT_NO_THROW(a.verifyIndex());
+}
