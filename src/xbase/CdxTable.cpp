@@ -650,24 +650,59 @@ std::string CdxOrder::seekKey(const Value& key) const {
 }
 
 std::uint32_t CdxOrder::seek(const Value& key, SeekMode mode, const Visible& visible) {
-    std::string k = seekKey(key);
-    CdxCursor saved = cur_;
-    bool ok = mode == SeekMode::Exact ? cur_.seek(k) : cur_.seekNearest(k);
+    const std::string k = seekKey(key);
+    const CdxCursor saved = cur_;
     const std::string_view prefix = std::string_view(k).substr(0, std::size_t(tag_->keyLength()));
-    while (ok) {
-        if (mode == SeekMode::Exact && cur_.key().compare(0, prefix.size(), prefix) != 0) break;
-        std::uint32_t r = owner_.checkRecord(cur_.recno(), *tag_);
-        // A search answers with the row whose key it found, or with an error: an index that has
-        // fallen out of step with the table must not hand over another row.
-        const TagKeys& k = owner_.keysOf(tag_);
-        if (owner_.keyOf(k, owner_.file().record(r), r) != cur_.key())
-            throw Error(owner_.cdxName(), "tag " + tag_->name() + " does not match record " + std::to_string(r) +
-                                              "; reindex the table");
-        if (visible(r)) return r;
-        ok = cur_.next();
+    // A search answers with the row whose key it found, or with an error: an index that has
+    // fallen out of step with the table must not hand over another row.
+    std::uint32_t mismatched = 0;
+    auto look = [&]() -> std::uint32_t {
+        mismatched = 0;
+        bool ok = mode == SeekMode::Exact ? cur_.seek(k) : cur_.seekNearest(k);
+        while (ok) {
+            if (mode == SeekMode::Exact && cur_.key().compare(0, prefix.size(), prefix) != 0) break;
+            std::uint32_t r = owner_.checkRecord(cur_.recno(), *tag_);
+            const TagKeys& t = owner_.keysOf(tag_);
+            if (owner_.keyOf(t, owner_.file().record(r), r) != cur_.key()) {
+                mismatched = r;
+                break;
+            }
+            if (visible(r)) return r;
+            ok = cur_.next();
+        }
+        cur_ = saved;
+        return 0;
+    };
+    // But another program's post writes its row before its index pages, so a search that comes
+    // between the two meets the row under the key it had. It looks again, the row read anew: at
+    // once, then under the journal lock taken as a reader (no post is half done then), waiting
+    // for a post that holds it; only a mismatch seen there is the index's.
+    constexpr int kLooks = 12;   // after the second, waits of 1, 2, 4 ... 1024 ms: about 2 s in all
+    for (int attempt = 0; attempt < kLooks; ++attempt) {
+        const std::uint32_t r = look();
+        if (!mismatched) return r;
+        owner_.file().dropCache();
+        if (attempt == 0) continue;
+        TableLocks& locks = owner_.file().locks();
+        bool taken = false;
+        if (locks.beginQuietLook(taken)) {
+            std::uint32_t quiet = 0;
+            try {
+                quiet = look();
+            } catch (...) {
+                if (taken) locks.endQuietLook();
+                throw;
+            }
+            if (taken) locks.endQuietLook();
+            if (!mismatched) return quiet;
+            break;
+        }
+        // The post may be waiting for this thread's index leases to write its pages.
+        releaseIndexLeases();
+        if (attempt + 1 < kLooks) ::usleep(static_cast<useconds_t>(1000u << (attempt - 1)));
     }
-    cur_ = saved;
-    return 0;
+    throw Error(owner_.cdxName(), "tag " + tag_->name() + " does not match record " + std::to_string(mismatched) +
+                                      "; reindex the table");
 }
 
 // A range bound given as text, in this tag's key bytes (empty: open).

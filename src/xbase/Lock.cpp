@@ -185,6 +185,18 @@ void TableLocks::coalesceRecords() {
         coalesceAt_ *= 2;
 }
 
+bool TableLocks::beginQuietLook(bool& taken) {
+    taken = false;
+    if (alone_ || holdsJournal()) return true;
+    if (fd_ < 0) return false;
+    taken = lockRange(fd_, lockbyte::Journal, 1, LockType::Read, std::chrono::milliseconds(0), file_);
+    return taken;
+}
+
+void TableLocks::endQuietLook() {
+    if (fd_ >= 0) unlockRange(fd_, lockbyte::Journal, 1);
+}
+
 bool TableLocks::acquire(std::int64_t byte, LockType type, std::chrono::milliseconds wait) {
     auto it = held_.find(byte);
     if (it == held_.end() && byte != lockbyte::Open) {

@@ -114,6 +114,12 @@ public:
     void lockJournal();
     void unlockJournal();
     bool holdsJournal() const { return held_.count(lockbyte::Journal) != 0; }
+    // The journal lock's byte taken as a reader, without waiting: while it is held no post of
+    // another cursor or program is half done. False when one holds the lock now; taken tells
+    // whether endQuietLook must let it go (not when nobody else can post: the table is open
+    // exclusively, or this cursor holds the lock itself).
+    bool beginQuietLook(bool& taken);
+    void endQuietLook();
 
     // Raises Error "record n is in use by another user or window" after the record wait.
     void lockRecord(std::uint32_t recNo);
