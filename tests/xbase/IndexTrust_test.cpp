@@ -553,45 +553,55 @@ TEST(IndexTrust, AKeyMovedWhileOtherTablesShareTheTransactionReachesTheIndexWith
     EXPECT_NO_THROW(a.verifyIndex());
 }
 
-// Another program's post writes the row before its index pages. A search that comes between the
-// two meets the row under its old key; it looks again instead of calling the index damaged.
+// Another program's post writes the row before its index pages (a transaction's commit, its rows
+// before its pages). A search that comes between the two meets the row under its old key; it looks
+// again instead of calling the index damaged.
 TEST(IndexTrust, SearchesWhileAnotherProgramMovesKeysNeverCallTheIndexDamaged) {
-    TempDir dir;
-    const std::string path = dir.file("T.DBF");
-    createTable(path, "N,Numeric,6,0;NAME,Char,12;");
-    fill(path, 100);
-    {
-        Table t(path);
-        t.open(OpenMode::Exclusive);
-        t.addTag("N", "N");
-    }
-    qvtest::Signal ready;
-    qvtest::OtherProgram searcher([&] {
-        Table t(path);
-        t.open(OpenMode::ReadOnly);
-        t.setIndexTag("N");
-        ready.post();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        while (std::chrono::steady_clock::now() < end)
-            for (int k = 1; k <= 100; ++k) {
-                // Each row is under k or k + 1000, or (mid-post) neither; never an error.
-                (void)t.findKey(double(k));
-                (void)t.findKey(double(k + 1000));
-            }
-        return 0;
-    });
-    ASSERT_TRUE(ready.wait());
-    Table a(path);
-    a.open();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
-    while (std::chrono::steady_clock::now() < end)
-        for (std::uint32_t r = 1; r <= 100; ++r) {
-            a.go(r);
-            const long n = long(a.asFloat("N"));
-            a.edit();
-            a.setInteger("N", n > 1000 ? n - 1000 : n + 1000);
-            a.post();
+    for (const int perTransaction : {0, 10}) {
+        SCOPED_TRACE(perTransaction ? "edits in transactions of 10" : "an edit per post");
+        TempDir dir;
+        const std::string path = dir.file("T.DBF");
+        createTable(path, "N,Numeric,6,0;NAME,Char,12;");
+        fill(path, 100);
+        {
+            Table t(path);
+            t.open(OpenMode::Exclusive);
+            t.addTag("N", "N");
         }
-    EXPECT_EQ(searcher.wait(std::chrono::seconds(30)), 0);
-    EXPECT_NO_THROW(a.verifyIndex());
+        qvtest::Signal ready;
+        qvtest::OtherProgram searcher([&] {
+            Table t(path);
+            t.open(OpenMode::ReadOnly);
+            t.setIndexTag("N");
+            ready.post();
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            while (std::chrono::steady_clock::now() < end)
+                for (int k = 1; k <= 100; ++k) {
+                    // Each row is under k or k + 1000, or (mid-post) neither; never an error.
+                    (void)t.findKey(double(k));
+                    (void)t.findKey(double(k + 1000));
+                }
+            return 0;
+        });
+        ASSERT_TRUE(ready.wait());
+        Table a(path);
+        a.open();
+        std::unique_ptr<Transaction> tx;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+        while (std::chrono::steady_clock::now() < end)
+            for (std::uint32_t r = 1; r <= 100; ++r) {
+                if (perTransaction && r % perTransaction == 1) tx = std::make_unique<Transaction>();
+                a.go(r);
+                const long n = long(a.asFloat("N"));
+                a.edit();
+                a.setInteger("N", n > 1000 ? n - 1000 : n + 1000);
+                a.post();
+                if (tx && r % perTransaction == 0) {
+                    tx->commit();
+                    tx.reset();
+                }
+            }
+        EXPECT_EQ(searcher.wait(std::chrono::seconds(30)), 0);
+        EXPECT_NO_THROW(a.verifyIndex());
+    }
 }
