@@ -39,6 +39,17 @@ void fill(const std::string& path, int rows, int first = 1) {
     }
 }
 
+// T.DBF in dir with `rows` rows (N = 1, 2, ...) and a tag N on N; its path.
+std::string tableTaggedOnN(const TempDir& dir, int rows) {
+    const std::string path = dir.file("T.DBF");
+    createTable(path, "N,Numeric,6,0;NAME,Char,12;");
+    fill(path, rows);
+    Table t(path);
+    t.open(OpenMode::Exclusive);
+    t.addTag("N", "N");
+    return path;
+}
+
 // Expects f to fail with an error naming file whose reason holds `reason`.
 template <class F>
 void expectError(F f, const std::string& file, const std::string& reason) {
@@ -138,14 +149,7 @@ TEST(IndexTrust, AnIndexOfOtherRowsIsAnErrorNamingTheCdxAndReindexRepairsIt) {
 TEST(IndexTrust, AHeldIndexLockMakesOpensAndPostsGiveUpNamingTheCdx) {
     ASSERT_LE(lockWaits().brief.count(), 10000);
     TempDir dir;
-    const std::string path = dir.file("T.DBF");
-    createTable(path, "N,Numeric,6,0;NAME,Char,12;");
-    fill(path, 3);
-    {
-        Table t(path);
-        t.open(OpenMode::Exclusive);
-        t.addTag("N", "N");
-    }
+    const std::string path = tableTaggedOnN(dir, 3);
     Table before(path);
     before.open();
     before.go(2);
@@ -260,14 +264,7 @@ TEST(IndexTrust, AnIndexCutShortTakesNoWritesUntilItIsReindexed) {
 // and is seen by the next.
 TEST(IndexTrust, ALeaseNeverHidesAChangeNorKeepsAWriterWaitingBeyondTheTransaction) {
     TempDir dir;
-    const std::string path = dir.file("T.DBF");
-    createTable(path, "N,Numeric,6,0;NAME,Char,12;");
-    fill(path, 3);
-    {
-        Table t(path);
-        t.open(OpenMode::Exclusive);
-        t.addTag("N", "N");
-    }
+    const std::string path = tableTaggedOnN(dir, 3);
     Table reader(path), writer(path);
     reader.open();
     writer.open();
@@ -439,15 +436,8 @@ TEST(IndexTrust, KeysKeptForTheCommitWriteTheFileAsPostByPost) {
 // of them in the file.
 TEST(IndexTrust, KeysKeptForTheCommitAreSeenHereHiddenElsewhereAndGoWithARollback) {
     TempDir dir;
-    const std::string path = dir.file("T.DBF");
-    createTable(path, "N,Numeric,6,0;NAME,Char,12;");
+    const std::string path = tableTaggedOnN(dir, 20);
     createTable(dir.file("O.DBF"), "N,Numeric,6,0;NAME,Char,12;");
-    fill(path, 20);
-    {
-        Table t(path);
-        t.open(OpenMode::Exclusive);
-        t.addTag("N", "N");
-    }
     Table a(path), b(path), o(dir.file("O.DBF"));
     a.open();
     b.open();
@@ -518,15 +508,8 @@ TEST(IndexTrust, KeysKeptForTheCommitAreSeenHereHiddenElsewhereAndGoWithARollbac
 // search would meet the row under its old key and report the index as damaged.
 TEST(IndexTrust, AKeyMovedWhileOtherTablesShareTheTransactionReachesTheIndexWithItsRow) {
     TempDir dir;
-    const std::string path = dir.file("T.DBF");
-    createTable(path, "N,Numeric,6,0;NAME,Char,12;");
+    const std::string path = tableTaggedOnN(dir, 20);
     createTable(dir.file("O.DBF"), "N,Numeric,6,0;NAME,Char,12;");
-    fill(path, 20);
-    {
-        Table t(path);
-        t.open(OpenMode::Exclusive);
-        t.addTag("N", "N");
-    }
     Table a(path), o(dir.file("O.DBF"));
     a.open();
     o.open();
@@ -560,14 +543,7 @@ TEST(IndexTrust, SearchesWhileAnotherProgramMovesKeysNeverCallTheIndexDamaged) {
     for (const int perTransaction : {0, 10}) {
         SCOPED_TRACE(perTransaction ? "edits in transactions of 10" : "an edit per post");
         TempDir dir;
-        const std::string path = dir.file("T.DBF");
-        createTable(path, "N,Numeric,6,0;NAME,Char,12;");
-        fill(path, 100);
-        {
-            Table t(path);
-            t.open(OpenMode::Exclusive);
-            t.addTag("N", "N");
-        }
+        const std::string path = tableTaggedOnN(dir, 100);
         qvtest::Signal ready;
         qvtest::OtherProgram searcher([&] {
             Table t(path);
