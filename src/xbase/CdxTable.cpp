@@ -686,14 +686,14 @@ std::uint32_t CdxOrder::seek(const Value& key, SeekMode mode, const Visible& vis
         TableLocks& locks = owner_.file().locks();
         bool taken = false;
         if (locks.beginQuietLook(taken)) {
-            std::uint32_t quiet = 0;
-            try {
-                quiet = look();
-            } catch (...) {
-                if (taken) locks.endQuietLook();
-                throw;
-            }
-            if (taken) locks.endQuietLook();
+            struct Release {
+                TableLocks& locks;
+                bool taken;
+                ~Release() {
+                    if (taken) locks.endQuietLook();
+                }
+            } release{locks, taken};
+            const std::uint32_t quiet = look();
             if (!mismatched) return quiet;
             break;
         }
