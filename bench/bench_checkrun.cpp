@@ -289,7 +289,7 @@ Outcome RunEngine(int accounts, Times& times)
             temp.open(xbase::OpenMode::Exclusive);
             if (servicing::NumberedEntries(data.tblChkFile) != 0)
                 throw std::runtime_error("entries already numbered");
-            xbase::Transaction tx;
+            xbase::Transaction tx(xbase::Transaction::Rows::Many);
             n = servicing::NumberChecks(data, c, n, bank, temp);
             tx.commit();
         }

@@ -553,7 +553,8 @@ long PayCheckRun(TData& data, const CheckRunChoice& c, long n)
     // The controls over the walked tables follow once, at the end, not every row.
     const ui::ControlsDisabled quietEntries(data.tblChkFile), quietHistory(data.tblChkHist),
         quietPayments(data.tblServFile);
-    xbase::Transaction tx;
+    // Thousands of rows in each table: every table's writes wait for the commit.
+    xbase::Transaction tx(xbase::Transaction::Rows::Many);
     // Every entry collected now leaves for the history in this transaction: its fee marks are
     // written on its history row alone. The payments and NSF rows are marked in one walk.
     const Collected collected = ReadFeesToCollect(data.tblChkFile);

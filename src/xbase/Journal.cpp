@@ -1834,6 +1834,7 @@ namespace {
 struct TxnState {
     int depth = 0;
     bool off = false;        // switched off for a comparison: every write journalled on its own
+    bool holdEvery = false;  // every table holds its writes, also without syncs (Transaction::Rows::Many)
     bool failed = false;
     std::string failFile, failReason;
     std::string path;        // the transaction file; created with the first write
@@ -1868,9 +1869,10 @@ int transactionDepth() { return txn.depth; }
 
 void transactionSwitchOff(bool off) { switchedOff = off; }
 
-void transactionEnter() {
+void transactionEnter(bool holdEvery) {
     if (txn.depth++ > 0) return;
     txn.off = switchedOff.load();
+    txn.holdEvery = holdEvery;
     txn.failed = false;
     txn.failFile.clear();
     txn.failReason.clear();
@@ -2085,8 +2087,9 @@ void TxnOps::join(Journal& cursor) {
     // file naming it), and the tables write their files as they go. Holding them all to the
     // commit would spare a few writes per table, but costs more processor time than the writes
     // (keeping and looking up the pages); with syncs on it spares a flush of each journal per
-    // post, and every table holds.
-    if (!durability().sync) {
+    // post, and every table holds. A transaction of many rows in each table holds them all too:
+    // there a table's writes as it goes cost far more than keeping its pages.
+    if (!durability().sync && !txn.holdEvery) {
         try {
             for (auto& other : txn.members)
                 if (other->journal.holding_) other->journal.spillHeld();
@@ -2161,7 +2164,7 @@ void TxnOps::join(Journal& cursor) {
         // its journal (naming the transaction file) at the commit, then its pages, and the
         // transaction file's removal is the commit point. A row written several times, a header
         // counted at every append, reach the file once.
-        j.holding_ = txn.members.empty() || durability().sync;
+        j.holding_ = txn.members.empty() || durability().sync || txn.holdEvery;
     } catch (const Error& e) {
         fail(e.file(), e.reason());
         throw;

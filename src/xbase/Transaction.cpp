@@ -18,7 +18,7 @@ struct EndLeasesAfterOutermost {
 };
 } // namespace
 
-Transaction::Transaction() { detail::transactionEnter(); }
+Transaction::Transaction(Rows rows) { detail::transactionEnter(rows == Rows::Many); }
 
 Transaction::~Transaction()
 {

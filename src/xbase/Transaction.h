@@ -9,7 +9,19 @@ namespace xbase {
 // outermost commit is the commit point, and a rollback of an inner one rolls back the whole.
 class Transaction {
 public:
-    Transaction();
+    // Which tables hold their writes back to the commit when syncs are off (with syncs on every
+    // table holds). Only the outermost transaction's choice counts.
+    enum class Rows {
+        // A user's action of a few rows in several tables (a payment's post): only the first
+        // table holds; the others write their files as they go. Holding them all would spare a
+        // few writes per table but costs more processor time than the writes.
+        Few,
+        // Thousands of rows in each table (a check run): every table holds, and its files are
+        // written once per few MiB (docs/journal.md), not at every post.
+        Many,
+    };
+
+    explicit Transaction(Rows rows = Rows::Few);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -175,7 +175,7 @@ int run(int argc, char** argv)
             temp.open(xbase::OpenMode::Exclusive);
             arm();
             {
-                xbase::Transaction tx;
+                xbase::Transaction tx(xbase::Transaction::Rows::Many);
                 servicing::ClearNumbering(chk);
                 n = servicing::NumberChecks(d, c, n, servicing::ReadServicingBank(d.tblBankTrust), temp);
                 tx.commit();

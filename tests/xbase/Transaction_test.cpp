@@ -69,9 +69,11 @@ void buildFolder(const std::string& dir) {
 // it was closed with its writes still uncommitted).
 // On: the action writes table A only (with syncs on its writes are held to the commit).
 bool oneTable = false;
+// Rows::Many: every table holds its writes to the commit, also without syncs.
+Transaction::Rows actionRows = Transaction::Rows::Few;
 
 void action(const std::string& dir, const std::function<void()>& beforeCommit = {}) {
-    Transaction tx;
+    Transaction tx(actionRows);
     {
         Table a(tablePath(dir, 'A'));
         a.open(OpenMode::Shared);
@@ -209,6 +211,12 @@ int runChild(const std::function<void()>& body) {
     waitpid(pid, &status, 0);
     return status;
 }
+
+// The action (and the large change) as a transaction of many rows while it lives.
+struct ManyRows {
+    explicit ManyRows(bool on) { actionRows = on ? Transaction::Rows::Many : Transaction::Rows::Few; }
+    ~ManyRows() { actionRows = Transaction::Rows::Few; }
+};
 
 // beforeCommit: the writes before the commit point; beforeCall: those before commit() was called
 // (with syncs on, and for one table, every write is held to the commit: none).
@@ -728,14 +736,18 @@ TEST_F(TransactionTest, KilledAtChosenWritesLeavesAllBeforeOrAllAfter) {
         killAt(k, false, n, false);
         killAt(k, true, n, k % 2 == 0);
     }
-    // With syncs on every table's writes are held to the commit: another order.
-    copyFolder(origin_, countDir);
-    const Counts s = countAction(countDir, true);
-    EXPECT_EQ(s.beforeCall, 0) << "a write reached a file before the commit";
-    ASSERT_GT(s.total, s.beforeCommit + 1);
-    for (long k : {1L, 2L, s.beforeCommit / 2, s.beforeCommit, s.beforeCommit + 1, s.beforeCommit + 2, s.total}) {
-        killAt(k, false, s, k % 2 != 0, true);
-        killAt(k, true, s, k % 2 == 0, true);
+    // With syncs on, or in a transaction of many rows, every table's writes are held to the
+    // commit: another order.
+    for (bool sync : {true, false}) {
+        const ManyRows many(!sync);
+        copyFolder(origin_, countDir);
+        const Counts s = countAction(countDir, sync);
+        EXPECT_EQ(s.beforeCall, 0) << "a write reached a file before the commit";
+        ASSERT_GT(s.total, s.beforeCommit + 1);
+        for (long k : {1L, 2L, s.beforeCommit / 2, s.beforeCommit, s.beforeCommit + 1, s.beforeCommit + 2, s.total}) {
+            killAt(k, false, s, k % 2 != 0, sync);
+            killAt(k, true, s, k % 2 == 0, sync);
+        }
     }
 }
 
@@ -745,7 +757,7 @@ TEST_F(TransactionTest, KilledAtChosenWritesLeavesAllBeforeOrAllAfter) {
 // after.
 TEST_F(TransactionTest, ALargeChangeOfSeveralTablesGoesToTheFilesBeforeItsCommitAndStandsWholeOrNotAtAll) {
     auto big = [](const std::string& dir, const std::function<void()>& beforeCommit) {
-        Transaction tx;
+        Transaction tx(actionRows);
         Table a(tablePath(dir, 'A')), b(tablePath(dir, 'B'));
         a.open(OpenMode::Shared);
         b.open(OpenMode::Shared);
@@ -766,8 +778,9 @@ TEST_F(TransactionTest, ALargeChangeOfSeveralTablesGoesToTheFilesBeforeItsCommit
     copyFolder(origin_, done);
     big(done, {});
     const std::string after = dump(done);
-    for (bool sync : {false, true}) {
-        SCOPED_TRACE(sync ? "syncs on" : "syncs off");
+    for (const auto& [sync, many] : {std::pair{false, false}, {false, true}, {true, false}}) {
+        SCOPED_TRACE(std::string(sync ? "syncs on" : "syncs off") + (many ? ", many rows" : ""));
+        const ManyRows manyRows(many);
         const std::string work = dir_.file("big");
         copyFolder(origin_, work);
         int fds[2];
@@ -875,12 +888,16 @@ TEST_F(TransactionTest, DISABLED_KilledAtEveryWriteFullRound) {
     for (long k = 1; k <= n.total; ++k)
         for (bool torn : {false, true})
             for (bool readOnlyFirst : {false, true}) killAt(k, torn, n, readOnlyFirst);
-    copyFolder(origin_, countDir);
-    const Counts s = countAction(countDir, true);
-    std::printf("with syncs on: %ld writes, %ld before the commit\n", s.total, s.beforeCommit);
-    for (long k = 1; k <= s.total; ++k)
-        for (bool torn : {false, true})
-            for (bool readOnlyFirst : {false, true}) killAt(k, torn, s, readOnlyFirst, true);
+    for (bool sync : {true, false}) {
+        const ManyRows many(!sync);
+        copyFolder(origin_, countDir);
+        const Counts s = countAction(countDir, sync);
+        std::printf("%s: %ld writes, %ld before the commit\n", sync ? "with syncs on" : "many rows", s.total,
+                    s.beforeCommit);
+        for (long k = 1; k <= s.total; ++k)
+            for (bool torn : {false, true})
+                for (bool readOnlyFirst : {false, true}) killAt(k, torn, s, readOnlyFirst, sync);
+    }
 }
 
 // A transaction of one table with syncs on: its writes are held to the commit, which is one

@@ -23,7 +23,8 @@ namespace xbase::detail {
 bool transactionCollecting();
 // The transaction of this thread: entered by every Transaction object, left by its commit or
 // rollback; only the outermost leave ends it (commit: may raise Error, everything then undone).
-void transactionEnter();
+// holdEvery (the outermost's counts): every table holds its writes, also without syncs.
+void transactionEnter(bool holdEvery = false);
 void transactionLeave(bool commit);
 int transactionDepth();
 void transactionSwitchOff(bool off);
