@@ -423,6 +423,10 @@ long NumberChecks(TData& data, const CheckRunChoice& choice, long n, const Servi
 
 int NumberedEntries(xbase::Table& chkFile)
 {
+    // In record order: a count needs no tag, and outside a transaction a walk through one takes
+    // and lets go of the index lock at every step.
+    const TagKept kept(chkFile);
+    chkFile.setIndexTag("");
     int n = 0;
     for (chkFile.first(); !chkFile.eof(); chkFile.next())
         if (chkFile.asBoolean("CHK_PAID"))

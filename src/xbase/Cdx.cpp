@@ -1217,6 +1217,9 @@ void CdxIndex::writeBytes(std::uint64_t offset, const void* buf, std::size_t n) 
         if (k == trustWrites_) trustWrites_ = k + pages;
     }
     if (detail::heldWrite(fd_, buf, n, offset)) return;
+    // A page that reaches the file after all is written under the write lock, also in a flush
+    // that took none because the journal was to hold its pages.
+    if (flushUnlocked_ && !writeLocked_) lock(F_WRLCK);
     detail::beforeWrite(fd_, buf, n, offset);
     const auto* p = static_cast<const std::uint8_t*>(buf);
     while (n > 0) {
@@ -1425,6 +1428,8 @@ bool CdxIndex::mayKeep() const {
     return journal_ && !aside_ && journal_->inTransaction() && detail::transactionCollecting() && cutShort_.empty();
 }
 
+bool CdxIndex::writesHeld() const { return journal_ && !aside_ && journal_->writesHeld(); }
+
 void CdxIndex::keptGoneInChild() {
     // A child made by fork() writes nothing its parent kept (the parent writes it at its commit);
     // no call that could touch the descriptors it shares with the parent.
@@ -1567,7 +1572,7 @@ void CdxIndex::enter(bool write, bool keep) {
     if (depth_ > 0) {
         if (write && !writing_) {
             writing_ = true;
-            if (access_ != Access::Exclusive) lock(F_WRLCK);
+            if (access_ != Access::Exclusive && !writesHeld()) lock(F_WRLCK);
         }
         ++depth_;
         return;
@@ -1601,9 +1606,13 @@ void CdxIndex::enter(bool write, bool keep) {
             // Changes kept in memory need no write lock until they are written: a look at the
             // header needs only the read lock (the lease, when the thread holds one), which
             // keeps every other writer off as well as the write lock would.
-            if (write && !keeping_)
+            // Nor do changes whose pages the journal holds back: the commit (or spill) that
+            // writes them takes the write lock then. They take the read lock, which stays as
+            // the lease for the transaction's next steps.
+            const bool held = write && !keeping_ && writesHeld();
+            if (write && !keeping_ && !held)
                 lock(F_WRLCK);
-            else if (!known && !locked_)
+            else if ((!known || held) && !locked_)
                 lock(F_RDLCK);
         }
         if (!known) {
@@ -1665,9 +1674,16 @@ void CdxIndex::leave(bool /*write*/, bool failed) {
     // Its own change is one more flush for the counter than those the kept changes stand for.
     if (wrote && kept_ && changes_ != changesAtEnter_) ++keptFlushes_;
     try {
-        if (wrote && access_ != Access::Exclusive && !writeLocked_) lock(F_WRLCK);
+        if (wrote && access_ != Access::Exclusive && !writeLocked_) {
+            if (writesHeld())
+                flushUnlocked_ = true;
+            else
+                lock(F_WRLCK);
+        }
         if (wrote) flush();
+        flushUnlocked_ = false;
     } catch (...) {
+        flushUnlocked_ = false;
         clearKept();
         dropCache();
         freed_.clear();

@@ -472,6 +472,7 @@ private:
     std::unordered_set<std::uint32_t> dirPages_;   // the tag directory's pages
     void noteTrust();
     bool aside_ = false;   // writing a new file beside this one: nothing to journal
+    bool flushUnlocked_ = false;  // a flush without the write lock: the journal holds its pages
     bool leased_ = false;      // the read lock is kept between scopes (a lease)
     std::vector<CdxIndex*>* leaseList_ = nullptr;  // the list of leases this index is in
     bool writeLocked_ = false; // the lock held is the write lock
@@ -485,6 +486,8 @@ private:
     std::uint64_t changes_ = 0, changesAtEnter_ = 0;   // page changes made (markDirty, fresh, freePage)
     std::vector<CdxIndex*>* keptList_ = nullptr;   // the thread's list of indexes keeping changes
     bool mayKeep() const;
+    // Whether the pages this index writes now are held back by its table's journal.
+    bool writesHeld() const;
     void noteKept();
     static void keptGoneInChild();
     void clearKept();

@@ -89,6 +89,13 @@ public:
     void joinIfMember();
     // Whether this cursor's writes go to a transaction now.
     bool inTransaction() const { return joined_ != nullptr; }
+    // Whether a write of this cursor made now is held back (by its post, or by the transaction
+    // it posts into) rather than written to the files: those go to the files at the commit or
+    // a spill, under the index locks that writing them needs.
+    bool writesHeld() const {
+        if (forwarded_ > 0) return joined_ && joined_->depth_ > 0 && joined_->writable_ && joined_->holding_;
+        return depth_ > 0 && writable_ && holding_;
+    }
     // The outermost begin takes the journal lock (and rolls back what a stopped writer left).
     void begin();
     // Before bytes [offset, offset + length) of a file are written through fd: their original
