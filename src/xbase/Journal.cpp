@@ -708,6 +708,16 @@ int closeDescriptor(int fd) {
 }
 
 void Journal::holdFile(JournalFile file, int fd, std::uint64_t knownSize) {
+    // A child made by fork() holds nothing of what its parent holds back: it reads the files as
+    // any other program does (the parent may still take those writes back), and its parent
+    // writes them at its own commit.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::pthread_atfork(nullptr, nullptr, [] {
+            heldFiles.clear();
+            heldFilesChanged();
+        });
+    });
     if (heldFor(fd)) return;
     FdIdentity* id = identityOf(fd);
     if (!id) fail(std::string("cannot read a file of the table: ") + std::strerror(errno));

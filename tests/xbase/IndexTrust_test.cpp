@@ -505,35 +505,46 @@ TEST(IndexTrust, KeysKeptForTheCommitAreSeenHereHiddenElsewhereAndGoWithARollbac
 
 // Inside a transaction of several tables the rows reach the file as it runs. An edit that moves a
 // key takes its index pages along at its post: were they kept for the commit, another program's
-// search would meet the row under its old key and report the index as damaged.
+// search would meet the row under its old key and report the index as damaged. A transaction of
+// many rows (and every transaction with syncs on) holds its rows and pages alike: another program
+// finds both as they were.
 TEST(IndexTrust, AKeyMovedWhileOtherTablesShareTheTransactionReachesTheIndexWithItsRow) {
-    TempDir dir;
-    const std::string path = tableTaggedOnN(dir, 20);
-    createTable(dir.file("O.DBF"), "N,Numeric,6,0;NAME,Char,12;");
-    Table a(path), o(dir.file("O.DBF"));
-    a.open();
-    o.open();
-    Transaction tx;
-    o.append();
-    o.post();
-    a.go(7);
-    a.edit();
-    a.setInteger("N", 107);
-    a.post();
-    qvtest::OtherProgram other([&] {
-        try {
-            Table t(path);
-            t.open(OpenMode::ReadOnly);
-            t.setIndexTag("N");
-            if (t.findKey(7.0)) return 2;
-            return t.findKey(107.0) && t.recNo() == 7u ? 0 : 3;
-        } catch (const Error&) {
-            return 1;
-        }
-    });
-    EXPECT_EQ(other.wait(std::chrono::seconds(20)), 0);
-    tx.commit();
-    EXPECT_NO_THROW(a.verifyIndex());
+    for (const auto rows : {Transaction::Rows::Few, Transaction::Rows::Many}) {
+        const bool held = rows == Transaction::Rows::Many || durability().sync;
+        SCOPED_TRACE(rows == Transaction::Rows::Many ? "many rows" : "few rows");
+        TempDir dir;
+        const std::string path = tableTaggedOnN(dir, 20);
+        createTable(dir.file("O.DBF"), "N,Numeric,6,0;NAME,Char,12;");
+        Table a(path), o(dir.file("O.DBF"));
+        a.open();
+        o.open();
+        // Row 7 under the key another program must find now (107 once the edit is in the file).
+        auto found = [&](double key, double gone) {
+            qvtest::OtherProgram other([&] {
+                try {
+                    Table t(path);
+                    t.open(OpenMode::ReadOnly);
+                    t.setIndexTag("N");
+                    if (t.findKey(gone)) return 2;
+                    return t.findKey(key) && t.recNo() == 7u && t.asInteger("N") == long(key) ? 0 : 3;
+                } catch (const Error&) {
+                    return 1;
+                }
+            });
+            return other.wait(std::chrono::seconds(20));
+        };
+        Transaction tx(rows);
+        o.append();
+        o.post();
+        a.go(7);
+        a.edit();
+        a.setInteger("N", 107);
+        a.post();
+        EXPECT_EQ(held ? found(7, 107) : found(107, 7), 0);
+        tx.commit();
+        EXPECT_NO_THROW(a.verifyIndex());
+        EXPECT_EQ(found(107, 7), 0);
+    }
 }
 
 // Another program's post writes the row before its index pages (a transaction's commit, its rows

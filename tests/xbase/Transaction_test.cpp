@@ -818,65 +818,69 @@ TEST_F(TransactionTest, ALargeChangeOfSeveralTablesGoesToTheFilesBeforeItsCommit
     }
 }
 
-// Another program that takes an index's read lock after a transaction wrote it (its writes held,
-// with syncs on) and before the commit never sees the commit's pages half written: they wait for
-// it to let go.
+// Another program that takes an index's read lock after a transaction wrote it (its writes held:
+// with syncs on, or in a transaction of many rows, whose steps took no index write lock) and
+// before the commit never sees the commit's pages half written: they wait for it to let go.
 TEST_F(TransactionTest, ACommitWritesAnIndexOnlyUnderItsWriteLock) {
-    struct SyncOn {
-        bool was = durability().sync;
-        SyncOn() { durability().sync = true; }
-        ~SyncOn() { durability().sync = was; }
-    } syncOn;
-    const std::string work = dir_.file("work");
-    copyFolder(origin_, work);
-    const std::string cdx = work + "/A.CDX";
     auto bytesOf = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    int go[2], ready[2], verdict[2];
-    ASSERT_EQ(pipe(go), 0);
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(verdict), 0);
-    const pid_t reader = fork();
-    if (reader == 0) {
+    for (bool sync : {true, false}) {
+        SCOPED_TRACE(sync ? "syncs on" : "many rows");
+        struct Sync {
+            bool was = durability().sync;
+            explicit Sync(bool on) { durability().sync = on; }
+            ~Sync() { durability().sync = was; }
+        } syncs(sync);
+        const std::string work = dir_.file("work");
+        copyFolder(origin_, work);
+        const std::string cdx = work + "/A.CDX";
+        int go[2], ready[2], verdict[2];
+        ASSERT_EQ(pipe(go), 0);
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(verdict), 0);
+        const pid_t reader = fork();
+        if (reader == 0) {
+            char c = 0;
+            if (::read(go[0], &c, 1) != 1) _exit(2);
+            const int fd = ::open(cdx.c_str(), O_RDONLY);
+            struct flock l {};
+            l.l_type = F_RDLCK;
+            l.l_whence = SEEK_SET;
+            l.l_start = lockbyte::Index;
+            l.l_len = 1;
+            if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &l) != 0) _exit(3);
+            const std::string atLock = bytesOf(cdx);
+            (void)!::write(ready[1], &c, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            c = bytesOf(cdx) == atLock ? 1 : 0;
+            (void)!::write(verdict[1], &c, 1);
+            _exit(0);
+        }
+        const std::string before = bytesOf(cdx);
+        {
+            Transaction tx(sync ? Transaction::Rows::Few : Transaction::Rows::Many);
+            Table a(tablePath(work, 'A')), b(tablePath(work, 'B'));
+            a.open(OpenMode::Shared);
+            b.open(OpenMode::Shared);
+            editRow(a, 3, "KEY", "K000");
+            editRow(b, 2, "NAME", "changed");
+            EXPECT_EQ(bytesOf(cdx), before) << "the index was written before the commit";
+            char c = 1;
+            ASSERT_EQ(::write(go[1], &c, 1), 1);
+            ASSERT_EQ(::read(ready[0], &c, 1), 1);
+            tx.commit();
+        }
         char c = 0;
-        if (::read(go[0], &c, 1) != 1) _exit(2);
-        const int fd = ::open(cdx.c_str(), O_RDONLY);
-        struct flock l {};
-        l.l_type = F_RDLCK;
-        l.l_whence = SEEK_SET;
-        l.l_start = lockbyte::Index;
-        l.l_len = 1;
-        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &l) != 0) _exit(3);
-        const std::string atLock = bytesOf(cdx);
-        (void)!::write(ready[1], &c, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        c = bytesOf(cdx) == atLock ? 1 : 0;
-        (void)!::write(verdict[1], &c, 1);
-        _exit(0);
+        ASSERT_EQ(::read(verdict[0], &c, 1), 1);
+        EXPECT_EQ(c, 1) << "the index changed while another program read it";
+        int status = 0;
+        waitpid(reader, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_NE(bytesOf(cdx), before);
+        for (int fd : {go[0], go[1], ready[0], ready[1], verdict[0], verdict[1]}) ::close(fd);
     }
-    const std::string before = bytesOf(cdx);
-    {
-        Transaction tx;
-        Table a(tablePath(work, 'A')), b(tablePath(work, 'B'));
-        a.open(OpenMode::Shared);
-        b.open(OpenMode::Shared);
-        editRow(a, 3, "KEY", "K000");
-        editRow(b, 2, "NAME", "changed");
-        char c = 1;
-        ASSERT_EQ(::write(go[1], &c, 1), 1);
-        ASSERT_EQ(::read(ready[0], &c, 1), 1);
-        tx.commit();
-    }
-    char c = 0;
-    ASSERT_EQ(::read(verdict[0], &c, 1), 1);
-    EXPECT_EQ(c, 1) << "the index changed while another program read it";
-    int status = 0;
-    waitpid(reader, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_NE(bytesOf(cdx), before);
-    for (int fd : {go[0], go[1], ready[0], ready[1], verdict[0], verdict[1]}) ::close(fd);
 }
 
 TEST_F(TransactionTest, DISABLED_KilledAtEveryWriteFullRound) {
