@@ -29,7 +29,6 @@
 #include "SqlitePeer.h"
 #include "ui/Prompt.h"
 #include "xbase/Table.h"
-#include "xbase/Transaction.h"
 
 #include <QApplication>
 
@@ -289,9 +288,7 @@ Outcome RunEngine(int accounts, Times& times)
             temp.open(xbase::OpenMode::Exclusive);
             if (servicing::NumberedEntries(data.tblChkFile) != 0)
                 throw std::runtime_error("entries already numbered");
-            xbase::Transaction tx(xbase::Transaction::Rows::Many);
-            n = servicing::NumberChecks(data, c, n, bank, temp);
-            tx.commit();
+            n = servicing::NumberCheckRun(data, c, n, bank, temp, false);
         }
         times.numbering = bench::Seconds(start);
         times.cpuNumbering = bench::CpuSince(cpu);

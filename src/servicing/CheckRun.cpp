@@ -421,6 +421,17 @@ long NumberChecks(TData& data, const CheckRunChoice& choice, long n, const Servi
     return next;
 }
 
+long NumberCheckRun(TData& data, const CheckRunChoice& choice, long first, const ServicingBank& bank,
+                    xbase::Table& tempChk, bool clearEarlier)
+{
+    xbase::Transaction tx(xbase::Transaction::Rows::Many);
+    if (clearEarlier)
+        ClearNumbering(data.tblChkFile);
+    const long next = NumberChecks(data, choice, first, bank, tempChk);
+    tx.commit();
+    return next;
+}
+
 int NumberedEntries(xbase::Table& chkFile)
 {
     // In record order: a count needs no tag, and outside a transaction a walk through one takes

@@ -64,6 +64,12 @@ bool AllAmountsZero(const xbase::Table& chkFile);
 long NumberChecks(TData& data, const CheckRunChoice& choice, long first, const ServicingBank& bank,
                   xbase::Table& tempChk);
 
+// The numbering of a run as one transaction (entries numbered all or none), first clearing the
+// numbers an earlier run that was never confirmed left (clearEarlier). It writes thousands of rows
+// in each table, so every table's writes wait for its commit. Returns as NumberChecks.
+long NumberCheckRun(TData& data, const CheckRunChoice& choice, long first, const ServicingBank& bank,
+                    xbase::Table& tempChk, bool clearEarlier);
+
 // The payment of a confirmed run as one transaction: the fee marks and printed payments, the
 // broker's entry (number n, when there are fees), the printed NSF rows, the history rows, the
 // deletion of the paid entries and COMPANY.CHK_NUM / CHK_DATE. Returns the broker check's number

@@ -335,15 +335,7 @@ bool TfrmPrintCheck::RunChecks(long first, std::optional<ui::BusyCursor>& busy)
             ui::prompt().warning(std::to_string(left) +
                                  " check entries still carry the numbers of an earlier check run that was not "
                                  "confirmed. Their numbers are cleared before this run.");
-        // The numbering is one transaction: entries numbered all or none. It writes thousands of
-        // rows in each table, so every table's writes wait for its commit.
-        {
-            xbase::Transaction tx(xbase::Transaction::Rows::Many);
-            if (left > 0)
-                servicing::ClearNumbering(chk);
-            n = servicing::NumberChecks(*Data, c, n, bank, temp);
-            tx.commit();
-        }
+        n = servicing::NumberCheckRun(*Data, c, n, bank, temp, left > 0);
         temp.close();
     }
     const bool canadian = Data->Options.OptCanadianFeatures() == 'Y';

@@ -25,7 +25,6 @@
 #include "ui/Prompt.h"
 #include "xbase/Lock.h"
 #include "xbase/Table.h"
-#include "xbase/Transaction.h"
 #include "xbase/WriteFault.h"
 
 #include <QCoreApplication>
@@ -174,12 +173,7 @@ int run(int argc, char** argv)
             xbase::Table temp(folder + "/TEMPCHK.DBF");
             temp.open(xbase::OpenMode::Exclusive);
             arm();
-            {
-                xbase::Transaction tx(xbase::Transaction::Rows::Many);
-                servicing::ClearNumbering(chk);
-                n = servicing::NumberChecks(d, c, n, servicing::ReadServicingBank(d.tblBankTrust), temp);
-                tx.commit();
-            }
+            n = servicing::NumberCheckRun(d, c, n, servicing::ReadServicingBank(d.tblBankTrust), temp, true);
             temp.close();
             servicing::PayCheckRun(d, c, n);
         }

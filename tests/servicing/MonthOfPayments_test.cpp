@@ -166,12 +166,7 @@ protected:
         ASSERT_TRUE(core::CreateTempChk(folder.path()));
         xbase::Table temp(folder.file("TEMPCHK.DBF"));
         temp.open(xbase::OpenMode::Exclusive);
-        {
-            xbase::Transaction tx;
-            servicing::ClearNumbering(data->tblChkFile);
-            n = servicing::NumberChecks(*data, c, n, servicing::ReadServicingBank(data->tblBankTrust), temp);
-            tx.commit();
-        }
+        n = servicing::NumberCheckRun(*data, c, n, servicing::ReadServicingBank(data->tblBankTrust), temp, true);
         temp.close();
         EXPECT_NE(servicing::PayCheckRun(*data, c, n), 0) << "the broker's check of the fees";
     }
