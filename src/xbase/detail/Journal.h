@@ -93,7 +93,7 @@ public:
     // it posts into) rather than written to the files: those go to the files at the commit or
     // a spill, under the index locks that writing them needs.
     bool writesHeld() const {
-        if (forwarded_ > 0) return joined_ && joined_->depth_ > 0 && joined_->writable_ && joined_->holding_;
+        if (forwarded_ > 0) return joined_ && joined_->writesHeld();
         return depth_ > 0 && writable_ && holding_;
     }
     // The outermost begin takes the journal lock (and rolls back what a stopped writer left).
