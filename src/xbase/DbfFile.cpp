@@ -836,9 +836,11 @@ const unsigned char* TableFile::record(std::uint32_t recNo, bool backward) {
     if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
     if (cacheCount_ && recNo >= cacheFirst_ && recNo - cacheFirst_ < cacheCount_)
         return cache_.data() + static_cast<std::size_t>(recNo - cacheFirst_) * header_.recordLength;
-    // Read ahead only when the walk goes on from the buffered run; a jump (an index walk, a
-    // key search) reads just its record.
-    bool onward = cacheCount_ && (backward ? recNo + 1 == cacheFirst_ : recNo == cacheFirst_ + cacheCount_);
+    // Read ahead only when the walk goes on from the buffered run, or a few rows past it (a walk
+    // through a tag whose rows lie every second or third record: one investor's entries of a
+    // month); a jump (an index walk, a key search) reads just its record.
+    const std::uint32_t end = cacheFirst_ + cacheCount_;
+    bool onward = cacheCount_ && (backward ? recNo + 1 == cacheFirst_ : recNo >= end && recNo - end < kNearRows);
     // A row this cursor read or wrote under the journal hold it is still in (a walk onto the
     // row it just appended goes on from there).
     if (const unsigned char* k = keptRow(recNo)) {
@@ -846,6 +848,7 @@ const unsigned char* TableFile::record(std::uint32_t recNo, bool backward) {
         std::memcpy(cache_.data(), k, header_.recordLength);
         cacheFirst_ = recNo;
         cacheCount_ = 1;
+        cacheEpoch_ = 0;
         return cache_.data();
     }
     std::uint32_t perBuffer = 1;
@@ -870,6 +873,9 @@ const unsigned char* TableFile::record(std::uint32_t recNo, bool backward) {
     preadAll(fd_, cache_.data(), bytes, recordOffset(first), fileName_);
     cacheFirst_ = first;
     cacheCount_ = count;
+    // Read under this thread's journal hold with no write of another cursor meanwhile, the run
+    // stands for the file until the hold ends (an edit takes its row from it).
+    cacheEpoch_ = shared_ && generation() == before ? shared_->heldEpoch() : 0;
     if (count == 1) keepRow(recNo, 0, cache_.data(), header_.recordLength, before, generation());
     return cache_.data() + static_cast<std::size_t>(recNo - first) * header_.recordLength;
 }
@@ -882,9 +888,17 @@ void TableFile::readRecordFresh(std::uint32_t recNo, unsigned char* out) {
     sync();
     if (recNo > header_.recordCount) reloadHeader();
     if (recNo < 1 || recNo > header_.recordCount) fail("record " + std::to_string(recNo) + " does not exist");
+    const bool buffered = cacheCount_ && recNo >= cacheFirst_ && recNo - cacheFirst_ < cacheCount_;
     if (const unsigned char* k = keptRow(recNo)) {
         // Read or written by this cursor under the journal hold it is still in: the file holds it so.
         std::memcpy(out, k, header_.recordLength);
+    } else if (buffered && cacheEpoch_ != 0 && shared_ && shared_->heldEpoch() == cacheEpoch_) {
+        // In a run read under the same hold, which no other cursor has written since (its write
+        // would have dropped the run at the sync above): the file holds it so too.
+        std::memcpy(out, cache_.data() + static_cast<std::size_t>(recNo - cacheFirst_) * header_.recordLength,
+                    header_.recordLength);
+        const std::uint64_t now = generation();
+        keepRow(recNo, 0, out, header_.recordLength, now, now);
     } else {
         const std::uint64_t before = generation();
         preadAll(fd_, out, header_.recordLength, recordOffset(recNo), fileName_);

@@ -472,15 +472,25 @@ bool readFileBytes(const Held& h, std::uint64_t pageNo, std::uint32_t at, std::u
 }
 
 // Makes page p hold [a, b) as well as what it holds (the two joined by the file's bytes between).
-// The bytes read are the file's, so also originals where they join those known.
+// The bytes read are the file's, so also originals where they join those known. Parts on both
+// sides come from one read.
 void fillHeld(const Held& h, std::uint64_t pageNo, HeldPage& p, std::uint32_t a, std::uint32_t b) {
     if (p.vhi <= p.vlo) {
         p.vlo = p.vhi = a;
     }
+    const bool left = a < p.vlo, right = b > p.vhi;
+    auto cannotRead = [] {
+        throw Error(std::string(), std::string("cannot read a file of the table: ") + std::strerror(errno));
+    };
+    thread_local std::vector<unsigned char> both;
+    if (left && right) {
+        both.resize(b - a);
+        if (!readFileBytes(h, pageNo, a, b, both.data())) cannotRead();
+    }
     auto readPart = [&](std::uint32_t x, std::uint32_t y) {
         if (y <= x) return;
-        if (!readFileBytes(h, pageNo, x, y, p.bytes.data() + x))
-            throw Error(std::string(), std::string("cannot read a file of the table: ") + std::strerror(errno));
+        if (left && right) std::memcpy(p.bytes.data() + x, both.data() + (x - a), y - x);
+        else if (!readFileBytes(h, pageNo, x, y, p.bytes.data() + x)) cannotRead();
         if (h.cut) return;
         if (p.ohi <= p.olo) {
             p.olo = x;
@@ -495,11 +505,11 @@ void fillHeld(const Held& h, std::uint64_t pageNo, HeldPage& p, std::uint32_t a,
         if (p.orig.empty()) p.orig.take(h.page);
         std::memcpy(p.orig.data() + x, p.bytes.data() + x, y - x);
     };
-    if (a < p.vlo) {
+    if (left) {
         readPart(a, p.vlo);
         p.vlo = a;
     }
-    if (b > p.vhi) {
+    if (right) {
         readPart(p.vhi, b);
         p.vhi = b;
     }
@@ -514,9 +524,10 @@ HeldPage& heldPage(Held& h, std::uint64_t pageNo, std::uint32_t a, std::uint32_t
         p.vhi = b;
         return p;
     }
-    // Only a gap between what the page holds and [a, b) is read.
-    if (a > p.vhi) fillHeld(h, pageNo, p, p.vhi, b);
-    else if (b < p.vlo) fillHeld(h, pageNo, p, a, p.vlo);
+    // A write apart from what the page holds takes in the file's bytes of the whole page, in one
+    // read: a walk that writes every other row of a page (a flag, a mark) reads it once, not
+    // the gap before each of its writes.
+    if (a > p.vhi || b < p.vlo) fillHeld(h, pageNo, p, 0, h.page);
     else if (a < p.vlo || b > p.vhi) {
         p.vlo = std::min(p.vlo, a);
         p.vhi = std::max(p.vhi, b);

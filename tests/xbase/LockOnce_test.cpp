@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include <fcntl.h>
@@ -319,5 +320,93 @@ TEST(RowTrust, AnEditStartsFromTheRowAsItIsWhoeverWroteItSince) {
             a.cancel();
             tx.commit();
         }
+    }
+}
+
+// A walk through a tag that steps over every second record reads ahead; an edit takes its row
+// from such a run only when the run was read under the hold the edit is in. A run read before
+// the transaction took the table, or before another program's post between two transactions,
+// and one another cursor of this program wrote into, give the row as the file has it.
+TEST(RowTrust, AnEditTakesItsRowFromAWalksRunOnlyWhenItWasReadUnderTheSameHold) {
+    TempDir dir;
+    const std::string path = dir.file("W.DBF");
+    createTable(path, "N,Numeric,10,0;KEY,Char,12;");
+    {
+        Table t(path);
+        t.open(OpenMode::Exclusive);
+        for (int i = 1; i <= kRows; ++i) {
+            t.append();
+            t.setInteger("N", i);
+            t.setString("KEY", (i % 2 ? "A" : "B") + std::to_string(1000 + i));
+            t.post();
+        }
+        t.addTag("KEY", "KEY");
+    }
+    auto postN = [](Table& t, std::uint32_t row, std::int64_t n) {
+        t.go(row);
+        t.edit();
+        t.setInteger("N", n);
+        t.post();
+    };
+    auto inOther = [&](std::uint32_t row, std::int64_t n) {
+        inOtherProgram([&] {
+            Table t(path);
+            t.open();
+            postN(t, row, n);
+        });
+    };
+    std::map<std::uint32_t, std::int64_t> expected;  // what each edit must start from
+    for (std::uint32_t r = 1; r <= kRows; ++r) expected[r] = r;
+    Table a(path), b(path);
+    a.open();
+    b.open();
+    a.setIndexTag("KEY");  // the odd records first
+    a.first();
+    a.next();
+    ASSERT_EQ(a.recNo(), 3u);
+    inOther(5, 5005);  // after a read past row 5, before its transaction holds the table
+    expected[5] = 5005;
+    // Each edit adds 10000 to the row as it found it.
+    auto walkEditing = [&](std::uint32_t until, std::uint32_t otherAt, std::uint32_t otherRow) {
+        for (; !a.eof() && a.recNo() < until; a.next()) {
+            const std::uint32_t r = a.recNo();
+            if (r == otherAt) {
+                postN(b, otherRow, 6000 + otherRow);  // another cursor of this program, same hold
+                expected[otherRow] = 6000 + otherRow;
+            }
+            a.edit();
+            EXPECT_EQ(a.asInteger("N"), expected[r]) << "row " << r;
+            a.setInteger("N", a.asInteger("N") + 10000);
+            a.post();
+            expected[r] += 10000;
+        }
+    };
+    {
+        Transaction tx;
+        walkEditing(61, 41, 45);
+        tx.commit();
+    }
+    ASSERT_EQ(a.recNo(), 61u);
+    {
+        // Nobody took the table since: the hold goes on, and so does the run.
+        Transaction tx;
+        walkEditing(101, 81, 83);
+        tx.commit();
+    }
+    ASSERT_EQ(a.recNo(), 101u);
+    inOther(103, 7103);  // between two transactions, into the run a read ahead
+    expected[103] = 7103;
+    {
+        Transaction tx;
+        walkEditing(141, 0, 0);
+        tx.commit();
+    }
+    a.close();
+    b.close();
+    Table t(path);
+    t.open(OpenMode::Exclusive);
+    for (std::uint32_t r = 1; r <= kRows; ++r) {
+        t.go(r);
+        EXPECT_EQ(t.asInteger("N"), expected[r]) << "row " << r;
     }
 }

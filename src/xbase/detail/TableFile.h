@@ -302,6 +302,11 @@ private:
     // A walk's read-ahead starts small and doubles with each further run it reads, up to 64 KiB:
     // a walk over a few rows (an account's payments) reads no more than it needs.
     std::uint32_t aheadRecords_ = 0;
+    // How far past the buffered run a walk may step and still read ahead.
+    static constexpr std::uint32_t kNearRows = 16;
+    // The journal hold the run was read under (0: none, or another cursor wrote the file while it
+    // was read). Another cursor's write drops the run; this cursor's own writes go into it.
+    std::uint64_t cacheEpoch_ = 0;
 
     // Rows as they are in the file without a read: a row this cursor read or wrote while this
     // thread holds the table's journal lock stays so until the hold ends (no other program writes
