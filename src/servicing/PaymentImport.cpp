@@ -694,6 +694,10 @@ ImportRunOutcome ImportPaymentBatch(TData& d, xbase::Table& work, const std::vec
     std::vector<std::uint32_t> rows;
     for (work.first(); !work.eof(); work.next())
         rows.push_back(work.recNo());
+    // One payment after another, with nothing between them that waits: the tables keep their
+    // locks from one payment's transaction to the next (another workstation that waits for one
+    // gets it at the next commit).
+    const xbase::TransactionRun run;
     int rowNumber = 0;
     for (std::uint32_t recNo : rows) {
         ++rowNumber;

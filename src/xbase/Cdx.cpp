@@ -1412,6 +1412,14 @@ void releaseIndexLeases() {
     leases = std::move(kept);
 }
 
+bool indexLeasesWaitedFor() {
+    for (CdxIndex* index : leases)
+        if (index->leased_ && index->fd_ >= 0 &&
+            rangeLockedElsewhere(index->fd_, lockbyte::IndexWaiting, 1, LockType::Write))
+            return true;
+    return false;
+}
+
 namespace {
 // The indexes of this thread that keep changes for the transaction's commit.
 thread_local std::vector<CdxIndex*> keptIndexes;

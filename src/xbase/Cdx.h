@@ -372,6 +372,7 @@ private:
     void keepLease(bool wrote);
     void endLease();
     friend void releaseIndexLeases();
+    friend bool indexLeasesWaitedFor();
     void sync();
     void readDirectory();
     void readTagHeader(CdxTag& tag);
@@ -502,5 +503,8 @@ void writeKeptIndexPages();
 // Ends every index lease of this thread (the transaction ended, or the thread is about to wait
 // for a lock).
 void releaseIndexLeases();
+// Whether another program (or another cursor) waits for the lock of an index this thread holds a
+// lease on (it says so on the index's waiting byte).
+bool indexLeasesWaitedFor();
 
 } // namespace xbase

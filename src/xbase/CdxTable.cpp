@@ -678,6 +678,10 @@ std::uint32_t CdxOrder::seek(const Value& key, SeekMode mode, const Visible& vis
     // once, then under the journal lock taken as a reader (no post is half done then), waiting
     // for a post that holds it; only a mismatch seen there is the index's.
     constexpr int kLooks = 12;   // after the second, waits of 1, 2, 4 ... 1024 ms: about 2 s in all
+    struct StopWaiting {
+        TableLocks& locks;
+        ~StopWaiting() { locks.stopWaiting(); }
+    } stopWaiting{owner_.file().locks()};
     for (int attempt = 0; attempt < kLooks; ++attempt) {
         const std::uint32_t r = look();
         if (!mismatched) return r;

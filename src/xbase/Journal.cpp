@@ -1235,7 +1235,12 @@ void Journal::begin() {
     nonce_ = freshNonce();
     // A writer that stopped in the middle of its post left its journal: the post is undone
     // before this one starts. A table open exclusively was looked at when it was opened.
-    if (!checked_ || !locks_->alone()) {
+    if (runHeld_) {
+        // Held since this member's last commit: nobody else can have left a journal, and its
+        // own holds that commit's header.
+        runHeld_ = false;
+        checked_ = true;
+    } else if (!checked_ || !locks_->alone()) {
         try {
             recover();
         } catch (...) {
@@ -1779,6 +1784,12 @@ struct TxnMember {
     // while the member is in keptOpen another thread may clear it, under keptOpenBusy).
     bool openHeld = false;
     bool registered = false;  // put in keptOpen by its thread (another may have taken it out)
+    // Kept by a run with its journal lock (and header lock) still held since its last commit; the
+    // shared state of the table that names this thread the lock's holder meanwhile. Cleared
+    // under keptOpenBusy: a cursor of the table closed on another thread lets go of it.
+    bool retained = false;
+    bool headerRetained = false;
+    std::shared_ptr<SharedFileState> retainedTracker;
     ~TxnMember();
 };
 
@@ -1815,11 +1826,27 @@ void keptOpenAdd(TxnMember& m) {
     keptOpenCount = keptOpen.size();
     m.registered = true;
 }
-// Takes the member out of the list; whether it holds the open lock still.
-bool keptOpenTake(TxnMember& m) {
+// A run's kept locks of the member go (under keptOpenBusy): this thread no longer holds the
+// journal lock, then the bytes are let go.
+void dropRetainedLocked(TxnMember& m) {
+    if (!m.retained) return;
+    m.retained = false;
+    if (m.retainedTracker) m.retainedTracker->journalReleased();
+    m.retainedTracker.reset();
+    if (m.fd >= 0) unlockRange(m.fd, lockbyte::Header, 2);  // the header and journal bytes
+}
+// Takes the member out of the list; whether it holds the open lock still. held: whether it
+// holds the journal lock its run kept (taken over by the caller).
+bool keptOpenTake(TxnMember& m, bool* held = nullptr) {
+    if (held) *held = false;
     if (!m.registered) return false;
     m.registered = false;
     KeptOpenGuard g;
+    if (held && m.retained) {
+        *held = true;
+        m.retained = false;
+        m.retainedTracker.reset();
+    }
     keptOpen.erase(std::remove_if(keptOpen.begin(), keptOpen.end(), [&](const KeptOpen& k) { return k.member == &m; }),
                    keptOpen.end());
     keptOpenCount = keptOpen.size();
@@ -1828,6 +1855,11 @@ bool keptOpenTake(TxnMember& m) {
 } // namespace
 
 TxnMember::~TxnMember() {
+    {
+        KeptOpenGuard g;
+        if (retained && retainedTracker) retainedTracker->journalReleased();
+        retained = false;
+    }
     keptOpenTake(*this);
     if (fd >= 0) xbase::detail::closeDescriptor(fd);  // releases every lock the transaction held on the table
 }
@@ -1841,6 +1873,7 @@ bool keptOpenRelease(std::uint64_t dev, std::uint64_t ino) {
             ++it;
             continue;
         }
+        dropRetainedLocked(*it->member);
         if (it->member->fd >= 0) unlockRange(it->member->fd, lockbyte::Open, 1);
         it->member->openHeld = false;
         it = keptOpen.erase(it);
@@ -1866,6 +1899,7 @@ struct TxnState {
     std::vector<std::string> listed;  // the tables the transaction file names
 };
 thread_local TxnState txn;
+thread_local int runDepth = 0;
 std::atomic<bool> switchedOff{false};
 thread_local bool settling = false;
 
@@ -1885,6 +1919,8 @@ std::string absolutePath(const std::string& p) {
 } // namespace
 
 bool transactionCollecting() { return txn.depth > 0 && !txn.off; }
+
+
 
 int transactionDepth() { return txn.depth; }
 
@@ -2040,7 +2076,8 @@ namespace {
 // The members of the thread's last transactions whose tables this program still has open: the
 // next transaction on the same table takes one instead of opening the table and its journal
 // again. A kept member holds no lock but the read lock on the open byte (keptOpen, let go by
-// any cursor of the table that closes), and is let go when the table's last cursor closes, when
+// any cursor of the table that closes) and, in a run, its header and journal locks (retained),
+// and is let go when the table's last cursor closes, when
 // more are kept than the limit, and in a child made by fork() (whose descriptors share their
 // locks with the parent's).
 constexpr std::size_t kKeptMembers = 16;
@@ -2072,7 +2109,37 @@ std::vector<std::unique_ptr<TxnMember>>& keptMembers() {
 }
 } // namespace
 
+void runEnter() { ++runDepth; }
+
+void runLeave() {
+    if (runDepth == 0 || --runDepth > 0) return;
+    releaseRunLocks();
+}
+
+bool runActive() { return runDepth > 0; }
+
+void releaseRunLocks() {
+    if (kept.members.empty()) return;
+    // (Asked first: in a child made by fork() it lets go of the parent's members, whose
+    // destructors take the guard.)
+    auto& ms = keptMembers();
+    KeptOpenGuard g;
+    for (auto& m : ms) dropRetainedLocked(*m);
+}
+
+bool runLocksWaitedFor() {
+    for (auto& m : keptMembers())
+        if (m->retained && m->fd >= 0 && rangeLockedElsewhere(m->fd, lockbyte::Waiting, 1, LockType::Write))
+            return true;
+    return false;
+}
+
 void TxnOps::closeKept(TxnMember& m) {
+    {
+        KeptOpenGuard g;
+        if (m.retained && m.retainedTracker) m.retainedTracker->journalReleased();
+        m.retained = false;
+    }
     keptOpenTake(m);
     m.openHeld = false;
     for (int* fd : {&m.fd, &m.journal.fd_, &m.journal.own_[0], &m.journal.own_[1], &m.journal.own_[2]})
@@ -2160,7 +2227,9 @@ void TxnOps::join(Journal& cursor) {
         // then leaves its journal file in place. Not granted where a cursor of this program
         // has it exclusively, and nobody else can open it then. A kept member may hold it from
         // its last transaction still.
-        const bool openKept = reused && keptOpenTake(*m);
+        bool runHeld = false;  // its journal lock, kept by this thread's run since its last commit
+        const bool openKept = reused && keptOpenTake(*m, &runHeld);
+        if (runHeld) m->locks.adoptJournal(m->headerRetained);
         if (!openKept)
             m->openHeld =
                 lockRange(m->fd, lockbyte::Open, 1, LockType::Read, std::chrono::milliseconds(0), cursor.tableName_);
@@ -2169,6 +2238,7 @@ void TxnOps::join(Journal& cursor) {
         j.tableId_[1] = static_cast<std::uint64_t>(st.st_ino);
         if (reused) {
             j.reuseAsMember(openKept);
+            j.runHeld_ = runHeld;
         } else {
             j.attach(cursor.paths_[0], cursor.tableName_, &m->locks, true);
             j.member_ = true;
@@ -2564,15 +2634,29 @@ void TxnOps::endAll(bool keep) {
             } catch (...) {
             }
         }
+        const bool kept = keep && cursorsOpen && m->fd >= 0 && !m->journal.holdsAny();
+        // In a run, a committed member keeps its journal lock (and header lock) for the next
+        // transaction: nobody else can have written the table when that one begins.
+        const bool retain = kept && runDepth > 0 && m->openHeld && m->locks.holdsJournal();
+        std::shared_ptr<SharedFileState> retainedTracker = retain ? m->locks.tracker() : nullptr;
+        const bool headerRetained = retain && m->locks.holdsHeader();
         // Closing the transaction's descriptor (below) lets go of all its locks in one step.
-        m->locks.forgetAllBeforeClose();
-        if (keep && cursorsOpen && m->fd >= 0 && !m->journal.holdsAny()) {
+        if (retain) m->locks.forgetAllKeepingHold();
+        else m->locks.forgetAllBeforeClose();
+        if (kept) {
             // Kept: every lock of its descriptor is let go in one step instead, and the table's
             // shared state is not held beyond the transaction (the next one sets it again). The
             // open lock stays (every other lock lies above it) while a cursor of this program
             // has the table open, which marks it open anyway: the next transaction then needs
             // neither the lock nor a look at whether the table's files are still the same.
-            unlockRange(m->fd, m->openHeld ? lockbyte::Open + 1 : 0, 0);
+            // (A run's member keeps its header and journal locks too: the memo lock and what
+            // lies above go.)
+            unlockRange(m->fd, retain ? lockbyte::Memo : m->openHeld ? lockbyte::Open + 1 : 0, 0);
+            if (retain) {
+                m->retainedTracker = std::move(retainedTracker);
+                m->headerRetained = headerRetained;
+                m->retained = true;
+            }
             if (m->openHeld) keptOpenAdd(*m);
             m->locks.trackJournal(nullptr);
             m->cursors.clear();

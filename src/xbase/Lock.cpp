@@ -49,14 +49,35 @@ bool lockRange(int fd, std::int64_t start, std::int64_t length, LockType type,
         if (!leasesKept) return false;
         leasesKept = false;
         releaseIndexLeases();
+        detail::releaseRunLocks();  // the same for the locks a run of transactions keeps
         return true;
     };
+    // Whoever waits says so on the file's waiting byte, for a run that keeps its locks between
+    // its transactions (it looks there at its commits). A read lock: waiters never exclude each
+    // other, and nobody takes the byte for writing.
+    const std::int64_t waitingByte =
+        start == lockbyte::Index ? lockbyte::IndexWaiting : start >= lockbyte::Base ? lockbyte::Waiting : -1;
+    bool waiting = false;
+    auto sayWaiting = [&] {
+        if (waiting || waitingByte < 0) return;
+        struct flock w = makeLock(F_RDLCK, waitingByte, 1);
+        waiting = fcntl(fd, F_OFD_SETLK, &w) == 0;
+    };
+    struct StopWaiting {
+        int fd;
+        std::int64_t byte;
+        bool& waiting;
+        ~StopWaiting() {
+            if (waiting) unlockRange(fd, byte, 1);
+        }
+    } stopWaiting{fd, waitingByte, waiting};
     if (wait.count() < 0) {
         {
             struct flock fl = makeLock(t, start, length);
             if (fcntl(fd, F_OFD_SETLK, &fl) == 0)
                 return true;
             endLeases();
+            sayWaiting();
         }
         for (;;) {
             struct flock fl = makeLock(t, start, length);
@@ -82,6 +103,7 @@ bool lockRange(int fd, std::int64_t start, std::int64_t length, LockType type,
             throw Error(fileName, systemReason("cannot lock", err));
         if (endLeases())
             continue;
+        sayWaiting();
         const auto now = Clock::now();
         if (now >= deadline)
             return false;
@@ -138,6 +160,7 @@ void TableLocks::attach(int fd, std::string fileName) {
     alone_ = false;
     journal_ = nullptr;
     delegate_ = nullptr;
+    waitingSaid_ = false;
 }
 
 bool TableLocks::fileId(std::uint64_t& dev, std::uint64_t& ino) {
@@ -160,6 +183,20 @@ void TableLocks::releaseAll() {
             if (!allRecords_ || byte < lockbyte::Record) unlockRange(fd_, byte, 1);
     if (allRecords_) unlockRange(fd_, kRecordsStart, kRecordsLength);
     else if (tailFrom_ != 0) unlockRange(fd_, tailFrom_, kRecordsStart + kRecordsLength - tailFrom_);
+    held_.clear();
+    allRecords_ = false;
+    tailFrom_ = 0;
+    recordLocks_ = 0;
+    coalesceAt_ = kCoalesceRecords;
+}
+
+void TableLocks::adoptJournal(bool header) {
+    held_[lockbyte::Journal] = Held{0, LockType::Write};
+    if (header) held_[lockbyte::Header] = Held{0, LockType::Write};
+    if (tracker_ && tracker_->heldEpoch() == 0) tracker_->journalTaken();
+}
+
+void TableLocks::forgetAllKeepingHold() {
     held_.clear();
     allRecords_ = false;
     tailFrom_ = 0;
@@ -190,11 +227,26 @@ bool TableLocks::beginQuietLook(bool& taken) {
     if (alone_ || holdsJournal()) return true;
     if (fd_ < 0) return false;
     taken = lockRange(fd_, lockbyte::Journal, 1, LockType::Read, std::chrono::milliseconds(0), file_);
+    if (!taken && !waitingSaid_) {
+        // The caller looks again in a moment: a run holding the lock lets go at its next commit.
+        struct flock w;
+        std::memset(&w, 0, sizeof w);
+        w.l_type = F_RDLCK;
+        w.l_whence = SEEK_SET;
+        w.l_start = static_cast<off_t>(lockbyte::Waiting);
+        w.l_len = 1;
+        waitingSaid_ = fcntl(fd_, F_OFD_SETLK, &w) == 0;
+    }
     return taken;
 }
 
 void TableLocks::endQuietLook() {
     if (fd_ >= 0) unlockRange(fd_, lockbyte::Journal, 1);
+}
+
+void TableLocks::stopWaiting() {
+    if (waitingSaid_ && fd_ >= 0) unlockRange(fd_, lockbyte::Waiting, 1);
+    waitingSaid_ = false;
 }
 
 bool TableLocks::acquire(std::int64_t byte, LockType type, std::chrono::milliseconds wait) {

@@ -43,6 +43,12 @@ inline constexpr std::int64_t Index = 0x7FFFFFFE;
 // own (the merge-variable table while a document is prepared). Taken by the program around its
 // task, never by the engine, so it does not stop anybody's reading or writing of the rows.
 inline constexpr std::int64_t Content = Base + 4;
+// Read lock: a program is waiting for a lock of this file that another holds (any of the bytes
+// above, taken on the same descriptor while it waits). A run of transactions that keeps its
+// locks from one transaction to the next (xbase::TransactionRun) looks at it and lets go.
+inline constexpr std::int64_t Waiting = Base + 5;
+// The same on the .CDX, for a wait for its index lock.
+inline constexpr std::int64_t IndexWaiting = Index - 1;
 // Record n (1-based) is the byte Record + n. Write lock: the row is being edited or deleted.
 inline constexpr std::int64_t Record = Base + (std::int64_t(1) << 32);
 } // namespace lockbyte
@@ -120,6 +126,9 @@ public:
     // exclusively, or this cursor holds the lock itself).
     bool beginQuietLook(bool& taken);
     void endQuietLook();
+    // A quiet look refused says so on the waiting byte, for a run that keeps the journal lock
+    // between its transactions; this ends that (the looks are over).
+    void stopWaiting();
 
     // Raises Error "record n is in use by another user or window" after the record wait.
     void lockRecord(std::uint32_t recNo);
@@ -144,6 +153,14 @@ public:
     // The transaction's holder keeps every lock until the transaction ends (releaseAll), whatever
     // the cursors release before.
     void retainUntilReleaseAll() { retain_ = true; }
+    // Takes on the journal lock (and the header lock, when `header`) that this descriptor still
+    // holds from the last transaction of a run, without asking the system again; the hold goes
+    // on (a new one where the file's shared state is another now).
+    void adoptJournal(bool header);
+    bool holdsHeader() const { return held_.count(lockbyte::Header) != 0; }
+    // Forgets every count, as forgetAllBeforeClose, but keeps this program's hold of the journal
+    // lock standing: a run keeps the lock to its next transaction.
+    void forgetAllKeepingHold();
     void releaseAll();
     // The same where the descriptor is closed next, which lets go of every lock at once.
     void forgetAllBeforeClose();
@@ -164,6 +181,7 @@ private:
     std::map<std::int64_t, Held> held_;
     bool alone_ = false;
     bool retain_ = false;
+    bool waitingSaid_ = false;  // the waiting byte is held for a refused quiet look
     // A transaction's holder that has taken many record locks takes the whole record area in one
     // lock (docs/locking.md): the kernel checks every new lock against each one held on the file,
     // so thousands of single rows kept to the commit would make each further lock slower.

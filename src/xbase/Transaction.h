@@ -47,4 +47,20 @@ private:
     bool committed_ = false;
 };
 
+// A run of transactions of one action, one after another on this thread with nothing between
+// them that waits (the payment import: a transaction per payment). While it is open, the tables
+// a committed transaction wrote keep their journal locks, and the indexes their read leases, for
+// the next transaction, which goes on from there without taking the locks again or looking at
+// whether anybody wrote the files meanwhile (nobody could). The run lets go of them all when it
+// ends, when this thread is about to wait for any lock, and at the first commit after another
+// program (or cursor) began to wait for one of them: a waiter says so (docs/locking.md), and the
+// run looks at every commit, every 2 ms at most. Nothing of it may wait for a user.
+class TransactionRun {
+public:
+    TransactionRun();
+    ~TransactionRun();
+    TransactionRun(const TransactionRun&) = delete;
+    TransactionRun& operator=(const TransactionRun&) = delete;
+};
+
 } // namespace xbase

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -409,4 +412,119 @@ TEST(RowTrust, AnEditTakesItsRowFromAWalksRunOnlyWhenItWasReadUnderTheSameHold) 
         t.go(r);
         EXPECT_EQ(t.asInteger("N"), expected[r]) << "row " << r;
     }
+}
+
+// A run of transactions keeps the journal locks of the tables it wrote from one transaction to
+// the next. Another program that waits for one gets it at the run's next commit, and the run's
+// next transaction reads what it wrote; a cursor of this program that posts outside the run's
+// transactions gets it at once; the run's end lets go of everything, and so does a kill.
+TEST(TransactionRun, KeepsItsLocksBetweenItsTransactionsUntilSomebodyWaits) {
+    TempDir dir;
+    const std::string path = makeTable(dir);
+    Table a(path);
+    a.open();
+    a.setIndexTag("KEY");
+    auto add = [&](std::uint32_t row, std::int64_t n) {
+        Transaction tx;
+        a.go(row);
+        a.edit();
+        a.setInteger("N", a.asInteger("N") + n);
+        a.post();
+        tx.commit();
+    };
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // asks who holds what
+    ASSERT_GE(fd, 0);
+    auto journalHeld = [&] { return rangeLockedElsewhere(fd, lockbyte::Journal, 1, LockType::Write); };
+    using Clock = std::chrono::steady_clock;
+    {
+        TransactionRun run;
+        add(1, 1);
+        EXPECT_TRUE(journalHeld());
+        pid_t pid = fork();
+        if (pid == 0) {
+            int rc = 0;
+            try {
+                lockWaits().brief = std::chrono::milliseconds(3000);
+                Table t(path);
+                t.open();
+                t.go(2);
+                t.edit();
+                t.setInteger("N", 9002);
+                t.post();
+                t.append();
+                t.setInteger("N", 999);
+                t.setString("KEY", "NEW");
+                t.post();
+            } catch (...) {
+                rc = 1;
+            }
+            _exit(rc);
+        }
+        const auto start = Clock::now();
+        int status = 0;
+        pid_t done = 0;
+        while ((done = waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() - start < std::chrono::seconds(8)) {
+            add(1, 1);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        ASSERT_EQ(done, pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+        {
+            Transaction tx;
+            a.go(2);
+            a.edit();
+            EXPECT_EQ(a.asInteger("N"), 9002);
+            a.cancel();
+            EXPECT_TRUE(a.findKey("NEW"));
+            tx.commit();
+        }
+        add(4, 1);
+        Table b(path);
+        b.open();
+        const auto own = Clock::now();
+        b.go(4);
+        b.edit();
+        EXPECT_EQ(b.asInteger("N"), 5);
+        b.setInteger("N", 7004);
+        b.post();
+        EXPECT_LT(Clock::now() - own, std::chrono::milliseconds(500));
+        add(4, 1);
+        a.go(4);
+        EXPECT_EQ(a.asInteger("N"), 7005);
+    }
+    EXPECT_FALSE(journalHeld());
+
+    // Killed while its run keeps the locks: another program posts at once.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        Table t(path);
+        t.open();
+        TransactionRun run;
+        Transaction tx;
+        t.go(5);
+        t.edit();
+        t.setInteger("N", 8005);
+        t.post();
+        tx.commit();
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_TRUE(journalHeld());
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_FALSE(journalHeld());
+    const auto start = Clock::now();
+    add(5, 1);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+    a.go(5);
+    EXPECT_EQ(a.asInteger("N"), 8006);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ::close(fd);
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -630,57 +631,63 @@ TEST_F(TransactionTest, AJournalRemovedBetweenTwoTransactionsOfAProgramStillProt
 // the two), and its transaction file names at once the tables the first one wrote, C among them,
 // which the second leaves alone. Killed at every write of the second, plain or torn, the folder is
 // as after the first or as after the second, C as the first left it, and nothing is left over.
+// The same in a run of transactions, whose second takes over the journal locks the first kept.
 TEST_F(TransactionTest, KilledInALaterTransactionOfCursorsKeptOpenLeavesAllBeforeOrAllAfterIt) {
-    const std::string work = dir_.file("work");
-    // Returns the child's wait status; second: the later transaction runs too (killed at write
-    // kill of it, 0: not killed).
-    auto run = [&](bool second, long kill, bool torn) {
-        copyFolder(origin_, work);
-        return runChild([&] {
-            Table a(tablePath(work, 'A')), b(tablePath(work, 'B')), c(tablePath(work, 'C'));
-            for (Table* t : {&a, &b, &c}) t->open(OpenMode::Shared);
-            {
+    for (bool inRun : {false, true}) {
+        SCOPED_TRACE(inRun ? "in a run of transactions" : "one transaction after another");
+        const std::string work = dir_.file("work");
+        // Returns the child's wait status; second: the later transaction runs too (killed at write
+        // kill of it, 0: not killed).
+        auto run = [&](bool second, long kill, bool torn) {
+            copyFolder(origin_, work);
+            return runChild([&] {
+                Table a(tablePath(work, 'A')), b(tablePath(work, 'B')), c(tablePath(work, 'C'));
+                for (Table* t : {&a, &b, &c}) t->open(OpenMode::Shared);
+                std::optional<TransactionRun> batch;
+                if (inRun) batch.emplace();
+                {
+                    Transaction tx;
+                    editRow(a, 2, "NAME", "first");
+                    editRow(b, 2, "NAME", "first");
+                    editRow(c, 2, "NAME", "first");
+                    tx.commit();
+                }
+                if (!second) return;
+                if (kill > 0) writefault::killAtWrite(kill, torn);
                 Transaction tx;
-                editRow(a, 2, "NAME", "first");
-                editRow(b, 2, "NAME", "first");
-                editRow(c, 2, "NAME", "first");
+                a.append();
+                a.setInteger("N", 8);
+                a.setString("KEY", "K008");
+                a.setString("TXT", "second " + std::string(120, '*'));
+                a.post();
+                editRow(a, 3, "KEY", "K001");
+                editRow(b, 4, "TXT", "second " + std::string(300, '#'));
                 tx.commit();
+            });
+        };
+        ASSERT_EQ(run(false, 0, false), 0);
+        const std::string middle = dump(work);
+        ASSERT_EQ(run(true, 0, false), 0);
+        const std::string after = dump(work);
+        ASSERT_NE(middle, after);
+        bool finished = false;
+        for (long k = 1; !finished && k < 200; ++k)
+            for (bool torn : {false, true}) {
+                SCOPED_TRACE("kill at write " + std::to_string(k) + (torn ? " torn" : "") + " of the second transaction");
+                const int status = run(true, k, torn);
+                if (!WIFSIGNALED(status)) {
+                    ASSERT_EQ(status, 0);
+                    finished = true;
+                }
+                const std::string seen = dump(work);
+                EXPECT_TRUE(seen == middle || seen == after) << seen;
+                if (finished) {
+                    EXPECT_EQ(seen, after);
+                }
+                EXPECT_TRUE(leftovers(work).empty()) << leftovers(work).front();
             }
-            if (!second) return;
-            if (kill > 0) writefault::killAtWrite(kill, torn);
-            Transaction tx;
-            a.append();
-            a.setInteger("N", 8);
-            a.setString("KEY", "K008");
-            a.setString("TXT", "second " + std::string(120, '*'));
-            a.post();
-            editRow(a, 3, "KEY", "K001");
-            editRow(b, 4, "TXT", "second " + std::string(300, '#'));
-            tx.commit();
-        });
-    };
-    ASSERT_EQ(run(false, 0, false), 0);
-    const std::string middle = dump(work);
-    ASSERT_EQ(run(true, 0, false), 0);
-    const std::string after = dump(work);
-    ASSERT_NE(middle, after);
-    bool finished = false;
-    for (long k = 1; !finished && k < 200; ++k)
-        for (bool torn : {false, true}) {
-            SCOPED_TRACE("kill at write " + std::to_string(k) + (torn ? " torn" : "") + " of the second transaction");
-            const int status = run(true, k, torn);
-            if (!WIFSIGNALED(status)) {
-                ASSERT_EQ(status, 0);
-                finished = true;
-            }
-            const std::string seen = dump(work);
-            EXPECT_TRUE(seen == middle || seen == after) << seen;
-            if (finished) {
-                EXPECT_EQ(seen, after);
-            }
-            EXPECT_TRUE(leftovers(work).empty()) << leftovers(work).front();
-        }
-    EXPECT_TRUE(finished);
+        EXPECT_TRUE(finished);
+    }
 }
 
 // After a transaction the table's kept member marks it open only while a cursor of this program

@@ -28,6 +28,16 @@ void transactionEnter(bool holdEvery = false);
 void transactionLeave(bool commit);
 int transactionDepth();
 void transactionSwitchOff(bool off);
+// A run of transactions (xbase::TransactionRun) on this thread: the members of each committed
+// transaction keep their journal (and header) locks for the next one, until the run ends, this
+// thread waits for any lock, or another program waits for one of them.
+void runEnter();
+void runLeave();
+bool runActive();
+// Lets go of every lock a run of this thread keeps between its transactions.
+void releaseRunLocks();
+// Whether another program (or cursor) waits for a lock of a table whose locks the run keeps.
+bool runLocksWaitedFor();
 // Before every write of the engine to a table's files, journals and transaction files: the
 // test hook of xbase/WriteFault.h.
 void beforeWrite(int fd, const void* data, std::size_t n, std::uint64_t offset);
@@ -212,6 +222,7 @@ private:
     bool writable_ = true;       // a read-only cursor writes nothing: its writes fail on their own
     bool written_ = false;       // this post put something in the journal
     bool checked_ = false;       // alone: a stopped writer's journal was looked for at the open
+    bool runHeld_ = false;       // a member whose journal lock its run kept since its last commit
     bool appendRule_ = false;    // the journal file holds the append rule (and nothing else)
     bool covered_ = false;       // this post's append is covered by the append rule
     std::uint64_t nonce_ = 0;
