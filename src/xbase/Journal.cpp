@@ -1920,8 +1920,6 @@ std::string absolutePath(const std::string& p) {
 
 bool transactionCollecting() { return txn.depth > 0 && !txn.off; }
 
-
-
 int transactionDepth() { return txn.depth; }
 
 void transactionSwitchOff(bool off) { switchedOff = off; }
@@ -2128,7 +2126,10 @@ void releaseRunLocks() {
 }
 
 bool runLocksWaitedFor() {
-    for (auto& m : keptMembers())
+    if (kept.members.empty()) return false;
+    auto& ms = keptMembers();
+    KeptOpenGuard g;  // another thread may let go of a member's locks meanwhile
+    for (auto& m : ms)
         if (m->retained && m->fd >= 0 && rangeLockedElsewhere(m->fd, lockbyte::Waiting, 1, LockType::Write))
             return true;
     return false;

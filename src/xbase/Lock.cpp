@@ -54,12 +54,12 @@ bool lockRange(int fd, std::int64_t start, std::int64_t length, LockType type,
     };
     // Whoever waits says so on the file's waiting byte, for a run that keeps its locks between
     // its transactions (it looks there at its commits). A read lock: waiters never exclude each
-    // other, and nobody takes the byte for writing.
+    // other, and nobody takes the byte for writing. A mere try says nothing.
     const std::int64_t waitingByte =
         start == lockbyte::Index ? lockbyte::IndexWaiting : start >= lockbyte::Base ? lockbyte::Waiting : -1;
     bool waiting = false;
     auto sayWaiting = [&] {
-        if (waiting || waitingByte < 0) return;
+        if (waiting || waitingByte < 0 || wait.count() == 0) return;
         struct flock w = makeLock(F_RDLCK, waitingByte, 1);
         waiting = fcntl(fd, F_OFD_SETLK, &w) == 0;
     };
