@@ -1826,14 +1826,21 @@ void keptOpenAdd(TxnMember& m) {
     keptOpenCount = keptOpen.size();
     m.registered = true;
 }
-// A run's kept locks of the member go (under keptOpenBusy): this thread no longer holds the
-// journal lock, then the bytes are let go.
-void dropRetainedLocked(TxnMember& m) {
+// The run's hold of the member's journal lock ends for this program (under keptOpenBusy). Its
+// bytes stay locked until the descriptor closes: a member let go in a child made by fork() must
+// not unlock them, they are its parent's too.
+void forgetRetainedLocked(TxnMember& m) {
     if (!m.retained) return;
     m.retained = false;
     if (m.retainedTracker) m.retainedTracker->journalReleased();
     m.retainedTracker.reset();
-    if (m.fd >= 0) unlockRange(m.fd, lockbyte::Header, 2);  // the header and journal bytes
+}
+// A run's kept locks of the member go (under keptOpenBusy): this thread no longer holds the
+// journal lock, then the bytes are let go.
+void dropRetainedLocked(TxnMember& m) {
+    const bool held = m.retained;
+    forgetRetainedLocked(m);
+    if (held && m.fd >= 0) unlockRange(m.fd, lockbyte::Header, 2);  // the header and journal bytes
 }
 // Takes the member out of the list; whether it holds the open lock still. held: whether it
 // holds the journal lock its run kept (taken over by the caller).
@@ -1857,8 +1864,7 @@ bool keptOpenTake(TxnMember& m, bool* held = nullptr) {
 TxnMember::~TxnMember() {
     {
         KeptOpenGuard g;
-        if (retained && retainedTracker) retainedTracker->journalReleased();
-        retained = false;
+        forgetRetainedLocked(*this);
     }
     keptOpenTake(*this);
     if (fd >= 0) xbase::detail::closeDescriptor(fd);  // releases every lock the transaction held on the table
@@ -2138,8 +2144,7 @@ bool runLocksWaitedFor() {
 void TxnOps::closeKept(TxnMember& m) {
     {
         KeptOpenGuard g;
-        if (m.retained && m.retainedTracker) m.retainedTracker->journalReleased();
-        m.retained = false;
+        forgetRetainedLocked(m);
     }
     keptOpenTake(m);
     m.openHeld = false;

@@ -32,6 +32,13 @@ struct flock makeLock(short type, std::int64_t start, std::int64_t length) {
     return fl;
 }
 
+// Says on the waiting byte of a descriptor's file that it waits (a read lock, which never
+// excludes another waiter); whether it could.
+bool sayWaitingOn(int fd, std::int64_t byte) {
+    struct flock w = makeLock(F_RDLCK, byte, 1);
+    return fcntl(fd, F_OFD_SETLK, &w) == 0;
+}
+
 std::string systemReason(const char* what, int err) {
     return std::string(what) + ": " + std::strerror(err);
 }
@@ -60,8 +67,7 @@ bool lockRange(int fd, std::int64_t start, std::int64_t length, LockType type,
     bool waiting = false;
     auto sayWaiting = [&] {
         if (waiting || waitingByte < 0 || wait.count() == 0) return;
-        struct flock w = makeLock(F_RDLCK, waitingByte, 1);
-        waiting = fcntl(fd, F_OFD_SETLK, &w) == 0;
+        waiting = sayWaitingOn(fd, waitingByte);
     };
     struct StopWaiting {
         int fd;
@@ -206,11 +212,7 @@ void TableLocks::forgetAllKeepingHold() {
 
 void TableLocks::forgetAllBeforeClose() {
     journalReleased();
-    held_.clear();
-    allRecords_ = false;
-    tailFrom_ = 0;
-    recordLocks_ = 0;
-    coalesceAt_ = kCoalesceRecords;
+    forgetAllKeepingHold();
 }
 
 void TableLocks::coalesceRecords() {
@@ -227,16 +229,8 @@ bool TableLocks::beginQuietLook(bool& taken) {
     if (alone_ || holdsJournal()) return true;
     if (fd_ < 0) return false;
     taken = lockRange(fd_, lockbyte::Journal, 1, LockType::Read, std::chrono::milliseconds(0), file_);
-    if (!taken && !waitingSaid_) {
-        // The caller looks again in a moment: a run holding the lock lets go at its next commit.
-        struct flock w;
-        std::memset(&w, 0, sizeof w);
-        w.l_type = F_RDLCK;
-        w.l_whence = SEEK_SET;
-        w.l_start = static_cast<off_t>(lockbyte::Waiting);
-        w.l_len = 1;
-        waitingSaid_ = fcntl(fd_, F_OFD_SETLK, &w) == 0;
-    }
+    // The caller looks again in a moment: a run holding the lock lets go at its next commit.
+    if (!taken && !waitingSaid_) waitingSaid_ = sayWaitingOn(fd_, lockbyte::Waiting);
     return taken;
 }
 
