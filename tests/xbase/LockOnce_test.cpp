@@ -27,7 +27,10 @@ namespace {
 
 constexpr int kRows = 200;
 
-std::string makeTable(const TempDir& dir) {
+std::string keyInOrder(int i) { return "K" + std::to_string(1000 + i); }
+
+// kRows rows (N = the record number), tagged on KEY, by default in record order.
+std::string makeTable(const TempDir& dir, std::string (*keyOf)(int) = keyInOrder) {
     const std::string path = dir.file("T.DBF");
     createTable(path, "N,Numeric,10,0;KEY,Char,12;");
     Table t(path);
@@ -35,7 +38,7 @@ std::string makeTable(const TempDir& dir) {
     for (int i = 1; i <= kRows; ++i) {
         t.append();
         t.setInteger("N", i);
-        t.setString("KEY", "K" + std::to_string(1000 + i));
+        t.setString("KEY", keyOf(i));
         t.post();
     }
     t.addTag("KEY", "KEY");
@@ -332,19 +335,9 @@ TEST(RowTrust, AnEditStartsFromTheRowAsItIsWhoeverWroteItSince) {
 // and one another cursor of this program wrote into, give the row as the file has it.
 TEST(RowTrust, AnEditTakesItsRowFromAWalksRunOnlyWhenItWasReadUnderTheSameHold) {
     TempDir dir;
-    const std::string path = dir.file("W.DBF");
-    createTable(path, "N,Numeric,10,0;KEY,Char,12;");
-    {
-        Table t(path);
-        t.open(OpenMode::Exclusive);
-        for (int i = 1; i <= kRows; ++i) {
-            t.append();
-            t.setInteger("N", i);
-            t.setString("KEY", (i % 2 ? "A" : "B") + std::to_string(1000 + i));
-            t.post();
-        }
-        t.addTag("KEY", "KEY");
-    }
+    // The odd records first in the tag.
+    const std::string path =
+        makeTable(dir, [](int i) { return (i % 2 ? "A" : "B") + std::to_string(1000 + i); });
     auto postN = [](Table& t, std::uint32_t row, std::int64_t n) {
         t.go(row);
         t.edit();
@@ -440,6 +433,30 @@ TEST(TransactionRun, KeepsItsLocksBetweenItsTransactionsUntilSomebodyWaits) {
         TransactionRun run;
         add(1, 1);
         EXPECT_TRUE(journalHeld());
+        // While the run commits nothing, another program's post waits for it and gives up.
+        {
+            pid_t waiter = fork();
+            if (waiter == 0) {
+                int rc = 0;
+                try {
+                    lockWaits().brief = std::chrono::milliseconds(200);
+                    Table t(path);
+                    t.open();
+                    t.go(3);
+                    t.edit();
+                    t.setInteger("N", 9003);
+                    t.post();
+                } catch (const Error&) {
+                    rc = 3;
+                }
+                _exit(rc);
+            }
+            int status = 0;
+            waitpid(waiter, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 3);
+            EXPECT_TRUE(journalHeld());
+        }
         pid_t pid = fork();
         if (pid == 0) {
             int rc = 0;
